@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -15,9 +18,12 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
+#include "model/walk.h"
 #include "platform/zip_reader.h"
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/render_tree_dump.h"
+#include "renderer/pagination/control_position.h"
 
 namespace drel::testing {
 namespace {
@@ -548,17 +554,38 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
 
 // ---- Whole stored line segments ----
 
-enum SegmentClass { kFree, kBelowObjects, kBesideObjects, kInColumns, kInCells, kInTextBoxes, kSegmentClasses };
-constexpr const char* kSegmentClassNames[kSegmentClasses] = {"free",    "below objects", "beside objects",
-                                                             "columns", "cells",         "text boxes"};
+enum SegmentClass {
+    kFree,
+    kBelowObjects,
+    kBesideObjects,
+    kInColumns,
+    kInCells,
+    kInTextBoxes,
+    kInCaptions,
+    kOnPage,
+    kInHeadersFooters,
+    kTableLines,
+    kInFootnotes,
+    kSegmentClasses
+};
+constexpr const char* kSegmentClassNames[kSegmentClasses] = {
+    "free",       "below objects", "beside objects",        "columns", "cells", "text boxes",
+    "captions",   "objects on the page", "headers and footers", "table lines", "footnotes"};
 
 struct SegmentTally {
     size_t total[kSegmentClasses] = {};
     size_t good[kSegmentClasses] = {};
     size_t missing[kSegmentClasses] = {};
+    // Lines not judged: drawn in a list their path does not name (a linked
+    // text box after the chain's first); the
+    // lines of paragraphs whose line is a table's; those of notes (but for
+    // the footnotes judged), memos and master pages.
+    size_t unnamed = 0, table_lines = 0, note_lines = 0, memo_lines = 0, master_lines = 0;
     void add(const SegmentTally& o) {
         for (int c = 0; c < kSegmentClasses; ++c)
             total[c] += o.total[c], good[c] += o.good[c], missing[c] += o.missing[c];
+        unnamed += o.unnamed, table_lines += o.table_lines, note_lines += o.note_lines, memo_lines += o.memo_lines,
+            master_lines += o.master_lines;
     }
 };
 
@@ -582,28 +609,76 @@ bool beside_objects(const model::HwpParagraph& p) {
     return false;
 }
 
-// The paragraph a nested line comes from, and whether its innermost list is a
-// table cell; null when the path does not resolve.
-std::pair<const model::HwpParagraph*, bool> nested_paragraph(const std::vector<model::HwpParagraph>& body,
-                                                             const layout::CellPath& path) {
-    if (!path.entries || path.root_para_index >= body.size()) return {nullptr, false};
-    const model::HwpParagraph* p = &body[path.root_para_index];
-    bool cell = false;
-    for (const auto& e : *path.entries) {
-        if (e.control_index >= p->controls.size()) return {nullptr, false};
-        const model::Control& c = p->controls[e.control_index];
-        const std::vector<model::HwpParagraph>* list = nullptr;
-        if (const auto* t = c.table(); t && e.cell_index < t->cells.size()) {
-            list = &t->cells[e.cell_index].paragraphs;
-            cell = true;
-        } else if (const auto* s = c.shape(); s && s->drawing() && s->drawing()->text_box && e.cell_index == 0) {
-            list = &s->drawing()->text_box->paragraphs;
-            cell = false;
-        }
-        if (!list || e.para_index >= list->size()) return {nullptr, false};
-        p = &(*list)[e.para_index];
+// The kind of list a nested line's paragraph belongs to.
+enum class NestedList { Cell, TextBox, Caption };
+
+// The step of a line path into an object's caption.
+constexpr uint64_t kCaptionStep = 0xFFFE;
+
+// The caption a control holds, null when none.
+const model::Caption* caption_of(const model::Control& c) {
+    if (const auto* t = c.table()) return t->caption ? &*t->caption : nullptr;
+    if (const auto* pic = c.picture()) return pic->caption ? &*pic->caption : nullptr;
+    if (const auto* s = c.shape()) return s->caption();
+    if (const auto* e = c.equation()) return e->caption ? &*e->caption : nullptr;
+    return nullptr;
+}
+
+// The member of a group a line path names: the nth (from 1) of its members
+// taken in order, each inner group before its own members; null when none.
+const model::ShapeObject* group_member(const model::GroupShape& g, uint32_t& n, int depth = 0) {
+    for (const auto& child : g.children) {
+        if (--n == 0) return &child;
+        if (const auto* inner = child.get_if<model::GroupShape>(); inner && depth < 16)
+            if (const auto* found = group_member(*inner, n, depth + 1)) return found;
     }
-    return {p, cell};
+    return nullptr;
+}
+
+// The paragraph a nested line comes from and the kind of its innermost list;
+// null when the path does not resolve. A step into a group names the member
+// whose text box it goes into.
+struct NestedResolution {
+    const model::HwpParagraph* paragraph = nullptr;
+    NestedList kind = NestedList::Cell;
+};
+
+NestedResolution resolve_steps(const std::vector<model::HwpParagraph>& body, const model::HwpParagraph& from,
+                               std::span<const layout::CellPathEntry> steps) {
+    if (steps.empty()) return {};
+    const layout::CellPathEntry& e = steps.front();
+    if (e.control_index >= from.controls.size()) return {};
+    const model::Control& c = from.controls[e.control_index];
+    auto go_on = [&](const std::vector<model::HwpParagraph>& list, NestedList kind) -> NestedResolution {
+        if (e.para_index >= list.size()) return {};
+        if (steps.size() == 1) return {&list[e.para_index], kind};
+        return resolve_steps(body, list[e.para_index], steps.subspan(1));
+    };
+    const model::Caption* caption = caption_of(c);
+    if (const auto* t = c.table(); t && e.cell_index < t->cells.size())
+        return go_on(t->cells[e.cell_index].paragraphs, NestedList::Cell);
+    if (const auto* s = c.shape(); s && e.cell_index == 0) {
+        const model::ShapeObject* box = s;
+        if (const auto* g = s->get_if<model::GroupShape>()) {
+            uint32_t n = e.group_member;
+            box = n ? group_member(*g, n) : nullptr;
+        } else if (e.group_member != 0) {
+            box = nullptr;
+        }
+        if (!box || !box->drawing() || !box->drawing()->text_box) return {};
+        return go_on(box->drawing()->text_box->paragraphs, NestedList::TextBox);
+    }
+    // A picture has no list but its caption: its step names no cell.
+    if (caption && (e.cell_index == kCaptionStep || (c.picture() && e.cell_index == 0)))
+        return go_on(caption->paragraphs, NestedList::Caption);
+    return {};
+}
+
+std::pair<const model::HwpParagraph*, NestedList> nested_paragraph(const std::vector<model::HwpParagraph>& body,
+                                                                   const layout::CellPath& path) {
+    if (!path.entries || path.root_para_index >= body.size()) return {nullptr, NestedList::Cell};
+    const NestedResolution r = resolve_steps(body, body[path.root_para_index], *path.entries);
+    return {r.paragraph, r.kind};
 }
 
 const layout::CellPath* line_path(const layout::RenderNode& line) {
@@ -619,6 +694,7 @@ struct SetLine {
     int cls = kFree;
     int32_t baseline = 0;  // where the stored layout stands the line's text, below its top
     std::string at;  // for a nested list: its path (root paragraph, then control, cell, paragraph per step)
+    const model::HwpParagraph* para = nullptr;
 };
 
 // How far below its paragraph's top the stored layout set the paragraph's
@@ -653,10 +729,73 @@ int32_t stored_text_baseline(const model::DocInfo& info, const model::HwpParagra
     return s.baseline_distance;
 }
 
+// Whether a drawn line shows the text range of its stored line: every run
+// of the paragraph's text on it (heads and marks hold no editing position)
+// starts within the range, and the first at the range's start. Editing
+// positions count characters and object controls; the range runs from the
+// first character at or after the line's stored text start to the first at
+// or after the next line's.
+struct TextRangeCheck {
+    bool ok = true;
+    uint64_t first = 0, want_first = 0, want_end = 0;
+};
+
+TextRangeCheck check_text_range(const model::HwpParagraph& p, size_t k, const layout::RenderNode& line) {
+    TextRangeCheck r;
+    const layout::ParagraphUnits units(&p);
+    const size_t n = units.char_count();
+    auto first_char_at = [&](uint64_t pos) {
+        size_t i = 0;
+        while (i < n && units.char_position(i) < pos) ++i;
+        return i;
+    };
+    const size_t a = k == 0 ? 0 : first_char_at(p.line_segs[k].text_start);
+    const size_t b = k + 1 < p.line_segs.size() ? first_char_at(p.line_segs[k + 1].text_start) : n;
+    r.want_first = a + units.objects_before(a);
+    r.want_end = b < n ? b + units.objects_before(b) : std::numeric_limits<uint64_t>::max();
+    bool any = false;
+    for (const auto& child : line.children) {
+        const auto* run = child.as<layout::TextRunNode>();
+        if (!run || !run->char_offset || run->marker.kind != layout::TextRunMarker::Kind::None) continue;
+        const uint64_t off = *run->char_offset;
+        if (!any || off < r.first) r.first = off;
+        any = true;
+        if (off < r.want_first || off > r.want_end) r.ok = false;
+    }
+    // Objects standing right before the line's first character come first
+    // on the line: its text starts after them.
+    const size_t leading = a < n ? units.objects_before(a + 1) - units.objects_before(a) : 0;
+    if (any && a < n && (r.first < r.want_first || r.first > r.want_first + leading)) r.ok = false;
+    return r;
+}
+
+// The paragraphs of the header or footer a page shows; null when the
+// reference does not resolve.
+const std::vector<model::HwpParagraph>* header_footer_paragraphs(const model::HwpDocument& doc,
+                                                                 const text::HeaderFooterRef& ref) {
+    if (ref.section_index >= doc.sections.size()) return nullptr;
+    const auto& body = doc.sections[ref.section_index].paragraphs;
+    if (ref.para_index >= body.size()) return nullptr;
+    const model::HwpParagraph* p = &body[ref.para_index];
+    for (const auto& step : ref.cell_path) {
+        const auto* t = step.control_index < p->controls.size() ? p->controls[step.control_index].table() : nullptr;
+        if (!t || step.cell_index >= t->cells.size() || step.para_index >= t->cells[step.cell_index].paragraphs.size())
+            return nullptr;
+        p = &t->cells[step.cell_index].paragraphs[step.para_index];
+    }
+    if (ref.control_index >= p->controls.size()) return nullptr;
+    const model::Control& c = p->controls[ref.control_index];
+    const model::HeaderFooter* hf = c.kind() == model::ControlKind::Header   ? c.get_if<model::ControlKind::Header>()
+                                    : c.kind() == model::ControlKind::Footer ? c.get_if<model::ControlKind::Footer>()
+                                                                             : nullptr;
+    return hf ? &hf->paragraphs : nullptr;
+}
+
 // One page: every line node set from a stored segment is judged on its
-// vertical position (baseline against the column's or list's first line), its
-// start x and its width, each within 1 px; for top-level paragraphs the stored
-// segments of the page's items that no line node stands for count as missing.
+// vertical position (baseline against the column's, the header's or footer's
+// top or the list's first line), its start x and its width, each within 1 px,
+// and on its text range; for top-level paragraphs and headers and footers the
+// stored segments that no line node stands for count as missing.
 // A stored line of a nested list: the body paragraph, then control, cell and
 // paragraph for every step down, then the line.
 using NestedLineKey = std::vector<uint64_t>;
@@ -742,14 +881,16 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             last_pos = l.seg->vertical_pos;
             const bool x_ok = std::abs(tl->segment->x - hwp_px(l.seg->column_start)) <= 1.0;
             const bool w_ok = l.seg->segment_width <= 0 || std::abs(tl->segment->width - hwp_px(l.seg->segment_width)) <= 1.0;
+            const TextRangeCheck range = check_text_range(*l.para, size_t(l.seg - l.para->line_segs.data()), *l.node);
             ++t.total[l.cls];
-            if (vertical_ok && x_ok && w_ok)
+            if (vertical_ok && x_ok && w_ok && range.ok)
                 ++t.good[l.cls];
             else if (verbose)
-                std::printf("  off (%s): %s page %u para %zu%s line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
+                std::printf("  off (%s): %s page %u para %zu%s line %u:%s%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
                             page_number, size_t(*tl->para_index), l.at.c_str(), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
                             x_ok ? "" : fmt::format(" x {:.1f}/{:.1f}", tl->segment->x, hwp_px(l.seg->column_start)).c_str(),
-                            w_ok ? "" : fmt::format(" width {:.1f}/{:.1f}", tl->segment->width, hwp_px(l.seg->segment_width)).c_str());
+                            w_ok ? "" : fmt::format(" width {:.1f}/{:.1f}", tl->segment->width, hwp_px(l.seg->segment_width)).c_str(),
+                            range.ok ? "" : fmt::format(" text from {}, stored {}..{}", range.first, range.want_first, range.want_end).c_str());
         }
     };
 
@@ -757,28 +898,41 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
     std::map<std::vector<uint64_t>, std::vector<SetLine>> nested;
     std::function<void(const layout::RenderNode&)> collect_nested;
     std::vector<SetLine> column_lines;
+    const layout::RenderNode* line_parent = nullptr;  // the node the line being visited is drawn in
     uint64_t column_at = 0;  // the column being walked: the pieces of one list in two columns are drawn apart
-    auto visit_line = [&](const layout::RenderNode& node, bool top_level) {
+    // on_page: a line of an object drawn at page level, outside the columns.
+    auto visit_line = [&](const layout::RenderNode& node, bool top_level, bool on_page) {
         const auto* tl = node.as<layout::TextLineNode>();
         if (!tl || !tl->segment || !tl->para_index) return;
         if (const auto* path = line_path(node); path && path->entries && !path->entries->empty()) {
-            const auto [p, cell] = nested_paragraph(paragraphs, *path);
+            const auto [p, list] = nested_paragraph(paragraphs, *path);
+            if (!p) ++t.unnamed;
             if (!p || p->line_segs_reflowed || tl->segment->line_index >= p->line_segs.size()) return;
+            // The list's key names the member of a group each step goes
+            // into; the key of a drawn line (matched with the cells of body
+            // tables) names none.
             std::vector<uint64_t> key{path->root_para_index};
+            NestedLineKey drawn_key{path->root_para_index};
+            std::string at = fmt::format(" at {}", path->root_para_index);
             for (size_t i = 0; i < path->entries->size(); ++i) {
                 const auto& e = (*path->entries)[i];
-                key.push_back(e.control_index);
-                key.push_back(e.cell_index);
+                key.insert(key.end(), {e.control_index, e.cell_index, e.group_member});
+                drawn_key.insert(drawn_key.end(), {e.control_index, e.cell_index, e.para_index});
                 if (i + 1 < path->entries->size()) key.push_back(e.para_index);
+                at += e.group_member ? fmt::format(" {} {} member {} {}", e.control_index, e.cell_index, e.group_member, e.para_index)
+                                     : fmt::format(" {} {} {}", e.control_index, e.cell_index, e.para_index);
             }
-            NestedLineKey drawn_key = key;
-            drawn_key.push_back(path->entries->back().para_index);
-            std::string at = " at";
-            for (uint64_t v : drawn_key) at += fmt::format(" {}", v);
             const auto& seg = p->line_segs[tl->segment->line_index];
             key.insert(key.begin(), column_at);
-            nested[key].push_back(SetLine{&node, &seg, cell ? kInCells : kInTextBoxes,
-                                          stored_text_baseline(core.document.doc_info, *p, seg), std::move(at)});
+            // A chain of linked boxes keeps its text in its first box: the
+            // part each box shows is judged in that box.
+            if (list == NestedList::TextBox && line_parent) key.push_back(line_parent->id);
+            const int cls = on_page                        ? kOnPage
+                            : list == NestedList::Cell    ? kInCells
+                            : list == NestedList::TextBox ? kInTextBoxes
+                                                          : kInCaptions;
+            nested[key].push_back(SetLine{&node, &seg, cls, stored_text_baseline(core.document.doc_info, *p, seg),
+                                          std::move(at), p});
             drawn_key.push_back(tl->segment->line_index);
             drawn_nested.insert(std::move(drawn_key));
             return;
@@ -790,11 +944,59 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
         if (c == top_class.end()) return;
         drawn[{*tl->para_index, tl->segment->line_index}] = true;
         const auto& seg = p.line_segs[tl->segment->line_index];
-        column_lines.push_back(SetLine{&node, &seg, c->second, stored_text_baseline(core.document.doc_info, p, seg)});
+        column_lines.push_back(SetLine{&node, &seg, c->second, stored_text_baseline(core.document.doc_info, p, seg), "", &p});
     };
     collect_nested = [&](const layout::RenderNode& node) {
-        if (node.is(layout::RenderNodeKind::TextLine)) visit_line(node, false);
-        for (const auto& c : node.children) collect_nested(c);
+        if (node.is(layout::RenderNodeKind::TextLine)) visit_line(node, false, false);
+        for (const auto& c : node.children) {
+            line_parent = &node;
+            collect_nested(c);
+        }
+    };
+
+    // The line of a paragraph that holds a treat-as-char table alone in its
+    // stored line (no caption, no other such table there) is the table's:
+    // the table stands at the line's top, below its own top margin.
+    auto judge_inline_table_lines = [&](const text::ColumnContent& items, const layout::RenderNode& column,
+                                        int32_t origin) {
+        for (const auto& item : items.items) {
+            const auto* ti = item.get_if<text::PageItem::Table>();
+            if (!ti || ti->para_index >= paragraphs.size()) continue;
+            const auto& para = paragraphs[ti->para_index];
+            if (para.line_segs_reflowed || ti->control_index >= para.controls.size()) continue;
+            const auto* table = para.controls[ti->control_index].table();
+            if (!table || !table->common.treat_as_char || table->caption) continue;
+            const size_t k = text::control_segment_index(para, ti->control_index);
+            if (k >= para.line_segs.size() || para.line_segs[k].vertical_pos < origin) continue;
+            bool alone = true;
+            for (size_t c = 0; c < para.controls.size(); ++c)
+                if (const auto* other = para.controls[c].table(); other && c != ti->control_index &&
+                                                                 other->common.treat_as_char &&
+                                                                 text::control_segment_index(para, c) == k)
+                    alone = false;
+            if (!alone) continue;
+            const layout::RenderNode* drawn = nullptr;
+            for (const auto& n : column.children)
+                if (const auto* tn = n.as<layout::TableNode>(); tn && tn->source.para_index &&
+                                                               *tn->source.para_index == ti->para_index &&
+                                                               tn->source.control_index == ti->control_index)
+                    drawn = &n;
+            ++t.total[kTableLines];
+            const double want =
+                column.bbox.y + hwp_px(double(para.line_segs[k].vertical_pos) - origin + table->outer_margin[2]);
+            if (!drawn) {
+                ++t.missing[kTableLines];
+                if (verbose)
+                    std::printf("  missing (%s): %s page %u para %zu control %zu\n", kSegmentClassNames[kTableLines],
+                                file.c_str(), page_number, ti->para_index, ti->control_index);
+            } else if (std::abs(drawn->bbox.y - want) <= 1.0) {
+                ++t.good[kTableLines];
+            } else if (verbose) {
+                std::printf("  off (%s): %s page %u para %zu control %zu: top %.1f/%.1f\n",
+                            kSegmentClassNames[kTableLines], file.c_str(), page_number, ti->para_index,
+                            ti->control_index, drawn->bbox.y, want);
+            }
+        }
     };
 
     size_t ci = 0;
@@ -804,7 +1006,7 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             column_lines.clear();
             column_at = ci;
             for (const auto& child : column.children) {
-                if (child.is(layout::RenderNodeKind::TextLine)) visit_line(child, true);
+                if (child.is(layout::RenderNodeKind::TextLine)) visit_line(child, true, false);
                 else collect_nested(child);
             }
             // The column's stored origin: its first text item's first line.
@@ -832,33 +1034,113 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             }
             ++ci;
             judge(column_lines, column.bbox.y, origin, false);
+            if (ci - 1 < page.columns.size())
+                judge_inline_table_lines(page.columns[ci - 1], column, origin);
         }
     }
-    for (const auto& [key, lines] : nested) judge(lines, 0.0, 0, true);
-    // Body objects drawn at page level (behind or in front of the text) reach
-    // the page outside the columns: their lines are drawn too.
+    // Body objects drawn at page level (behind or in front of the text, or
+    // placed on the paper) reach the page outside the columns: their lists
+    // are judged as the columns' are, each from its first line.
+    column_at = std::numeric_limits<uint64_t>::max();
     std::function<void(const layout::RenderNode&)> collect_page_level = [&](const layout::RenderNode& node) {
-        if (const auto* tl = node.as<layout::TextLineNode>(); tl && tl->segment && tl->para_index) {
-            const auto* path = line_path(node);
-            if (!path || !path->entries || path->entries->empty()) return;
-            NestedLineKey key{path->root_para_index};
-            for (size_t i = 0; i < path->entries->size(); ++i) {
-                const auto& e = (*path->entries)[i];
-                key.push_back(e.control_index);
-                key.push_back(e.cell_index);
-                key.push_back(e.para_index);
-            }
-            key.push_back(tl->segment->line_index);
-            drawn_nested.insert(std::move(key));
+        if (node.is(layout::RenderNodeKind::TextLine)) {
+            visit_line(node, false, true);
             return;
         }
-        for (const auto& c : node.children) collect_page_level(c);
+        for (const auto& c : node.children) {
+            line_parent = &node;
+            collect_page_level(c);
+        }
     };
     for (const auto& child : tree.root.children)
         if (!child.is(layout::RenderNodeKind::Body) && !child.is(layout::RenderNodeKind::Header) &&
             !child.is(layout::RenderNodeKind::Footer) && !child.is(layout::RenderNodeKind::MasterPage) &&
             !child.is(layout::RenderNodeKind::FootnoteArea))
             collect_page_level(child);
+    for (const auto& [key, lines] : nested) judge(lines, 0.0, 0, true);
+    // The header's and footer's own lines (paragraph -1 - k of the list the
+    // page shows), from the area's top as the stored layout sets them.
+    for (const auto& child : tree.root.children) {
+        const bool header = child.is(layout::RenderNodeKind::Header);
+        if (!header && !child.is(layout::RenderNodeKind::Footer)) continue;
+        const auto& ref = header ? page.header : page.footer;
+        const auto* list = ref ? header_footer_paragraphs(core.document, *ref) : nullptr;
+        // A page that hides its header or footer draws none of its lines.
+        if (!list || (page.page_hide && (header ? page.page_hide->hide_header : page.page_hide->hide_footer))) continue;
+        std::vector<SetLine> lines;
+        std::set<std::pair<uint64_t, uint32_t>> drawn_here;
+        for (const auto& node : child.children) {
+            const auto* tl = node.as<layout::TextLineNode>();
+            if (!tl || !tl->segment || !tl->para_index) continue;
+            if (const auto* path = line_path(node); path && path->entries && !path->entries->empty()) continue;
+            const uint64_t k = uint64_t(-1) - *tl->para_index;
+            if (k >= list->size()) continue;
+            const auto& p = (*list)[k];
+            if (p.line_segs_reflowed || tl->segment->line_index >= p.line_segs.size()) continue;
+            const auto& seg = p.line_segs[tl->segment->line_index];
+            drawn_here.emplace(k, tl->segment->line_index);
+            lines.push_back(SetLine{&node, &seg, kInHeadersFooters, stored_text_baseline(core.document.doc_info, p, seg),
+                                    fmt::format(" in the {}", header ? "header" : "footer"), &p});
+        }
+        judge(lines, child.bbox.y, 0, false);
+        // Every stored line of the list is drawn, but the line of a
+        // paragraph holding a table, which is the table's.
+        for (size_t k = 0; k < list->size(); ++k) {
+            const auto& p = (*list)[k];
+            bool hosts_table = false;
+            for (const auto& c : p.controls) hosts_table = hosts_table || c.table();
+            for (size_t l = 0; !hosts_table && !p.line_segs_reflowed && l < p.line_segs.size(); ++l)
+                if (!drawn_here.contains({k, uint32_t(l)})) {
+                    ++t.total[kInHeadersFooters];
+                    ++t.missing[kInHeadersFooters];
+                    if (verbose)
+                        std::printf("  missing (%s): %s page %u %s paragraph %zu line %zu\n",
+                                    kSegmentClassNames[kInHeadersFooters], file.c_str(), page_number,
+                                    header ? "header" : "footer", k, l);
+                }
+        }
+    }
+    // The footnotes' lines, each note's from its first line: the area's
+    // lines name the note (its place among the page's) and the paragraph,
+    // on the line or on its runs. Every stored line of a page's notes is
+    // drawn on it.
+    std::set<std::tuple<uint64_t, uint64_t, uint32_t>> notes_drawn;  // note, paragraph, line
+    for (const auto& child : tree.root.children) {
+        if (!child.is(layout::RenderNodeKind::FootnoteArea)) continue;
+        std::map<uint64_t, std::vector<SetLine>> notes;
+        for (const auto& node : child.children) {
+            const auto* tl = node.as<layout::TextLineNode>();
+            if (!tl || !tl->segment) continue;
+            std::optional<uint64_t> note = tl->section_index, para = tl->para_index;
+            for (const auto& r : node.children)
+                if (const auto* run = r.as<layout::TextRunNode>(); run && !para && run->para_index)
+                    note = run->section_index, para = run->para_index;
+            constexpr uint64_t kFirstNotePara = uint64_t(-2001);
+            if (!note || !para || *note >= page.footnotes.size() || *para > kFirstNotePara) continue;
+            const auto& list = text::resolve_footnote_path(page.footnotes[*note], paragraphs);
+            const uint64_t k = kFirstNotePara - *para;
+            if (k >= list.size()) continue;
+            const auto& p = list[k];
+            if (p.line_segs_reflowed || tl->segment->line_index >= p.line_segs.size()) continue;
+            const auto& seg = p.line_segs[tl->segment->line_index];
+            notes_drawn.emplace(*note, k, tl->segment->line_index);
+            notes[*note].push_back(SetLine{&node, &seg, kInFootnotes, stored_text_baseline(core.document.doc_info, p, seg),
+                                           fmt::format(" in footnote {} paragraph {}", *note, k), &p});
+        }
+        for (const auto& [_, lines] : notes) judge(lines, 0.0, 0, true);
+    }
+    for (size_t i = 0; i < page.footnotes.size(); ++i) {
+        const auto& list = text::resolve_footnote_path(page.footnotes[i], paragraphs);
+        for (size_t k = 0; k < list.size(); ++k)
+            for (size_t l = 0; !list[k].line_segs_reflowed && l < list[k].line_segs.size(); ++l)
+                if (!notes_drawn.contains({i, k, uint32_t(l)})) {
+                    ++t.total[kInFootnotes];
+                    ++t.missing[kInFootnotes];
+                    if (verbose)
+                        std::printf("  missing (footnotes): %s page %u footnote %zu paragraph %zu line %zu\n",
+                                    file.c_str(), page_number, i, k, l);
+                }
+    }
     for (const auto& [pi, range] : expected)
         for (size_t l = range.first; l < range.second; ++l)
             if (!drawn.contains({pi, uint32_t(l)})) {
@@ -873,10 +1155,13 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
 }
 
 // Every document: the share of stored line segments (top level, in cells, in
-// text boxes; pieces beside objects each on their own) whose line box stands
-// within 1 px of the stored vertical position, start x and width, by class of
-// paragraph. Set DREL_LAYOUT_FIGURES=1 to list the figures per file and every
-// segment off.
+// text boxes, in captions, in objects drawn on the page outside the columns,
+// in headers and footers, in footnotes; pieces beside objects each on their own) whose line
+// box stands within 1 px of the stored vertical position, start x and width
+// and shows the stored line's text range, by class of paragraph; and of the
+// lines that are a treat-as-char table's whose table stands within 1 px of
+// the line's top. Set DREL_LAYOUT_FIGURES=1 to list the figures per file
+// and every segment off.
 // Every stored line of the cells of a body table (and of the tables in its
 // cells) should be drawn on some page: the ones drawn on none count as
 // missing, so a cut cell that loses its rest shows in the figures.
@@ -919,6 +1204,28 @@ void count_undrawn_cell_lines(const model::HwpParagraph& paragraph, NestedLineKe
     }
 }
 
+// The stored lines of the lists the figures leave out: notes, memos (hidden
+// comments and memo fields) and master pages, at any depth.
+void count_unjudged_lists(const model::HwpDocument& doc, SegmentTally& t) {
+    auto lines_of = [](const model::Control& c) {
+        size_t n = 0;
+        model::for_each_control_paragraph(c, [&](const model::HwpParagraph& p) { n += p.line_segs.size(); });
+        return n;
+    };
+    model::for_each_document_paragraph(doc, [&](const model::HwpParagraph& p) {
+        for (const auto& c : p.controls) {
+            switch (c.kind()) {
+                case model::ControlKind::Footnote:
+                case model::ControlKind::Endnote: t.note_lines += lines_of(c); break;
+                case model::ControlKind::HiddenComment:
+                case model::ControlKind::Field: t.memo_lines += lines_of(c); break;
+                case model::ControlKind::SectionDef: t.master_lines += lines_of(c); break;
+                default: break;
+            }
+        }
+    });
+}
+
 TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     DREL_REQUIRE_CORPUS();
     const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
@@ -931,10 +1238,16 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
         for (size_t s = 0; s < core->pagination.size() && s < core->document.sections.size(); ++s) {
             std::set<NestedLineKey> drawn_nested;
             std::set<size_t> placed;  // body paragraphs with an item on some page
+            std::set<size_t> text_placed;  // ... with a text item or set beside an object
+            for (const auto& w : core->pagination[s].wrap_around_paras) text_placed.insert(w.para_index);
             for (const auto& page : core->pagination[s].pages) {
                 const uint32_t page_index = global++;
                 for (const auto& col : page.columns)
-                    for (const auto& item : col.items) placed.insert(item.para_index());
+                    for (const auto& item : col.items) {
+                        placed.insert(item.para_index());
+                        if (item.get_if<text::PageItem::FullParagraph>() || item.get_if<text::PageItem::PartialParagraph>())
+                            text_placed.insert(item.para_index());
+                    }
                 auto tree = core::build_page_tree(*core, page_index, false);
                 if (!tree) continue;
                 file.add(judge_page_segments(*core, s, page, *tree, core->pagination[s], path.filename().string(),
@@ -946,8 +1259,11 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
                 NestedLineKey key{pi};
                 count_undrawn_cell_lines(paragraphs[pi], key, 0, drawn_nested, file, path.filename().string(),
                                          verbose);
+                if (!text_placed.contains(pi) && !paragraphs[pi].line_segs_reflowed)
+                    file.table_lines += paragraphs[pi].line_segs.size();
             }
         }
+        count_unjudged_lists(core->document, file);
         if (verbose) {
             std::string line;
             for (int c = 0; c < kSegmentClasses; ++c)
@@ -965,8 +1281,13 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
         total += all.total[c];
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
+    std::printf("not judged: %zu lines drawn in lists their paths do not name, %zu lines of paragraphs whose line is "
+                "a table's (but for the table lines above), %zu of notes, %zu of memos, %zu of master pages\n",
+                all.unnamed, all.table_lines - std::min(all.table_lines, all.total[kTableLines]),
+                all.note_lines - std::min(all.note_lines, all.total[kInFootnotes]),
+                all.memo_lines, all.master_lines);
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {1.0, 0.998, 1.0, 1.0, 1.0, 1.0};
+    constexpr double kFloor[kSegmentClasses] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];
