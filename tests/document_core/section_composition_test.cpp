@@ -287,6 +287,19 @@ model::HwpTable built_table(std::vector<std::vector<model::HwpParagraph>> rows, 
     return t;
 }
 
+// A picture a conversion set square against its paragraph, placed from the
+// column's left edge, of the given size in px.
+model::Picture square_picture(int width_px, int height_px) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = width_px * kPx;
+    pic.common.height = height_px * kPx;
+    return pic;
+}
+
 model::HwpParagraph holding(model::HwpTable t) {
     model::HwpParagraph p;
     p.char_count = 9;
@@ -382,13 +395,7 @@ TEST(ComposeBuiltDocument, EveryParagraphStackedFromEachPageTop) {
 // right of it, as documents store text beside an object; the paragraphs
 // below the picture run across the column again.
 TEST(ComposeBuiltDocument, TextBesideSquareObjects) {
-    model::Picture pic;
-    pic.common.treat_as_char = false;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Para;
-    pic.common.horz_rel_to = model::HorzRelTo::Column;
-    pic.common.width = 300 * kPx;
-    pic.common.height = 100 * kPx;
+    model::Picture pic = square_picture(300, 100);
     model::HwpParagraph host = built_para("host");
     host.controls.push_back(control<model::ControlKind::Picture>(pic));
     model::HwpDocument doc;
@@ -422,13 +429,7 @@ TEST(ComposeBuiltDocument, TextBesideSquareObjects) {
 // its outer margins 10 px around) and runs on below it takes the column's
 // width again from the first line below the picture's bottom margin.
 TEST(ComposeBuiltDocument, LinesBelowASquareObjectRunAcrossTheColumnAgain) {
-    model::Picture pic;
-    pic.common.treat_as_char = false;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Para;
-    pic.common.horz_rel_to = model::HorzRelTo::Column;
-    pic.common.width = 300 * kPx;
-    pic.common.height = 60 * kPx;
+    model::Picture pic = square_picture(300, 60);
     pic.common.horizontal_offset = -10 * kPx;  // the picture itself at the column's left edge
     pic.common.margins = {uint16_t(10 * kPx), uint16_t(10 * kPx), 0, uint16_t(10 * kPx)};
     std::string words;
