@@ -582,21 +582,39 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st) {
                 const int64_t from = a + std::max<int64_t>(hwp(ml), 0);
                 const int64_t width = b - from - std::max<int64_t>(hwp(mr), 0);
                 if (width < 1) break;
-                text::reflow_paragraph(q, px(double(width), st.dpi), st.styles, st.dpi);
                 // Only the lines beside the object run in its side; the ones
-                // below it take the column's width again.
+                // above its top (an object set lower than its paragraph's
+                // first line) and below it take the column's width.
                 const int64_t wide_from = std::max<int64_t>(hwp(ml), 0);
                 const int64_t wide = col_w - wide_from - std::max<int64_t>(hwp(mr), 0);
-                size_t beside = 0;
+                size_t above = 0;
+                if (wide > width) {
+                    text::reflow_paragraph(q, px(double(wide), st.dpi), st.styles, st.dpi);
+                    while (above < q.line_segs.size() &&
+                           int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
+                        ++above;
+                }
+                if (above == q.line_segs.size()) {
+                    // Wholly above the object: nothing of it runs beside.
+                    for (model::LineSeg& seg : q.line_segs) {
+                        seg.column_start = int32_t(wide_from);
+                        seg.segment_width = int32_t(wide);
+                    }
+                    text::restack_line_segs(paras, paras.size(), k + 1);
+                    continue;
+                }
+                text::reflow_paragraph_beside(q, px(double(width), st.dpi), SIZE_MAX, px(double(wide), st.dpi),
+                                              st.styles, st.dpi, above);
+                size_t beside = above;
                 while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
                 if (beside < q.line_segs.size() && wide > width)
                     text::reflow_paragraph_beside(q, px(double(width), st.dpi), beside, px(double(wide), st.dpi),
-                                                  st.styles, st.dpi);
+                                                  st.styles, st.dpi, above);
                 for (size_t n = 0; n < q.line_segs.size(); ++n) {
                     model::LineSeg& seg = q.line_segs[n];
-                    const bool below = n >= beside && wide > width;
-                    seg.column_start = int32_t(below ? wide_from : from);
-                    seg.segment_width = int32_t(below ? wide : width);
+                    const bool across = (n < above || n >= beside) && wide > width;
+                    seg.column_start = int32_t(across ? wide_from : from);
+                    seg.segment_width = int32_t(across ? wide : width);
                 }
                 text::restack_line_segs(paras, paras.size(), k + 1);
             }
