@@ -523,8 +523,12 @@ const model::CommonObjAttr* square_object(const model::Control& c) {
 // object's own to the last one that starts beside the object are set in the
 // wider of the pieces of the column left and right of it, as documents
 // store them, instead of running under the object. The section's lines are
-// stacked and not yet cut into pages.
-void set_beside_square_objects(model::Section& sec, const Stacking& st) {
+// stacked and not yet cut into pages. `page_ends` gives, by the index of
+// the paragraph holding the object, where the page its paragraph starts on
+// ends (a later line starts the next page there): no line past it runs
+// beside the object, which stands on that page.
+void set_beside_square_objects(model::Section& sec, const Stacking& st,
+                               const std::map<size_t, int64_t>& page_ends = {}) {
     std::vector<HwpParagraph>& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas =
@@ -565,7 +569,8 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st) {
             }
             if (b - a < 2400) continue;
             const int64_t top = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2];
-            const int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
+            int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
+            if (const auto end = page_ends.find(i); end != page_ends.end()) bottom = std::min(bottom, end->second);
             for (size_t k = i; k < paras.size(); ++k) {
                 HwpParagraph& q = paras[k];
                 if (q.line_segs.empty()) continue;
@@ -699,6 +704,33 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         }
 }
 
+// Where the page that a square object's paragraph starts on ends, for the
+// objects that reach past it on the uncut stack: the stacked position of the
+// first line after the paragraph's first that starts a page or column, by
+// the index of the paragraph holding the object.
+std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph>& paras,
+                                                  const text::PaginationResult& pages) {
+    std::map<size_t, int64_t> out;
+    const RestartMap restarts = page_restarts(pages);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        if (paras[i].line_segs.empty()) continue;
+        const auto r = restarts.upper_bound({i, 0});
+        if (r == restarts.end()) break;
+        const auto [p, line] = r->first;
+        if (p >= paras.size() || line >= paras[p].line_segs.size()) continue;
+        const int64_t cut = paras[p].line_segs[line].vertical_pos;
+        for (const model::Control& c : paras[i].controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) continue;
+            const int64_t bottom = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset +
+                                   int64_t(cm->height) + cm->margins[3];
+            if (cut < bottom) out.emplace(i, cut);
+            break;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void compose_built_document(model::HwpDocument& document) {
@@ -710,15 +742,34 @@ void compose_built_document(model::HwpDocument& document) {
         size_built_tables(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) size_built_tables(mp.paragraphs, st, 0);
     }
+    std::vector<std::vector<HwpParagraph>> stacked;
     for (model::Section& s : document.sections) {
         stack_list(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
+        stacked.push_back(s.paragraphs);
         set_beside_square_objects(s, st);
     }
     // The pages drel lays the document out on (a copy is loaded, as a file
     // would be).
     auto laid = load_model(document, SourceFormat::Hwpx);
     if (!laid || laid->pagination.size() != document.sections.size()) return;
+    // An object whose paragraph starts near a page's foot stands on that
+    // page: the lines that went on to the next page do not run beside it.
+    // Those sections are set beside their objects again with the objects
+    // kept to their pages, and laid out again.
+    bool again = false;
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
+                                                                      laid->pagination[s]);
+        if (ends.empty()) continue;
+        document.sections[s].paragraphs = std::move(stacked[s]);
+        set_beside_square_objects(document.sections[s], st, ends);
+        again = true;
+    }
+    if (again) {
+        laid = load_model(document, SourceFormat::Hwpx);
+        if (!laid || laid->pagination.size() != document.sections.size()) return;
+    }
     for (size_t s = 0; s < document.sections.size(); ++s)
         restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s]);
 }

@@ -501,5 +501,52 @@ TEST(ComposeBuiltDocument, LinesAboveALowerSquareObjectRunAcrossTheColumn) {
     }
 }
 
+// A square picture (left in the column, 300 of 480 px, 100 px tall) whose
+// paragraph starts 93 px above the foot of a 400 px page: the picture stands
+// on that page, its paragraph's lines there run in the 180 px beside it, and
+// the lines that go on to the next page run across the column, nothing
+// standing beside them there.
+TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePageFoot) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = 300 * kPx;
+    pic.common.height = 100 * kPx;
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(400, 480);
+    for (int i = 0; i < 16; ++i) sec.paragraphs.push_back(built_para("filler"));
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    model::HwpParagraph host = built_para(words);
+    model::CharOffsets after_control;  // the picture's slot comes first in the text
+    for (uint32_t i = 0; i < host.text.size(); ++i) after_control.push_back(i + 8);
+    host.char_offsets = after_control;
+    host.char_count += 8;
+    host.controls.push_back(control<model::ControlKind::Picture>(pic));
+    sec.paragraphs.push_back(std::move(host));
+    for (int i = 0; i < 5; ++i) sec.paragraphs.push_back(built_para("after"));
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const auto& paras = doc.sections[0].paragraphs;
+    const auto& segs = paras[16].line_segs;
+    ASSERT_GT(segs.size(), 2u);
+    const int32_t start = segs.front().vertical_pos;
+    ASSERT_GT(start, 250 * kPx);  // near the foot of the first page
+    size_t beside = 0, next_page = 0;
+    bool on_next_page = false;
+    for (const model::LineSeg& seg : segs) {
+        on_next_page = on_next_page || seg.vertical_pos < start;
+        (on_next_page ? next_page : beside) += 1;
+        EXPECT_EQ(seg.column_start, on_next_page ? 0 : 300 * kPx) << seg.vertical_pos;
+        EXPECT_EQ(seg.segment_width, on_next_page ? 480 * kPx : 180 * kPx) << seg.vertical_pos;
+    }
+    EXPECT_GT(beside, 1u);
+    EXPECT_GT(next_page, 1u);
+}
+
 }  // namespace
 }  // namespace drel::core
