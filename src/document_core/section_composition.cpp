@@ -523,8 +523,12 @@ const model::CommonObjAttr* square_object(const model::Control& c) {
 // object's own to the last one that starts beside the object are set in the
 // wider of the pieces of the column left and right of it, as documents
 // store them, instead of running under the object. The section's lines are
-// stacked and not yet cut into pages.
-void set_beside_square_objects(model::Section& sec, const Stacking& st) {
+// stacked and not yet cut into pages. `page_ends` gives, by the index of
+// the paragraph holding the object, where the page its paragraph starts on
+// ends (a later line starts the next page there): no line past it runs
+// beside the object, which stands on that page.
+void set_beside_square_objects(model::Section& sec, const Stacking& st,
+                               const std::map<size_t, int64_t>& page_ends = {}) {
     std::vector<HwpParagraph>& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas =
@@ -565,7 +569,8 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st) {
             }
             if (b - a < 2400) continue;
             const int64_t top = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2];
-            const int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
+            int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
+            if (const auto end = page_ends.find(i); end != page_ends.end()) bottom = std::min(bottom, end->second);
             for (size_t k = i; k < paras.size(); ++k) {
                 HwpParagraph& q = paras[k];
                 if (q.line_segs.empty()) continue;
@@ -582,21 +587,39 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st) {
                 const int64_t from = a + std::max<int64_t>(hwp(ml), 0);
                 const int64_t width = b - from - std::max<int64_t>(hwp(mr), 0);
                 if (width < 1) break;
-                text::reflow_paragraph(q, px(double(width), st.dpi), st.styles, st.dpi);
                 // Only the lines beside the object run in its side; the ones
-                // below it take the column's width again.
+                // above its top (an object set lower than its paragraph's
+                // first line) and below it take the column's width.
                 const int64_t wide_from = std::max<int64_t>(hwp(ml), 0);
                 const int64_t wide = col_w - wide_from - std::max<int64_t>(hwp(mr), 0);
-                size_t beside = 0;
+                size_t above = 0;
+                if (wide > width) {
+                    text::reflow_paragraph(q, px(double(wide), st.dpi), st.styles, st.dpi);
+                    while (above < q.line_segs.size() &&
+                           int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
+                        ++above;
+                }
+                if (above == q.line_segs.size()) {
+                    // Wholly above the object: nothing of it runs beside.
+                    for (model::LineSeg& seg : q.line_segs) {
+                        seg.column_start = int32_t(wide_from);
+                        seg.segment_width = int32_t(wide);
+                    }
+                    text::restack_line_segs(paras, paras.size(), k + 1);
+                    continue;
+                }
+                text::reflow_paragraph_beside(q, px(double(width), st.dpi), SIZE_MAX, px(double(wide), st.dpi),
+                                              st.styles, st.dpi, above);
+                size_t beside = above;
                 while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
                 if (beside < q.line_segs.size() && wide > width)
                     text::reflow_paragraph_beside(q, px(double(width), st.dpi), beside, px(double(wide), st.dpi),
-                                                  st.styles, st.dpi);
+                                                  st.styles, st.dpi, above);
                 for (size_t n = 0; n < q.line_segs.size(); ++n) {
                     model::LineSeg& seg = q.line_segs[n];
-                    const bool below = n >= beside && wide > width;
-                    seg.column_start = int32_t(below ? wide_from : from);
-                    seg.segment_width = int32_t(below ? wide : width);
+                    const bool across = (n < above || n >= beside) && wide > width;
+                    seg.column_start = int32_t(across ? wide_from : from);
+                    seg.segment_width = int32_t(across ? wide : width);
                 }
                 text::restack_line_segs(paras, paras.size(), k + 1);
             }
@@ -681,6 +704,33 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         }
 }
 
+// Where the page that a square object's paragraph starts on ends, for the
+// objects that reach past it on the uncut stack: the stacked position of the
+// first line after the paragraph's first that starts a page or column, by
+// the index of the paragraph holding the object.
+std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph>& paras,
+                                                  const text::PaginationResult& pages) {
+    std::map<size_t, int64_t> out;
+    const RestartMap restarts = page_restarts(pages);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        if (paras[i].line_segs.empty()) continue;
+        const auto r = restarts.upper_bound({i, 0});
+        if (r == restarts.end()) break;
+        const auto [p, line] = r->first;
+        if (p >= paras.size() || line >= paras[p].line_segs.size()) continue;
+        const int64_t cut = paras[p].line_segs[line].vertical_pos;
+        for (const model::Control& c : paras[i].controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) continue;
+            const int64_t bottom = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset +
+                                   int64_t(cm->height) + cm->margins[3];
+            if (cut < bottom) out.emplace(i, cut);
+            break;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void compose_built_document(model::HwpDocument& document) {
@@ -692,15 +742,34 @@ void compose_built_document(model::HwpDocument& document) {
         size_built_tables(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) size_built_tables(mp.paragraphs, st, 0);
     }
+    std::vector<std::vector<HwpParagraph>> stacked;
     for (model::Section& s : document.sections) {
         stack_list(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
+        stacked.push_back(s.paragraphs);
         set_beside_square_objects(s, st);
     }
     // The pages drel lays the document out on (a copy is loaded, as a file
     // would be).
     auto laid = load_model(document, SourceFormat::Hwpx);
     if (!laid || laid->pagination.size() != document.sections.size()) return;
+    // An object whose paragraph starts near a page's foot stands on that
+    // page: the lines that went on to the next page do not run beside it.
+    // Those sections are set beside their objects again with the objects
+    // kept to their pages, and laid out again.
+    bool again = false;
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
+                                                                      laid->pagination[s]);
+        if (ends.empty()) continue;
+        document.sections[s].paragraphs = std::move(stacked[s]);
+        set_beside_square_objects(document.sections[s], st, ends);
+        again = true;
+    }
+    if (again) {
+        laid = load_model(document, SourceFormat::Hwpx);
+        if (!laid || laid->pagination.size() != document.sections.size()) return;
+    }
     for (size_t s = 0; s < document.sections.size(); ++s)
         restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s]);
 }

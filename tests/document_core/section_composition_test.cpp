@@ -455,5 +455,99 @@ TEST(ComposeBuiltDocument, LinesBelowASquareObjectRunAcrossTheColumnAgain) {
     EXPECT_GT(below, 1u);
 }
 
+// A square picture set lower than its paragraph's first line (left in the
+// column, 300 of 480 px, from 60 to 120 px below the paragraph's top): the
+// lines above its top run across the column, only those from the first
+// that reaches it down to its foot run in the 180 px beside it, and the
+// lines below it across again; a paragraph wholly above it keeps the
+// column's width, whether it holds the picture or follows the one that does.
+TEST(ComposeBuiltDocument, LinesAboveALowerSquareObjectRunAcrossTheColumn) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = 300 * kPx;
+    pic.common.height = 60 * kPx;
+    pic.common.vertical_offset = 60 * kPx;
+    std::string words;
+    for (int i = 0; i < 80; ++i) words += "word ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;  // the first holds the picture
+    };
+    for (const Case& c : {Case{"one long paragraph", {words}},
+                          Case{"short paragraphs", {"host", "one", "two", "three", "four", "five", "six", "seven",
+                                                    "eight", "nine", "ten", "eleven", "twelve"}}}) {
+        model::HwpDocument doc;
+        model::Section sec = one_section({});
+        sec.section_def.page_def = page(1000, 480);
+        for (const std::string& t : c.texts) sec.paragraphs.push_back(built_para(t));
+        sec.paragraphs[0].controls.push_back(control<model::ControlKind::Picture>(pic));
+        doc.sections.push_back(std::move(sec));
+        compose_built_document(doc);
+
+        size_t above = 0, beside = 0, below = 0;
+        for (const auto& p : doc.sections[0].paragraphs)
+            for (const model::LineSeg& seg : p.line_segs) {
+                const int32_t top = seg.vertical_pos, end = seg.vertical_pos + seg.line_height;
+                const bool side = end > 60 * kPx && top < 120 * kPx;
+                (side ? beside : top < 60 * kPx ? above : below) += 1;
+                EXPECT_EQ(seg.column_start, side ? 300 * kPx : 0) << c.name << " at " << top;
+                EXPECT_EQ(seg.segment_width, side ? 180 * kPx : 480 * kPx) << c.name << " at " << top;
+            }
+        EXPECT_GT(above, 1u) << c.name;
+        EXPECT_GT(beside, 1u) << c.name;
+        EXPECT_GT(below, 0u) << c.name;
+    }
+}
+
+// A square picture (left in the column, 300 of 480 px, 100 px tall) whose
+// paragraph starts 93 px above the foot of a 400 px page: the picture stands
+// on that page, its paragraph's lines there run in the 180 px beside it, and
+// the lines that go on to the next page run across the column, nothing
+// standing beside them there.
+TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePageFoot) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = 300 * kPx;
+    pic.common.height = 100 * kPx;
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(400, 480);
+    for (int i = 0; i < 16; ++i) sec.paragraphs.push_back(built_para("filler"));
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    model::HwpParagraph host = built_para(words);
+    model::CharOffsets after_control;  // the picture's slot comes first in the text
+    for (uint32_t i = 0; i < host.text.size(); ++i) after_control.push_back(i + 8);
+    host.char_offsets = after_control;
+    host.char_count += 8;
+    host.controls.push_back(control<model::ControlKind::Picture>(pic));
+    sec.paragraphs.push_back(std::move(host));
+    for (int i = 0; i < 5; ++i) sec.paragraphs.push_back(built_para("after"));
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const auto& paras = doc.sections[0].paragraphs;
+    const auto& segs = paras[16].line_segs;
+    ASSERT_GT(segs.size(), 2u);
+    const int32_t start = segs.front().vertical_pos;
+    ASSERT_GT(start, 250 * kPx);  // near the foot of the first page
+    size_t beside = 0, next_page = 0;
+    bool on_next_page = false;
+    for (const model::LineSeg& seg : segs) {
+        on_next_page = on_next_page || seg.vertical_pos < start;
+        (on_next_page ? next_page : beside) += 1;
+        EXPECT_EQ(seg.column_start, on_next_page ? 0 : 300 * kPx) << seg.vertical_pos;
+        EXPECT_EQ(seg.segment_width, on_next_page ? 480 * kPx : 180 * kPx) << seg.vertical_pos;
+    }
+    EXPECT_GT(beside, 1u);
+    EXPECT_GT(next_page, 1u);
+}
+
 }  // namespace
 }  // namespace drel::core

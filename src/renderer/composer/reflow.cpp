@@ -133,11 +133,13 @@ struct SegmentRule {
 // Fills lines from the token list.
 class LineFiller {
 public:
-    // Lines from the `narrow_lines`-th on have `widen` more room.
+    // Lines before the `narrow_from`-th and from the `narrow_lines`-th on
+    // have `widen` more room.
     LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
-               int64_t avail_other, double tab_step, size_t narrow_lines = SIZE_MAX, int64_t widen = 0)
+               int64_t avail_other, double tab_step, size_t narrow_lines = SIZE_MAX, int64_t widen = 0,
+               size_t narrow_from = 0)
         : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step),
-          narrow_lines_(narrow_lines), widen_(widen) {
+          narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen) {
         for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
     }
 
@@ -159,7 +161,8 @@ private:
     };
 
     int64_t avail() const {
-        return (first_line_ ? avail_first_ : avail_other_) + (lines_.size() >= narrow_lines_ ? widen_ : 0);
+        const size_t n = lines_.size();
+        return (first_line_ ? avail_first_ : avail_other_) + (n < narrow_from_ || n >= narrow_lines_ ? widen_ : 0);
     }
 
     void emit(size_t a, size_t b, double font) {
@@ -322,6 +325,7 @@ private:
     const std::u32string& chars_;
     int64_t avail_first_, avail_other_;
     double step_;
+    size_t narrow_from_;
     size_t narrow_lines_;
     int64_t widen_;
     std::vector<LineEntry> lines_;
@@ -430,7 +434,7 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
 }
 
 void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
-                             const ResolvedStyleSet& styles, double dpi) {
+                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from) {
     p.line_segs_reflowed = true;
     if (!(dpi > 0)) dpi = 96;
     SegmentRule rule;
@@ -601,8 +605,9 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     }
     while (next_control < control_tokens.size()) tokens.push_back(std::move(control_tokens[next_control++]));
 
-    const int64_t widen = narrow_lines == SIZE_MAX ? 0 : std::max<int64_t>(units(wide_width) - units(width), 0);
-    LineFiller filler(tokens, chars, avail_first, avail_other, tab_step, narrow_lines, widen);
+    const bool any_wide = narrow_lines != SIZE_MAX || narrow_from > 0;
+    const int64_t widen = any_wide ? std::max<int64_t>(units(wide_width) - units(width), 0) : 0;
+    LineFiller filler(tokens, chars, avail_first, avail_other, tab_step, narrow_lines, widen, narrow_from);
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
@@ -620,7 +625,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     segs.reserve(lines.size());
     for (size_t li = 0; li < lines.size(); ++li) {
         model::LineSeg seg = rule.make(lines[li].font > 0 ? lines[li].font : base_size);
-        if (li >= narrow_lines && widen > 0) seg.segment_width = base::to_i32(wide_width * 7200.0 / dpi);
+        if ((li < narrow_from || li >= narrow_lines) && widen > 0) seg.segment_width = base::to_i32(wide_width * 7200.0 / dpi);
         const size_t start = lines[li].start;
         if (li == 0) {
             seg.text_start = 0;

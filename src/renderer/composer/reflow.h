@@ -31,10 +31,11 @@ struct LineToken {
 // `dpi`; sets line_segs_reflowed.
 void reflow_paragraph(model::HwpParagraph& paragraph, double width, const ResolvedStyleSet& styles, double dpi);
 
-// As reflow_paragraph, the first `narrow_lines` lines `width` px wide, the
-// ones after them `wide_width` px (lines beside an object and below it).
+// As reflow_paragraph, lines `narrow_from` to `narrow_lines` (exclusive)
+// `width` px wide, the ones before and after them `wide_width` px (lines
+// beside an object, above and below it).
 void reflow_paragraph_beside(model::HwpParagraph& paragraph, double width, size_t narrow_lines, double wide_width,
-                             const ResolvedStyleSet& styles, double dpi);
+                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from = 0);
 
 // Moves the segments of paragraphs [from, count) so that each starts where the
 // previous one ends.

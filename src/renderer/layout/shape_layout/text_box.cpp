@@ -144,6 +144,18 @@ double nested_object_top(const LayoutEngine& engine, const model::CommonObjAttr&
     return top;
 }
 
+// The left edge of a floating picture of a box paragraph: the box's text
+// area is its column, so its offset and alignment count across that area,
+// within the box's margins, as the box's own text does.
+double picture_left(const LayoutEngine& engine, const model::CommonObjAttr& cm, const BoundingBox& inner,
+                    double width) {
+    const double offset = engine.px(cm.horizontal_offset);
+    if (cm.horz_align == model::HorzAlign::Center) return inner.x + (inner.width - width) / 2 + offset;
+    if (cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside)
+        return inner.x + inner.width - width - offset;
+    return inner.x + offset;
+}
+
 // Places the tables, nested shapes, pictures and equations of the box's
 // paragraphs after their text.
 void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const model::HwpParagraph> paras,
@@ -220,9 +232,10 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                                            1, std::nullopt, std::nullopt);
                     x += w;
                 } else {
-                    // Like a nested shape, from the box's left edge.
+                    // Placed across the box's text area: its offset counts
+                    // from the area's left edge, inside the box's margin.
                     const model::CommonObjAttr& pc = pic->common;
-                    const BoundingBox at{box.x + ctx.engine.px(pc.horizontal_offset),
+                    const BoundingBox at{picture_left(ctx.engine, pc, inner, w),
                                          nested_object_top(ctx.engine, pc, ptop, box, inner, h), w, h};
                     layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, at, pctx, 1, std::nullopt,
                                            std::nullopt);

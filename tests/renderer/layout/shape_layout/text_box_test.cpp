@@ -453,8 +453,9 @@ TEST(TextBox, NestedBoxKeptToTheTextAreaStaysInsideTheBox) {
 
 // A floating picture in a box paragraph stands at its offsets: from its
 // paragraph's place in the box when anchored to the paragraph, from the
-// box's top otherwise, and from the box's left edge like a nested shape; a
-// floating picture in an earlier paragraph does not push it down.
+// box's top otherwise, and across the box's text area (inside its 10 px
+// margin, unlike a nested shape); a floating picture in an earlier paragraph
+// does not push it down.
 TEST(TextBox, FloatingPictureStandsAtItsOffsets) {
     const struct {
         model::VertRelTo rel;
@@ -480,7 +481,37 @@ TEST(TextBox, FloatingPictureStandsAtItsOffsets) {
                             BoundingBox{10, 20, 200, 100}, kSource, {});
         const auto images = layout::find_render_nodes(shape_node(env), RenderNodeKind::Image);
         ASSERT_EQ(images.size(), 2u);
-        EXPECT_EQ(images[1]->bbox, (BoundingBox{35, c.y, 30, 20})) << int(c.rel);
+        EXPECT_EQ(images[1]->bbox, (BoundingBox{45, c.y, 30, 20})) << int(c.rel);
+    }
+}
+
+// A floating picture of a box paragraph is aligned across the box's text
+// area (the box at x 10, 200 wide, with 10 px margins: the area from 20,
+// 180 wide), its offset of 5 px counting from the side it is aligned to.
+TEST(TextBox, FloatingPictureIsAlignedAcrossTheTextArea) {
+    const struct {
+        model::HorzAlign align;
+        double x;
+    } cases[] = {{model::HorzAlign::Left, 25}, {model::HorzAlign::Center, 100}, {model::HorzAlign::Right, 165}};
+    for (const auto& c : cases) {
+        model::Picture pic;
+        pic.common.width = uint32_t(hu(30));
+        pic.common.height = uint32_t(hu(20));
+        pic.common.treat_as_char = false;
+        pic.common.text_wrap = model::TextWrap::Square;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.horz_rel_to = model::HorzRelTo::Column;
+        pic.common.horz_align = c.align;
+        pic.common.horizontal_offset = hu(5);
+        auto para = paragraph("");
+        para.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({para}, 200, 100, {hu(10), hu(10), hu(10), hu(10)}),
+                            BoundingBox{10, 20, 200, 100}, kSource, {});
+        const auto images = layout::find_render_nodes(shape_node(env), RenderNodeKind::Image);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_DOUBLE_EQ(images[0]->bbox.x, c.x) << int(c.align);
     }
 }
 
