@@ -272,6 +272,50 @@ TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
     }
 }
 
+// A cell's first paragraph, set below its spacing before as the stored
+// lines show, comes back through our DOCX with that spacing.
+TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    model::HwpTable t = grid_table(1, 1);
+    t.padding = {141, 141, 141, 141};
+    model::HwpParagraph first = text_paragraph("first");
+    first.para_shape_id = 1;
+    first.line_segs = {model::LineSeg{.vertical_pos = 1000, .line_height = 1000, .text_height = 1000,
+                                      .line_spacing = 600}};
+    t.cells[0].paragraphs = {first};
+    model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build();
+    host.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 3282, .text_height = 3282}};
+
+    drel::model::HwpDocument hwp = small_document();
+    model::ParaShape spaced;
+    spaced.spacing_before = 2000;  // 10 pt
+    hwp.doc_info.para_shapes.push_back(spaced);
+    hwp.sections.push_back(section_of({std::move(host)}));
+    LibraryDirections directions;
+    const HeldHwpDocument held(std::move(hwp));
+    worker::ExportReport report;
+    const auto word = directions.convert_hwp_to_word(held, report);
+    ASSERT_TRUE(word) << word.error();
+    const auto bytes = directions.write_docx(*word, report);
+    ASSERT_TRUE(bytes);
+    const auto read = directions.read_docx(*bytes, nullptr);
+    ASSERT_TRUE(read);
+    worker::ExportReport back;
+    const auto converted = directions.convert_word_to_hwp(*read, back);
+    ASSERT_TRUE(converted) << converted.error();
+    const model::HwpDocument& d = held_document(**converted);
+    std::vector<int32_t> before;
+    ASSERT_FALSE(d.sections.empty());
+    for (const model::HwpParagraph& p : d.sections[0].paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::HwpTable* table = c.table())
+                for (const model::HwpCell& cell : table->cells)
+                    for (const model::HwpParagraph& q : cell.paragraphs)
+                        before.push_back(d.doc_info.para_shapes.at(q.para_shape_id).spacing_before);
+    EXPECT_EQ(before, std::vector<int32_t>{2000});
+}
+
 // A long paragraph whose words alternate between two formats converts,
 // writes and reopens; its runs hold the two formats once each, not a copy
 // per run, on both sides of the package.
