@@ -79,11 +79,11 @@ def para(runs, pp=0, page_break=False):
             f'merged="0">{body}</hp:p>')
 
 
-def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2):
+def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP"):
     has = pad is not None
     l, rt, t, b = pad if has else (510, 510, 141, 141)
     return (f'<hp:tc name="" header="0" hasMargin="{int(has)}" protect="0" editable="0" dirty="0" borderFillIDRef="{bf}">'
-            '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+            '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" '
             'linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">'
             + "".join(paras) +
             f'</hp:subList><hp:cellAddr colAddr="{c}" rowAddr="{r}"/><hp:cellSpan colSpan="{span[1]}" rowSpan="{span[0]}"/>'
@@ -189,16 +189,23 @@ def cases():
                                                       (40000, "RIGHT", "SOLID")],
                              body=[para([("가\t12.5\t마바사\t끝", 0)])] * 5)
     for kind, value in (("PERCENT", 160), ("FIXED", 2400), ("BETWEEN_LINES", 500), ("AT_LEAST", 2000)):
-        rows = [[cell(0, 0, [para([(KO * 2, 0)], 1), para([("둘째 " * 3, 0)], 1)], 21000, 9000),
-                 cell(0, 1, [para([("가나다 " * 3, 0)], 1)], 21000, 9000, (510, 510, 0, 600))]]
+        rows = [[cell(0, 0, [para([(KO * 2, 0)], 1), para([("둘째 " * 3, 0)], 1)], 21000, 20000),
+                 cell(0, 1, [para([("가나다 " * 3, 0)], 1)], 21000, 20000, (510, 510, 0, 600))]]
         c[f"cell_spacing_{kind.lower()}"] = dict(pp=[{}, dict(ls_type=kind, ls_value=value, prev=800, nxt=1000)],
-                                                 body=[para([(KO, 0)]), table_para(table(rows, 2, 42000, 9000)),
+                                                 body=[para([(KO, 0)]), table_para(table(rows, 2, 42000, 20000)),
                                                        para([(KO, 0)])])
         c[f"cell_mixed_{kind.lower()}"] = dict(pp=[{}, dict(ls_type=kind, ls_value=value)],
                                                body=[para([(KO, 0)]),
                                                      table_para(table([[cell(0, 0, [para(mixed(2), 1)], 42000, 12000)]],
                                                                       1, 42000, 12000)),
                                                      para([(KO, 0)])])
+    for va in ("TOP", "CENTER", "BOTTOM"):
+        for kind, value in (("PERCENT", 160), ("FIXED", 2400)):
+            rows = [[cell(r, k, [para([("가나다 " * (2 + 3 * k), 0)])], 14000, 8000, (510, 510, 0, 0), valign=va)
+                     for k in range(3)] for r in range(4)]
+            c[f"cell_valign_{va.lower()}_{kind.lower()}"] = dict(
+                pp=[dict(ls_type=kind, ls_value=value)],
+                body=[para([(KO, 0)]), table_para(table(rows, 3, 42000, 32000)), para([(KO, 0)])])
     return c
 
 
