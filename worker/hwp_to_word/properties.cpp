@@ -361,6 +361,17 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
                                                   static_cast<float>(*h) / 100.0f};
             return;
         }
+    const model::ParaShape& ps = di.para_shapes[p.para_shape_id];
+    // A percentage over characters of several sizes sets each line at its
+    // own tallest character's size times the percentage: no one pitch in
+    // points holds that, and a least pitch would come back as a minimum
+    // that lines of taller characters do not grow past by the percentage.
+    // The multiple of lines says it and comes back as the percentage.
+    if (ps.line_spacing_type == model::LineSpacingType::Percent && smallest < text_height && !grows &&
+        ps.line_spacing > 0) {
+        props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Multiple, static_cast<float>(ps.line_spacing) / 100.0f};
+        return;
+    }
     // Lines of different heights (characters of several sizes): one exact
     // pitch would set every line at the tallest one's. The lowest pitch
     // the lines were laid out at, or that the smallest characters take, is
@@ -373,7 +384,6 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
             return;
         }
     }
-    const model::ParaShape& ps = di.para_shapes[p.para_shape_id];
     if (smallest < text_height && ps.line_spacing_type != model::LineSpacingType::Fixed) {
         doc::LineSpacing least = line_spacing_for_text(ps, smallest, true);
         if (least.rule == doc::LineSpacing::Rule::AtLeast) {

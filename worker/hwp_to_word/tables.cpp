@@ -190,13 +190,15 @@ void even_row_margins(doc::Table& out, const model::HwpTable& t, const std::vect
         }
     }
 }
-// HWP sets a cell's text from its top padding down to the foot of its last
-// line: the spacing before its first paragraph, the spacing after its last
-// one and the line spacing below its last line take no room in the cell.
-// A word cell keeps the paragraphs' spacings, and a line of exact height
-// sets its text at the line's foot, the room above it (HWP's spacing below
-// the line before) going before the text. So the cell's first and last
-// paragraphs lose the spacing outside the text. A paragraph of several
+// HWP sets a cell's text from its top padding and the spacing before its
+// first paragraph (its stored lines show it counted) down to the foot of
+// its last line: the spacing after its last paragraph and the line spacing
+// below its last line take no room in the cell. A word cell keeps the
+// paragraphs' spacings, and a line of exact height sets its text at the
+// line's foot, the room above it (HWP's spacing below the line before)
+// going before the text. So the cell's last paragraph loses its spacing
+// after, and the first its spacing before where the stored lines leave it
+// out. A paragraph of several
 // lines at an exact pitch sets the spacing of a line above the one below
 // it, its first line's room above its text standing for the spacing of the
 // line before: where no such spacing is written before it (the cell's top)
@@ -224,11 +226,21 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         const model::LineSeg& seg = last_line ? p.line_segs.back() : p.line_segs.front();
         return std::max(props.line_spacing->value - static_cast<float>(seg.line_height) / 100.0f, 0.0f);
     };
+    // The spacing before the first paragraph stays where the stored layout
+    // counts it: HWP sets the cell's first line that far below the top
+    // padding, as a word cell does.
     if (is_paragraph(0)) {
         doc::ParaProps& props = props_of(0);
-        props.space_before = 0.0f;
-        props.space_before_lines.reset();
-        props.space_before_auto.reset();
+        const model::HwpParagraph& first = src.paragraphs.front();
+        const float before = props.space_before.value_or(0.0f);
+        const bool counted =
+            before > 0.0f && (first.line_segs.empty() ||
+                              static_cast<float>(first.line_segs.front().vertical_pos) / 100.0f + 0.01f >= before);
+        if (!counted) {
+            props.space_before = 0.0f;
+            props.space_before_lines.reset();
+            props.space_before_auto.reset();
+        }
     }
     const size_t last = cell.blocks.size() - 1;
     if (is_paragraph(last)) {

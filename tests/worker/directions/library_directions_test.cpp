@@ -201,6 +201,121 @@ TEST(LibraryDirections, ColumnsChangedOnThePageComeBack) {
     EXPECT_NE(paragraphs.back().text.find("two columns"), std::string::npos);
 }
 
+// A paragraph's line spacing through our DOCX and back sets its lines as
+// they were set: a percentage over characters of two sizes (each line at
+// its own tallest character's size times the percentage) comes back as
+// that percentage, where a least pitch would come back as a minimum that
+// the lines of the taller characters do not grow past.
+TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using T = model::LineSpacingType;
+    struct Case {
+        const char* name;
+        T type;
+        int32_t value;
+        bool two_sizes;
+        T back_type;
+        int32_t back_value;  // HWPUNIT for a pitch, else percent
+    };
+    const Case cases[] = {
+        {"percentage over two sizes", T::Percent, 160, true, T::Percent, 160},
+        {"percentage over one size", T::Percent, 160, false, T::Fixed, 1600},
+        {"fixed over two sizes", T::Fixed, 2000, true, T::Fixed, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::CharShape larger = hwp.doc_info.char_shapes.at(0);
+        larger.base_size = 1600;
+        hwp.doc_info.char_shapes.push_back(larger);
+        model::ParaShape& ps = hwp.doc_info.para_shapes.at(0);
+        ps.line_spacing_type = c.type;
+        ps.line_spacing = c.value;
+        ParaBuilder b;
+        b.char_shape(0, 0).text("small line ");
+        if (c.two_sizes) b.char_shape(11, 1);
+        b.text("large line");
+        model::HwpParagraph p = b.build();
+        // Laid out as HWP lays it out: each line at its own size.
+        const int32_t second = c.two_sizes ? 1600 : 1000;
+        const auto pitch = [&](int32_t size) {
+            return c.type == T::Percent ? size * c.value / 100 : c.value / 2;
+        };
+        p.line_segs = {model::LineSeg{.text_start = 0, .vertical_pos = 0, .line_height = 1000, .text_height = 1000,
+                                      .line_spacing = pitch(1000) - 1000},
+                       model::LineSeg{.text_start = 11, .vertical_pos = pitch(1000), .line_height = second,
+                                      .text_height = second, .line_spacing = pitch(second) - second}};
+        hwp.sections.push_back(section_of({std::move(p)}));
+
+        LibraryDirections directions;
+        const HeldHwpDocument held(std::move(hwp));
+        worker::ExportReport report;
+        const auto word = directions.convert_hwp_to_word(held, report);
+        ASSERT_TRUE(word) << word.error();
+        const auto bytes = directions.write_docx(*word, report);
+        ASSERT_TRUE(bytes);
+        const auto read = directions.read_docx(*bytes, nullptr);
+        ASSERT_TRUE(read);
+        worker::ExportReport back;
+        const auto converted = directions.convert_word_to_hwp(*read, back);
+        ASSERT_TRUE(converted) << converted.error();
+        const model::HwpDocument& d = held_document(**converted);
+        ASSERT_FALSE(d.sections.empty());
+        ASSERT_FALSE(d.sections[0].paragraphs.empty());
+        const model::HwpParagraph& q = d.sections[0].paragraphs.front();
+        ASSERT_LT(q.para_shape_id, d.doc_info.para_shapes.size());
+        const model::ParaShape& shape = d.doc_info.para_shapes[q.para_shape_id];
+        EXPECT_EQ(shape.line_spacing_type, c.back_type);
+        // The model keeps lengths doubled.
+        EXPECT_EQ(shape.line_spacing, c.back_type == T::Percent ? c.back_value : c.back_value * 2);
+    }
+}
+
+// A cell's first paragraph, set below its spacing before as the stored
+// lines show, comes back through our DOCX with that spacing.
+TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    model::HwpTable t = grid_table(1, 1);
+    t.padding = {141, 141, 141, 141};
+    model::HwpParagraph first = text_paragraph("first");
+    first.para_shape_id = 1;
+    first.line_segs = {model::LineSeg{.vertical_pos = 1000, .line_height = 1000, .text_height = 1000,
+                                      .line_spacing = 600}};
+    t.cells[0].paragraphs = {first};
+    model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build();
+    host.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 3282, .text_height = 3282}};
+
+    drel::model::HwpDocument hwp = small_document();
+    model::ParaShape spaced;
+    spaced.spacing_before = 2000;  // 10 pt
+    hwp.doc_info.para_shapes.push_back(spaced);
+    hwp.sections.push_back(section_of({std::move(host)}));
+    LibraryDirections directions;
+    const HeldHwpDocument held(std::move(hwp));
+    worker::ExportReport report;
+    const auto word = directions.convert_hwp_to_word(held, report);
+    ASSERT_TRUE(word) << word.error();
+    const auto bytes = directions.write_docx(*word, report);
+    ASSERT_TRUE(bytes);
+    const auto read = directions.read_docx(*bytes, nullptr);
+    ASSERT_TRUE(read);
+    worker::ExportReport back;
+    const auto converted = directions.convert_word_to_hwp(*read, back);
+    ASSERT_TRUE(converted) << converted.error();
+    const model::HwpDocument& d = held_document(**converted);
+    std::vector<int32_t> before;
+    ASSERT_FALSE(d.sections.empty());
+    for (const model::HwpParagraph& p : d.sections[0].paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::HwpTable* table = c.table())
+                for (const model::HwpCell& cell : table->cells)
+                    for (const model::HwpParagraph& q : cell.paragraphs)
+                        before.push_back(d.doc_info.para_shapes.at(q.para_shape_id).spacing_before);
+    EXPECT_EQ(before, std::vector<int32_t>{2000});
+}
+
 // A long paragraph whose words alternate between two formats converts,
 // writes and reopens; its runs hold the two formats once each, not a copy
 // per run, on both sides of the package.

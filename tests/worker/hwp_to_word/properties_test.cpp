@@ -174,9 +174,14 @@ TEST(Properties, LinePitchOfParagraphs) {
         {"percent of the size", T::Percent, 160, {0}, {}, 0, {R::Exactly, 16.0f}, 0.0f},
         {"percent below 100", T::Percent, 60, {1}, {}, 0, {R::Exactly, 12.0f}, 0.0f},
         // Characters of two sizes: one exact pitch (once the tallest
-        // one's, 32 pt) would set every line at it; the smallest one's is
-        // the least, lines of the taller ones grow.
-        {"characters of two sizes", T::Percent, 160, {0, 1}, {}, 0, {R::AtLeast, 16.0f}, 0.0f},
+        // one's, 32 pt) would set every line at it. A percentage sets each
+        // line at its own tallest character's size times it, as a multiple
+        // of lines says; for a gap below the line the smallest one's pitch
+        // is the least, lines of the taller ones grow.
+        {"characters of two sizes", T::Percent, 160, {0, 1}, {}, 0, {R::Multiple, 1.6f}, 0.0f},
+        {"characters of two sizes, space only", T::SpaceOnly, 2000, {0, 1}, {}, 0, {R::AtLeast, 20.0f}, 0.0f},
+        {"characters of two sizes, a picture in the line", T::Percent, 160, {0, 1}, {}, 1, {R::AtLeast, 16.0f},
+         0.0f},
         {"characters of two sizes, fixed", T::Fixed, 2000, {0, 1}, {}, 0, {R::Exactly, 10.0f}, 0.0f},
         {"a picture in the line grows it", T::Percent, 160, {0}, {}, 1, {R::AtLeast, 16.0f}, 0.0f},
         {"fixed", T::Fixed, 2000, {0}, {}, 1, {R::Exactly, 10.0f}, 0.0f},
@@ -188,7 +193,9 @@ TEST(Properties, LinePitchOfParagraphs) {
         {"stored pitches that disagree", T::Percent, 160, {0}, {{1000, 600, 0}, {1200, 600, 1600}}, 0,
          {R::AtLeast, 16.0f}, 0.0f},
         {"stored pitches of two sizes", T::Percent, 160, {0, 1}, {{2000, 1200, 0}, {1000, 600, 3200}}, 0,
-         {R::AtLeast, 16.0f}, 0.0f},
+         {R::Multiple, 1.6f}, 0.0f},
+        {"stored pitches of two sizes, space only", T::SpaceOnly, 1200, {0, 1}, {{2000, 600, 0}, {1000, 600, 2600}},
+         0, {R::AtLeast, 16.0f}, 0.0f},
         {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
         // A negative spacing sets the lines closer than their stored height
         // (the face's line, taller than the characters): the pitch holds

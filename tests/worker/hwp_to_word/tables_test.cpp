@@ -651,6 +651,49 @@ TEST(Tables, CellTextStandsWhereHwpSetsIt) {
     EXPECT_NEAR((*c.props.margins)[2], 1.41f, 1e-4f);
 }
 
+// HWP sets a cell's first line below the spacing before its first
+// paragraph, as its stored lines show (the first line stands that far
+// down): the word cell keeps that spacing. Lines stored at the cell's top
+// show it left out, and it goes.
+TEST(Tables, CellFirstParagraphKeepsTheSpacingBeforeItsStoredLinesCount) {
+    struct Case {
+        const char* name;
+        bool laid_out;
+        int32_t first_line;  // HWPUNIT below the top padding
+        float before;        // the word spacing before, points
+    };
+    const Case cases[] = {
+        {"stored below the spacing", true, 1000, 10.0f},
+        {"stored at the top", true, 0, 0.0f},
+        {"not laid out", false, 0, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::ParaShape spaced;
+        spaced.spacing_before = 2000;  // 10 pt
+        hwp.doc_info.para_shapes.push_back(spaced);
+        model::HwpTable t = grid_table(1, 1);
+        t.padding = {141, 141, 141, 141};
+        model::HwpParagraph first = text_paragraph("first");
+        first.para_shape_id = 1;
+        if (c.laid_out)
+            first.line_segs = {model::LineSeg{.vertical_pos = c.first_line, .line_height = 1000, .text_height = 1000,
+                                              .line_spacing = 600}};
+        t.cells[0].paragraphs = {first};
+        Fixture fx(std::move(hwp));
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        const doc::Cell& cell = r->rows[0].cells[0];
+        ASSERT_EQ(cell.blocks.size(), 1u);
+        const doc::ParaProps& props = std::get<doc::Paragraph>(cell.blocks.front()->v).props;
+        EXPECT_FLOAT_EQ(props.space_before.value_or(0.0f), c.before);
+        // The top margin stays the cell's own.
+        ASSERT_TRUE(cell.props.margins || r->props.cell_margins);
+        EXPECT_NEAR((cell.props.margins ? *cell.props.margins : *r->props.cell_margins)[0], 1.41f, 1e-4f);
+    }
+}
+
 // HWP draws a cell's borders over its text; a word row adds the line along
 // its top edge to its height. In a text box, where every line of a cell is
 // set at its stored pitch, the last line of each cell of a row its text sets

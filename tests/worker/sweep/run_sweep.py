@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""HWP -> DOCX -> HWPX through mirn_export_worker, rendered against the source.
+
+  run_sweep.py --worker BIN --drel BIN [--resave BIN] SOURCE... [--keep DIR]
+
+For each source (HWPX or HWP 5; with --resave an HWPX source is first saved as
+HWP 5, which lays out its lines): the worker writes a DOCX, then an HWPX from
+that DOCX; drel renders the source and the HWPX to PDF and pdftotext gives
+each page's lines and their tops. Prints, per source, "same", "differs" with
+the first lines that break otherwise, or "moved" with the first line that
+stands more than 1.5 pt higher or lower on its page.
+
+  make_sweep.py ../shared/corpus/hwpx/hwpxlib__SimpleCompose.hwpx /dev/shm/sweep
+  run_sweep.py --worker build/worker/mirn_export_worker --drel build/drel \
+      --resave build/tools/resave /dev/shm/sweep/*.hwpx
+"""
+import argparse
+import base64
+import difflib
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def worker(binary, src, direction, out):
+    data = open(src, "rb").read()
+    word = direction == "hwpx"
+    req = {"version": 1, "operationId": "sweep-" + hashlib.sha1(src.encode()).hexdigest()[:12],
+           "sourceProduct": "word" if word else "hwp", "sourceMode": "normal",
+           "sourceKind": "word-native" if word else "hwp-native", "targetFormat": direction,
+           "sourceHash": hashlib.sha256(data).hexdigest(), "title": os.path.basename(src)}
+    req_path = out + ".request.json"
+    with open(req_path, "w", encoding="utf-8") as f:
+        json.dump(req, f, ensure_ascii=False)
+    p = subprocess.run([binary, "--request", req_path, "--input", src], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=300)
+    chunks = []
+    last = {}
+    report = None
+    for line in p.stdout.decode("utf-8").splitlines():
+        m = json.loads(line)
+        last = m
+        if m.get("type") == "artifact_chunk":
+            chunks.append(base64.b64decode(m["data"]))
+        if m.get("type") == "report":
+            report = m["report"]
+    if last.get("type") != "done":
+        blocked = sorted({i["reasonCode"] for i in (report or {}).get("items", []) if i.get("disposition") == "blocked"})
+        return f"{last.get('code', 'no-output')} {' '.join(blocked)}"
+    with open(out, "wb") as f:
+        f.write(b"".join(chunks))
+    return None
+
+
+def page_lines(drel, doc, pdf):
+    p = subprocess.run([drel, "export-pdf", doc, "-o", pdf], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if p.returncode != 0:
+        return None
+    t = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
+    pages = t.split("\f")
+    if pages and not pages[-1].strip():
+        pages = pages[:-1]
+    return [[re.sub(r"\s+", "", l) for l in pg.splitlines() if l.strip()] for pg in pages]
+
+
+def line_tops(pdf):
+    """Each page's text lines as (top in points, text), from the words' boxes."""
+    t = subprocess.run(["pdftotext", "-bbox", pdf, "-"], stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
+    pages = []
+    for page in re.findall(r"<page .*?</page>", t, flags=re.S):
+        lines = {}
+        for y, w in re.findall(r'<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>', page):
+            lines.setdefault(round(float(y), 0), []).append(w)
+        pages.append([(y, "".join(ws)) for y, ws in sorted(lines.items())])
+    return pages
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--worker", required=True)
+    ap.add_argument("--drel", required=True)
+    ap.add_argument("--resave")
+    ap.add_argument("--keep")
+    ap.add_argument("sources", nargs="+")
+    a = ap.parse_args()
+    work = a.keep or tempfile.mkdtemp(prefix="sweep-")
+    os.makedirs(work, exist_ok=True)
+    same = 0
+    for src in a.sources:
+        name = os.path.splitext(os.path.basename(src))[0]
+        base = os.path.join(work, name)
+        if a.resave and src.endswith(".hwpx"):
+            hwp = base + ".src.hwp"
+            subprocess.run([a.resave, src, hwp], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            src = hwp
+        err = worker(a.worker, src, "docx", base + ".docx") or worker(a.worker, base + ".docx", "hwpx", base + ".hwpx")
+        if err:
+            print(f"{name}\trefused\t{err}")
+            continue
+        want = page_lines(a.drel, src, base + ".src.pdf")
+        got = page_lines(a.drel, base + ".hwpx", base + ".back.pdf")
+        if want is None or got is None:
+            print(f"{name}\tunrendered")
+            continue
+        tw, tg = line_tops(base + ".src.pdf"), line_tops(base + ".back.pdf")
+        moved = [(i + 1, a_[0], b_[0], a_[1][:20]) for i, (pw, pg) in enumerate(zip(tw, tg))
+                 for a_, b_ in zip(pw, pg) if abs(a_[0] - b_[0]) > 1.5]
+        if want == got and moved:
+            print(f"{name}\tmoved\t{len(moved)} lines, first: page {moved[0][0]} y {moved[0][1]} -> {moved[0][2]} "
+                  f"({moved[0][3]})")
+            continue
+        if want == got:
+            same += 1
+            print(f"{name}\tsame\t{len(want)} pages, {sum(map(len, want))} lines")
+            continue
+        flat_w = [f"p{i + 1}: {l}" for i, pg in enumerate(want) for l in pg]
+        flat_g = [f"p{i + 1}: {l}" for i, pg in enumerate(got) for l in pg]
+        diff = [d for d in difflib.unified_diff(flat_w, flat_g, lineterm="", n=0) if not d.startswith(("---", "+++"))]
+        print(f"{name}\tdiffers\t{len(want)} -> {len(got)} pages, {sum(map(len, want))} -> {sum(map(len, got))} lines")
+        for d in diff[:6]:
+            print("\t" + d[:160])
+    print(f"{same} of {len(a.sources)} rendered alike")
+
+
+if __name__ == "__main__":
+    main()
