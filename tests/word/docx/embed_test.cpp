@@ -315,6 +315,7 @@ TEST(EmbeddedObjects, RelIdAttributesAsXmlReadsThem) {
         {"<e relId =\r\n'rId6'/>", "<e relId =\r\n'rId1'/>"},
         {R"(<e relId="&#x72;Id6"/>)", R"(<e relId="rId1"/>)"},
         {R"(<e relId='a"b'/>)", R"(<e relId='x'/>)"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?><e relId=\"rId6\"/>", "\xEF\xBB\xBF<?xml version=\"1.0\"?><e relId=\"rId1\"/>"},
         // Other names, prefixed names and text are no relId attributes.
         {R"(<e RelId="rId6" x:relId="rId6" xmlns:x="u">relId="rId6"</e>)", R"(<e RelId="rId6" x:relId="rId6" xmlns:x="u">relId="rId6"</e>)"},
         {R"(<e relId="other"/>)", R"(<e relId="other"/>)"},
