@@ -579,6 +579,8 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
         if (p.content_type == kDiagramDataContentType) p.bytes = remap_rel_id_attributes(p.bytes, ids, true);
     }
     for (const auto& [source, name] : written_parts) {
+        const auto entry = ctx.kept_manifest.find(source);
+        if (entry == ctx.kept_manifest.end() || entry->second.content_type != kDiagramDataContentType) continue;
         const auto part = std::find_if(ctx.pending_parts.begin(), ctx.pending_parts.end(),
                                        [&](const PendingPart& p) { return p.name == name; });
         if (part == ctx.pending_parts.end() || part->content_type != kDiagramDataContentType) continue;
