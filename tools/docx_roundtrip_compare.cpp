@@ -1,7 +1,9 @@
 #include "docx_roundtrip_compare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -179,6 +181,36 @@ bool raise_own_note_mark(doc::BlockList& blocks, doc::NoteKind kind, uint32_t id
     return false;
 }
 
+// The writer raises every note reference that has neither a character style
+// nor a vertical alignment (a note's own mark aside, which
+// raise_own_note_mark handles); on the first read such references count as
+// raised.
+void raise_note_references(doc::BlockList& blocks, std::optional<std::pair<doc::NoteKind, uint32_t>> own, int depth = 0) {
+    if (depth > 32) return;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        if (std::holds_alternative<doc::Table>(ref->v)) {
+            auto& t = std::get<doc::Table>(doc::make_unique_block(ref).v);
+            for (auto& row : t.rows)
+                for (auto& cell : row.cells) raise_note_references(cell.blocks, own, depth + 1);
+            continue;
+        }
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p) continue;
+        const auto offsets = doc::object_placeholder_offsets(p->text);
+        std::vector<uint64_t> at;
+        for (size_t i = 0; i < offsets.size() && i < p->objects.size(); ++i)
+            if (const auto* n = std::get_if<doc::obj::NoteRef>(&p->objects[i].v))
+                if (!own || n->kind != own->first || n->id != own->second) at.push_back(offsets[i]);
+        if (at.empty()) continue;
+        auto& q = std::get<doc::Paragraph>(doc::make_unique_block(ref).v);
+        for (const uint64_t x : at)
+            (void)doc::para_format_range(q, x, x + 3, [](doc::CharProps& c) {
+                if (!c.style && !c.vert_align) c.vert_align = doc::RunVertAlign::Superscript;
+            });
+    }
+}
+
 // Values a theme decides (fonts and colours bound to theme slots) leave
 // every property record that carries a binding.
 void strip_theme_values(Json& j) {
@@ -248,6 +280,20 @@ void strip_writer_ids(tressel::docx::XmlElement& e, size_t depth) {
         if (auto* el = c.element()) strip_writer_ids(*el, depth + 1);
 }
 
+// A kept part's name without the "_N" the writer adds to a second object's
+// own copy of it ("word/charts/chart1_2.xml" is a copy of chart1.xml).
+std::string without_copy_number(std::string name) {
+    const size_t slash = name.rfind('/');
+    const size_t segment = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < segment) dot = name.size();
+    size_t digits = dot;
+    while (digits > segment && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    if (digits == dot || digits <= segment + 1 || name[digits - 1] != '_') return name;
+    name.erase(digits - 1, dot - digits + 1);
+    return name;
+}
+
 void normalize_writer_ids(Json& j, const std::map<std::string, std::string>& media) {
     if (j.is_array()) {
         for (auto& v : j) normalize_writer_ids(v, media);
@@ -257,6 +303,8 @@ void normalize_writer_ids(Json& j, const std::map<std::string, std::string>& med
     if (j.contains("refs") && j["refs"].is_array() && j.contains("xml") && j["xml"].is_string()) {
         for (auto& r : j["refs"]) {
             if (r.is_object() && r.contains("id")) r["id"] = "";
+            if (r.is_object() && r.contains("target") && r["target"].is_string())
+                r["target"] = without_copy_number(r["target"].get<std::string>());
         }
         if (auto tree = tressel::docx::parse_kept_markup(j["xml"].get<std::string>())) {
             strip_writer_ids(*tree, 0);
@@ -301,12 +349,15 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         std::erase_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; });
     strip_objects(d.body, kinds);
     for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
-    if (is_first)
-        for (auto& [id, part] : d.parts)
-            if (part.kind == doc::StoryKind::Footnote || part.kind == doc::StoryKind::Endnote)
-                raise_own_note_mark(part.blocks,
-                                    part.kind == doc::StoryKind::Footnote ? doc::NoteKind::Footnote : doc::NoteKind::Endnote,
-                                    id);
+    if (is_first) {
+        for (auto& [id, part] : d.parts) {
+            const bool note = part.kind == doc::StoryKind::Footnote || part.kind == doc::StoryKind::Endnote;
+            const doc::NoteKind kind = part.kind == doc::StoryKind::Footnote ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
+            if (note) raise_own_note_mark(part.blocks, kind, id);
+            raise_note_references(part.blocks, note ? std::optional(std::pair{kind, id}) : std::nullopt);
+        }
+        raise_note_references(d.body, std::nullopt);
+    }
     for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
     Json j = doc::serialize_word_document(d);
     Json out = Json::object();
@@ -482,6 +533,10 @@ void differences(const Json& a, const Json& b, const std::string& path, std::vec
             differences(a[i], b[i], path + "/" + std::to_string(i), out, count, limit);
         return;
     }
+    // Free-form points go through whole EMU: a point may move by up to one.
+    if (a.is_number_float() && b.is_number_float() && path.find("/freeform/") != std::string::npos &&
+        std::abs(a.get<double>() - b.get<double>()) <= 1.0 / 12700)
+        return;
     if (a != b) add(path, a, b);
 }
 

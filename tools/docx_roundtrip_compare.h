@@ -7,7 +7,10 @@
 // notes, the document properties, the bibliography and the theme. What the
 // write report names is left out: the objects of the kinds it lists, the
 // text-box stories nothing refers to any more, and, while the theme or the
-// settings part is not written, the values the theme decides.
+// settings part is not written, the values the theme decides. The ids and
+// names the writer makes are not compared (relationship ids, drawing ids,
+// media names, the "_N" of a kept part copied again for a second object),
+// and free-form points may differ by the one EMU they are rounded to.
 
 #include <cstddef>
 #include <string>

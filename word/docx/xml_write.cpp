@@ -180,10 +180,14 @@ std::optional<std::string> xml_outer_xml_with_namespaces(const XmlElement& e) {
     return out;
 }
 
+bool is_relationship_attribute(std::string_view name) {
+    return (name.size() >= 2 && name.starts_with("r:")) || name == "o:relid";
+}
+
 bool collect_markup_rel_ids(const XmlElement& e, std::vector<std::string>& ids, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return true;
     for (const auto& a : e.attributes) {
-        if (!(a.name.size() >= 2 && a.name.starts_with("r:")) && a.name != "o:relid") continue;
+        if (!is_relationship_attribute(a.name)) continue;
         if (std::find(ids.begin(), ids.end(), a.value) != ids.end()) continue;
         if (ids.size() >= kXmlMaxMarkupRelIds) return false;
         ids.push_back(a.value);

@@ -43,6 +43,9 @@ std::string xml_outer_xml_capped(const XmlElement* e);
 // itself declared on its start tag (before its own attributes); none when
 // the element itself is left out or the result exceeds 1 MiB.
 std::optional<std::string> xml_outer_xml_with_namespaces(const XmlElement& e);
+// An attribute that names a relationship of its part by id: `r:*`, and
+// VML's `o:relid`.
+bool is_relationship_attribute(std::string_view name);
 // Collects the distinct values of `r:*` and `o:relid` attributes below the
 // element into `ids`; false when a 65th distinct value turns up.
 bool collect_markup_rel_ids(const XmlElement& e, std::vector<std::string>& ids, size_t depth = 0);

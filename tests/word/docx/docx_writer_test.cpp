@@ -473,6 +473,73 @@ TEST(DocxWriterParagraph, FieldResultLineEndsAndTheOpaqueFallback) {
     EXPECT_EQ(std::count_if(report.entries.begin(), report.entries.end(), [](const auto& e) { return e.kind == "kept markup"; }), 2);
 }
 
+TEST(DocxWriterParagraph, TextCharactersReadBack) {
+    // Every character XML can hold comes back as it was, the ones written as
+    // elements (tab, breaks, hyphens) included; those XML cannot hold are
+    // left out.
+    const struct {
+        const char* name;
+        std::string c, back;
+    } cases[] = {
+        {"tab", "\t", "\t"},
+        {"line break", "\n", "\n"},
+        {"page break", "\f", "\f"},
+        {"column break", "\x0E", "\x0E"},
+        {"non-breaking hyphen", "\u2011", "\u2011"},
+        {"soft hyphen", "\u00AD", "\u00AD"},
+        {"DEL", "\x7F", "\x7F"},
+        {"NEL", "\u0085", "\u0085"},
+        {"line separator", "\u2028", "\u2028"},
+        {"zero-width no-break space", "\uFEFF", "\uFEFF"},
+        {"non-character", "\uFDD0", "\uFDD0"},
+        {"astral", "\U0001F600", "\U0001F600"},
+        {"less-than and ampersand", "<&>", "<&>"},
+        {"leading and trailing spaces", "  ", "  "},
+        {"vertical tab", "\x0B", ""},
+        {"bell", "\x07", ""},
+        {"U+FFFE", "\uFFFE", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument d = doc::new_word_document();
+        d.body = blocks_of({para("a" + c.c + "b")});
+        const auto bytes = write_docx(d);
+        ASSERT_TRUE(bytes);
+        const auto back = read_docx(*bytes);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->body.size(), 1u);
+        EXPECT_EQ(std::get<doc::Paragraph>(back->body[0]->v).text, "a" + c.back + "b");
+    }
+}
+
+TEST(DocxWriterParagraph, BreaksAndTabsInRubyAndFieldResultsReadBack) {
+    // Ruby texts and field results are read as runs: every tab and break
+    // they hold goes back as its element, so the text reads back the same.
+    for (const std::string text : {"a\tb", "a\nb", "a\fb", "a\x0E" "b", "a\f\x0E\n\tb", "\fa", "a\x0E"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        doc::WordDocument d = doc::new_word_document();
+        doc::obj::Ruby ruby;
+        ruby.base = text;
+        ruby.ruby = "r" + text;
+        doc::obj::Field field{"QUOTE x", text};
+        d.body = blocks_of({para(std::string(kObj), {InlineObject{ruby}}), para(std::string(kObj), {InlineObject{field}})});
+        const auto bytes = write_docx(d);
+        ASSERT_TRUE(bytes);
+        const auto back = read_docx(*bytes);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->body.size(), 2u);
+        const auto& p0 = std::get<doc::Paragraph>(back->body[0]->v);
+        ASSERT_EQ(p0.objects.size(), 1u);
+        const auto* r = std::get_if<doc::obj::Ruby>(&p0.objects[0].v);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->base, text);
+        EXPECT_EQ(r->ruby, "r" + text);
+        // The field comes back with its result as the paragraph's text.
+        const auto& p1 = std::get<doc::Paragraph>(back->body[1]->v);
+        EXPECT_NE(doc::paragraph_visible_text(p1).find(text), std::string::npos) << doc::paragraph_visible_text(p1);
+    }
+}
+
 TEST(DocxWriterParagraph, KeptFragmentChecks) {
     struct Case {
         std::string_view xml;

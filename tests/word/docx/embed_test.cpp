@@ -5,6 +5,7 @@
 #include "docx/write/embed.h"
 
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::string_view kOleType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject";
 constexpr std::string_view kImageType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+using IdMapForTest = std::map<std::string, std::string, std::less<>>;
 
 // A document keeping an OLE object's binary (which relates to an image and
 // to a part that is not kept) and the image.
@@ -201,6 +203,128 @@ TEST(EmbeddedObjects, RelationshipIdsRenumbered) {
         {"relId=\"\xFF\"", "relId=\"\xFF\""},
     };
     for (const auto& t : texts) EXPECT_EQ(remap_rel_ids_in_text(t.in, {{"rId6", "rId1"}, {"\xFF", "bad"}}), t.out) << t.in;
+}
+
+// A kept diagram: its data part names the drawing part by an id of the
+// story part, in the form `relid` gives it ("$" stands for that id).
+struct KeptDiagram {
+    static constexpr std::string_view kDataType = "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml";
+    static constexpr std::string_view kDrawingType = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+    static constexpr std::string_view kDataRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
+    static constexpr std::string_view kDrawingRel = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    Kept k;
+    explicit KeptDiagram(std::string_view relid = R"(relId="$")", std::string_view id = "rId6") {
+        std::string attr(relid);
+        attr.replace(attr.find('$'), 1, id);
+        const auto bytes = [](std::string s) { return std::make_shared<const std::vector<uint8_t>>(s.begin(), s.end()); };
+        k.doc.side_data["word/diagrams/data1.xml"] = bytes(
+            R"(<dgm:dataModel xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram"><dgm:extLst>)"
+            R"(<a:ext xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" uri="x"><dsp:dataModelExt )"
+            R"(xmlns:dsp="http://schemas.microsoft.com/office/drawing/2008/diagram" )" + attr +
+            R"( minVer="http://schemas.openxmlformats.org/drawingml/2006/diagram"/></a:ext></dgm:extLst></dgm:dataModel>)");
+        k.doc.side_data["word/diagrams/drawing1.xml"] = bytes("<dsp:drawing/>");
+        k.ctx.kept_manifest["word/diagrams/data1.xml"] = {std::string(kDataType), {}};
+        k.ctx.kept_manifest["word/diagrams/drawing1.xml"] = {std::string(kDrawingType), {}};
+    }
+    static doc::Embedded object() {
+        return {R"(<a:graphic><a:graphicData><dgm:relIds r:dm="rId5"/></a:graphicData></a:graphic>)",
+                {{"rId5", std::string(kDataRel), "word/diagrams/data1.xml", false},
+                 {"rId6", std::string(kDrawingRel), "word/diagrams/drawing1.xml", false}}};
+    }
+    // The relId values of the written data part with this name.
+    std::vector<std::string> written_ids(std::string_view name = "word/diagrams/data1.xml") const {
+        std::vector<std::string> out;
+        for (const auto& p : k.ctx.pending_parts)
+            if (p.name == name)
+                if (const auto found = rel_id_attributes(p.bytes))
+                    for (const auto& a : *found) out.push_back(a.value);
+        return out;
+    }
+    static std::string target_of(const RelationshipSet& rels, std::string_view id) {
+        for (const auto& e : rels.entries())
+            if (e.id == id) return e.target;
+        return {};
+    }
+};
+
+TEST(EmbeddedObjects, DiagramDataNamesItsDrawingByTheNewId) {
+    // The story part already holds relationships, so the ids change.
+    const struct {
+        const char* relid;
+        std::string_view id;
+        const char* written;  // the drawing's id in the story part, or "" for none
+    } cases[] = {
+        {R"(relId="$")", "rId6", "rId3"},
+        {R"(relId='$')", "rId6", "rId3"},
+        {"relId = \"$\"", "rId6", "rId3"},
+        {"relId=\n\t'$'", "rId6", "rId3"},
+        {R"(relId="&#114;Id6$")", "", "rId3"},
+        // An id the object does not carry names nothing rather than whatever
+        // the story part has under it.
+        {R"(relId="$")", "rId1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relid);
+        KeptDiagram d(c.relid, c.id);
+        RelationshipSet rels;
+        rels.add("http://example.com/other", "styles.xml");
+        const auto e = write_embedded_object(d.k.ctx, KeptDiagram::object(), rels, nullptr, "graphic frame");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(text_of(*e).find("rId5"), std::string::npos) << text_of(*e);
+        ASSERT_EQ(d.written_ids(), std::vector<std::string>{c.written});
+        if (*c.written) EXPECT_EQ(KeptDiagram::target_of(rels, c.written), "diagrams/drawing1.xml");
+        // Every other byte of the part as it was.
+        const std::string written = d.k.ctx.pending_parts[0].bytes;
+        EXPECT_NE(written.find("minVer=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:ext>"),
+                  std::string::npos);
+    }
+}
+
+TEST(EmbeddedObjects, SharedDiagramDataHoldsInEveryPartThatRefersToIt) {
+    // Past the copy budget a second part (a header) shares the copies the
+    // body made: the id the data part names is given the drawing there too.
+    KeptDiagram d;
+    RelationshipSet body;
+    body.add("http://example.com/other", "styles.xml");
+    ASSERT_TRUE(write_embedded_object(d.k.ctx, KeptDiagram::object(), body, nullptr, "graphic frame"));
+    ASSERT_EQ(d.written_ids(), std::vector<std::string>{"rId3"});
+    d.k.ctx.embedded_copy_budget = 0;
+    RelationshipSet header;
+    const auto e = write_embedded_object(d.k.ctx, KeptDiagram::object(), header, nullptr, "graphic frame");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(d.k.pending().size(), 2u);
+    EXPECT_EQ(KeptDiagram::target_of(header, "rId3"), "diagrams/drawing1.xml");
+    EXPECT_EQ(KeptDiagram::target_of(header, "rId2"), "diagrams/drawing1.xml");
+
+    // Where that id names another part the object is left out.
+    RelationshipSet footer;
+    footer.add("http://example.com/a", "a.xml");
+    footer.add("http://example.com/b", "b.xml");
+    footer.add("http://example.com/c", "c.xml");
+    EXPECT_FALSE(write_embedded_object(d.k.ctx, KeptDiagram::object(), footer, nullptr, "graphic frame"));
+    EXPECT_TRUE(d.k.reported("diagram data is shared"));
+}
+
+TEST(EmbeddedObjects, RelIdAttributesAsXmlReadsThem) {
+    const IdMapForTest ids = {{"rId6", "rId1"}, {"a\"b", "x"}};
+    const struct {
+        std::string in, out;
+    } texts[] = {
+        {R"(<e relId="rId6" minVer="x"/>)", R"(<e relId="rId1" minVer="x"/>)"},
+        {R"(<e relId='rId6'/>)", R"(<e relId='rId1'/>)"},
+        {"<e relId =\r\n'rId6'/>", "<e relId =\r\n'rId1'/>"},
+        {R"(<e relId="&#x72;Id6"/>)", R"(<e relId="rId1"/>)"},
+        {R"(<e relId='a"b'/>)", R"(<e relId='x'/>)"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?><e relId=\"rId6\"/>", "\xEF\xBB\xBF<?xml version=\"1.0\"?><e relId=\"rId1\"/>"},
+        // Other names, prefixed names and text are no relId attributes.
+        {R"(<e RelId="rId6" x:relId="rId6" xmlns:x="u">relId="rId6"</e>)", R"(<e RelId="rId6" x:relId="rId6" xmlns:x="u">relId="rId6"</e>)"},
+        {R"(<e relId="other"/>)", R"(<e relId="other"/>)"},
+        // Not well formed: the plain scan.
+        {R"(<e relId="rId6">)", R"(<e relId="rId1">)"},
+    };
+    for (const auto& t : texts) EXPECT_EQ(remap_rel_id_attributes(t.in, ids, false), t.out) << t.in;
+    EXPECT_EQ(remap_rel_id_attributes(R"(<e relId="other"><f relId=""/></e>)", ids, true), R"(<e relId=""><f relId=""/></e>)");
+    EXPECT_FALSE(rel_id_attributes("<e relId='x'>"));
 }
 
 TEST(EmbeddedObjects, FrameFitting) {

@@ -12,6 +12,7 @@
 #include "docx/read/reader.h"
 #include "docx/write/chart_part.h"
 #include "docx/write/docx_writer.h"
+#include "docx/write/embed.h"
 #include "docx/xml.h"
 #include "support/minimal_docx.h"
 #include "support/model3d_fixtures.h"
@@ -252,6 +253,52 @@ TEST(GraphicFrameReading, DiagramsGiveTheirSpecAndKeepEveryPart) {
         }
         for (const doc::EmbeddedRef& ref : e.refs) EXPECT_TRUE(manifest_lists(r.doc, ref.target)) << ref.target;
         EXPECT_TRUE(read_xml_limited(e.xml));
+    }
+}
+
+TEST(GraphicFrameReading, DiagramsWrittenBackNameTheirDrawingThroughTheNewIds) {
+    // However the data part writes its relId, the copy written names the
+    // drawing part through a relationship of the written story part.
+    for (const std::string_view form : {R"(relId="rIdDr1")", R"(relId='rIdDr1')", "relId = \"rIdDr1\"",
+                                        R"(relId="&#114;IdDr1")"}) {
+        SCOPED_TRACE(form);
+        testing::MinimalDocx d = diagram_document(true);
+        std::string data(d.parts.front().second.begin(), d.parts.front().second.end());
+        const size_t at = data.find(R"(relId="rIdDr1")");
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, 14, form);
+        d.parts.front().second = testing::bytes_of(data);
+        // Relationships ahead of the diagram's move its ids.
+        d.relationships.insert(d.relationships.begin(), {"rIdHyper", "http://example.com/link", "https://example.com/"});
+        const Read r = read(d);
+        ASSERT_TRUE(std::holds_alternative<doc::obj::Graphic>(only_object(r.doc).v));
+        const auto bytes = write_docx(r.doc);
+        ASSERT_TRUE(bytes);
+        const auto parts = open_package(*bytes);
+        ASSERT_TRUE(parts);
+        const std::vector<Relationship> rels = read_relationships(*parts, "word/document.xml");
+        auto data_part = [&]() -> std::string {
+            for (const auto& rel : rels)
+                if (rel.rel_type.ends_with("/diagramData")) return rel.target;
+            return {};
+        }();
+        ASSERT_FALSE(data_part.empty());
+        const auto written = find_part(*parts, data_part);
+        ASSERT_TRUE(written);
+        const auto ids = rel_id_attributes(std::string_view(reinterpret_cast<const char*>(written->data()), written->size()));
+        ASSERT_TRUE(ids);
+        ASSERT_EQ(ids->size(), 1u);
+        const Relationship* drawing = find_relationship(rels, ids->front().value);
+        ASSERT_TRUE(drawing) << ids->front().value;
+        EXPECT_TRUE(drawing->rel_type.ends_with("/diagramDrawing"));
+        EXPECT_TRUE(find_part(*parts, drawing->target));
+        // Read again, the diagram is drawn from that drawing part.
+        auto again = read_docx(*bytes);
+        ASSERT_TRUE(again);
+        const auto* g = std::get_if<doc::obj::Graphic>(&only_object(*again).v);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(item_texts(g->graphic->items), "Alpha|Beta|Gamma|");
+        EXPECT_EQ((**g->graphic->source).refs.size(), 5u);
     }
 }
 

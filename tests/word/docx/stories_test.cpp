@@ -8,7 +8,10 @@
 
 #include "docx/glossary_fingerprint.h"
 #include "docx/read/color_services.h"
+#include "docx/read/reader.h"
 #include "docx/read/story_reader.h"
+#include "docx/write/docx_writer.h"
+#include "support/minimal_docx.h"
 #include "support/story_fixture.h"
 #include "support/xml_fragment.h"
 #include "word/doc/fields.h"
@@ -1024,6 +1027,48 @@ TEST(StoryDrawings, EmbeddedObjectIsItsPreview) {
     EXPECT_NE((*images[0]->ole)->xml.find("OLEObject"), std::string::npos);
     EXPECT_EQ((*images[0]->ole)->refs.size(), 2u);
     EXPECT_TRUE(doc.side_data.contains("word/embeddings/oleObject1.bin"));
+}
+
+// VML names its picture by `r:id` or by `o:relid`: either way an embedded
+// object is its preview and a picture is one, with the parts they name kept,
+// and both are written back with their pictures.
+TEST(StoryDrawings, VmlPicturesNamedByEitherIdAttribute) {
+    for (const std::string attr : {"r:id", "o:relid"}) {
+        SCOPED_TRACE(attr);
+        testing::MinimalDocx d;
+        const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        d.parts.emplace_back("word/media/image3.emf", std::vector<uint8_t>{'E', 'M', 'F'});
+        d.parts.emplace_back("word/media/image4.png", std::vector<uint8_t>{'P', 'N', 'G'});
+        d.parts.emplace_back("word/embeddings/oleObject1.bin", std::vector<uint8_t>{'O', 'L', 'E'});
+        d.defaults = {{"emf", "image/x-emf"}, {"png", "image/png"}, {"bin", "application/vnd.openxmlformats-officedocument.oleObject"}};
+        d.relationships = {{"rPrev", rel + "image", "media/image3.emf"},
+                           {"rPic", rel + "image", "media/image4.png"},
+                           {"rOle", rel + "oleObject", "embeddings/oleObject1.bin"}};
+        d.body = R"(<w:p><w:r><w:object w:dxaOrig="1440" w:dyaOrig="720"><v:shape id="o1" style="width:72pt;height:36pt">)"
+                 R"(<v:imagedata )" + attr + R"(="rPrev" o:title=""/></v:shape><o:OLEObject Type="Embed" ProgID="Equation.3" )"
+                 R"(ShapeID="o1" DrawAspect="Content" ObjectID="_1" r:id="rOle"/></w:object></w:r>)"
+                 R"(<w:r><w:pict><v:shape id="p1" style="width:20pt;height:10pt"><v:imagedata )" + attr +
+                 R"(="rPic"/></v:shape></w:pict></w:r></w:p>)";
+        const auto first = read_docx(testing::build_minimal_docx(d));
+        ASSERT_TRUE(first);
+        const auto images = objects_of<doc::obj::Image>(para(first->body, 0));
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[0]->media, "word/media/image3.emf");
+        ASSERT_TRUE(images[0]->ole);
+        EXPECT_EQ((*images[0]->ole)->refs.size(), 2u);
+        EXPECT_EQ(images[1]->media, "word/media/image4.png");
+        EXPECT_TRUE(first->side_data.contains("word/embeddings/oleObject1.bin"));
+        const auto bytes = write_docx(*first);
+        ASSERT_TRUE(bytes);
+        const auto again = read_docx(*bytes);
+        ASSERT_TRUE(again);
+        const auto back = objects_of<doc::obj::Image>(para(again->body, 0));
+        ASSERT_EQ(back.size(), 2u);
+        ASSERT_TRUE(back[0]->ole);
+        EXPECT_NE((*back[0]->ole)->xml.find("OLEObject"), std::string::npos);
+        EXPECT_EQ((*back[0]->ole)->refs.size(), 2u);
+        EXPECT_EQ(again->media.size(), 2u);
+    }
 }
 
 }  // namespace

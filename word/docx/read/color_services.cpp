@@ -392,7 +392,8 @@ std::optional<std::string> scan_vml_shape(const XmlElement& pict) {
     if (!shape) return std::nullopt;
     const XmlElement* image = xml_find_child(*shape, "v:imagedata");
     if (!image) return std::nullopt;
-    const auto id = xml_attr(*image, "r:id");
+    auto id = xml_attr(*image, "r:id");
+    if (!id) id = xml_attr(*image, "o:relid");
     if (!id || id->empty()) return std::nullopt;
     return std::string(*id);
 }

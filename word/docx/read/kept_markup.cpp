@@ -157,7 +157,7 @@ doc::Embedded embedded_markup(const XmlElement& e, std::span<const Relationship>
     for (size_t i = 0; i < queue.size(); ++i) {
         const XmlElement* at = queue[i];
         for (const XmlAttribute& a : at->attributes) {
-            if (!std::string_view(a.name).starts_with("r:") || seen.contains(a.value)) continue;
+            if (!is_relationship_attribute(a.name) || seen.contains(a.value)) continue;
             const Relationship* rel = find_relationship(rels, a.value);
             if (!rel) continue;
             seen.insert(a.value);

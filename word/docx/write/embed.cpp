@@ -11,6 +11,7 @@
 #include "docx/read/kept_parts.h"
 #include "docx/write/drawing_writers.h"
 #include "docx/xml_write.h"
+#include "platform/xml_reader.h"
 #include "platform/xml_wellformed.h"
 
 namespace tressel::docx {
@@ -300,6 +301,45 @@ std::string remap_rel_ids_in_text(std::string_view bytes, const IdMap& ids) {
     return out;
 }
 
+std::optional<std::vector<RelIdAttribute>> rel_id_attributes(std::string_view bytes) {
+    drel::platform::XmlReaderOptions options;
+    options.references_as_events = false;
+    drel::platform::XmlReader reader(bytes, options);
+    std::vector<RelIdAttribute> out;
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return std::nullopt;
+        if (ev->kind == drel::platform::XmlEventKind::Eof) break;
+        if (!ev->is_start_or_empty()) continue;
+        for (const auto& a : ev->attributes()) {
+            if (!a) return std::nullopt;
+            if (a->name != "relId") continue;
+            auto value = a->value();
+            if (!value) return std::nullopt;
+            out.push_back({a->value_offset, a->raw_value.size(), std::move(*value)});
+        }
+    }
+    if (reader.depth() != 0) return std::nullopt;
+    return out;
+}
+
+std::string remap_rel_id_attributes(std::string_view bytes, const IdMap& ids, bool clear_unknown) {
+    const auto found = rel_id_attributes(bytes);
+    if (!found) return remap_rel_ids_in_text(bytes, ids);
+    std::string out;
+    out.reserve(bytes.size());
+    size_t at = 0;
+    for (const RelIdAttribute& a : *found) {
+        const auto it = ids.find(a.value);
+        if (it == ids.end() && !(clear_unknown && !a.value.empty())) continue;
+        out.append(bytes.substr(at, a.offset - at));
+        if (it != ids.end()) append_escaped_xml(out, it->second);
+        at = a.offset + a.size;
+    }
+    out.append(bytes.substr(at));
+    return out;
+}
+
 std::string format_vml_points(float pt) {
     const double v = clamp0(pt, -14400, 14400);
     std::string s = fmt::format("{:.2f}", v);
@@ -357,6 +397,43 @@ std::string rewrite_vml_style(std::string_view style, float w, float h, const do
 }
 
 namespace {
+
+// Whether a copy of diagram data, written before or now, names through its
+// `relId` values the relationships of this story part that the object's own
+// ids give: each value is empty, the id the object's relationship has here,
+// or an id this part has for the same target (added here when the part does
+// not use it yet).
+bool story_ids_hold(DocxWriteContext& ctx, std::string_view source, const PendingPart& written, const IdMap& ids,
+                    RelationshipSet& rels) {
+    const auto* bytes = side_bytes(ctx, source);
+    if (!bytes || !*bytes) return true;
+    const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
+    const auto before = rel_id_attributes(text);
+    const auto after = rel_id_attributes(written.bytes);
+    if (!before || !after) return true;  // not UTF-8 XML: copied as it was
+    if (before->size() != after->size()) return false;
+    auto entry = [&](std::string_view id) -> const RelationshipSet::Entry* {
+        for (const auto& e : rels.entries())
+            if (e.id == id) return &e;
+        return nullptr;
+    };
+    for (size_t i = 0; i < before->size(); ++i) {
+        const std::string& now = (*after)[i].value;
+        if (now.empty()) continue;
+        const auto it = ids.find((*before)[i].value);
+        if (it == ids.end()) return false;
+        if (now == it->second) continue;
+        const RelationshipSet::Entry* want = entry(it->second);
+        if (!want) return false;
+        if (const RelationshipSet::Entry* have = entry(now)) {
+            if (have->type != want->type || have->target != want->target || have->external != want->external) return false;
+            continue;
+        }
+        const RelationshipSet::Entry copy = *want;
+        if (!rels.add_with_id(now, copy.type, copy.target, copy.external)) return false;
+    }
+    return true;
+}
 
 // Inside alternate content (`shared` set) the two forms of the one object
 // carry one drawing id, taken by the first frame.
@@ -469,6 +546,7 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
     }
     IdMap ids;
     std::vector<size_t> added;
+    std::vector<std::pair<std::string, std::string>> written_parts;  // kept part, its copy
     for (const auto& r : object.refs) {
         std::string id;
         if (r.external) {
@@ -482,6 +560,7 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
             const auto written = copy_kept_part(ctx, r.target, *rename, added);
             if (!written) continue;
             id = rels.add(r.kind, relative_part_target(kStoryPartName, *written), false);
+            written_parts.emplace_back(r.target, *written);
         }
         ids[r.id] = id;
     }
@@ -490,11 +569,25 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
             ctx.left_out(what, "an embedded object lost a part; it is left out");
             return std::nullopt;
         }
-    // Diagram data names its drawing part by relationship id: the ids of the
-    // story part changed, so the copies of diagram data follow.
+    // Diagram data names its drawing part by an id of the story part that
+    // refers to it, not of its own relationships: a copy made now takes the
+    // ids this part gave (an id the object does not carry is cleared rather
+    // than left to name whatever this part has under it); a copy written
+    // before, for another object or part, must find its ids here too.
     for (const size_t i : added) {
         PendingPart& p = ctx.pending_parts[i];
-        if (p.content_type == kDiagramDataContentType) p.bytes = remap_rel_ids_in_text(p.bytes, ids);
+        if (p.content_type == kDiagramDataContentType) p.bytes = remap_rel_id_attributes(p.bytes, ids, true);
+    }
+    for (const auto& [source, name] : written_parts) {
+        const auto entry = ctx.kept_manifest.find(source);
+        if (entry == ctx.kept_manifest.end() || entry->second.content_type != kDiagramDataContentType) continue;
+        const auto part = std::find_if(ctx.pending_parts.begin(), ctx.pending_parts.end(),
+                                       [&](const PendingPart& p) { return p.name == name; });
+        if (part == ctx.pending_parts.end() || part->content_type != kDiagramDataContentType) continue;
+        if (!story_ids_hold(ctx, source, *part, ids, rels)) {
+            ctx.left_out(what, "its diagram data is shared with a part whose relationships differ; it is left out");
+            return std::nullopt;
+        }
     }
     remap_relationship_ids(root, ids);
     if (frame && frame->placement) apply_frame_to_kept_markup(ctx, root, frame->w, frame->h, *frame->placement, frame->descr);

@@ -61,6 +61,21 @@ uint64_t kept_closure_cost(const DocxWriteContext& ctx, const std::vector<std::s
 void remap_relationship_ids(XmlElement& e, const std::map<std::string, std::string, std::less<>>& ids, size_t depth = 0);
 // The `relId="..."` values of a part's bytes replaced by the map.
 std::string remap_rel_ids_in_text(std::string_view bytes, const std::map<std::string, std::string, std::less<>>& ids);
+// One unprefixed `relId` attribute of an XML part: where its raw value
+// stands in the bytes (after the quote), and the value as XML reads it.
+struct RelIdAttribute {
+    size_t offset = 0, size = 0;
+    std::string value;
+};
+// Every `relId` attribute of a well-formed UTF-8 XML part, in document
+// order; none when the bytes are no such part.
+std::optional<std::vector<RelIdAttribute>> rel_id_attributes(std::string_view bytes);
+// The `relId` values the map holds replaced, as XML reads them (either
+// quote, white space around the equals sign, references), every other byte
+// kept; with `clear_unknown` a value the map does not hold becomes empty.
+// Bytes that are no well-formed UTF-8 XML get `remap_rel_ids_in_text`.
+std::string remap_rel_id_attributes(std::string_view bytes, const std::map<std::string, std::string, std::less<>>& ids,
+                                    bool clear_unknown);
 // Fits kept drawing markup to a frame: transforms, extents, effect extents,
 // drawing ids and descriptions, VML styles.
 void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, const doc::Float& placement,

@@ -460,10 +460,11 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 overlay_char_props(guide, char_props_formatting_only(o.props));
                 guide.size = s;
                 write_run_properties_if_set(out, guide, issues);
-                if (!o.ruby.empty()) write_text_element(out, deleted, o.ruby);
+                // The texts are read as runs: their tabs and breaks go back as elements.
+                if (!o.ruby.empty()) write_run_text(out, deleted, o.ruby);
                 out.append("</w:r></w:rt><w:rubyBase><w:r>");
                 write_run_properties_if_set(out, props, issues);
-                if (!o.base.empty()) write_text_element(out, deleted, o.base);
+                if (!o.base.empty()) write_run_text(out, deleted, o.base);
                 out.append("</w:r></w:rubyBase></w:ruby></w:r>");
                 close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, Opaque>) {
@@ -1077,6 +1078,10 @@ void write_run_text(std::string& out, bool deleted, std::string_view text) {
             out.append("<w:br/>");
             // CR LF is one line end.
             if (c == U'\r' && i < text.size() && text[i] == '\n') ++i;
+        } else if (c == U'\f' || c == U'\x0E') {
+            // The page and column breaks the reader gives such text.
+            flush();
+            out.append(c == U'\f' ? "<w:br w:type=\"page\"/>" : "<w:br w:type=\"column\"/>");
         } else if (c < 0x20 || c == U'\uFFFC') {
             // dropped
         } else {

@@ -170,8 +170,9 @@ void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::
 void close_revision_wrappers(const DocxWriteContext& ctx, std::string& out, const doc::CharProps& p);
 void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p, PropIssues* issues);
 
-// A field result or kept text: TAB as `w:tab`, a line end (CR, LF or CR LF)
-// as one `w:br`, other control characters dropped.
+// A field result, ruby text or kept text: TAB as `w:tab`, a line end (CR,
+// LF or CR LF) as one `w:br`, FF and U+000E as page and column breaks,
+// other control characters dropped.
 void write_run_text(std::string& out, bool deleted, std::string_view text);
 
 // Content control placement over one block list.

@@ -225,7 +225,7 @@ void remove_attrs(XmlAttributeList& attrs, F&& drop) {
 bool rel_attr_in(std::span<const XmlAttribute> attrs, bool gfxdata) {
     for (const XmlAttribute& a : attrs) {
         const std::string_view n = a.name;
-        if (n.size() >= 2 && (n.starts_with("r:") || n.starts_with("?:"))) return true;
+        if (is_relationship_attribute(n) || (n.size() >= 2 && n.starts_with("?:"))) return true;
         if (gfxdata && n == "o:gfxdata") return true;
     }
     return false;

@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""Round trip of many DOCX files through the DOCX reader and writer.
+
+    docx_roundtrip_survey.py BUILD_DIR SCRATCH_DIR INPUT...
+
+Each INPUT is a DOCX file, an HWP or HWPX file (converted first with
+BUILD_DIR/tools/hwp_to_docx) or a folder searched for all three. Every DOCX
+goes through BUILD_DIR/tools/docx_roundtrip (read, write, read again), and
+the written package through docx_package_check.py. One line per file:
+  clean FILE
+  model FILE: first difference       (the second read differs)
+  package FILE: first problem        (the written package does not hold)
+  fail FILE: why                     (conversion, read or write failed)
+then the figures. Exit status 1 when a file is not clean.
+"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import docx_package_check  # noqa: E402
+
+EXTENSIONS = (".docx", ".docm", ".dotx", ".dotm", ".hwp", ".hwpx")
+
+
+def inputs(args):
+    for a in args:
+        if os.path.isdir(a):
+            for folder, _, files in sorted(os.walk(a)):
+                for f in sorted(files):
+                    if f.lower().endswith(EXTENSIONS):
+                        yield os.path.join(folder, f)
+        else:
+            yield a
+
+
+def differences(stdout):
+    """The lines of the differences section of docx_roundtrip's output."""
+    lines = stdout.splitlines()
+    for i, line in enumerate(lines):
+        if line.startswith("differences: "):
+            n = int(line.split(": ", 1)[1])
+            return n, [l.strip() for l in lines[i + 1:i + 1 + n]]
+        if line.startswith("second read: "):
+            return -1, [line]
+    return -1, ["no differences section"]
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    build, scratch = argv[0], argv[1]
+    os.makedirs(scratch, exist_ok=True)
+    counts = {"clean": 0, "model": 0, "package": 0, "fail": 0}
+    files = 0
+    for n, path in enumerate(inputs(argv[2:])):
+        files += 1
+        stem = "%03d-%s" % (n, os.path.basename(path))
+        docx = path
+        if path.lower().endswith((".hwp", ".hwpx")):
+            docx = os.path.join(scratch, stem + ".docx")
+            r = subprocess.run([os.path.join(build, "tools", "hwp_to_docx"), path, docx], capture_output=True,
+                               text=True, errors="replace", timeout=600)
+            if r.returncode != 0:
+                counts["fail"] += 1
+                print("fail %s: hwp_to_docx: %s" % (path, r.stderr.strip()[:200]))
+                continue
+        out = os.path.join(scratch, stem + ".again.docx")
+        r = subprocess.run([os.path.join(build, "tools", "docx_roundtrip"), docx, out], capture_output=True, text=True,
+                           errors="replace", timeout=600)
+        if r.returncode != 0:
+            counts["fail"] += 1
+            print("fail %s: docx_roundtrip: %s" % (path, r.stderr.strip()[:200]))
+            continue
+        count, diff = differences(r.stdout)
+        problems = docx_package_check.check(out, True)
+        if count != 0:
+            counts["model"] += 1
+            print("model %s: %d: %s" % (path, count, " | ".join(diff[:3])[:600]))
+        if problems:
+            counts["package"] += 1
+            print("package %s: %d: %s" % (path, len(problems), " | ".join(problems[:3])[:600]))
+        if count == 0 and not problems:
+            counts["clean"] += 1
+            print("clean %s" % path)
+    # A file whose model and package both differ counts in both figures.
+    print("files %d, clean %d, model differs %d, package problems %d, failed %d" % (
+        files, counts["clean"], counts["model"], counts["package"], counts["fail"]))
+    return 0 if counts["clean"] == files else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
