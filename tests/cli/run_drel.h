@@ -2,6 +2,7 @@
 // Runs the built drel program with arguments (and optional standard input)
 // and captures its standard output, standard error and exit status.
 
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -77,6 +78,7 @@ inline DrelRun run_drel(const std::vector<std::string>& args, const std::string&
     if (rc != 0) throw std::runtime_error("cannot start " + program);
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("cannot wait for " + program);
     }
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     run.out = run_drel_detail::slurp(out_path);
