@@ -462,13 +462,7 @@ TEST(ComposeBuiltDocument, LinesBelowASquareObjectRunAcrossTheColumnAgain) {
 // lines below it across again; a paragraph wholly above it keeps the
 // column's width, whether it holds the picture or follows the one that does.
 TEST(ComposeBuiltDocument, LinesAboveALowerSquareObjectRunAcrossTheColumn) {
-    model::Picture pic;
-    pic.common.treat_as_char = false;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Para;
-    pic.common.horz_rel_to = model::HorzRelTo::Column;
-    pic.common.width = 300 * kPx;
-    pic.common.height = 60 * kPx;
+    model::Picture pic = square_picture(300, 60);
     pic.common.vertical_offset = 60 * kPx;
     std::string words;
     for (int i = 0; i < 80; ++i) words += "word ";
@@ -508,13 +502,7 @@ TEST(ComposeBuiltDocument, LinesAboveALowerSquareObjectRunAcrossTheColumn) {
 // the lines that go on to the next page run across the column, nothing
 // standing beside them there.
 TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePageFoot) {
-    model::Picture pic;
-    pic.common.treat_as_char = false;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Para;
-    pic.common.horz_rel_to = model::HorzRelTo::Column;
-    pic.common.width = 300 * kPx;
-    pic.common.height = 100 * kPx;
+    model::Picture pic = square_picture(300, 100);
     model::HwpDocument doc;
     model::Section sec = one_section({});
     sec.section_def.page_def = page(400, 480);

@@ -86,19 +86,8 @@ TEST(LibraryDirections, DocumentsPastTheParagraphAllowancesAreNotConverted) {
     }
 }
 
-// One section of the paragraphs on an A4 page, through our HWP to DOCX
-// conversion, the DOCX package and back.
-std::expected<worker::HwpHandle, std::string> through_docx(std::vector<drel::model::HwpParagraph> paragraphs) {
-    drel::model::HwpDocument hwp = hwp_to_word::testing::small_document();
-    drel::model::Section section = hwp_to_word::testing::section_of(std::move(paragraphs));
-    drel::model::PageDef& page = section.section_def.page_def;
-    page.width = 59528;
-    page.height = 84188;
-    page.margin_left = page.margin_right = 8504;
-    page.margin_top = 5668;
-    page.margin_bottom = page.margin_header = page.margin_footer = 4252;
-    hwp.sections.push_back(std::move(section));
-
+// The document through our HWP to DOCX conversion, the DOCX package and back.
+std::expected<worker::HwpHandle, std::string> through_docx(drel::model::HwpDocument hwp) {
     LibraryDirections directions;
     const HeldHwpDocument held(std::move(hwp));
     worker::ExportReport report;
@@ -112,6 +101,21 @@ std::expected<worker::HwpHandle, std::string> through_docx(std::vector<drel::mod
     auto converted = directions.convert_word_to_hwp(*read, back);
     if (!converted) return std::unexpected("back to HWP: " + converted.error());
     return converted;
+}
+
+// One section of the paragraphs on an A4 page, through our HWP to DOCX
+// conversion, the DOCX package and back.
+std::expected<worker::HwpHandle, std::string> through_docx(std::vector<drel::model::HwpParagraph> paragraphs) {
+    drel::model::HwpDocument hwp = hwp_to_word::testing::small_document();
+    drel::model::Section section = hwp_to_word::testing::section_of(std::move(paragraphs));
+    drel::model::PageDef& page = section.section_def.page_def;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_left = page.margin_right = 8504;
+    page.margin_top = 5668;
+    page.margin_bottom = page.margin_header = page.margin_footer = 4252;
+    hwp.sections.push_back(std::move(section));
+    return through_docx(std::move(hwp));
 }
 
 // Our HWP to DOCX conversion writes a section's page number as a paragraph
@@ -248,17 +252,7 @@ TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
                                       .text_height = second, .line_spacing = pitch(second) - second}};
         hwp.sections.push_back(section_of({std::move(p)}));
 
-        LibraryDirections directions;
-        const HeldHwpDocument held(std::move(hwp));
-        worker::ExportReport report;
-        const auto word = directions.convert_hwp_to_word(held, report);
-        ASSERT_TRUE(word) << word.error();
-        const auto bytes = directions.write_docx(*word, report);
-        ASSERT_TRUE(bytes);
-        const auto read = directions.read_docx(*bytes, nullptr);
-        ASSERT_TRUE(read);
-        worker::ExportReport back;
-        const auto converted = directions.convert_word_to_hwp(*read, back);
+        const auto converted = through_docx(std::move(hwp));
         ASSERT_TRUE(converted) << converted.error();
         const model::HwpDocument& d = held_document(**converted);
         ASSERT_FALSE(d.sections.empty());
@@ -292,17 +286,7 @@ TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {
     spaced.spacing_before = 2000;  // 10 pt
     hwp.doc_info.para_shapes.push_back(spaced);
     hwp.sections.push_back(section_of({std::move(host)}));
-    LibraryDirections directions;
-    const HeldHwpDocument held(std::move(hwp));
-    worker::ExportReport report;
-    const auto word = directions.convert_hwp_to_word(held, report);
-    ASSERT_TRUE(word) << word.error();
-    const auto bytes = directions.write_docx(*word, report);
-    ASSERT_TRUE(bytes);
-    const auto read = directions.read_docx(*bytes, nullptr);
-    ASSERT_TRUE(read);
-    worker::ExportReport back;
-    const auto converted = directions.convert_word_to_hwp(*read, back);
+    const auto converted = through_docx(std::move(hwp));
     ASSERT_TRUE(converted) << converted.error();
     const model::HwpDocument& d = held_document(**converted);
     std::vector<int32_t> before;
