@@ -184,9 +184,12 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
                 case 3: s.align = doc::TabAlign::Decimal; break;
                 default: s.align = doc::TabAlign::Left; break;
             }
-            s.leader = t.leader == 1                   ? doc::TabLeader::Underscore
-                       : (t.leader == 2 || t.leader == 3) ? doc::TabLeader::Dot
-                                                          : doc::TabLeader::None;
+            // Leader kinds: 1 solid, 2 dot, 3 dash (dot and dash stand the
+            // other way round from the border line kinds).
+            s.leader = t.leader == 1   ? doc::TabLeader::Underscore
+                       : t.leader == 2 ? doc::TabLeader::Dot
+                       : t.leader == 3 ? doc::TabLeader::Hyphen
+                                       : doc::TabLeader::None;
             tabs.push_back(s);
         }
         p.tabs = std::move(tabs);
@@ -409,8 +412,8 @@ std::expected<std::vector<model::TabItem>, std::string> tab_stops_to_hwp(const s
         }
         switch (s.leader) {
             case doc::TabLeader::None: item.leader = 0; break;
-            case doc::TabLeader::Dot: item.leader = 3; break;
-            case doc::TabLeader::Hyphen: item.leader = 2; break;
+            case doc::TabLeader::Dot: item.leader = 2; break;
+            case doc::TabLeader::Hyphen: item.leader = 3; break;
             case doc::TabLeader::Underscore: item.leader = 1; break;
             default: return fail("TAB_LEADER_MAPPING");
         }

@@ -266,6 +266,67 @@ TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
     }
 }
 
+// A tab stop's leader through our DOCX and back keeps its kind: the
+// document model's leader kinds are 0 none, 1 solid, 2 dot and 3 dash
+// (the dot and dash that HWPX names "DOT" and "DASH"), which the word
+// model says as none, underscore, dot and hyphen.
+TEST(LibraryDirections, TabLeadersComeBackOfTheirKind) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    struct Case {
+        const char* name;
+        uint8_t leader;
+        doc::TabLeader word;
+    };
+    const Case cases[] = {
+        {"none", 0, doc::TabLeader::None},
+        {"solid", 1, doc::TabLeader::Underscore},
+        {"dot", 2, doc::TabLeader::Dot},
+        {"dash", 3, doc::TabLeader::Hyphen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::TabDef def;
+        def.tabs = {model::TabItem{8000, 1, c.leader}};  // 40 pt, right
+        hwp.doc_info.tab_defs.push_back(def);
+        hwp.doc_info.para_shapes.at(0).tab_def_id = 0;
+        hwp.sections.push_back(section_of({ParaBuilder().text("name\tpage").build()}));
+
+        LibraryDirections directions;
+        const HeldHwpDocument held(std::move(hwp));
+        worker::ExportReport report;
+        const auto word = directions.convert_hwp_to_word(held, report);
+        ASSERT_TRUE(word) << word.error();
+        std::optional<doc::TabLeader> written;
+        for (const doc::BlockRef& b : word->body)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && p->props.tabs && p->props.tabs->size() == 1)
+                written = p->props.tabs->front().leader;
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, c.word);
+
+        const auto bytes = directions.write_docx(*word, report);
+        ASSERT_TRUE(bytes);
+        const auto read = directions.read_docx(*bytes, nullptr);
+        ASSERT_TRUE(read);
+        worker::ExportReport back;
+        const auto converted = directions.convert_word_to_hwp(*read, back);
+        ASSERT_TRUE(converted) << converted.error();
+        const model::HwpDocument& d = held_document(**converted);
+        ASSERT_FALSE(d.sections.empty());
+        ASSERT_FALSE(d.sections[0].paragraphs.empty());
+        const model::HwpParagraph& q = d.sections[0].paragraphs.front();
+        ASSERT_LT(q.para_shape_id, d.doc_info.para_shapes.size());
+        const uint16_t tab_def = d.doc_info.para_shapes[q.para_shape_id].tab_def_id;
+        ASSERT_LT(tab_def, d.doc_info.tab_defs.size());
+        const std::vector<model::TabItem>& items = d.doc_info.tab_defs[tab_def].tabs;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].position, 8000);
+        EXPECT_EQ(items[0].tab_type, 1);
+        EXPECT_EQ(items[0].leader, c.leader);
+    }
+}
+
 // A cell's first paragraph, set below its spacing before as the stored
 // lines show, comes back through our DOCX with that spacing.
 TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {

@@ -304,7 +304,7 @@ TEST(Properties, TabStops) {
     const std::vector<doc::TabStop> expected = {{20.0f, doc::TabAlign::Left, doc::TabLeader::None},
                                                 {30.0f, doc::TabAlign::Right, doc::TabLeader::Underscore},
                                                 {40.0f, doc::TabAlign::Center, doc::TabLeader::Dot},
-                                                {50.0f, doc::TabAlign::Decimal, doc::TabLeader::Dot},
+                                                {50.0f, doc::TabAlign::Decimal, doc::TabLeader::Hyphen},
                                                 {60.0f, doc::TabAlign::Left, doc::TabLeader::None}};
     EXPECT_EQ(*p->tabs, expected);
 
@@ -337,7 +337,7 @@ TEST(Properties, TabStops) {
     ASSERT_TRUE(clear);
     EXPECT_TRUE(clear->empty());
     auto hyphen = tab_stops_to_hwp({{1.0f, doc::TabAlign::Center, doc::TabLeader::Hyphen}});
-    EXPECT_EQ((*hyphen)[0].leader, 2);
+    EXPECT_EQ((*hyphen)[0].leader, 3);  // the dash leader
     EXPECT_EQ((*hyphen)[0].tab_type, 2);
 }
 
