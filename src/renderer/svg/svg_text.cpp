@@ -210,9 +210,11 @@ void draw_text_run(SvgRenderer& r, std::string_view raw_text, double x, double b
                                     num(x1), num(y), num(x2), num(y), color, num(w), dash,
                                     round ? R"~( stroke-linecap="round")~" : "");
         };
+        // Tab leaders list dot before dash, the other way round from the
+        // border line types: 2 is the dotted leader, 3 the dashed one.
         switch (leader.leader) {
             case 1: solid(0, 0.5); break;
-            case 2: dashed(0.5, "3 3", false); break;
+            case 3: dashed(0.5, "3 3", false); break;
             case 4: dashed(0.5, "6 2 1 2", false); break;
             case 5: dashed(0.5, "6 2 1 2 1 2", false); break;
             case 6: dashed(0.5, "8 4", false); break;
@@ -221,7 +223,7 @@ void draw_text_run(SvgRenderer& r, std::string_view raw_text, double x, double b
             case 9: solid(-1.2, 0.3), solid(0.8, 0.8); break;
             case 10: solid(-0.8, 0.8), solid(1.2, 0.3); break;
             case 11: solid(-2, 0.3), solid(0, 0.8), solid(2, 0.3); break;
-            default: dashed(0.5, "1 2", false); break;  // 3 and 12 upwards
+            default: dashed(0.5, "1 2", false); break;  // 2 and 12 upwards
         }
     }
 }

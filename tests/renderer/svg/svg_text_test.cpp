@@ -136,7 +136,18 @@ TEST(SvgTextRun, EmptyRunDrawsZeroLengthDecorationsAndLeaders) {
     run.style.tab_leaders.push_back({0, 30, 12});
     const std::string svg = draw(run, 5);
     EXPECT_NE(svg.find("<line x1=\"5\" y1=\"17\" x2=\"5\" y2=\"17\""), std::string::npos);
-    EXPECT_NE(svg.find("stroke-dasharray=\"1 2\""), std::string::npos);  // leader 12 draws as 3
+    EXPECT_NE(svg.find("stroke-dasharray=\"1 2\""), std::string::npos);  // leader 12 draws dotted
+}
+
+// Leader 2 is the dotted one and 3 the dashed one, as the HWPX names DOT and
+// DASH have them.
+TEST(SvgTextRun, DotAndDashLeadersDrawAsTheirNames) {
+    for (const auto& [kind, dash] : {std::pair<uint8_t, const char*>{2, "1 2"}, {3, "3 3"}}) {
+        layout::TextRunNode run = run_of("a");
+        run.style.tab_leaders.push_back({0, 30, kind});
+        const std::string svg = draw(run);
+        EXPECT_NE(svg.find(std::string("stroke-dasharray=\"") + dash + "\""), std::string::npos) << int(kind);
+    }
 }
 
 TEST(SvgDecoration, ShapesAndWave) {
