@@ -632,12 +632,20 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     // where the paragraph's alignment puts that line: within the
     // paragraph's indents, which a word table does not take from the
     // paragraph around it (it centres or aligns in the whole column), so a
-    // table of an indented paragraph gets the indent where it starts. In a
-    // cell's text it also stands within its outer margins, as drel sets it.
+    // table of an indented paragraph gets the indent where it starts. It
+    // also stands within its outer margins, as drel sets it in the body's
+    // text and in a cell's alike: its left margin moves it in.
     if (source.common.treat_as_char && host.text.empty()) {
         const doc::Justification align = current.props.align.value_or(doc::Justification::Left);
         const bool aligned = align == doc::Justification::Center || align == doc::Justification::Right;
-        const LineTableRoom margins = in_cell_text(ctx) ? line_table_room(source) : LineTableRoom{};
+        LineTableRoom margins = line_table_room(source);
+        // In the body's text, margins that leave the table where the word
+        // alignment puts it (equal ones around a centred table, none on the
+        // side it is set against) leave it that alignment.
+        const bool margins_move = align == doc::Justification::Center ? margins.left != margins.right
+                                  : align == doc::Justification::Right ? margins.right > 0.0f
+                                                                       : margins.left > 0.0f;
+        if (!in_cell_text(ctx) && !margins_move) margins = LineTableRoom{};
         if (const auto indent = line_table_indent(ctx, host, align, table_width(*table), margins)) {
             table->props.indent = *indent;
         } else if (aligned) {

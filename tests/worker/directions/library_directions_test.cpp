@@ -361,6 +361,42 @@ TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {
     EXPECT_EQ(before, std::vector<int32_t>{2000});
 }
 
+// A table set in the line of a body paragraph stands after its left outer
+// margin; through our DOCX and back it stands there again, its start from
+// the column's edge (the host paragraph's left margin, or the table's offset
+// from the column, and its own left outer margin) kept.
+TEST(LibraryDirections, AnInLineTableOfTheBodyKeepsItsPlaceAcross) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    for (const int16_t lead : {int16_t{0}, int16_t{283}, int16_t{850}}) {
+        SCOPED_TRACE(lead);
+        model::HwpTable t = grid_table(1, 1);
+        t.cells[0].width = 20000;
+        t.common.width = 20000;
+        t.common.height = 2000;
+        t.outer_margin = {lead, 283, 283, 283};
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build();
+        host.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 2566, .text_height = 2566}};
+        const auto converted = through_docx({std::move(host), text_paragraph("after")});
+        ASSERT_TRUE(converted) << converted.error();
+        const model::HwpDocument& d = held_document(**converted);
+        ASSERT_FALSE(d.sections.empty());
+        std::vector<int64_t> starts;  // HWPUNIT from the column's start edge
+        for (const model::HwpParagraph& p : d.sections[0].paragraphs)
+            for (const model::Control& c : p.controls)
+                if (const model::HwpTable* table = c.table()) {
+                    ASSERT_EQ(table->common.horz_align, model::HorzAlign::Left);
+                    const int64_t from =
+                        table->common.treat_as_char
+                            ? int64_t{d.doc_info.para_shapes.at(p.para_shape_id).margin_left} / 2
+                            : int64_t{table->common.horizontal_offset};
+                    starts.push_back(from + std::max<int16_t>(table->outer_margin[0], 0));
+                }
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(starts[0]), lead, 3.0);  // a DOCX indent is in twips (5 HWPUNIT)
+    }
+}
+
 // A long paragraph whose words alternate between two formats converts,
 // writes and reopens; its runs hold the two formats once each, not a copy
 // per run, on both sides of the package.

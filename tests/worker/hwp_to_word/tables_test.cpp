@@ -1721,9 +1721,10 @@ TEST(Tables, TablesSetInACellLineKeepTheirLinesRoomAndStandWithinTheirMargins) {
 }
 
 // A table set in the line of a paragraph that holds nothing else stands
-// within the paragraph's indents, where its alignment puts it there: a word
-// table takes no indent from the paragraph around it, so it gets the indent
-// where it starts; without indents it keeps the paragraph's alignment.
+// within the paragraph's indents and its own outer margins, where its
+// alignment puts it there: a word table takes no indent from the paragraph
+// around it, so it gets the indent where it starts; without indents or
+// margins it keeps the paragraph's alignment.
 TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
     struct Case {
         const char* name;
@@ -1731,6 +1732,7 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
         int32_t left, right;  // the paragraph's indents, stored doubled
         std::optional<float> indent;  // of the table, from the column's start (points)
         std::optional<doc::Justification> jc;
+        int16_t margin_left = 0, margin_right = 0;  // the table's outer margins (HWPUNIT)
     };
     Fixture probe;
     const float column = column_width(probe.ctx.section_props);
@@ -1742,6 +1744,13 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
          std::nullopt},
         {"centred, no indents", model::Alignment::Center, 0, 0, std::nullopt, doc::Justification::Center},
         {"left, no indents", model::Alignment::Left, 0, 0, std::nullopt, std::nullopt},
+        {"left, after its left margin", model::Alignment::Left, 0, 0, 2.83f, std::nullopt, 283, 283},
+        {"left, indented, after its left margin", model::Alignment::Left, 2000, 0, 10.0f + 2.83f, std::nullopt, 283,
+         0},
+        {"centred within its margins", model::Alignment::Center, 0, 0,
+         2.83f + (column - 2.83f - 200.0f - 8.5f) / 2.0f, std::nullopt, 283, 850},
+        {"right-aligned before its right margin", model::Alignment::Right, 0, 0, column - 8.5f - 200.0f,
+         std::nullopt, 283, 850},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1753,6 +1762,7 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
         hwp.doc_info.para_shapes = {shape};
         model::HwpTable t = grid_table(1, 1);
         t.common.width = 20000;
+        t.outer_margin = {c.margin_left, c.margin_right, 0, 0};
         std::vector<model::HwpParagraph> list{
             ParaBuilder().para_shape(0).control(make_control<model::ControlKind::Table>(t)).build()};
         Fixture fx(std::move(hwp));
