@@ -742,11 +742,17 @@ void compose_built_document(model::HwpDocument& document) {
         size_built_tables(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) size_built_tables(mp.paragraphs, st, 0);
     }
-    std::vector<std::vector<HwpParagraph>> stacked;
-    for (model::Section& s : document.sections) {
+    // The stacked lines of the sections holding square objects, kept in case
+    // those objects have to be set again once the pages are known.
+    std::vector<std::optional<std::vector<HwpParagraph>>> stacked(document.sections.size());
+    for (size_t i = 0; i < document.sections.size(); ++i) {
+        model::Section& s = document.sections[i];
         stack_list(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
-        stacked.push_back(s.paragraphs);
+        const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {
+            return std::ranges::any_of(p.controls, [](const model::Control& c) { return square_object(c) != nullptr; });
+        });
+        if (square) stacked[i] = s.paragraphs;
         set_beside_square_objects(s, st);
     }
     // The pages drel lays the document out on (a copy is loaded, as a file
@@ -759,10 +765,11 @@ void compose_built_document(model::HwpDocument& document) {
     // kept to their pages, and laid out again.
     bool again = false;
     for (size_t s = 0; s < document.sections.size(); ++s) {
+        if (!stacked[s]) continue;
         const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
                                                                       laid->pagination[s]);
         if (ends.empty()) continue;
-        document.sections[s].paragraphs = std::move(stacked[s]);
+        document.sections[s].paragraphs = std::move(*stacked[s]);
         set_beside_square_objects(document.sections[s], st, ends);
         again = true;
     }

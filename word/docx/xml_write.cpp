@@ -184,6 +184,11 @@ bool is_relationship_attribute(std::string_view name) {
     return (name.size() >= 2 && name.starts_with("r:")) || name == "o:relid";
 }
 
+std::optional<std::string_view> vml_imagedata_rel_id(const XmlElement& data) {
+    if (auto id = xml_attr(data, "r:id")) return id;
+    return xml_attr(data, "o:relid");
+}
+
 bool collect_markup_rel_ids(const XmlElement& e, std::vector<std::string>& ids, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return true;
     for (const auto& a : e.attributes) {

@@ -46,6 +46,9 @@ std::optional<std::string> xml_outer_xml_with_namespaces(const XmlElement& e);
 // An attribute that names a relationship of its part by id: `r:*`, and
 // VML's `o:relid`.
 bool is_relationship_attribute(std::string_view name);
+// The picture a VML `v:imagedata` names: its `r:id`, or the `o:relid` some
+// writers give instead.
+std::optional<std::string_view> vml_imagedata_rel_id(const XmlElement& data);
 // Collects the distinct values of `r:*` and `o:relid` attributes below the
 // element into `ids`; false when a 65th distinct value turns up.
 bool collect_markup_rel_ids(const XmlElement& e, std::vector<std::string>& ids, size_t depth = 0);

@@ -392,8 +392,7 @@ std::optional<std::string> scan_vml_shape(const XmlElement& pict) {
     if (!shape) return std::nullopt;
     const XmlElement* image = xml_find_child(*shape, "v:imagedata");
     if (!image) return std::nullopt;
-    auto id = xml_attr(*image, "r:id");
-    if (!id) id = xml_attr(*image, "o:relid");
+    const auto id = vml_imagedata_rel_id(*image);
     if (!id || id->empty()) return std::nullopt;
     return std::string(*id);
 }

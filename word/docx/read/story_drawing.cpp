@@ -453,12 +453,6 @@ private:
     std::optional<std::string> media_of(const Relationship* rel);
 };
 
-// The picture of a VML `v:imagedata`: `r:id`, or the `o:relid` some writers give instead.
-std::optional<std::string_view> imagedata_rel_id(const XmlElement& data) {
-    if (auto id = xml_attr(data, "r:id")) return id;
-    return xml_attr(data, "o:relid");
-}
-
 // Keeps the parts the kept markup refers to (charts, diagrams, embedded
 // objects, their pictures) through any relationship attribute below it.
 void keep_referenced_parts(StoryReader& story, const XmlElement& e, size_t depth) {
@@ -1013,7 +1007,7 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         return true;
     }
     if (const XmlElement* data = xml_find_child(shape, "v:imagedata"); data && name != "v:line") {
-        const auto rid = imagedata_rel_id(*data);
+        const auto rid = vml_imagedata_rel_id(*data);
         const auto media = rid ? media_of(*rid) : std::nullopt;
         if (!media) return false;
         doc::obj::Image img;
@@ -1113,7 +1107,7 @@ void DrawingReader::vml(const XmlElement& e, size_t depth) {
         for (const XmlNode& n : e.children) {
             const XmlElement* shape = n.element();
             const XmlElement* data = shape && shape->name == "v:shape" ? xml_find_child(*shape, "v:imagedata") : nullptr;
-            const auto rid = data ? imagedata_rel_id(*data) : std::nullopt;
+            const auto rid = data ? vml_imagedata_rel_id(*data) : std::nullopt;
             const auto media = rid ? media_of(*rid) : std::nullopt;
             if (!media || shapes != 1) continue;
             keep_referenced_parts(story_, e, 0);

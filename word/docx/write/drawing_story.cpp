@@ -456,9 +456,7 @@ bool try_kept_vml_picture(DocxWriteContext& ctx, std::string& out, const doc::ob
     if (!parsed) return false;
     const XmlElement* data = xml_find_descendant(*parsed, "v:imagedata");
     if (!data) return false;
-    // The picture's id as the frame names it: `r:id`, or VML's `o:relid`.
-    const auto picture_id = xml_attr(*data, "r:id") ? xml_attr(*data, "r:id") : xml_attr(*data, "o:relid");
-    if (picture_id != frame.refs[0].id) return false;
+    if (vml_imagedata_rel_id(*data) != frame.refs[0].id) return false;
     ctx.embedded_markup_budget -= frame.xml.size();
     const std::string id = rels.add(rel_type::kImage, "media/" + name->second);
     ctx.used_media.insert(img.media);
