@@ -1528,7 +1528,7 @@ bool drop_relationship_references(XmlElement& e, size_t depth) {
     XmlAttributeList kept;
     bool dropped = false;
     for (auto& a : e.attributes) {
-        if (std::string_view(a.name).starts_with("r:") || a.name == "o:relid") dropped = true;
+        if (is_relationship_attribute(a.name)) dropped = true;
         else kept.push_back(std::move(a));
     }
     e.attributes = std::move(kept);

@@ -68,8 +68,6 @@ bool kept_part_sound(DocxWriteContext& ctx, std::string_view name) {
     return sound;
 }
 
-bool is_rel_attr(std::string_view name) { return (name.size() >= 2 && name.starts_with("r:")) || name == "o:relid"; }
-
 double reduce_degrees(float rot) {
     if (!std::isfinite(rot)) return 0;
     double r = std::fmod(static_cast<double>(rot), 360.0);
@@ -273,7 +271,7 @@ std::optional<std::string> copy_kept_part(DocxWriteContext& ctx, std::string_vie
 void remap_relationship_ids(XmlElement& e, const IdMap& ids, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return;
     for (auto& a : e.attributes) {
-        if (!is_rel_attr(a.name)) continue;
+        if (!is_relationship_attribute(a.name)) continue;
         if (const auto it = ids.find(a.value); it != ids.end()) a.value = it->second;
     }
     for (auto& n : e.children)

@@ -20,8 +20,7 @@ constexpr std::array<std::string_view, 12> kNotRunLevel = {
 bool has_relationship_attribute(const XmlElement& e, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return true;
     for (const auto& a : e.attributes) {
-        const std::string_view n = a.name;
-        if (n.starts_with("r:") || n == "o:relid") return true;
+        if (is_relationship_attribute(a.name)) return true;
     }
     for (const auto& c : e.children)
         if (const auto* child = c.element(); child && has_relationship_attribute(*child, depth + 1)) return true;
