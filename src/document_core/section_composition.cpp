@@ -112,7 +112,8 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
     compose_controls(p, width, styles, dpi, depth);
-    return (reflow && placeless && !measured) || guessed;
+    // Segments without a height hold no place either: a reader made them up.
+    return (reflow && (placeless || !has_height) && !measured) || guessed;
 }
 
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
@@ -259,7 +260,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // Each zone's paragraphs in the width of its columns: a new zone opens
     // at a multi-column break with its column definition.
     double zone_width = width;
-    std::vector<bool> guessed;
+    std::vector<bool> placed_here;
     for (size_t i = 0; i < paras.size(); ++i) {
         if (i > 0 && paras[i].break_type == 2)
             for (const model::Control& c : paras[i].controls)
@@ -267,16 +268,17 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
                     zone_width = text::list_column_width(*cd, areas.body_area.width, dpi);
                     break;
                 }
-        if (paras[i].line_measured && paras[i].line_segs.size() > 1) {
-            guessed.resize(paras.size(), false);
-            guessed[i] = true;
+        if (compose_one(paras[i], zone_width, styles, dpi, 0)) {
+            placed_here.resize(paras.size(), false);
+            placed_here[i] = true;
         }
-        compose_one(paras[i], zone_width, styles, dpi, 0);
     }
-    // Lines broken again take other room than the guessed ones: they and
-    // the paragraphs after them up to a stored page start follow one
-    // another.
-    if (!guessed.empty()) place_composed_paragraphs(paras, guessed, styles, dpi);
+    // Lines broken again take other room than the guessed ones, and lines
+    // composed where the file stored none start at no place of their own:
+    // they and the paragraphs after them up to a stored page start follow
+    // one another. A written file keeps them so; lines that each started at
+    // the top would read as a new column or page for every paragraph.
+    if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
     for (model::MasterPage& mp : sec.section_def.master_pages) compose_list(mp.paragraphs, width, styles, dpi, 0);
 
     if (usable) return;

@@ -214,19 +214,26 @@ TEST(PaginationCorpus, StoredCountSeesATableMovedToThePageAfterItsLine) {
 
 // Files written by programs that do not lay text out store every line at
 // position 0: more than one line, all at the top, and no break that would
-// put them on pages of their own. They have no stored layout to compare with.
+// put them on pages of their own. They have no stored layout to compare with,
+// nor have files that store no lines: the lines drel composes for them are
+// not the file's.
 bool has_stored_layout(const model::HwpDocument& doc) {
     size_t lines = 0;
+    bool composed = false;
     for (const model::Section& s : doc.sections)
         for (const model::HwpParagraph& p : s.paragraphs) {
             // Every section opens with a section break: that one says nothing.
             if (p.break_type != 0 && !(&p == &s.paragraphs.front() && p.break_type == 1)) return true;
+            if (p.line_segs_reflowed) {
+                composed = true;
+                continue;
+            }
             for (const model::LineSeg& seg : p.line_segs) {
                 if (seg.vertical_pos != 0) return true;
                 ++lines;
             }
         }
-    return lines <= 1;
+    return lines == 1 || (lines == 0 && !composed);
 }
 
 // Where the positions go back up in a section of two columns, the stored
@@ -309,7 +316,7 @@ Outcome paginate_file(const std::filesystem::path& path) {
         return o;
     }
     if (!has_stored_layout(core->document)) {
-        o.note = "no stored layout (every line at position 0)";
+        o.note = "no stored layout (no lines stored, or every line at position 0)";
         return o;
     }
     o.measurable = true;

@@ -232,6 +232,48 @@ TEST(Hwp5ExportPasses, StoredLinesOfAnHwpxDocumentAreWritten) {
     EXPECT_EQ(back->sections[0].paragraphs.back().line_segs, stored);
 }
 
+// An HWPX file that stores no lines (programs that write HWPX without laying
+// it out) gets lines composed by drel. Written to HWP 5 they follow one
+// another down the columns: had each paragraph's lines started at the top
+// again, a reader would take every paragraph for the start of a new column,
+// and two columns of 14 paragraphs would come back as 7 pages.
+TEST(Hwp5ExportPasses, ComposedLinesOfAnHwpxDocumentFollowOneAnother) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    auto& paras = doc.sections[0].paragraphs;
+    model::ColumnDef* columns = nullptr;
+    for (auto& c : paras[0].controls)
+        if (auto* cd = c.column_def()) columns = cd;
+    ASSERT_NE(columns, nullptr);
+    columns->column_count = 2;
+    columns->same_width = true;
+    columns->spacing = 1134;
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "가나다라마바사 ";
+    for (int i = 0; i < 14; ++i) {
+        model::HwpParagraph p = text_paragraph(words);
+        p.char_count = 40 * 8 + 1;  // one code unit a syllable or space, and the paragraph end
+        p.line_segs.clear();
+        p.char_shapes = {{0, 0}};
+        paras.push_back(std::move(p));
+    }
+    doc.sections[0].mark_modified();
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    const size_t pages = page_count(*core);
+    ASSERT_GE(pages, 2u);
+    ASSERT_LT(pages, 7u);
+    auto written = export_hwp(*core);
+    ASSERT_TRUE(written);
+    auto back = load_document(written->bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(page_count(*back), pages);
+    const auto& read = back->document.sections[0].paragraphs;
+    for (size_t i = 2; i < read.size(); ++i)
+        EXPECT_GE(read[i].line_segs.front().vertical_pos, read[i - 1].line_segs.back().vertical_pos) << i;
+}
+
 TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
     auto blank = parser::parse_hwp5(blank_document_bytes());
     ASSERT_TRUE(blank);
