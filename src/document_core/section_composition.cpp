@@ -118,9 +118,10 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
 
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
 
-// Paragraphs of a nested list composed without a stored place follow the
+// Paragraphs of a list composed without a stored place follow the
 // paragraph before them: its last line's end, its spacing after and their
-// own spacing before, as the stored layouts stack them. The stored
+// own spacing before, as the stored layouts stack them (the list's first
+// paragraph stands its spacing before below the list's top). The stored
 // paragraphs after them move along, up to a stored restart (the list's
 // next column).
 void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vector<bool>& placeless,
@@ -142,7 +143,7 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
         const int64_t stored_last = int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height +
                                     p.line_segs.back().line_spacing;
         if (placeless[i] || moving) {
-            const int64_t y = prev ? end + spacing(*prev, true) + spacing(p, false) : 0;
+            const int64_t y = (prev ? end + spacing(*prev, true) : 0) + spacing(p, false);
             const int64_t d = y - first.vertical_pos;
             for (auto& seg : p.line_segs)
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos + d, INT32_MIN, INT32_MAX));

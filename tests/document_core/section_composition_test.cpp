@@ -209,7 +209,7 @@ TEST(ComposeParagraphList, ComposedParagraphsFollowThePreviousOne) {
     compose_paragraph_list(list, 600, st, kDpi);
     std::vector<int32_t> tops;
     for (const auto& p : list) tops.push_back(p.line_segs.front().vertical_pos);
-    EXPECT_EQ(tops, (std::vector<int32_t>{0, 22 * kPx, (22 + 20 + 4) * kPx, 0, 20 * kPx}));
+    EXPECT_EQ(tops, (std::vector<int32_t>{4 * kPx, (4 + 22) * kPx, (4 + 22 + 20 + 4) * kPx, 0, 20 * kPx}));
     EXPECT_TRUE(list[0].line_segs_reflowed);
     EXPECT_FALSE(list[1].line_segs_reflowed);
 }
