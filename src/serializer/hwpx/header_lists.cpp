@@ -46,9 +46,12 @@ std::string_view tab_type_text(uint8_t code) {
     return code == 1 ? "RIGHT" : code == 2 ? "CENTER" : code == 3 ? "DECIMAL" : "LEFT";
 }
 
+// The leader words of hh:tabItem, as HWPX files spell them and the reader
+// reads them back (8 is "DOUBLE_LINE" there, not the border's "DOUBLE_SLIM").
 std::string_view leader_text(uint8_t code) {
-    static constexpr std::array<std::string_view, 9> kNames{"NONE",     "SOLID",        "DOT",       "DASH",  "DASH_DOT",
-                                                            "DASH_DOT_DOT", "LONG_DASH", "CIRCLE", "DOUBLE_SLIM"};
+    static constexpr std::array<std::string_view, 12> kNames{
+        "NONE",      "SOLID",       "DOT",        "DASH",       "DASH_DOT",   "DASH_DOT_DOT",
+        "LONG_DASH", "CIRCLE",      "DOUBLE_LINE", "THIN_THICK", "THICK_THIN", "TRIM"};
     return code < kNames.size() ? kNames[code] : "NONE";
 }
 

@@ -165,7 +165,7 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
     Counts n;
     const auto& info = doc.doc_info;
     for (const auto& def : info.tab_defs)
-        for (const auto& t : def.tabs) n.tab_stops += (t.position < 0 || t.tab_type > 3 || t.leader > 8) ? 1 : 0;
+        for (const auto& t : def.tabs) n.tab_stops += (t.position < 0 || t.tab_type > 3 || t.leader > 11) ? 1 : 0;
     for (const auto& s : info.styles) {
         n.style_kinds += s.kind > 1 ? 1 : 0;
         n.style_languages += s.lang_id == 0 ? 1 : 0;

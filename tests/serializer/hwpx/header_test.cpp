@@ -404,7 +404,10 @@ TEST(HwpxHeader, ReadsBackAsTheSameTables) {
     model::TabDef tab;
     tab.auto_right = true;
     tab.tabs = {{-400, 0, 0}, {16000, 1, 2}};  // the stop before the margin is left out
-    info.tab_defs = {model::TabDef{}, tab};
+    // Every leader with a word of its own comes back as it was.
+    model::TabDef leaders;
+    for (uint8_t k = 0; k < 12; ++k) leaders.tabs.push_back({1000 * (k + 1), 0, k});
+    info.tab_defs = {model::TabDef{}, tab, leaders};
     model::Numbering n;
     for (size_t i = 0; i < 7; ++i) n.level_formats[i] = "^" + std::to_string(i + 1) + ")";
     n.heads[0] = {0x0C, 1, 0, 50, 8};
