@@ -11,7 +11,7 @@
 //                         DocInfo records and (HWP 5 without --regenerate)
 //                         every stream as a reader sees it. An HWPX document
 //                         written as HWP 5 is compared through the copy the
-//                         export prepares (normalize_for_hwp5), not as read,
+//                         export prepares (prepare_hwpx_copy_for_hwp5), not as read,
 //                         and its pages also with those of the source.
 //                         Between formats, what a reader keeps as it was
 //                         read (record payloads, kept streams and parts) is
@@ -207,7 +207,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     DocumentCore* reference = &in_core;
     if (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx) {
         drel::model::HwpDocument copy = in_core.document;
-        fmt::print("prepared: {}\n", drel::core::normalize_for_hwp5(copy, true));
+        fmt::print("prepared: {}\n", drel::core::prepare_hwpx_copy_for_hwp5(in_core, copy));
         auto loaded = drel::core::load_model(std::move(copy), drel::core::SourceFormat::Hwpx);
         if (!loaded) {
             fmt::print("prepared copy: {}\n", drel::core::to_string(loaded.error()));

@@ -3,6 +3,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
 #include "document_core/review.h"
+#include "document_core/section_composition.h"
 #include "parser/hwp5.h"
 #include "serializer/hwp5.h"
 
@@ -41,6 +42,12 @@ std::expected<std::string, DocumentCoreError> create_blank_document(DocumentCore
     return document_info_json(core);
 }
 
+std::string prepare_hwpx_copy_for_hwp5(const DocumentCore& core, model::HwpDocument& copy) {
+    std::string report = normalize_for_hwp5(copy, true);
+    restart_composed_sections(copy, core.pagination);
+    return report;
+}
+
 std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const DocumentCore& core) {
     if (core.document.find_extra_entry(kReviewOriginal))
         return std::unexpected(DocumentCoreError{DocumentCoreError::RenderError{std::string(kUnresolvedReviewExportError)}});
@@ -49,7 +56,7 @@ std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const Docum
     };
     if (core.source_format == SourceFormat::Hwpx) {
         model::HwpDocument copy = core.document;
-        normalize_for_hwp5(copy, true);
+        prepare_hwpx_copy_for_hwp5(core, copy);
         auto written = serializer::serialize_hwp5(copy);
         if (!written) return fail(written.error());
         return std::move(*written);

@@ -25,9 +25,15 @@ std::expected<std::string, DocumentCoreError> create_blank_document(DocumentCore
 inline constexpr std::string_view kUnresolvedReviewExportError =
     "미해결 변경 이력은 원본 HWPX로 저장하거나 검토 후 승인·거절해 주세요.";
 
+// An open document read from HWPX prepared, on the copy `copy` of its
+// document, as it goes to HWP 5: normalize_for_hwp5, and the sections whose
+// lines drel composed start their lines again at the tops of the pages drel
+// laid them out on. Returns normalize_for_hwp5's report.
+std::string prepare_hwpx_copy_for_hwp5(const DocumentCore& core, model::HwpDocument& copy);
+
 // The open document as an HWP 5 file, with what the file could not hold. A
-// document read from HWPX is prepared on a copy (normalize_for_hwp5); the
-// core is never changed. Fails with RenderError: the refusal above when the
+// document read from HWPX is prepared on a copy (prepare_hwpx_copy_for_hwp5);
+// the core is never changed. Fails with RenderError: the refusal above when the
 // document keeps the entry "__drel_review_original", else the writer's
 // error text.
 std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const DocumentCore& core);

@@ -736,6 +736,25 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
 
 }  // namespace
 
+void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages) {
+    for (size_t s = 0; s < document.sections.size() && s < pages.size(); ++s) {
+        auto& paras = document.sections[s].paragraphs;
+        bool lines = false, ours = true;
+        for (const HwpParagraph& p : paras) {
+            if (p.line_segs.empty()) continue;
+            lines = true;
+            // An empty paragraph's one line (the section's definitions
+            // stand in it) tells nothing of a layout.
+            const bool blank = p.text.empty() && p.line_segs.size() == 1 &&
+                               std::ranges::all_of(p.controls, [](const model::Control& c) {
+                                   return c.section_def() || c.column_def();
+                               });
+            ours = ours && (p.line_segs_reflowed || blank);
+        }
+        if (lines && ours) restart_at_page_tops(paras, pages[s]);
+    }
+}
+
 void compose_built_document(model::HwpDocument& document) {
     text::load_embedded_fonts(document);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);

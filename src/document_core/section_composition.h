@@ -14,6 +14,7 @@ struct ShapeObject;
 }  // namespace drel::model
 
 namespace drel::text {
+struct PaginationResult;
 struct ResolvedStyleSet;
 }
 
@@ -38,6 +39,12 @@ void fit_lines_to_inline_equations(model::HwpParagraph& paragraph);
 // Embedded fonts, styles at 96 dpi and composition for a document built in
 // memory; touches no document core.
 void recompose_document(model::HwpDocument& document);
+
+// The sections whose lines drel composed, every one (the file stored none),
+// as they are to be written: their lines start again from the top where
+// the pages drel laid them out on begin a page or column, as documents
+// store them. Sections holding stored lines are left as they are.
+void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages);
 
 // A document built without any stored lines (a conversion's result) as it
 // is to be written: every paragraph composed, and each paragraph list's

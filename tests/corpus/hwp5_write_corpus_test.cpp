@@ -388,7 +388,7 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
         for (const auto& loss : written->losses)
             if (!kNoHwp5Place.contains(loss.kind)) out += "loss: " + serializer::fmt_write_loss(loss) + "; ";
         model::HwpDocument copy = core->document;
-        (void)core::normalize_for_hwp5(copy, true);
+        (void)core::prepare_hwpx_copy_for_hwp5(*core, copy);
         auto prepared = core::load_model(std::move(copy), core::SourceFormat::Hwpx);
         if (!prepared) return "prepared copy: " + core::to_string(prepared.error());
         auto back = core::load_document(written->bytes);

@@ -224,7 +224,7 @@ TEST(SaveFormatsCorpus, EverySaveReadsBackAsItsSource) {
             std::optional<core::DocumentCore> prepared;
             if (back && format == Format::Hwp5 && from_hwpx) {
                 model::HwpDocument copy = source->document;
-                core::normalize_for_hwp5(copy, true);
+                core::prepare_hwpx_copy_for_hwp5(*source, copy);
                 auto loaded = core::load_model(std::move(copy), core::SourceFormat::Hwpx);
                 if (loaded) prepared = std::move(*loaded);
             }

@@ -234,9 +234,10 @@ TEST(Hwp5ExportPasses, StoredLinesOfAnHwpxDocumentAreWritten) {
 
 // An HWPX file that stores no lines (programs that write HWPX without laying
 // it out) gets lines composed by drel. Written to HWP 5 they follow one
-// another down the columns: had each paragraph's lines started at the top
-// again, a reader would take every paragraph for the start of a new column,
-// and two columns of 14 paragraphs would come back as 7 pages.
+// another down the columns and start again at the top where drel's pages
+// begin a column: had each paragraph's lines started at the top, a reader
+// would take every paragraph for the start of a new column, and two columns
+// of 14 paragraphs would come back as 7 pages.
 TEST(Hwp5ExportPasses, ComposedLinesOfAnHwpxDocumentFollowOneAnother) {
     auto blank = parser::parse_hwp5(blank_document_bytes());
     ASSERT_TRUE(blank);
@@ -269,9 +270,18 @@ TEST(Hwp5ExportPasses, ComposedLinesOfAnHwpxDocumentFollowOneAnother) {
     auto back = load_document(written->bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(page_count(*back), pages);
-    const auto& read = back->document.sections[0].paragraphs;
-    for (size_t i = 2; i < read.size(); ++i)
-        EXPECT_GE(read[i].line_segs.front().vertical_pos, read[i - 1].line_segs.back().vertical_pos) << i;
+    // The lines start again from the top only where a column begins, as
+    // documents store them.
+    size_t laid_columns = 0;
+    for (const auto& page : core->pagination[0].pages) laid_columns += page.columns.size();
+    size_t restarts = 0;
+    int32_t last = 0;
+    for (const auto& p : back->document.sections[0].paragraphs)
+        for (const auto& seg : p.line_segs) {
+            if (seg.vertical_pos < last) ++restarts;
+            last = seg.vertical_pos;
+        }
+    EXPECT_EQ(restarts + 1, laid_columns);
 }
 
 TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
