@@ -1294,5 +1294,98 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
 }
 
+// The table cell a nested line's path ends in: every step a table's cell.
+const model::HwpCell* path_cell(const std::vector<model::HwpParagraph>& body, const layout::CellPath& path) {
+    if (!path.entries || path.entries->empty() || path.root_para_index >= body.size()) return nullptr;
+    const model::HwpParagraph* p = &body[path.root_para_index];
+    const model::HwpCell* cell = nullptr;
+    for (const auto& e : *path.entries) {
+        const auto* t = e.control_index < p->controls.size() ? p->controls[e.control_index].table() : nullptr;
+        if (!t || e.cell_index >= t->cells.size() || e.para_index >= t->cells[e.cell_index].paragraphs.size())
+            return nullptr;
+        cell = &t->cells[e.cell_index];
+        p = &cell->paragraphs[e.para_index];
+    }
+    return cell;
+}
+
+// The first line of a body table cell's text, where the cell shows its
+// text from the start and aligns it to its top: the stored layout sets it
+// its stored position below the cell's top padding (the spacing before the
+// cell's first paragraph is in that position), and so must the pages.
+TEST(LayoutCorpus, CellFirstLinesStandBelowTheCellTop) {
+    DREL_REQUIRE_CORPUS();
+    const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
+    size_t good = 0, total = 0;
+    run_corpus_check({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = load(path);
+        if (!core) return "";
+        uint32_t global = 0;
+        for (size_t s = 0; s < core->pagination.size() && s < core->document.sections.size(); ++s) {
+            const auto& body = core->document.sections[s].paragraphs;
+            for (size_t k = 0; k < core->pagination[s].pages.size(); ++k) {
+                const uint32_t page_index = global++;
+                auto tree = core::build_page_tree(*core, page_index, false);
+                if (!tree) continue;
+                std::function<void(const layout::RenderNode&, bool)> walk = [&](const layout::RenderNode& node,
+                                                                                  bool in_body) {
+                    if (node.is(layout::RenderNodeKind::Header) || node.is(layout::RenderNodeKind::Footer) ||
+                        node.is(layout::RenderNodeKind::FootnoteArea) || node.is(layout::RenderNodeKind::MasterPage))
+                        return;
+                    if (node.is(layout::RenderNodeKind::Body)) in_body = true;
+                    const auto* cn = node.as<layout::TableCellNode>();
+                    if (in_body && cn && cn->cell_index) {
+                        // The cell's first line of its own text, not of a table inside it.
+                        const layout::RenderNode* first = nullptr;
+                        std::function<void(const layout::RenderNode&)> find = [&](const layout::RenderNode& n) {
+                            for (const auto& c : n.children) {
+                                if (first || c.is(layout::RenderNodeKind::Table)) continue;
+                                if (c.is(layout::RenderNodeKind::TextLine)) first = &c;
+                                else find(c);
+                            }
+                        };
+                        find(node);
+                        const auto* tl = first ? first->as<layout::TextLineNode>() : nullptr;
+                        const auto* lp = first ? line_path(*first) : nullptr;
+                        const model::HwpCell* cell = lp ? path_cell(body, *lp) : nullptr;
+                        if (tl && tl->segment && cell && lp->entries->back().cell_index == *cn->cell_index &&
+                            lp->entries->back().para_index == 0 && tl->segment->line_index == 0 &&
+                            cell->vertical_align == model::VertAlign::Top && cn->text_direction == 0 &&
+                            !cell->paragraphs.empty() && !cell->paragraphs[0].line_segs_reflowed &&
+                            !cell->paragraphs[0].line_segs.empty()) {
+                            const model::HwpParagraph& para = cell->paragraphs[0];
+                            const model::LineSeg& seg = para.line_segs[0];
+                            const model::HwpTable* table = nullptr;
+                            {
+                                const model::HwpParagraph* q = &body[lp->root_para_index];
+                                for (const auto& e : *lp->entries) {
+                                    table = q->controls[e.control_index].table();
+                                    q = &table->cells[e.cell_index].paragraphs[e.para_index];
+                                }
+                            }
+                            const auto& pad = cell->has_margin ? cell->padding : table->padding;
+                            const double want = node.bbox.y + hwp_px(double(pad[2]) + seg.vertical_pos +
+                                                                     stored_text_baseline(core->document.doc_info, para, seg));
+                            const double got = first->bbox.y + tl->baseline;
+                            ++total;
+                            if (std::abs(got - want) <= 1.0) ++good;
+                            else if (verbose)
+                                std::printf("  cell first line off: %s page %u para %llu: baseline %.1f, want %.1f (top %.1f pad %d vpos %d)\n",
+                                            path.filename().c_str(), page_index + 1,
+                                            static_cast<unsigned long long>(lp->root_para_index), got, want, node.bbox.y,
+                                            int(pad[2]), seg.vertical_pos);
+                        }
+                    }
+                    for (const auto& c : node.children) walk(c, in_body);
+                };
+                walk(tree->root, false);
+            }
+        }
+        return "";
+    });
+    std::printf("cell first lines within 1 px of their stored place below the cell top: %zu/%zu\n", good, total);
+    EXPECT_EQ(good, total);
+}
+
 }  // namespace
 }  // namespace drel::testing
