@@ -4,7 +4,8 @@
   make_sweep.py TEMPLATE.hwpx OUTDIR
 
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
-header's char, para, tab and border-fill lists and its section body replaced.
+header's char, para, tab and border-fill lists and its section body replaced;
+a case may add bullets, PNG images under BinData/ and further sections.
 """
 import os
 import re
@@ -402,7 +403,7 @@ def feature_cases():
         para([(KO, 0), picture(6000, 6000), (KO * 2, 0)]), para([(KO * 2, 0)])])
     c["picture_floating"] = dict(pp=[{}], images=img, body=[
         para([picture(12000, 9000, inline=False, wrap="SQUARE", vert_offset=0), (KO * 4, 0)]),
-        para([(KO * 4, 0)])])
+        para([("다음 문단 " * 24, 0)])])
     c["picture_top_bottom"] = dict(pp=[{}], images=img, body=[
         para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM"), (KO * 2, 0)]), para([(KO * 4, 0)])])
     c["text_box"] = dict(pp=[{}], body=[
