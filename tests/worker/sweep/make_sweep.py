@@ -393,9 +393,11 @@ def feature_cases():
                                                  para([(KO, 0)])])
     inner_t = table([[cell(r, k, [para([(f"안{r}{k}", 0)])], 8000, 1500) for k in range(2)] for r in range(2)],
                     2, 16000, 3000)
-    rows = [[cell(0, 0, [para([("바깥 칸", 0)]), table_para(inner_t), para([("아래", 0)])], 21000, 6000),
-             cell(0, 1, [para([(KO, 0)])], 21000, 6000)]]
-    c["table_nested"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(rows, 2, 42000, 6000)),
+    # The outer cells are set taller than what they hold (7048 with the
+    # inner table's line and the spacing below it), as a document stores them.
+    rows = [[cell(0, 0, [para([("바깥 칸", 0)]), table_para(inner_t), para([("아래", 0)])], 21000, 8000),
+             cell(0, 1, [para([(KO, 0)])], 21000, 8000)]]
+    c["table_nested"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(rows, 2, 42000, 8000)),
                                             para([(KO, 0)])])
     # Pictures and text boxes.
     img = {"image1": png(4, 4)}
