@@ -56,6 +56,15 @@ struct ParaRule {
     double after = 0.0;
 };
 
+// Spacing below a line of font size `font` that no stored layout sets: a
+// fixed pitch is the line's whole room, also where it is less than the
+// font (the lines composed for the paragraph are stacked at that pitch,
+// the text reaching up over the line above).
+double unstored_spacing_for(const ParaRule& rule, double font) {
+    if (rule.kind == kFixed && rule.value > 0.0) return rule.value - font;
+    return spacing_for(rule.kind, rule.value, font);
+}
+
 ParaRule para_rule(const ResolvedStyleSet& styles, uint32_t para_shape_id) {
     ParaRule r;
     if (para_shape_id < styles.para_styles.size()) {
@@ -165,7 +174,8 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                     double ls = px(line.line_spacing, dpi_);
                     if (font > 0.0 && font > lh + kEps8 * std::fabs(font)) {
                         lh = font;
-                        ls = spacing_for(rule.kind, rule.value, font);
+                        ls = p.line_segs.empty() ? unstored_spacing_for(rule, font)
+                                                 : spacing_for(rule.kind, rule.value, font);
                     }
                     const bool spaced = !(last_para && j + 1 == m);
                     double entry = spaced ? lh + ls : lh;
@@ -192,7 +202,7 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                 const uint32_t id = p.char_shape_id_at(0).value_or(0);
                 double font = id < styles_.char_styles.size() ? styles_.char_styles[id].font_size : 0.0;
                 if (!(font > 0.0)) font = px(1000, dpi_);
-                const double spacing = rule.has_style ? spacing_for(rule.kind, rule.value, font) : px(600, dpi_);
+                const double spacing = rule.has_style ? unstored_spacing_for(rule, font) : px(600, dpi_);
                 e.heights.push_back(before + font + spacing + after);
                 e.trailing.push_back(after);
             }

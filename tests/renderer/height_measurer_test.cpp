@@ -226,6 +226,44 @@ TEST(MeasureTable, NestedTableInTheCellFlowTakesItsMarginsNotTheLineUnderIt) {
     }
 }
 
+TEST(MeasureTable, LinesNoLayoutSetsTakeTheirFixedPitch) {
+    // A cell of paragraphs no stored layout sets (a converted document's):
+    // an empty one, one of text, and a last one at the 20 px face of the
+    // text. A fixed pitch is each line's whole room, also below the face,
+    // as the lines composed for them are stacked; a least pitch below the
+    // face leaves the line the face's height.
+    struct Case {
+        uint8_t kind;
+        double value;  // px
+        double total;
+    };
+    for (const Case& c : {Case{1, 5.0, 5.0 + 5.0 + 20.0}, Case{1, 30.0, 30.0 + 30.0 + 20.0},
+                          Case{3, 5.0, 20.0 + 20.0 + 20.0}}) {
+        text::ResolvedStyleSet st = styles();
+        text::ResolvedParaStyle pitch;
+        pitch.line_spacing_type = c.kind;
+        pitch.line_spacing = c.value;
+        st.para_styles.push_back(pitch);
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell cell = sized_cell(0, 0, 1, 0, 0);
+        for (const char* text : {"", "text"}) {
+            model::HwpParagraph p;
+            p.text = text;
+            for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+            p.char_count = uint32_t(p.text.size() + 1);
+            p.para_shape_id = 1;
+            cell.paragraphs.push_back(std::move(p));
+        }
+        cell.paragraphs.push_back(text_para(1));
+        cell.paragraphs.back().line_segs.clear();
+        t.cells.push_back(cell);
+        EXPECT_NEAR(measure_table(kDpi, t, 0, 0, st).total_height, c.total, 1e-9)
+            << int(c.kind) << " " << c.value;
+    }
+}
+
 TEST(RemainingRowContentHeight, SkipsWholeShownLines) {
     MeasuredTable t;
     t.row_heights = {100.0};

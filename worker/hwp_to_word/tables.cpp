@@ -632,6 +632,23 @@ std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::H
     return foot;
 }
 
+// Whether a table in a cell takes the same room in the word row as in HWP's:
+// one set in the line, holding text alone, each of whose rows HWP sets
+// taller than its text, so that its word rows keep those heights (see
+// keep_in_line_row_heights). Any other object's room a word processor sets
+// otherwise than HWP, and its row grows with it.
+namespace {
+bool sized_line_table(const model::HwpTable& t) {
+    if (!t.common.treat_as_char) return false;
+    for (const model::HwpCell& c : t.cells)
+        for (const model::HwpParagraph& p : c.paragraphs)
+            for (const model::Control& k : p.controls)
+                if (k.table() || k.picture() || k.shape() || k.equation()) return false;
+    const std::vector<uint32_t> heights = set_row_heights(t);
+    return std::all_of(heights.begin(), heights.end(), [](uint32_t h) { return h > 0; });
+}
+}  // namespace
+
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only,
                           float give_up) {
     const std::vector<uint32_t> heights = set_row_heights(t);
@@ -641,7 +658,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
         for (const model::HwpCell& c : t.cells)
             for (const model::HwpParagraph& p : c.paragraphs)
                 for (const model::Control& k : p.controls)
-                    if ((k.table() || k.picture() || k.shape() || k.equation()) && c.row < t.rows)
+                    if (((k.table() && !sized_line_table(*k.table())) || k.picture() || k.shape() || k.equation()) &&
+                        c.row < t.rows)
                         for (uint32_t r = c.row; r < std::min<uint32_t>(uint32_t{c.row} + c.row_span, t.rows); ++r)
                             objects[r] = 1;
     std::vector<uint8_t> kept(out.rows.size(), 0);
@@ -703,7 +721,16 @@ bool floating_rows_keep_heights(const model::HwpTable& t, float body_height) {
 
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& t,
                               const model::HwpParagraph& host) {
-    if (!t.common.treat_as_char || ctx.in_header_footer || ctx.table || ctx.cell_list != 0) return;
+    if (!t.common.treat_as_char || ctx.in_header_footer) return;
+    // A table set in the line of a cell's own text: the cell around it is
+    // as tall as HWP sets the table's rows, so they keep their set heights
+    // wherever the table around it stands (its own rows give up what its
+    // page asks of them).
+    if (ctx.table || ctx.cell_list != 0) {
+        if (ctx.table && ctx.paragraph_lists != 1 && ctx.paragraph_lists == ctx.cell_list && !ctx.in_text_box)
+            keep_set_row_heights(out, t, body_height(ctx.section_props), true);
+        return;
+    }
     const auto room = ctx.page_room.find(&host);
     if (room == ctx.page_room.end()) return;
     const doc::SectionProps& s = ctx.section_props;

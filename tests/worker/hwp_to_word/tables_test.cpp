@@ -487,6 +487,83 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     }
 }
 
+// A table set in the line of a cell's paragraph keeps the heights HWP sets
+// its rows taller than their text, as the row around it then does: the
+// nested table and the row are as tall as in HWP, and the text below them
+// stands where HWP sets it. A nested table whose rows grow with their text,
+// or that holds an object, leaves its own rows and the row around it to
+// grow with what they hold.
+TEST(Tables, TablesSetInACellLineKeepTheirRowsHeights) {
+    const auto line = [](int32_t pos, int32_t height) {
+        return std::vector<model::LineSeg>{model::LineSeg{.vertical_pos = pos, .line_height = height, .line_spacing = 600}};
+    };
+    struct Case {
+        const char* name;
+        uint32_t inner_height;  // of each inner cell
+        bool object;            // an equation in the inner table's last cell
+        std::vector<float> inner, outer;  // the word rows' heights (points, 0 for none)
+    };
+    const std::vector<Case> cases = {
+        {"rows set taller than their text", 1500, false, {15.0f, 15.0f}, {80.0f}},
+        {"rows as tall as their text", 0, false, {0.0f, 0.0f}, {0.0f}},
+        {"a row holding an object", 1500, true, {15.0f, 0.0f}, {0.0f}},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable inner = grid_table(2, 1);
+        inner.padding = {100, 100, 100, 100};
+        for (model::HwpCell& cell : inner.cells) {
+            cell.height = c.inner_height;
+            cell.paragraphs[0].line_segs = line(0, 1000);
+        }
+        if (c.object) {
+            model::Equation eq;
+            eq.script = "a over b";
+            eq.common.treat_as_char = true;
+            inner.cells[1].paragraphs[0] = ParaBuilder().text("c").control(make_control<model::ControlKind::Equation>(eq)).build();
+            inner.cells[1].paragraphs[0].line_segs = line(0, 1000);
+        }
+        model::HwpTable outer = grid_table(1, 2);
+        outer.padding = {100, 100, 100, 100};
+        outer.common.height = 8000;
+        for (model::HwpCell& cell : outer.cells) {
+            cell.height = 8000;
+            cell.paragraphs[0].line_segs = line(0, 1000);
+        }
+        model::HwpParagraph holder = ParaBuilder().control(make_control<model::ControlKind::Table>(inner)).build();
+        holder.line_segs = line(1600, 3000);
+        model::HwpParagraph below = text_paragraph("below");
+        below.line_segs = line(5200, 1000);
+        outer.cells[0].paragraphs.push_back(std::move(holder));
+        outer.cells[0].paragraphs.push_back(std::move(below));
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(outer)).build();
+        host.line_segs = line(0, 8000);
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({host}));
+        hwp.sections.back().section_def.page_def = a4_page();
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << c.name << ": " << word.error();
+        const doc::Table* table = nullptr;
+        for (const doc::BlockRef& b : word->body)
+            if (!table) table = std::get_if<doc::Table>(&b->v);
+        ASSERT_TRUE(table && table->rows.size() == 1) << c.name;
+        const doc::Table* nested = nullptr;
+        for (const doc::BlockRef& b : table->rows[0].cells[0].blocks)
+            if (!nested) nested = std::get_if<doc::Table>(&b->v);
+        ASSERT_TRUE(nested) << c.name;
+        const auto heights = [](const doc::Table& t) {
+            std::vector<float> h;
+            for (const doc::Row& row : t.rows) {
+                h.push_back(row.props.height.value_or(0.0f));
+                if (row.props.height) EXPECT_EQ(row.props.height_rule, doc::HeightRule::AtLeast);
+            }
+            return h;
+        };
+        EXPECT_EQ(heights(*nested), c.inner) << c.name;
+        EXPECT_EQ(heights(*table), c.outer) << c.name;
+    }
+}
+
 // What becomes of a table's first two rows, set alike taller than their
 // text: they keep their heights whole, give up the room a page HWP fills to
 // its foot needs, or grow with their text.

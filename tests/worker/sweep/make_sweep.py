@@ -4,7 +4,8 @@
   make_sweep.py TEMPLATE.hwpx OUTDIR
 
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
-header's char, para, tab and border-fill lists and its section body replaced.
+header's char, para, tab and border-fill lists and its section body replaced;
+a case may add bullets, PNG images under BinData/ and further sections.
 """
 import os
 import re
@@ -16,27 +17,34 @@ KO = "가나다라마바사 아자차카타파하 거너더러머버서 어저�
 EN = "The quick brown fox jumps over the lazy dog. "
 
 
-def char_pr(i, height):
-    return (f'<hh:charPr id="{i}" height="{height}" textColor="#000000" shadeColor="none" useFontSpace="0" '
+def char_pr(i, height, font=0, bold=False, italic=False, underline="NONE", strike="NONE", sup=False, sub=False,
+            spacing=0, ratio=100, color="#000000"):
+    langs = ("hangul", "latin", "hanja", "japanese", "other", "symbol", "user")
+
+    def per(tag, v):
+        return f'<hh:{tag} ' + " ".join(f'{l}="{v}"' for l in langs) + '/>'
+    deco = ("<hh:italic/>" if italic else "") + ("<hh:bold/>" if bold else "")
+    script = ("<hh:supscript/>" if sup else "") + ("<hh:subscript/>" if sub else "")
+    return (f'<hh:charPr id="{i}" height="{height}" textColor="{color}" shadeColor="none" useFontSpace="0" '
             f'useKerning="0" symMark="NONE" borderFillIDRef="1">'
-            '<hh:fontRef hangul="0" latin="0" hanja="0" japanese="0" other="0" symbol="0" user="0"/>'
-            '<hh:ratio hangul="100" latin="100" hanja="100" japanese="100" other="100" symbol="100" user="100"/>'
-            '<hh:spacing hangul="0" latin="0" hanja="0" japanese="0" other="0" symbol="0" user="0"/>'
-            '<hh:relSz hangul="100" latin="100" hanja="100" japanese="100" other="100" symbol="100" user="100"/>'
-            '<hh:offset hangul="0" latin="0" hanja="0" japanese="0" other="0" symbol="0" user="0"/>'
-            '<hh:underline type="NONE" shape="SOLID" color="#000000"/><hh:strikeout shape="NONE" color="#000000"/>'
-            '<hh:outline type="NONE"/><hh:shadow type="NONE" color="#B2B2B2" offsetX="10" offsetY="10"/></hh:charPr>')
+            + per("fontRef", font) + per("ratio", ratio) + per("spacing", spacing) + per("relSz", 100)
+            + per("offset", 0) + deco +
+            f'<hh:underline type="{"NONE" if underline == "NONE" else "BOTTOM"}" '
+            f'shape="{"SOLID" if underline == "NONE" else underline}" color="#000000"/>'
+            f'<hh:strikeout shape="{strike}" color="#000000"/>'
+            '<hh:outline type="NONE"/><hh:shadow type="NONE" color="#B2B2B2" offsetX="10" offsetY="10"/>'
+            + script + '</hh:charPr>')
 
 
 def para_pr(i, ls_type="PERCENT", ls_value=160, left=0, right=0, indent=0, prev=0, nxt=0, tab=0, align="JUSTIFY",
-            border=1, widow=0, keep_next=0, keep_lines=0):
+            border=1, widow=0, keep_next=0, keep_lines=0, heading=("NONE", 0, 0)):
     margin = (f'<hh:margin><hc:intent value="{indent}" unit="HWPUNIT"/><hc:left value="{left}" unit="HWPUNIT"/>'
               f'<hc:right value="{right}" unit="HWPUNIT"/><hc:prev value="{prev}" unit="HWPUNIT"/>'
               f'<hc:next value="{nxt}" unit="HWPUNIT"/></hh:margin>'
               f'<hh:lineSpacing type="{ls_type}" value="{ls_value}" unit="HWPUNIT"/>')
     return (f'<hh:paraPr id="{i}" tabPrIDRef="{tab}" condense="0" fontLineHeight="0" snapToGrid="1" '
             f'suppressLineNumbers="0" checked="0"><hh:align horizontal="{align}" vertical="BASELINE"/>'
-            '<hh:heading type="NONE" idRef="0" level="0"/>'
+            f'<hh:heading type="{heading[0]}" idRef="{heading[1]}" level="{heading[2]}"/>'
             '<hh:breakSetting breakLatinWord="KEEP_WORD" breakNonLatinWord="KEEP_WORD" '
             f'widowOrphan="{widow}" keepWithNext="{keep_next}" keepLines="{keep_lines}" pageBreakBefore="0" '
             'lineWrap="BREAK"/>'
@@ -72,17 +80,18 @@ def run(text, cs=0):
 PID = [100]
 
 
-def para(runs, pp=0, page_break=False):
+def para(runs, pp=0, page_break=False, column_break=False):
+    """runs: (text, char shape) pairs, or run XML given whole as a string."""
     PID[0] += 1
-    body = "".join(run(t, c) for t, c in runs)
-    return (f'<hp:p id="{PID[0]}" paraPrIDRef="{pp}" styleIDRef="0" pageBreak="{int(page_break)}" columnBreak="0" '
-            f'merged="0">{body}</hp:p>')
+    body = "".join(r if isinstance(r, str) else run(*r) for r in runs)
+    return (f'<hp:p id="{PID[0]}" paraPrIDRef="{pp}" styleIDRef="0" pageBreak="{int(page_break)}" '
+            f'columnBreak="{int(column_break)}" merged="0">{body}</hp:p>')
 
 
-def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP"):
+def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP", header=False):
     has = pad is not None
     l, rt, t, b = pad if has else (510, 510, 141, 141)
-    return (f'<hp:tc name="" header="0" hasMargin="{int(has)}" protect="0" editable="0" dirty="0" borderFillIDRef="{bf}">'
+    return (f'<hp:tc name="" header="{int(header)}" hasMargin="{int(has)}" protect="0" editable="0" dirty="0" borderFillIDRef="{bf}">'
             '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" '
             'linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">'
             + "".join(paras) +
@@ -90,16 +99,18 @@ def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP"):
             f'<hp:cellSz width="{w}" height="{h}"/><hp:cellMargin left="{l}" right="{rt}" top="{t}" bottom="{b}"/></hp:tc>')
 
 
-def table(rows, ncols, width, height, inner=(510, 510, 141, 141), inline=True):
+def table(rows, ncols, width, height, inner=(510, 510, 141, 141), inline=True, wrap="TOP_AND_BOTTOM", repeat=1,
+          page_break="CELL", vert_offset=0, horz_align="LEFT"):
     """rows: list of lists of cell xml."""
     l, r, t, b = inner
     trs = "".join("<hp:tr>" + "".join(row) + "</hp:tr>" for row in rows)
-    return (f'<hp:tbl id="{PID[0] + 5000}" zOrder="0" numberingType="TABLE" textWrap="TOP_AND_BOTTOM" textFlow="BOTH_SIDES" '
-            f'lock="0" dropcapstyle="None" pageBreak="CELL" repeatHeader="1" rowCnt="{len(rows)}" colCnt="{ncols}" '
+    return (f'<hp:tbl id="{PID[0] + 5000}" zOrder="0" numberingType="TABLE" textWrap="{wrap}" textFlow="BOTH_SIDES" '
+            f'lock="0" dropcapstyle="None" pageBreak="{page_break}" repeatHeader="{repeat}" rowCnt="{len(rows)}" colCnt="{ncols}" '
             f'cellSpacing="0" borderFillIDRef="2" noAdjust="0"><hp:sz width="{width}" widthRelTo="ABSOLUTE" '
             f'height="{height}" heightRelTo="ABSOLUTE" protect="0"/><hp:pos treatAsChar="{int(inline)}" affectLSpacing="0" '
             'flowWithText="1" allowOverlap="0" holdAnchorAndSO="0" vertRelTo="PARA" horzRelTo="COLUMN" vertAlign="TOP" '
-            'horzAlign="LEFT" vertOffset="0" horzOffset="0"/><hp:outMargin left="283" right="283" top="283" bottom="283"/>'
+            f'horzAlign="{horz_align}" vertOffset="{vert_offset}" horzOffset="0"/>'
+            '<hp:outMargin left="283" right="283" top="283" bottom="283"/>'
             f'<hp:inMargin left="{l}" right="{r}" top="{t}" bottom="{b}"/>{trs}</hp:tbl>')
 
 
@@ -107,6 +118,84 @@ def table_para(tbl, pp=0):
     PID[0] += 1
     return (f'<hp:p id="{PID[0]}" paraPrIDRef="{pp}" styleIDRef="0" pageBreak="0" columnBreak="0" merged="0">'
             f'<hp:run charPrIDRef="0">{tbl}<hp:t/></hp:run></hp:p>')
+
+
+def note(kind, number, paras):
+    """A footnote or endnote run: the note's own number heads its first paragraph."""
+    el = "footNote" if kind == "foot" else "endNote"
+    num = (f'<hp:ctrl><hp:autoNum num="{number}" numType="{el.upper()[:-4]}NOTE"><hp:autoNumFormat type="DIGIT" '
+           'userChar="" prefixChar="" suffixChar=")" supscript="0"/></hp:autoNum></hp:ctrl>')
+    first = paras[0].replace('<hp:run charPrIDRef="0">', '<hp:run charPrIDRef="0">' + num, 1)
+    return (f'<hp:run charPrIDRef="0"><hp:ctrl><hp:{el} number="{number}" suffixChar="41" instId="{7000 + number}">'
+            '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+            'linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">'
+            + first + "".join(paras[1:]) + f'</hp:subList></hp:{el}></hp:ctrl></hp:run>')
+
+
+def obj_pos(inline, wrap, vert_offset=0, horz_offset=0, rel=("PARA", "COLUMN")):
+    return (f'<hp:pos treatAsChar="{int(inline)}" affectLSpacing="0" flowWithText="1" allowOverlap="0" '
+            f'holdAnchorAndSO="0" vertRelTo="{rel[0]}" horzRelTo="{rel[1]}" vertAlign="TOP" horzAlign="LEFT" '
+            f'vertOffset="{vert_offset}" horzOffset="{horz_offset}"/>'
+            '<hp:outMargin left="0" right="0" top="0" bottom="0"/>')
+
+
+def shape_head(w, h):
+    return (f'<hp:offset x="0" y="0"/><hp:orgSz width="{w}" height="{h}"/><hp:curSz width="{w}" height="{h}"/>'
+            f'<hp:flip horizontal="0" vertical="0"/><hp:rotationInfo angle="0" centerX="{w // 2}" centerY="{h // 2}" '
+            'rotateimage="1"/><hp:renderingInfo><hc:transMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/>'
+            '<hc:scaMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/>'
+            '<hc:rotMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/></hp:renderingInfo>')
+
+
+def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item="image1", px=(4, 4)):
+    PID[0] += 1
+    return (f'<hp:run charPrIDRef="0"><hp:pic id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" '
+            f'textWrap="{wrap}" textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
+            f'instid="{PID[0] + 6500}" reverse="0">' + shape_head(w, h) +
+            f'<hp:imgRect><hc:pt0 x="0" y="0"/><hc:pt1 x="{w}" y="0"/><hc:pt2 x="{w}" y="{h}"/><hc:pt3 x="0" y="{h}"/>'
+            f'</hp:imgRect><hp:imgClip left="0" right="{px[0] * 75}" top="0" bottom="{px[1] * 75}"/>'
+            '<hp:inMargin left="0" right="0" top="0" bottom="0"/>'
+            f'<hp:imgDim dimwidth="{px[0] * 75}" dimheight="{px[1] * 75}"/>'
+            f'<hc:img binaryItemIDRef="{item}" bright="0" contrast="0" effect="REAL_PIC" alpha="0"/>'
+            f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
+            + obj_pos(inline, wrap, vert_offset, horz_offset) + '</hp:pic><hp:t/></hp:run>')
+
+
+def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offset=0, valign="TOP"):
+    PID[0] += 1
+    return (f'<hp:run charPrIDRef="0"><hp:rect id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" '
+            f'textWrap="{wrap}" textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
+            f'instid="{PID[0] + 6500}" ratio="0">' + shape_head(w, h) +
+            '<hp:lineShape color="#000000" width="33" style="SOLID" endCap="FLAT" headStyle="NORMAL" '
+            'tailStyle="NORMAL" headfill="1" tailfill="1" headSz="MEDIUM_MEDIUM" tailSz="MEDIUM_MEDIUM" '
+            'outlineStyle="NORMAL" alpha="0"/>'
+            '<hc:fillBrush><hc:winBrush faceColor="#FFFFFF" hatchColor="#D8D8D8" alpha="0"/></hc:fillBrush>'
+            '<hp:shadow type="NONE" color="#B2B2B2" offsetX="0" offsetY="0" alpha="0"/>'
+            f'<hp:drawText lastWidth="{w}" name="" editable="0"><hp:subList id="" textDirection="HORIZONTAL" '
+            f'lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" linkListNextIDRef="0" textWidth="0" '
+            'textHeight="0" hasTextRef="0" hasNumRef="0">' + "".join(paras) +
+            '</hp:subList><hp:textMargin left="283" right="283" top="283" bottom="283"/></hp:drawText>'
+            f'<hc:pt0 x="0" y="0"/><hc:pt1 x="{w}" y="0"/><hc:pt2 x="{w}" y="{h}"/><hc:pt3 x="0" y="{h}"/>'
+            f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
+            + obj_pos(inline, wrap, vert_offset, horz_offset) + '</hp:rect><hp:t/></hp:run>')
+
+
+def bullet(i, char):
+    return (f'<hh:bullet id="{i}" char="{char}" useImage="0"><hh:paraHead level="0" align="LEFT" useInstWidth="0" '
+            'autoIndent="1" widthAdjust="0" textOffsetType="PERCENT" textOffset="50" numFormat="DIGIT" '
+            'charPrIDRef="4294967295" checkable="0"/></hh:bullet>')
+
+
+def png(w, h, rgb=(200, 30, 30)):
+    """A small solid-colour PNG."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(rgb) * w for _ in range(h))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def mixed(n=6):
@@ -206,7 +295,165 @@ def cases():
             c[f"cell_valign_{va.lower()}_{kind.lower()}"] = dict(
                 pp=[dict(ls_type=kind, ls_value=value)],
                 body=[para([(KO, 0)]), table_para(table(rows, 3, 42000, 32000)), para([(KO, 0)])])
+    c.update(feature_cases())
     return c
+
+
+def feature_cases():
+    """One feature each of those real documents use most."""
+    c = {}
+    ko3 = [(KO * 3, 0)]
+    # Notes.
+    fn = [note("foot", k + 1, [para([(f"각주 {k + 1} " + KO, 0)])]) for k in range(3)]
+    c["footnotes"] = dict(pp=[{}], body=[para([(KO * 2, 0), fn[0], (KO, 0)]), para([(KO, 0), fn[1], (KO * 2, 0)]),
+                                         para([(KO * 3, 0), fn[2]])] + [para(ko3)] * 3)
+    c["footnotes_page_end"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 13 + [
+        para([(KO * 3, 0), note("foot", 1, [para([(KO * 2, 0)]), para([(KO, 0)])]), (KO * 2, 0)])]
+        + [para([(KO * 6, 0)])] * 4)
+    en = [note("end", k + 1, [para([(f"미주 {k + 1} " + KO, 0)])]) for k in range(2)]
+    c["endnotes"] = dict(pp=[{}], body=[para([(KO * 2, 0), en[0], (KO, 0)]), para([(KO, 0), en[1]])]
+                         + [para(ko3)] * 3)
+    # Character shapes.
+    deco = [dict(height=1000), dict(height=1000, bold=True), dict(height=1000, italic=True),
+            dict(height=1000, underline="SOLID"), dict(height=1000, strike="SOLID"), dict(height=1000, sup=True),
+            dict(height=1000, sub=True), dict(height=1000, spacing=-10), dict(height=1000, spacing=20),
+            dict(height=1000, ratio=80), dict(height=1000, ratio=130), dict(height=1400, font=1),
+            dict(height=800, font=1), dict(height=2000)]
+    c["charshape_decorations"] = dict(pp=[{}], cs=deco, body=[
+        para([(KO, 0), ("굵게 보기 ", 1), ("기울임 보기 ", 2), ("밑줄 보기 ", 3), ("취소선 ", 4), (KO, 0)]),
+        para([("본문", 0), ("위첨자", 5), ("본문", 0), ("아래첨자", 6), (KO * 2, 0)])] * 3)
+    c["charshape_spacing_ratio"] = dict(pp=[{}], cs=deco, body=[
+        para([(KO * 2, 7)]), para([(KO * 2, 8)]), para([(KO * 2, 9)]), para([(KO * 2, 10)]),
+        para([(KO, 0), (KO, 8), (EN, 9), (KO, 10)])] * 2)
+    c["charshape_faces_sizes"] = dict(pp=[{}], cs=deco, body=[
+        para([(KO, 0), ("바탕 열넷 ", 11), ("작은 글 ", 12), ("큰 글 ", 13), (EN, 11), (KO, 0)])] * 4)
+    # Indents.
+    c["indent_first_line"] = dict(pp=[dict(indent=2000)], body=[para([(KO * 4, 0)])] * 4)
+    c["indent_hanging"] = dict(pp=[dict(indent=-3000, left=3000)], body=[para([(KO * 4, 0)])] * 4)
+    c["indent_hanging_tab"] = dict(pp=[dict(indent=-3000, left=3000, tab=2)], tabs=[(3000, "LEFT", "NONE")],
+                                   body=[para([("1.\t" + KO * 3, 0)])] * 4)
+    # Alignment with tabs.
+    for al in ("RIGHT", "CENTER", "DISTRIBUTE"):
+        c[f"align_{al.lower()}_tabs"] = dict(pp=[dict(align=al, tab=2)],
+                                            tabs=[(10000, "LEFT", "NONE"), (30000, "RIGHT", "DOT")],
+                                            body=[para([("가나\t다라마\t바사", 0)]), para([(KO * 3, 0)])] * 3)
+    c["tabs_right_center_decimal"] = dict(pp=[dict(tab=2)], tabs=[(10000, "CENTER", "NONE"), (26000, "DECIMAL", "NONE"),
+                                                                  (42520, "RIGHT", "DOT")],
+                                          body=[para([(f"항목\t가운데 {k}\t{n}\t{k * 17}쪽", 0)])
+                                                for k, n in enumerate(("1.5", "123.25", "7", "45.125"))])
+    # Lists.
+    c["numbered_list"] = dict(pp=[{}, dict(heading=("NUMBER", 1, 0)), dict(heading=("NUMBER", 1, 1))],
+                              body=[para(ko3, 0)] + [para([(KO * 2, 0)], 1), para([(KO, 0)], 2), para([(KO, 0)], 2)] * 3
+                              + [para(ko3, 0)])
+    c["bulleted_list"] = dict(pp=[{}, dict(heading=("BULLET", 1, 0), left=1000), dict(heading=("BULLET", 2, 0))],
+                              bullets=["●", "■"],
+                              body=[para(ko3, 0)] + [para([(KO * 2, 0)], 1), para([(KO, 0)], 2)] * 3 + [para(ko3, 0)])
+    c["outline_heads"] = dict(pp=[{}, dict(heading=("OUTLINE", 0, 0)), dict(heading=("OUTLINE", 0, 1))],
+                              body=[para(ko3, 0)] + [para([("제목", 0)], 1), para([("소제목", 0)], 2),
+                                                     para([(KO * 2, 0)], 0)] * 3)
+    # Page numbers.
+    page_num = ('<hp:ctrl><hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="DIGIT" userChar="" prefixChar="" '
+                'suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+    ftr = ('<hp:ctrl><hp:footer id="1" applyPageType="BOTH"><hp:subList id="" textDirection="HORIZONTAL" '
+           'lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" linkListNextIDRef="0" textWidth="42520" '
+           'textHeight="4252" hasTextRef="0" hasNumRef="0">'
+           + para(["<hp:run charPrIDRef=\"0\"><hp:t>- </hp:t>" + page_num + "<hp:t> -</hp:t></hp:run>"], 1)
+           + '</hp:subList></hp:footer></hp:ctrl>')
+    c["footer_page_number"] = dict(pp=[{}, dict(align="CENTER")], body=[para([(KO * 6, 0)])] * 30, first_extra=ftr)
+    c["page_number_pos"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 30,
+                                first_extra='<hp:ctrl><hp:pageNum pos="BOTTOM_CENTER" formatType="DIGIT" '
+                                            'sideChar="-"/></hp:ctrl>')
+    # Tables.
+    rows = [[cell(0, 0, [para([("머리", 0)])], 14000, 2000, header=True, span=(1, 2)),
+             cell(0, 2, [para([("셋째 칸", 0)])], 14000, 2000, header=True)],
+            [cell(1, 0, [para([("세로 합친 칸 " * 2, 0)])], 14000, 4000, span=(2, 1)),
+             cell(1, 1, [para([("가", 0)])], 14000, 2000), cell(1, 2, [para([("나", 0)])], 14000, 2000)],
+            [cell(2, 1, [para([("다라마바사 " * 3, 0)])], 28000, 2000, span=(1, 2))],
+            [cell(3, k, [para([("끝 줄", 0)])], 14000, 2000) for k in range(3)]]
+    c["table_spans_multirow"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(rows, 3, 42000, 8000)),
+                                                   para([(KO, 0)])])
+    long_rows = [[cell(0, k, [para([("머리 칸", 0)])], 21000, 2000, header=True) for k in range(2)]]
+    long_rows += [[cell(r, 0, [para([(f"{r}번 줄 " + KO * 2, 0)])], 21000, 2000),
+                   cell(r, 1, [para([(KO, 0)]), para([("둘째 문단", 0)])], 21000, 2000)] for r in range(1, 16)]
+    for rep in (0, 1):
+        c[f"table_split_repeat{rep}"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 4 + [
+            table_para(table(long_rows, 2, 42000, 32000, inline=False, repeat=rep)), para([(KO, 0)])])
+    rows = [[cell(r, k, [para([("가나다 " * (1 + k), 0)])], 10000, 2000) for k in range(2)] for r in range(3)]
+    c["table_floating"] = dict(pp=[{}], body=[para([(KO * 2, 0)]),
+                                              table_para(table(rows, 2, 20000, 6000, inline=False, vert_offset=1000,
+                                                               horz_align="CENTER")),
+                                              para([(KO * 4, 0)]), para([(KO * 4, 0)])])
+    c["table_floating_square"] = dict(pp=[{}], body=[
+        table_para(table(rows, 2, 20000, 6000, inline=False, wrap="SQUARE")), para([(KO * 4, 0)]),
+        para([(KO * 4, 0)])])
+    rows = [[cell(0, 0, [para([("첫째", 0)]), para([("둘째", 0)]), para([("셋째", 0)])], 14000, 9000, valign=va)
+             for va in ("TOP", "CENTER", "BOTTOM")]]
+    rows = [[r.replace(f'colAddr="0"', f'colAddr="{k}"') for k, r in enumerate(rows[0])]]
+    c["cell_valign_paras"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(rows, 3, 42000, 9000)),
+                                                 para([(KO, 0)])])
+    inner_t = table([[cell(r, k, [para([(f"안{r}{k}", 0)])], 8000, 1500) for k in range(2)] for r in range(2)],
+                    2, 16000, 3000)
+    # The outer cells are set taller than what they hold (7048 with the
+    # inner table's line and the spacing below it), as a document stores them.
+    rows = [[cell(0, 0, [para([("바깥 칸", 0)]), table_para(inner_t), para([("아래", 0)])], 21000, 8000),
+             cell(0, 1, [para([(KO, 0)])], 21000, 8000)]]
+    c["table_nested"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(rows, 2, 42000, 8000)),
+                                            para([(KO, 0)])])
+    # Pictures and text boxes.
+    img = {"image1": png(4, 4)}
+    c["picture_inline"] = dict(pp=[{}], images=img, body=[
+        para([(KO, 0), picture(6000, 6000), (KO * 2, 0)]), para([(KO * 2, 0)])])
+    c["picture_floating"] = dict(pp=[{}], images=img, body=[
+        para([picture(12000, 9000, inline=False, wrap="SQUARE", vert_offset=0), (KO * 4, 0)]),
+        para([("다음 문단 " * 24, 0)])])
+    c["picture_top_bottom"] = dict(pp=[{}], images=img, body=[
+        para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM"), (KO * 2, 0)]), para([(KO * 4, 0)])])
+    c["text_box"] = dict(pp=[{}], body=[
+        para([text_box(16000, 8000, [para([("글상자 안 " * 4, 0)]), para([("둘째 줄", 0)])]), (KO * 4, 0)]),
+        para([(KO * 4, 0)])])
+    c["text_box_inline"] = dict(pp=[{}], body=[
+        para([(KO, 0), text_box(12000, 4000, [para([("상자", 0)])], inline=True), (KO, 0)]), para([(KO * 2, 0)])])
+    # Sections.
+    c["two_sections_landscape"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 4, sections=[
+        dict(paper=(59528, 84188, "NARROWLY"), body=[para([(KO * 6, 0)])] * 4)])
+    c["two_sections_b5"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 4, sections=[
+        dict(paper=(51592, 72852, "WIDELY"), page=dict(left=5000, right=5000, top=5000, bottom=5000),
+             body=[para([(KO * 6, 0)])] * 20)])
+    # Breaks in two columns.
+    c["columns2_column_break"] = dict(pp=[{}], cols=2, body=[para([(KO * 3, 0)])] * 3 + [
+        para([(KO * 3, 0)], column_break=True)] + [para([(KO * 3, 0)])] * 2)
+    c["columns2_page_break"] = dict(pp=[{}], cols=2, body=[para([(KO * 3, 0)])] * 3 + [
+        para([(KO * 3, 0)], page_break=True)] + [para([(KO * 3, 0)])] * 2)
+    # Empty paragraphs with line spacing.
+    for kind, value in (("PERCENT", 300), ("FIXED", 3000), ("AT_LEAST", 2600)):
+        c[f"empty_paras_{kind.lower()}"] = dict(pp=[{}, dict(ls_type=kind, ls_value=value)], body=[
+            para(ko3, 0), para([("", 0)], 1), para([("", 1)], 1), para(ko3, 0), para([("", 0)], 1), para(ko3, 0)])
+    # Keep with next at a page's end.
+    c["keep_next_chain"] = dict(pp=[{}, dict(keep_next=1)],
+                                body=[para([(KO * 6, 0)])] * 13 + [para([(KO, 0)], 1)] * 3 + [para([(KO * 6, 0)])] * 3)
+    return c
+
+
+def section_xml(sec_open, lead, sec):
+    """One section: the template's section properties with this case's page and columns, then the body."""
+    l = lead
+    if "page" in sec:
+        pg = sec["page"]
+        l = re.sub(r'left="\d+" right="\d+" top="\d+" bottom="\d+"/></hp:pagePr>',
+                   f'left="{pg["left"]}" right="{pg["right"]}" top="{pg["top"]}" bottom="{pg["bottom"]}"/></hp:pagePr>', l)
+    if "paper" in sec:
+        w, ht, orient = sec["paper"]
+        l = re.sub(r'<hp:pagePr landscape="\w+" width="\d+" height="\d+"',
+                   f'<hp:pagePr landscape="{orient}" width="{w}" height="{ht}"', l)
+    if "cols" in sec:
+        l = l.replace('colCount="1"', f'colCount="{sec["cols"]}"').replace('sameGap="0"', 'sameGap="1134"')
+    body = sec["body"]
+    # The section definition goes in the first paragraph's first run.
+    fp = re.match(r'(<hp:p [^>]*>)(.*)</hp:p>$', body[0], flags=re.S)
+    first_tag, first_inner = fp.group(1), fp.group(2)
+    lead_runs = l[l.find(">") + 1:]  # the run holding secPr and colPr (open)
+    merged = first_tag + lead_runs + sec.get("first_extra", "") + "</hp:run>" + first_inner + "</hp:p>"
+    return sec_open + merged + "".join(body[1:]) + "</hs:sec>"
 
 
 def build(template, out_dir):
@@ -227,8 +474,10 @@ def build(template, out_dir):
     for name, case in cases().items():
         h = header
         pps = case["pp"]
+        css = case.get("cs", [dict(height=1000), dict(height=1600)])
         h = re.sub(r"<hh:charProperties .*?</hh:charProperties>",
-                   f'<hh:charProperties itemCnt="2">{char_pr(0, 1000)}{char_pr(1, 1600)}</hh:charProperties>', h,
+                   f'<hh:charProperties itemCnt="{len(css)}">' + "".join(char_pr(i, **c) for i, c in enumerate(css))
+                   + '</hh:charProperties>', h,
                    flags=re.S)
         h = re.sub(r"<hh:paraProperties .*?</hh:paraProperties>",
                    f'<hh:paraProperties itemCnt="{len(pps)}">' + "".join(para_pr(i, **p) for i, p in enumerate(pps))
@@ -243,28 +492,31 @@ def build(template, out_dir):
                    '<hh:styles itemCnt="1"><hh:style id="0" type="PARA" name="바탕글" engName="Normal" '
                    'paraPrIDRef="0" charPrIDRef="0" nextStyleIDRef="0" langID="1042" lockForm="0"/></hh:styles>',
                    h, flags=re.S)
-        l = lead
-        if "page" in case:
-            pg = case["page"]
-            l = re.sub(r'left="\d+" right="\d+" top="\d+" bottom="\d+"/></hp:pagePr>',
-                       f'left="{pg["left"]}" right="{pg["right"]}" top="{pg["top"]}" bottom="{pg["bottom"]}"/></hp:pagePr>', l)
-        if "cols" in case:
-            l = l.replace('colCount="1"', f'colCount="{case["cols"]}"').replace('sameGap="0"', 'sameGap="1134"')
-        body = case["body"]
-        first = body[0]
-        # The section definition goes in the first paragraph's first run.
-        fp = re.match(r'(<hp:p [^>]*>)(.*)</hp:p>$', first, flags=re.S)
-        first_tag, first_inner = fp.group(1), fp.group(2)
-        lead_runs = l[l.find(">") + 1:]  # the run holding secPr and colPr (open)
-        merged = first_tag + lead_runs + case.get("first_extra", "") + "</hp:run>" + first_inner + "</hp:p>"
-        s = sec_open + merged + "".join(body[1:]) + "</hs:sec>"
+        if case.get("bullets"):
+            h = h.replace("</hh:numberings>", f'</hh:numberings><hh:bullets itemCnt="{len(case["bullets"])}">'
+                          + "".join(bullet(i + 1, ch) for i, ch in enumerate(case["bullets"])) + "</hh:bullets>")
+        if case.get("sections"):
+            h = re.sub(r'secCnt="\d+"', f'secCnt="{1 + len(case["sections"])}"', h, count=1)
+        secs = [section_xml(sec_open, lead, case)] + [section_xml(sec_open, lead, x) for x in case.get("sections", [])]
+        images = case.get("images", {})
+        hpf = files["Contents/content.hpf"].decode()
+        items = "".join(f'<opf:item id="{n}" href="BinData/{n}.png" media-type="image/png" isEmbeded="1"/>'
+                        for n in images)
+        items += "".join(f'<opf:item id="section{k}" href="Contents/section{k}.xml" media-type="application/xml"/>'
+                         for k in range(1, len(secs)))
+        hpf = hpf.replace("</opf:manifest>", items + "</opf:manifest>")
+        hpf = hpf.replace("</opf:spine>", "".join(f'<opf:itemref idref="section{k}" linear="yes"/>'
+                                                  for k in range(1, len(secs))) + "</opf:spine>")
         path = os.path.join(out_dir, name + ".hwpx")
         with zipfile.ZipFile(path, "w") as z:
-            for n, data in files.items():
-                if n == "Contents/header.xml":
-                    data = h.encode()
-                elif n == "Contents/section0.xml":
-                    data = s.encode()
+            out = dict(files)
+            out["Contents/header.xml"] = h.encode()
+            out["Contents/content.hpf"] = hpf.encode()
+            for k, sec in enumerate(secs):
+                out[f"Contents/section{k}.xml"] = sec.encode()
+            for n, data in images.items():
+                out[f"BinData/{n}.png"] = data
+            for n, data in out.items():
                 z.writestr(n, data, zipfile.ZIP_STORED if n == "mimetype" else zipfile.ZIP_DEFLATED)
         print(path)
 
