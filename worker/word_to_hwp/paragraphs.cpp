@@ -496,19 +496,27 @@ std::optional<TextSizes> text_sizes(const WordToHwpContext& ctx, const doc::Para
     for (const doc::InlineObject& o : para.objects)
         if (is_drawing(o) || std::holds_alternative<doc::obj::Equation>(o.v)) return std::nullopt;
     std::optional<TextSizes> out;
-    size_t at = 0;
-    for (const doc::Run& r : para.runs) {
-        const std::string_view t = std::string_view(para.text).substr(std::min(at, para.text.size()), r.len);
-        at += r.len;
+    bool unsized = false;
+    // Text past the runs takes the paragraph mark's properties.
+    const auto take = [&](std::string_view t, const doc::CharProps& props) {
         bool marks_only = true;
         for (size_t b = 0; b < t.size() && marks_only;) marks_only = drel::base::decode_utf8(t, b) == kObjectMark;
-        if (marks_only) continue;
-        const float size = effective_run(ctx, para.props.style, r.props.get()).size;
-        if (!std::isfinite(size) || size <= 0.0f) return std::nullopt;
+        if (marks_only) return;
+        const float size = effective_run(ctx, para.props.style, props).size;
+        if (!std::isfinite(size) || size <= 0.0f) unsized = true;
         if (!out) out = TextSizes{size, size};
         out->smallest = std::min(out->smallest, size);
         out->tallest = std::max(out->tallest, size);
+    };
+    const std::string_view text = para.text;
+    size_t at = 0;
+    for (const doc::Run& r : para.runs) {
+        if (at >= text.size()) break;
+        take(text.substr(at, r.len), r.props.get());
+        at += std::min<uint64_t>(r.len, text.size() - at);
     }
+    if (at < text.size()) take(text.substr(at), para.mark);
+    if (unsized) return std::nullopt;
     return out;
 }
 

@@ -119,7 +119,8 @@ TEST(ParagraphContent, ALeastPitchBetweenTheTextSizesIsAGapBelowEachLine) {
         std::vector<float> sizes;  // one run each; 0: a run of a bookmark's marks alone
         float least;
         T type;
-        int32_t spacing;  // 200 per point
+        int32_t spacing;   // 200 per point
+        float mark = 0.0f;  // the paragraph mark's size, over text past the runs
     } cases[] = {
         {"between two sizes", {10.0f, 16.0f, 10.0f}, 14.0f, T::SpaceOnly, 800},
         {"below every size", {10.0f, 16.0f}, 9.0f, T::Minimum, 1800},
@@ -127,6 +128,7 @@ TEST(ParagraphContent, ALeastPitchBetweenTheTextSizesIsAGapBelowEachLine) {
         {"above every size", {10.0f, 16.0f}, 18.0f, T::Minimum, 3600},
         {"one size", {10.0f, 10.0f}, 14.0f, T::Minimum, 2800},
         {"a run of object marks takes no size", {0.0f, 10.0f}, 14.0f, T::Minimum, 2800},
+        {"text past the runs at the mark's size", {10.0f}, 14.0f, T::SpaceOnly, 800, 16.0f},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -146,6 +148,10 @@ TEST(ParagraphContent, ALeastPitchBetweenTheTextSizesIsAGapBelowEachLine) {
                 p.objects.push_back(doc::InlineObject{doc::obj::BookmarkStart{"mark"}});
                 p.objects.push_back(doc::InlineObject{doc::obj::BookmarkEnd{"mark"}});
             }
+        }
+        if (k.mark > 0.0f) {
+            p.mark.size = k.mark;
+            p.text += "cd";
         }
         const Converted got = convert(c, p);
         ASSERT_EQ(got.failure, "");
