@@ -4,7 +4,6 @@
 // style of a word paragraph style, and the empty paragraph HWP needs where
 // the word document has none.
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "worker/word_to_hwp/paragraphs.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <map>
 #include <string>
