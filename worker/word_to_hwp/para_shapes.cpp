@@ -75,7 +75,7 @@ StyleIndents style_numbering_indents(const tressel::docx::WordStyleSheet& sheet,
 }
 
 Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, const doc::ParaProps& props,
-                                                     std::string_view source_id) {
+                                                     std::string_view source_id, std::optional<TextSizes> text) {
     // 1-2.
     if (auto checked = check_para_props_mapped(ctx.report, props, kCarriedParaKeys, source_id); !checked)
         return std::unexpected(std::move(checked.error()));
@@ -112,6 +112,17 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
             shape.line_spacing_type = model::LineSpacingType::Percent;
             break;
         case doc::LineSpacing::Rule::AtLeast:
+            // A least pitch between the paragraph's smallest and tallest
+            // characters' sizes holds the lines of the smallest ones; the
+            // lines of the taller ones grow past their size by the room
+            // their face sets between lines. A gap below each line keeps
+            // both, where a minimum would set those lines at their bare
+            // size. (Our HWP to DOCX direction writes such a gap so.)
+            if (text && text->smallest < e.line_spacing.value && e.line_spacing.value < text->tallest) {
+                spacing = doubled(e.line_spacing.value - text->smallest);
+                shape.line_spacing_type = model::LineSpacingType::SpaceOnly;
+                break;
+            }
             spacing = doubled(e.line_spacing.value);
             shape.line_spacing_type = model::LineSpacingType::Minimum;
             break;

@@ -5,16 +5,27 @@
 // the word document has none.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "worker/word_to_hwp/context.h"
 
 namespace mirn::word_to_hwp {
 
+// The smallest and the tallest character size (points) of a paragraph
+// that holds only text.
+struct TextSizes {
+    float smallest = 0.0f;
+    float tallest = 0.0f;
+};
+
 // The para shape id of a paragraph's direct properties, resolved against
-// its style (and, inside a table cell, the table style's layer).
+// its style (and, inside a table cell, the table style's layer). `text`,
+// where the paragraph holds only text, tells the sizes its lines are set
+// at.
 Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, const doc::ParaProps& props,
-                                                     std::string_view source_id);
+                                                     std::string_view source_id,
+                                                     std::optional<TextSizes> text = std::nullopt);
 // The HWP style index of a word paragraph style id, made on first use with
 // the style named as its next style.
 Result<uint8_t> convert_style_to_hwp(WordToHwpContext& ctx, std::string_view style_id, std::string_view source_id);

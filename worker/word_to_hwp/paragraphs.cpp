@@ -1,5 +1,6 @@
 #include "worker/word_to_hwp/paragraphs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <map>
@@ -488,6 +489,37 @@ std::optional<doc::CharProps> without_space_widening(const WordToHwpContext& ctx
     return out;
 }
 
+// The sizes a paragraph's text is set at, where nothing set in its lines
+// (a drawing, an equation) can make them taller; runs of object marks
+// alone take no size of their own.
+std::optional<TextSizes> text_sizes(const WordToHwpContext& ctx, const doc::Paragraph& para) {
+    for (const doc::InlineObject& o : para.objects)
+        if (is_drawing(o) || std::holds_alternative<doc::obj::Equation>(o.v)) return std::nullopt;
+    std::optional<TextSizes> out;
+    bool unsized = false;
+    // Text past the runs takes the paragraph mark's properties.
+    const auto take = [&](std::string_view t, const doc::CharProps& props) {
+        bool marks_only = true;
+        for (size_t b = 0; b < t.size() && marks_only;) marks_only = drel::base::decode_utf8(t, b) == kObjectMark;
+        if (marks_only) return;
+        const float size = effective_run(ctx, para.props.style, props).size;
+        if (!std::isfinite(size) || size <= 0.0f) unsized = true;
+        if (!out) out = TextSizes{size, size};
+        out->smallest = std::min(out->smallest, size);
+        out->tallest = std::max(out->tallest, size);
+    };
+    const std::string_view text = para.text;
+    size_t at = 0;
+    for (const doc::Run& r : para.runs) {
+        if (at >= text.size()) break;
+        take(text.substr(at, r.len), r.props.get());
+        at += std::min<uint64_t>(r.len, text.size() - at);
+    }
+    if (at < text.size()) take(text.substr(at), para.mark);
+    if (unsized) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::optional<model::PageNumberPos> page_number_position(const doc::Paragraph& para, bool footer,
@@ -538,7 +570,7 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
         return refuse(ctx, source_id, "paragraph", "OBJECT_SLOT_MISMATCH");
     if (text.find('\x0C') != std::string::npos || text.find('\x0E') != std::string::npos)
         return refuse(ctx, source_id, "paragraph", "INLINE_PAGE_BREAK_MAPPING");
-    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, para.props, source_id);
+    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, para.props, source_id, text_sizes(ctx, para));
     if (!para_shape) return std::unexpected(para_shape.error());
     const std::string style_id = para.props.style ? *para.props.style : "Normal";
     const auto style = convert_style_to_hwp(ctx, style_id, source_id);

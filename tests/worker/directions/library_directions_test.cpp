@@ -209,7 +209,8 @@ TEST(LibraryDirections, ColumnsChangedOnThePageComeBack) {
 // they were set: a percentage over characters of two sizes (each line at
 // its own tallest character's size times the percentage) comes back as
 // that percentage, where a least pitch would come back as a minimum that
-// the lines of the taller characters do not grow past.
+// the lines of the taller characters do not grow past; a gap below each
+// line comes back as that gap.
 TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
     namespace model = drel::model;
     using namespace hwp_to_word::testing;
@@ -226,6 +227,10 @@ TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
         {"percentage over two sizes", T::Percent, 160, true, T::Percent, 160},
         {"percentage over one size", T::Percent, 160, false, T::Fixed, 1600},
         {"fixed over two sizes", T::Fixed, 2000, true, T::Fixed, 1000},
+        // A gap below each line: the lines of the larger characters are
+        // as much taller than those of the smaller ones as the characters.
+        {"gap over two sizes", T::SpaceOnly, 800, true, T::SpaceOnly, 400},
+        {"gap over one size", T::SpaceOnly, 800, false, T::Fixed, 1400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +249,9 @@ TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
         // Laid out as HWP lays it out: each line at its own size.
         const int32_t second = c.two_sizes ? 1600 : 1000;
         const auto pitch = [&](int32_t size) {
-            return c.type == T::Percent ? size * c.value / 100 : c.value / 2;
+            return c.type == T::Percent     ? size * c.value / 100
+                   : c.type == T::SpaceOnly ? size + c.value / 2
+                                            : c.value / 2;
         };
         p.line_segs = {model::LineSeg{.text_start = 0, .vertical_pos = 0, .line_height = 1000, .text_height = 1000,
                                       .line_spacing = pitch(1000) - 1000},

@@ -107,6 +107,60 @@ TEST(ParagraphContent, RunsAndHyperlinks) {
     EXPECT_EQ(two.p.field_ranges.size(), 2u);
 }
 
+// A least pitch over text of several sizes that lies between the smallest
+// and the tallest size: the lines of the taller characters grow past their
+// size as a word processor sets them, which a gap below each line keeps
+// and a minimum does not. Elsewhere the least pitch stays a minimum.
+TEST(ParagraphContent, ALeastPitchBetweenTheTextSizesIsAGapBelowEachLine) {
+    using R = doc::LineSpacing::Rule;
+    using T = model::LineSpacingType;
+    const struct {
+        const char* name;
+        std::vector<float> sizes;  // one run each; 0: a run of a bookmark's marks alone
+        float least;
+        T type;
+        int32_t spacing;   // 200 per point
+        float mark = 0.0f;  // the paragraph mark's size, over text past the runs
+    } cases[] = {
+        {"between two sizes", {10.0f, 16.0f, 10.0f}, 14.0f, T::SpaceOnly, 800},
+        {"below every size", {10.0f, 16.0f}, 9.0f, T::Minimum, 1800},
+        {"at the smallest size", {10.0f, 16.0f}, 10.0f, T::Minimum, 2000},
+        {"above every size", {10.0f, 16.0f}, 18.0f, T::Minimum, 3600},
+        {"one size", {10.0f, 10.0f}, 14.0f, T::Minimum, 2800},
+        {"a run of object marks takes no size", {0.0f, 10.0f}, 14.0f, T::Minimum, 2800},
+        {"text past the runs at the mark's size", {10.0f}, 14.0f, T::SpaceOnly, 800, 16.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        doc::Paragraph p;
+        p.props.line_spacing = doc::LineSpacing{R::AtLeast, k.least};
+        for (const float size : k.sizes) {
+            doc::CharProps props;
+            if (size > 0.0f) {
+                props.size = size;
+                p.text += "ab";
+                p.runs.push_back(doc::Run{2, props});
+            } else {
+                props.size = 30.0f;
+                p.text += "\xEF\xBF\xBC\xEF\xBF\xBC";
+                p.runs.push_back(doc::Run{6, props});
+                p.objects.push_back(doc::InlineObject{doc::obj::BookmarkStart{"mark"}});
+                p.objects.push_back(doc::InlineObject{doc::obj::BookmarkEnd{"mark"}});
+            }
+        }
+        if (k.mark > 0.0f) {
+            p.mark.size = k.mark;
+            p.text += "cd";
+        }
+        const Converted got = convert(c, p);
+        ASSERT_EQ(got.failure, "");
+        const model::ParaShape& shape = c.info().para_shapes.at(got.p.para_shape_id);
+        EXPECT_EQ(shape.line_spacing_type, k.type);
+        EXPECT_EQ(shape.line_spacing, k.spacing);
+    }
+}
+
 // A run of spaces whose spacing takes in the widening to HWP's half-em
 // space (as the HWP to DOCX direction writes it) comes back without it, as
 // HWP sets the space that wide itself; text runs keep their spacing, and
