@@ -88,8 +88,50 @@ def chart_in_group(xml):
     return _insert_paragraph(xml, group)
 
 
+def described_members(xml):
+    n = [0]
+
+    def give(m):
+        n[0] += 1
+        attrs = re.sub(r'\s(descr|title)="[^"]*"', "", m.group(2))
+        return '<%s:cNvPr%s descr="member %d" title="member title %d"%s' % (m.group(1), attrs, n[0], n[0], m.group(3))
+    out = re.sub(r"<(wps|pic|wpg):cNvPr((?:\s[^>]*?)?)(/?>)", give, xml)
+    return out if n[0] else None
+
+
+def hidden_drawings(xml):
+    n = [0]
+
+    def give(m):
+        n[0] += 1
+        attrs = re.sub(r'\shidden="[^"]*"', "", m.group(1))
+        return '<wp:docPr%s hidden="1"%s' % (attrs, m.group(2))
+    out = re.sub(r"<wp:docPr((?:\s[^>]*?)?)(/?>)", give, xml)
+    return out if n[0] else None
+
+
+def margin_drop_cap(xml):
+    return _insert_paragraph(
+        xml, '<w:p><w:pPr><w:framePr w:dropCap="margin" w:lines="4" w:hSpace="144" w:wrap="around" w:vAnchor="text" '
+        'w:hAnchor="page"/></w:pPr><w:r><w:rPr><w:sz w:val="96"/></w:rPr><w:t>In</w:t></w:r></w:p>'
+        '<w:p><w:r><w:t>the margin.</w:t></w:r></w:p>')
+
+
+def fields_in_cells(xml):
+    n = [0]
+
+    def give(m):
+        n[0] += 1
+        return m.group(0) + ('<w:fldSimple w:instr="SEQ Table \\* ARABIC"><w:r><w:t>%d</w:t></w:r></w:fldSimple>'
+                             % n[0])
+    out = re.sub(r"<w:tc>(?:<w:tcPr>.*?</w:tcPr>)?<w:p\b[^>]*(?<!/)>(?:<w:pPr>.*?</w:pPr>)?", give, xml, count=3, flags=re.S)
+    return out if n[0] else None
+
+
 MUTATIONS = [("simple-fields", simple_fields), ("drop-cap", drop_cap), ("described-drawings", described_drawings),
-             ("described-branches", described_branches), ("chart-in-group", chart_in_group)]
+             ("described-branches", described_branches), ("chart-in-group", chart_in_group),
+             ("described-members", described_members), ("hidden-drawings", hidden_drawings),
+             ("margin-drop-cap", margin_drop_cap), ("fields-in-cells", fields_in_cells)]
 
 
 def variants(path, scratch_stem):

@@ -173,6 +173,7 @@ void unfold_whole_fields(doc::Paragraph& p) {
     const bool sources_valid = p.source_run_boundaries && p.source_run_boundaries->text_sha256 == doc::sha256(p.text);
     if (sources_valid) boundaries = p.source_run_boundaries->offsets;
     bool changed = false;
+    doc::CharProps mark = p.mark;
     for (size_t i = std::min(offsets.size(), p.objects.size()); i-- > 0;) {
         const auto* f = std::get_if<doc::obj::Field>(&p.objects[i].v);
         if (!f || !f->form.empty()) continue;
@@ -206,6 +207,9 @@ void unfold_whole_fields(doc::Paragraph& p) {
         changed = true;
     }
     if (!changed) return;
+    // Deleting a paragraph's whole text gives its mark the text's formatting:
+    // the mark stays the one read.
+    p.mark = std::move(mark);
     p.source_run_boundaries.reset();
     if (!sources_valid) return;
     auto placeholder_at = [&](uint64_t at) { return std::string_view(p.text).substr(at).starts_with("\xEF\xBF\xBC"); };

@@ -182,52 +182,66 @@ TEST(ReadWriteRead, GroupHoldingAChartGoesBackWithItsChart) {
 }
 
 TEST(ReadWriteRead, KeptAlternateContentKeepsTheDescriptionOfEachBranch) {
-    const auto frame = [](std::string_view uri, std::string_view data, std::string_view descr) {
-        return R"(<w:drawing><wp:inline><wp:extent cx="914400" cy="457200"/><wp:docPr id="1" name="Object" descr=")" +
-               std::string(descr) + R"(" title="title of )" + std::string(descr) +
-               R"("/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=")" + std::string(uri) + "\">" + std::string(data) +
-               "</a:graphicData></a:graphic></wp:inline></w:drawing>";
+    const auto frame = [](std::string_view uri, std::string_view data, std::string_view doc_pr) {
+        return R"(<w:drawing><wp:inline><wp:extent cx="914400" cy="457200"/><wp:docPr id="1" name="Object")" +
+               std::string(doc_pr) + R"(/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=")" + std::string(uri) +
+               "\">" + std::string(data) + "</a:graphicData></a:graphic></wp:inline></w:drawing>";
     };
+    const std::string choice_pr = R"( descr="the chart" title="title of the chart")";
     const std::string choice = frame("http://schemas.microsoft.com/office/drawing/2014/chartex", R"(<cx:chart r:id="rIdCx"/>)",
-                                     "the chart");
-    const std::string fallback = frame(
-        "http://schemas.openxmlformats.org/drawingml/2006/picture",
-        R"(<pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="Fallback"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>)"
-        R"(<a:blip r:embed="rIdPic"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/>)"
-        R"(<a:ext cx="914400" cy="457200"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)",
-        "its picture");
-    testing::MinimalDocx d;
-    d.body = R"(<w:p><w:r><mc:AlternateContent><mc:Choice Requires="cx1">)" + choice + "</mc:Choice><mc:Fallback>" +
-             fallback + "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
-    d.parts.emplace_back("word/media/fallback.png", bytes("PNG-FALLBACK"));
-    d.parts.emplace_back("word/charts/chartEx1.xml",
-                         bytes(R"(<cx:chartSpace xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/chartex"/>)"));
-    d.defaults = {{"png", "image/png"}};
-    d.overrides = {{"word/charts/chartEx1.xml", "application/vnd.ms-office.chartex+xml"}};
-    d.relationships = {{"rIdPic", std::string(kRel) + "image", "media/fallback.png"},
-                       {"rIdCx", "http://schemas.microsoft.com/office/2014/relationships/chartEx", "charts/chartEx1.xml"}};
-    RoundTrip r = round_trip(d);
-    const auto objects = body_objects(r.second);
-    ASSERT_EQ(objects.size(), 1u);
-    const auto* img = std::get_if<doc::obj::Image>(&objects[0].v);
-    ASSERT_TRUE(img && img->ole);
-    EXPECT_EQ(img->alt, "its picture");
-    EXPECT_NE((**img->ole).xml.find(R"(descr="the chart")"), std::string::npos);
-    EXPECT_EQ(count(r.document_xml, R"(descr="the chart" title="title of the chart")"), 1u);
-    EXPECT_EQ(count(r.document_xml, R"(descr="its picture" title="title of its picture")"), 1u);
+                                     choice_pr);
+    const struct Case {
+        const char* name;
+        std::string frame_pr, picture_pr;  // attributes of the fallback's wp:docPr and pic:cNvPr
+        std::string alt;                   // the picture's description as read
+    } cases[] = {
+        {"description and title", R"( descr="its picture" title="title of its picture")", "", "its picture"},
+        {"title alone", R"( title="picture title")", "", "picture title"},
+        {"the picture's own", "", R"( descr="inner")", "inner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fallback = frame(
+            "http://schemas.openxmlformats.org/drawingml/2006/picture",
+            R"(<pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="Fallback")" + c.picture_pr +
+                R"(/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdPic"/><a:stretch><a:fillRect/></a:stretch>)"
+                R"(</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm>)"
+                R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)",
+            c.frame_pr);
+        testing::MinimalDocx d;
+        d.body = R"(<w:p><w:r><mc:AlternateContent><mc:Choice Requires="cx1">)" + choice + "</mc:Choice><mc:Fallback>" +
+                 fallback + "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+        d.parts.emplace_back("word/media/fallback.png", bytes("PNG-FALLBACK"));
+        d.parts.emplace_back("word/charts/chartEx1.xml",
+                             bytes(R"(<cx:chartSpace xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/chartex"/>)"));
+        d.defaults = {{"png", "image/png"}};
+        d.overrides = {{"word/charts/chartEx1.xml", "application/vnd.ms-office.chartex+xml"}};
+        d.relationships = {{"rIdPic", std::string(kRel) + "image", "media/fallback.png"},
+                           {"rIdCx", "http://schemas.microsoft.com/office/2014/relationships/chartEx", "charts/chartEx1.xml"}};
+        RoundTrip r = round_trip(d);
+        const auto objects = body_objects(r.second);
+        ASSERT_EQ(objects.size(), 1u);
+        const auto* img = std::get_if<doc::obj::Image>(&objects[0].v);
+        ASSERT_TRUE(img && img->ole);
+        EXPECT_EQ(img->alt, c.alt);
+        EXPECT_NE((**img->ole).xml.find(choice_pr), std::string::npos);
+        // Each frame as it was read.
+        EXPECT_EQ(count(r.document_xml, R"(name="Object")" + choice_pr + "/>"), 1u);
+        EXPECT_EQ(count(r.document_xml, R"(name="Object")" + c.frame_pr + "/>"), 1u);
 
-    // A description changed in the model goes to both branches.
-    for (auto& b : r.first.body) {
-        auto& p = std::get<doc::Paragraph>(doc::make_unique_block(b).v);
-        std::get<doc::obj::Image>(p.objects[0].v).alt = "changed";
+        // A description changed in the model goes to both branches.
+        for (auto& b : r.first.body) {
+            auto& p = std::get<doc::Paragraph>(doc::make_unique_block(b).v);
+            std::get<doc::obj::Image>(p.objects[0].v).alt = "changed";
+        }
+        auto written = write_docx(r.first);
+        ASSERT_TRUE(written);
+        auto parts = open_package(*written);
+        ASSERT_TRUE(parts);
+        const auto main = find_part(*parts, "word/document.xml");
+        ASSERT_TRUE(main);
+        EXPECT_EQ(count(std::string(main->begin(), main->end()), R"(descr="changed")"), 2u);
     }
-    auto written = write_docx(r.first);
-    ASSERT_TRUE(written);
-    auto parts = open_package(*written);
-    ASSERT_TRUE(parts);
-    const auto main = find_part(*parts, "word/document.xml");
-    ASSERT_TRUE(main);
-    EXPECT_EQ(count(std::string(main->begin(), main->end()), R"(descr="changed")"), 2u);
 }
 
 }  // namespace

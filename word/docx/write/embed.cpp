@@ -9,6 +9,7 @@
 #include "docx/drawing/smartart_geometry.h"
 #include "docx/package.h"
 #include "docx/read/kept_parts.h"
+#include "docx/read/story/alt_text.h"
 #include "docx/write/drawing_writers.h"
 #include "docx/xml_write.h"
 #include "platform/xml_reader.h"
@@ -433,12 +434,20 @@ bool story_ids_hold(DocxWriteContext& ctx, std::string_view source, const Pendin
     return true;
 }
 
-// The description a branch of alternate content was read with: that of its
-// first drawing frame or VML shape; none when it has neither.
+// The description the reader gives the object a branch of alternate
+// content holds: that of its first drawing frame (its description, else
+// its title), else that of the frame's picture; of a VML shape its `alt`.
 std::optional<std::string> kept_branch_description(const XmlElement& e, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return std::nullopt;
-    if (e.name == "wp:docPr") return std::string(xml_attr(e, "descr").value_or(""));
     if (e.name == "v:shape") return std::string(xml_attr(e, "alt").value_or(""));
+    if (e.name == "wp:inline" || e.name == "wp:anchor") {
+        std::string descr = read_alt_text(xml_find_child(e, "wp:docPr")).first;
+        if (descr.empty())
+            if (const XmlElement* pic = xml_find_descendant(e, "pic:pic"))
+                if (const XmlElement* nv = xml_find_child(*pic, "pic:nvPicPr"))
+                    descr = read_alt_text(xml_find_child(*nv, "pic:cNvPr")).first;
+        return descr;
+    }
     for (const auto& n : e.children)
         if (const XmlElement* c = n.element())
             if (auto d = kept_branch_description(*c, depth + 1)) return d;
