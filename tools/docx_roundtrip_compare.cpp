@@ -1,6 +1,7 @@
 #include "docx_roundtrip_compare.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -41,6 +42,16 @@ bool reports(const tressel::docx::WriteReport& r, std::string_view kind) {
     return std::any_of(r.entries.begin(), r.entries.end(), [&](const auto& e) { return e.kind == kind; });
 }
 
+// Whether an object is of a kind the report names. A kept drawing frame
+// counts as written whatever the report says of kept markup: the writer
+// puts such frames back, so one that does not come back is lost (what it
+// holds is left out of the comparison, see blank_kept_frames).
+bool left_out(const doc::InlineObject& o, const std::set<size_t>& kinds) {
+    if (const auto* kept = std::get_if<doc::obj::Opaque>(&o.v); kept && (kept->format == "wp:inline" || kept->format == "wp:anchor"))
+        return false;
+    return kinds.contains(o.v.index());
+}
+
 // Removes one paragraph's objects of the given kinds with their
 // placeholders, as the writer leaves them out: the mark stays, the text on
 // either side of a left-out object stays in runs of its own (the run
@@ -67,7 +78,7 @@ void strip_paragraph_objects(doc::Paragraph& p, const std::set<size_t>& kinds) {
     const auto offsets = doc::object_placeholder_offsets(p.text);
     std::vector<uint64_t> removed;  // placeholder offsets, ascending
     for (size_t i = 0; i < offsets.size() && i < p.objects.size(); ++i)
-        if (kinds.contains(p.objects[i].v.index())) removed.push_back(offsets[i]);
+        if (left_out(p.objects[i], kinds)) removed.push_back(offsets[i]);
     if (removed.empty()) return;
     auto moved = [&](uint64_t x) {
         uint64_t shift = 0;
@@ -94,7 +105,7 @@ void strip_paragraph_objects(doc::Paragraph& p, const std::set<size_t>& kinds) {
     for (auto& b : boundaries) b = moved(b);
     std::vector<doc::InlineObject> objects;
     for (size_t i = 0; i < p.objects.size(); ++i)
-        if (i >= offsets.size() || !kinds.contains(p.objects[i].v.index())) objects.push_back(std::move(p.objects[i]));
+        if (i >= offsets.size() || !left_out(p.objects[i], kinds)) objects.push_back(std::move(p.objects[i]));
     p.objects = std::move(objects);
     uint64_t start = 0;
     for (auto& run : p.runs) {
@@ -148,6 +159,91 @@ void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int de
             continue;
         }
         strip_paragraph_objects(std::get<doc::Paragraph>(b.v), kinds);
+    }
+}
+
+// The writer gives a whole field (a simple field as read) in the complex
+// form, which reads back as its start, its result as text and its end: the
+// first read counts in that form, so that what differs is a field's
+// instruction, result or flags. Tables of contents and enclosed characters,
+// which the writer writes otherwise, stay as they are.
+void unfold_whole_fields(doc::Paragraph& p) {
+    const auto offsets = doc::object_placeholder_offsets(p.text);
+    std::vector<uint64_t> boundaries;
+    const bool sources_valid = p.source_run_boundaries && p.source_run_boundaries->text_sha256 == doc::sha256(p.text);
+    if (sources_valid) boundaries = p.source_run_boundaries->offsets;
+    bool changed = false;
+    doc::CharProps mark = p.mark;
+    for (size_t i = std::min(offsets.size(), p.objects.size()); i-- > 0;) {
+        const auto* f = std::get_if<doc::obj::Field>(&p.objects[i].v);
+        if (!f || !f->form.empty()) continue;
+        std::string first_word;
+        for (const char c : f->instr) {
+            if (c == ' ' || c == '\t') {
+                if (first_word.empty()) continue;
+                break;
+            }
+            first_word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (first_word == "TOC" || first_word == "EQ") continue;
+        const doc::obj::Field field = *f;
+        const uint64_t at = offsets[i];
+        doc::CharProps props;
+        uint64_t start = 0;
+        for (const auto& r : p.runs) {
+            if (at < start + r.len) {
+                props = *r.props;
+                break;
+            }
+            start += r.len;
+        }
+        if (!doc::para_delete_range(p, at, at + 3)) continue;
+        const uint64_t grown = 3 + field.result.size();
+        (void)doc::para_insert_object(p, at, {doc::obj::FieldStart{field.instr, field.locked, field.dirty, false}}, props);
+        if (!field.result.empty()) (void)doc::para_insert_text(p, at + 3, field.result, props);
+        (void)doc::para_insert_object(p, at + grown, {doc::obj::FieldEnd{}}, props);
+        for (auto& b : boundaries)
+            if (b > at) b += grown;
+        changed = true;
+    }
+    if (!changed) return;
+    // Deleting a paragraph's whole text gives its mark the text's formatting:
+    // the mark stays the one read.
+    p.mark = std::move(mark);
+    p.source_run_boundaries.reset();
+    if (!sources_valid) return;
+    auto placeholder_at = [&](uint64_t at) { return std::string_view(p.text).substr(at).starts_with("\xEF\xBF\xBC"); };
+    std::erase_if(boundaries, [&](uint64_t b) {
+        return b == 0 || b >= p.text.size() || placeholder_at(b) || (b >= 3 && placeholder_at(b - 3));
+    });
+    std::vector<uint64_t> cuts;
+    uint64_t at = 0;
+    for (const auto& r : p.runs) cuts.push_back(at += r.len);
+    if (boundaries.empty() ||
+        std::all_of(boundaries.begin(), boundaries.end(), [&](uint64_t b) { return std::binary_search(cuts.begin(), cuts.end(), b); }))
+        return;
+    doc::SourceRunBoundaries srb;
+    srb.text_sha256 = doc::sha256(p.text);
+    srb.offsets = std::move(boundaries);
+    p.source_run_boundaries = std::move(srb);
+}
+
+void unfold_whole_fields(doc::BlockList& blocks, int depth = 0) {
+    if (depth > 32) return;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        if (std::holds_alternative<doc::Table>(ref->v)) {
+            auto& t = std::get<doc::Table>(doc::make_unique_block(ref).v);
+            for (auto& row : t.rows)
+                for (auto& cell : row.cells) unfold_whole_fields(cell.blocks, depth + 1);
+            continue;
+        }
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p || std::none_of(p->objects.begin(), p->objects.end(), [](const doc::InlineObject& o) {
+                return std::holds_alternative<doc::obj::Field>(o.v);
+            }))
+            continue;
+        unfold_whole_fields(std::get<doc::Paragraph>(doc::make_unique_block(ref).v));
     }
 }
 
@@ -337,6 +433,23 @@ void drop_ids_writer_gave(const Json& a, Json& b, std::string_view key) {
         if (a.contains(it.key())) drop_ids_writer_gave(a[it.key()], it.value(), it.key());
 }
 
+// The kept drawing frames' markup, when the report names kept markup: the
+// writer may give such a frame back changed (a reference it could not keep
+// dropped), so only that it comes back is compared.
+void blank_kept_frames(Json& j) {
+    if (j.is_array()) {
+        for (auto& v : j) blank_kept_frames(v);
+        return;
+    }
+    if (!j.is_object()) return;
+    if (j.contains("type") && j["type"] == "opaque" && j.contains("format") &&
+        (j["format"] == "wp:inline" || j["format"] == "wp:anchor")) {
+        j["xml"] = "";
+        return;
+    }
+    for (auto& [key, v] : j.items()) blank_kept_frames(v);
+}
+
 Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
 
 Json block_list_json(const std::optional<doc::BlockList>& b) { return b ? doc::serialize_block_list(*b) : Json(); }
@@ -357,6 +470,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
             raise_note_references(part.blocks, note ? std::optional(std::pair{kind, id}) : std::nullopt);
         }
         raise_note_references(d.body, std::nullopt);
+        unfold_whole_fields(d.body);
+        for (auto& [id, part] : d.parts) unfold_whole_fields(part.blocks);
     }
     for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
     Json j = doc::serialize_word_document(d);
@@ -559,6 +674,10 @@ std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, c
     for (const auto& [key, name] : tressel::docx::assign_media_names(first.media)) media.emplace(key, "word/media/" + name);
     normalize_writer_ids(a, media);
     normalize_writer_ids(b, {});
+    if (kinds.contains(19)) {
+        blank_kept_frames(a);
+        blank_kept_frames(b);
+    }
     drop_ids_writer_gave(a, b, "");
     std::vector<std::string> out;
     size_t count = 0;

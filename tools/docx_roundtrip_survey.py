@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Round trip of many DOCX files through the DOCX reader and writer.
 
-    docx_roundtrip_survey.py BUILD_DIR SCRATCH_DIR INPUT...
+    docx_roundtrip_survey.py [--mutate] BUILD_DIR SCRATCH_DIR INPUT...
 
 Each INPUT is a DOCX file, an HWP or HWPX file (converted first with
 BUILD_DIR/tools/hwp_to_docx) or a folder searched for all three. Every DOCX
@@ -11,7 +11,9 @@ the written package through docx_package_check.py. One line per file:
   model FILE: first difference       (the second read differs)
   package FILE: first problem        (the written package does not hold)
   fail FILE: why                     (conversion, read or write failed)
-then the figures. Exit status 1 when a file is not clean.
+then the figures. Exit status 1 when a file is not clean. With --mutate
+every DOCX also goes through in the variants of docx_mutations.py, each
+counted as a file of its own, named FILE#VARIANT.
 """
 import os
 import subprocess
@@ -19,6 +21,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import docx_mutations  # noqa: E402
 import docx_package_check  # noqa: E402
 
 EXTENSIONS = (".docx", ".docm", ".dotx", ".dotm", ".hwp", ".hwpx")
@@ -47,7 +50,30 @@ def differences(stdout):
     return -1, ["no differences section"]
 
 
+def survey_one(build, label, docx, out, counts):
+    r = subprocess.run([os.path.join(build, "tools", "docx_roundtrip"), docx, out], capture_output=True, text=True,
+                       errors="replace", timeout=600)
+    if r.returncode != 0:
+        counts["fail"] += 1
+        print("fail %s: docx_roundtrip: %s" % (label, r.stderr.strip()[:200]))
+        return
+    count, diff = differences(r.stdout)
+    problems = docx_package_check.check(out, True)
+    if count != 0:
+        counts["model"] += 1
+        print("model %s: %d: %s" % (label, count, " | ".join(diff[:3])[:600]))
+    if problems:
+        counts["package"] += 1
+        print("package %s: %d: %s" % (label, len(problems), " | ".join(problems[:3])[:600]))
+    if count == 0 and not problems:
+        counts["clean"] += 1
+        print("clean %s" % label)
+
+
 def main(argv):
+    mutate = bool(argv) and argv[0] == "--mutate"
+    if mutate:
+        argv = argv[1:]
     if len(argv) < 3:
         print(__doc__)
         return 2
@@ -67,24 +93,11 @@ def main(argv):
                 counts["fail"] += 1
                 print("fail %s: hwp_to_docx: %s" % (path, r.stderr.strip()[:200]))
                 continue
-        out = os.path.join(scratch, stem + ".again.docx")
-        r = subprocess.run([os.path.join(build, "tools", "docx_roundtrip"), docx, out], capture_output=True, text=True,
-                           errors="replace", timeout=600)
-        if r.returncode != 0:
-            counts["fail"] += 1
-            print("fail %s: docx_roundtrip: %s" % (path, r.stderr.strip()[:200]))
-            continue
-        count, diff = differences(r.stdout)
-        problems = docx_package_check.check(out, True)
-        if count != 0:
-            counts["model"] += 1
-            print("model %s: %d: %s" % (path, count, " | ".join(diff[:3])[:600]))
-        if problems:
-            counts["package"] += 1
-            print("package %s: %d: %s" % (path, len(problems), " | ".join(problems[:3])[:600]))
-        if count == 0 and not problems:
-            counts["clean"] += 1
-            print("clean %s" % path)
+        survey_one(build, path, docx, os.path.join(scratch, stem + ".again.docx"), counts)
+        if mutate:
+            for name, variant in docx_mutations.variants(docx, os.path.join(scratch, stem)):
+                files += 1
+                survey_one(build, "%s#%s" % (path, name), variant, variant[:-5] + ".again.docx", counts)
     # A file whose model and package both differ counts in both figures.
     print("files %d, clean %d, model differs %d, package problems %d, failed %d" % (
         files, counts["clean"], counts["model"], counts["package"], counts["fail"]))

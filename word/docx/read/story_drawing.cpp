@@ -447,6 +447,7 @@ private:
     bool chart(const XmlElement& graphic, const XmlElement& data, const doc::Float& placement, float w, float h);
     bool diagram(const XmlElement& graphic, const XmlElement& data, const doc::Float& placement, float w, float h);
     bool model3d(const XmlElement& graphic, doc::Float placement, float w, float h);
+    bool kept_group(const XmlElement& graphic, const XmlElement& grp, const doc::Float& placement, float w, float h);
     void push_graphic(doc::Graphic g, doc::Float placement, float w, float h);
     void keep(const XmlElement& e, std::string_view why);
     std::optional<std::string> media_of(std::string_view rel_id);
@@ -518,6 +519,7 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
             out_.push_back({std::move(*g)});
             return;
         }
+        if (kept_group(*graphic, *grp, placement, w, h)) return;
         return keep(fr, "drawing group");
     }
     if (const XmlElement* wpc = xml_find_child(*data, "wpc:wpc")) {
@@ -682,6 +684,60 @@ bool DrawingReader::diagram(const XmlElement& graphic, const XmlElement& data, c
         if (!r.external && !keep_part(story_.state(), story_.doc(), r.target)) return false;
     g.source = std::move(source);
     push_graphic(std::move(g), placement, w, h);
+    return true;
+}
+
+// The graphic frames (charts, diagrams) a group holds, at any depth.
+void group_graphic_frames(const XmlElement& e, std::vector<const XmlElement*>& out, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return;
+    for (const XmlNode& n : e.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        if (c->name == "wpg:graphicFrame") out.push_back(c);
+        else if (c->name == "wpg:grpSp") group_graphic_frames(*c, out, depth + 1);
+    }
+}
+
+// A group that holds a chart or a diagram has no form in the model: its
+// whole graphic is kept as the graphic frame's markup, with every part it
+// names (a diagram's drawing part too, which its data part names), so that
+// the writer puts it back as it was. False when a part cannot be kept.
+bool DrawingReader::kept_group(const XmlElement& graphic, const XmlElement& grp, const doc::Float& placement, float w,
+                               float h) {
+    std::vector<const XmlElement*> frames;
+    group_graphic_frames(grp, frames, 0);
+    if (frames.empty()) return false;
+    for (const XmlElement* f : frames) {
+        const XmlElement* g = xml_find_child(*f, "a:graphic");
+        const XmlElement* data = g ? xml_find_child(*g, "a:graphicData") : nullptr;
+        const std::string_view uri = data ? xml_attr(*data, "uri").value_or("") : "";
+        if (!uri.ends_with("/chart") && !uri.ends_with("/diagram")) return false;
+    }
+    doc::Embedded source = graphic_source(graphic, rels());
+    std::vector<std::string> ids;
+    if (!collect_markup_rel_ids(graphic, ids) || ids.size() != source.refs.size()) return false;
+    for (const XmlElement* f : frames) {
+        const XmlElement* ids_e = xml_find_descendant(*f, "dgm:relIds");
+        const auto dm = ids_e ? xml_attr(*ids_e, "r:dm") : std::nullopt;
+        const Relationship* data_rel = dm ? find_relationship(rels(), *dm) : nullptr;
+        if (!data_rel || data_rel->external) continue;
+        auto data_root = read_part_xml(story_.state().parts, data_rel->target);
+        const XmlElement* ext = data_root && *data_root ? xml_find_descendant(**data_root, "dsp:dataModelExt") : nullptr;
+        const auto rel_id = ext ? xml_attr(*ext, "relId") : std::nullopt;
+        const Relationship* drawing_rel = rel_id ? find_relationship(rels(), *rel_id) : nullptr;
+        if (!drawing_rel || drawing_rel->external) continue;
+        if (std::ranges::none_of(source.refs, [&](const doc::EmbeddedRef& r) { return r.id == drawing_rel->id; }))
+            source.refs.push_back({drawing_rel->id, drawing_rel->rel_type, drawing_rel->target, false});
+    }
+    for (const doc::EmbeddedRef& r : source.refs)
+        if (!r.external && !keep_part(story_.state(), story_.doc(), r.target)) return false;
+    // A diagram without a spec: the graphic is more than a chart, which a
+    // converter could otherwise take for the whole of it.
+    doc::Graphic g;
+    g.kind = doc::GraphicKind::Diagram;
+    g.source = std::move(source);
+    push_graphic(std::move(g), placement, w, h);
+    story_.unread("drawing group holding a graphic frame");
     return true;
 }
 

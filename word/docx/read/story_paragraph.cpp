@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/utf.h"
+#include "docx/drop_cap_frames.h"
 #include "docx/math/omml.h"
 #include "docx/read/drawing_reader.h"
 #include "docx/read/props/content_control.h"
@@ -488,6 +489,9 @@ doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
         ParagraphPropsRead r = read_paragraph_properties(theme(), *ppr);
         para.props = std::move(r.para);
         para.mark = std::move(r.mark);
+        // The paragraph is a drop cap's frame: the writer keeps it whole.
+        if (para.props.drop_cap && *para.props.drop_cap != 0 && !doc_.side_data.contains(std::string(kDropCapFramesKey)))
+            doc_.side_data[std::string(kDropCapFramesKey)] = std::make_shared<const std::vector<uint8_t>>(1, uint8_t{'1'});
         // A list level given without its list takes the list of the style.
         inherit_style_numbering(doc_.styles, para.props, "Normal");
         if (const XmlElement* change = xml_find_child(*ppr, "w:pPrChange")) {

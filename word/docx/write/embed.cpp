@@ -9,6 +9,7 @@
 #include "docx/drawing/smartart_geometry.h"
 #include "docx/package.h"
 #include "docx/read/kept_parts.h"
+#include "docx/read/story/alt_text.h"
 #include "docx/write/drawing_writers.h"
 #include "docx/xml_write.h"
 #include "platform/xml_reader.h"
@@ -433,13 +434,41 @@ bool story_ids_hold(DocxWriteContext& ctx, std::string_view source, const Pendin
     return true;
 }
 
+// The description the reader gives the object a branch of alternate
+// content holds: that of its first drawing frame (its description, else
+// its title), else that of the frame's picture; of a VML shape its `alt`.
+std::optional<std::string> kept_branch_description(const XmlElement& e, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return std::nullopt;
+    if (e.name == "v:shape") return std::string(xml_attr(e, "alt").value_or(""));
+    if (e.name == "wp:inline" || e.name == "wp:anchor") {
+        std::string descr = read_alt_text(xml_find_child(e, "wp:docPr")).first;
+        if (descr.empty())
+            if (const XmlElement* pic = xml_find_descendant(e, "pic:pic"))
+                if (const XmlElement* nv = xml_find_child(*pic, "pic:nvPicPr"))
+                    descr = read_alt_text(xml_find_child(*nv, "pic:cNvPr")).first;
+        return descr;
+    }
+    for (const auto& n : e.children)
+        if (const XmlElement* c = n.element())
+            if (auto d = kept_branch_description(*c, depth + 1)) return d;
+    return std::nullopt;
+}
+
 // Inside alternate content (`shared` set) the two forms of the one object
-// carry one drawing id, taken by the first frame.
-void fit_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, const doc::Float& f, std::string_view descr,
-                     size_t depth, std::optional<std::string>* shared) {
+// carry one drawing id, taken by the first frame. Without a description
+// (`descr` none) the kept ones stay.
+void fit_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, const doc::Float& f,
+                     std::optional<std::string_view> descr, size_t depth, std::optional<std::string>* shared) {
     if (depth > kXmlMaxWalkDepth) return;
     const std::string_view name = e.name.view();
     if (name == "mc:AlternateContent" && !shared) {
+        // The object's description was read from the fallback: while it is
+        // unchanged, each branch keeps its own (a choice may describe
+        // itself otherwise than its fallback picture does).
+        if (descr)
+            if (const XmlElement* fallback = xml_find_child(e, "mc:Fallback"))
+                if (kept_branch_description(*fallback, 0) == std::optional<std::string>(std::string(*descr)))
+                    descr.reset();
         std::optional<std::string> id;
         for (auto& n : e.children)
             if (XmlElement* c = n.element()) fit_kept_markup(ctx, *c, w, h, f, descr, depth + 1, &id);
@@ -459,7 +488,7 @@ void fit_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, con
                 a.value = rewrite_vml_style(a.value, w, h, f);
                 break;
             }
-        set_attribute(e, "alt", descr);
+        if (descr) set_attribute(e, "alt", *descr);
     } else if (name == "wp:docPr") {
         if (shared && !*shared) *shared = next_drawing_id(ctx);
         const std::string id = shared ? **shared : next_drawing_id(ctx);
@@ -468,7 +497,7 @@ void fit_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, con
                 a.value = id;
                 break;
             }
-        set_attribute(e, "descr", descr);
+        if (descr) set_attribute(e, "descr", *descr);
     } else if (name == "wp:extent") {
         set_extent_attributes(e, w, h);
     } else if (name == "wp:inline" || name == "wp:anchor") {

@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "base/utf.h"
 #include "docx/drawing/watermark.h"
+#include "docx/drop_cap_frames.h"
 #include "docx/math/omml.h"
 #include "docx/read/story/enclosed_chars.h"
 #include "docx/record_ops.h"
@@ -988,7 +989,10 @@ void write_block_paragraph(DocxWriteContext& ctx, std::string& out, const doc::P
                            bool body, uint32_t depth) {
     std::vector<uint64_t> offsets;
     offsets.swap(ctx.inline_control_offsets);
-    if (p.props.drop_cap && *p.props.drop_cap != 0 && !p.text.empty()) {
+    // In a document read from DOCX a drop-cap paragraph is the frame as
+    // read, all of its letters dropped: it is written whole.
+    const bool read_frames = ctx.document->side_data.contains(std::string(kDropCapFramesKey));
+    if (p.props.drop_cap && *p.props.drop_cap != 0 && !p.text.empty() && !read_frames) {
         size_t first_len = 0;
         const char32_t first = next_char(p.text, first_len);
         const bool splittable = first != U'\t' && first != U'\n' && first != U'\f' && first != U'\x0E' &&
@@ -1015,7 +1019,8 @@ void write_block_paragraph(DocxWriteContext& ctx, std::string& out, const doc::P
     // cap's frame, as DOCX stores drop caps: it keeps its drop cap.
     size_t first_len = 0;
     if (!p.text.empty()) next_char(p.text, first_len);
-    const bool letter_only = p.props.drop_cap && *p.props.drop_cap != 0 && !p.text.empty() && first_len == p.text.size();
+    const bool letter_only = p.props.drop_cap && *p.props.drop_cap != 0 && !p.text.empty() &&
+                             (first_len == p.text.size() || read_frames);
     write_paragraph(ctx, out, p, rels, body, depth, letter_only);
 }
 

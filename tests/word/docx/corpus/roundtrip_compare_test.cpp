@@ -1,0 +1,98 @@
+// The comparison of docx_roundtrip: a whole field as first read equals the
+// complex field it reads back as, unless its instruction, result or flags
+// changed; a kept drawing frame that does not come back is a difference
+// even when the write report names kept markup.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx_roundtrip_compare.h"
+#include "word/doc/document.h"
+#include "word/doc/paragraph.h"
+
+namespace {
+
+namespace doc = tressel::doc;
+
+doc::Paragraph with_object(std::string_view before, doc::InlineObject o, std::string_view after,
+                           std::vector<doc::InlineObject> more = {}) {
+    doc::Paragraph p = doc::paragraph_from_text(before, {});
+    uint64_t at = p.text.size();
+    EXPECT_TRUE(doc::para_insert_object(p, at, std::move(o), {}));
+    at += 3;
+    for (auto& m : more) {
+        EXPECT_TRUE(doc::para_insert_object(p, at, std::move(m), {}));
+        at += 3;
+    }
+    EXPECT_TRUE(doc::para_insert_text(p, p.text.size(), after, {}));
+    return p;
+}
+
+doc::WordDocument document_of(doc::Paragraph p) {
+    doc::WordDocument d = doc::new_word_document();
+    d.body = {doc::make_block(std::move(p))};
+    return d;
+}
+
+// A document as read back: with the character compression the writer gives.
+doc::WordDocument read_back(doc::Paragraph p) {
+    doc::WordDocument d = document_of(std::move(p));
+    d.settings.character_spacing_control = "doNotCompress";
+    return d;
+}
+
+// The form a field reads back in: its start, its result as text, its end.
+doc::WordDocument complex_field(const std::string& instr, const std::string& result, bool locked, bool dirty) {
+    doc::Paragraph p = with_object("a ", {doc::obj::FieldStart{instr, locked, dirty, false}}, "");
+    EXPECT_TRUE(doc::para_insert_text(p, p.text.size(), result, {}));
+    EXPECT_TRUE(doc::para_insert_object(p, p.text.size(), {doc::obj::FieldEnd{}}, {}));
+    EXPECT_TRUE(doc::para_insert_text(p, p.text.size(), " b", {}));
+    return read_back(std::move(p));
+}
+
+TEST(RoundtripCompare, AWholeFieldComparesInTheFormItReadsBackIn) {
+    doc::obj::Field f;
+    f.instr = "PAGE";
+    f.result = "3";
+    f.locked = true;
+    const doc::WordDocument first = document_of(with_object("a ", {f}, " b"));
+    const tressel::docx::WriteReport none;
+    const struct Case {
+        const char* name;
+        doc::WordDocument second;
+        bool same;
+    } cases[] = {
+        {"as written", complex_field("PAGE", "3", true, false), true},
+        {"instruction changed", complex_field("NUMPAGES", "3", true, false), false},
+        {"result lost", complex_field("PAGE", "", true, false), false},
+        {"lock lost", complex_field("PAGE", "3", false, false), false},
+        {"made dirty", complex_field("PAGE", "3", true, true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto d = drel::tools::roundtrip_differences(first, c.second, none);
+        EXPECT_EQ(d.empty(), c.same) << (d.empty() ? std::string() : d.front());
+    }
+}
+
+TEST(RoundtripCompare, AKeptDrawingFrameThatDoesNotComeBackCounts) {
+    doc::obj::Opaque frame;
+    frame.format = "wp:inline";
+    frame.xml = "<wp:inline><wp:docPr id=\"1\" name=\"Group 1\"/></wp:inline>";
+    doc::obj::Opaque other;
+    other.format = "w:unknown";
+    other.xml = "<w:unknown/>";
+    tressel::docx::WriteReport report;
+    report.add("kept markup", "body", "markup of format \"wp:inline\" cannot be written to DOCX");
+    const doc::WordDocument first = document_of(with_object("a ", {frame}, " b", {{other}}));
+    // Both gone: the frame is missed, the other kept markup is what the report names.
+    EXPECT_FALSE(drel::tools::roundtrip_differences(first, read_back(doc::paragraph_from_text("a  b", {})), report).empty());
+    // The frame back, changed (a reference dropped): what it holds is not compared.
+    doc::obj::Opaque changed = frame;
+    changed.xml = "<wp:inline><wp:docPr id=\"7\" name=\"Group 7\"/></wp:inline>";
+    const auto d = drel::tools::roundtrip_differences(first, read_back(with_object("a ", {changed}, " b")), report);
+    EXPECT_TRUE(d.empty()) << d.front();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// A DOCX read, written and read again keeps what the first read gave: drop
+// caps of several letters, simple fields, groups holding a chart, and the
+// descriptions of both branches of kept alternate content.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx/package.h"
+#include "docx/read/reader.h"
+#include "docx/write/docx_writer.h"
+#include "support/minimal_docx.h"
+#include "word/doc/document.h"
+#include "word/doc/paragraph.h"
+
+namespace tressel::docx {
+namespace {
+
+constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+doc::WordDocument read(const std::vector<uint8_t>& package) {
+    auto d = read_docx(package);
+    EXPECT_TRUE(d.has_value());
+    return d ? std::move(*d) : doc::WordDocument{};
+}
+
+struct RoundTrip {
+    doc::WordDocument first, second;
+    std::string document_xml;  // the written main part
+};
+
+RoundTrip round_trip(const testing::MinimalDocx& source) {
+    RoundTrip r;
+    r.first = read(testing::build_minimal_docx(source));
+    auto written = write_docx(r.first);
+    EXPECT_TRUE(written.has_value());
+    if (!written) return r;
+    auto parts = open_package(*written);
+    EXPECT_TRUE(parts.has_value());
+    if (parts)
+        if (const auto main = find_part(*parts, "word/document.xml")) r.document_xml.assign(main->begin(), main->end());
+    r.second = read(*written);
+    return r;
+}
+
+std::vector<std::string> paragraph_texts(const doc::WordDocument& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d.body)
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) out.push_back(p->text);
+    return out;
+}
+
+std::vector<doc::InlineObject> body_objects(const doc::WordDocument& d) {
+    std::vector<doc::InlineObject> out;
+    for (const auto& b : d.body)
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) out.insert(out.end(), p->objects.begin(), p->objects.end());
+    return out;
+}
+
+size_t count(std::string_view hay, std::string_view needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+TEST(ReadWriteRead, DropCapFramesComeBackWhole) {
+    const struct Case {
+        const char* name;
+        std::string letters;
+    } cases[] = {{"one letter", "D"}, {"two letters", "AB"}, {"a word", "Once"}, {"after a tab", "\tX"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.letters == "\tX" ? "<w:tab/><w:t>X</w:t>" : "<w:t>" + c.letters + "</w:t>";
+        testing::MinimalDocx d;
+        d.body = R"(<w:p><w:pPr><w:framePr w:dropCap="drop" w:lines="3" w:wrap="around" w:vAnchor="text" w:hAnchor="text"/>)"
+                 R"(</w:pPr><w:r>)" + text + R"(</w:r></w:p><w:p><w:r><w:t>and the text</w:t></w:r></w:p>)";
+        const RoundTrip r = round_trip(d);
+        EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
+        ASSERT_EQ(r.second.body.size(), 2u);
+        const auto& cap = std::get<doc::Paragraph>(r.second.body[0]->v);
+        EXPECT_EQ(cap.props.drop_cap, std::optional<uint8_t>(3));
+        EXPECT_FALSE(std::get<doc::Paragraph>(r.second.body[1]->v).props.drop_cap);
+        EXPECT_EQ(count(r.document_xml, "w:dropCap="), 1u);
+    }
+}
+
+TEST(ReadWriteRead, SimpleFieldsKeepInstructionResultAndFlags) {
+    const struct Case {
+        const char* name;
+        std::string field;
+        std::string instr, result;
+        bool locked, dirty;
+    } cases[] = {
+        {"page number", R"(<w:fldSimple w:instr=" PAGE "><w:r><w:t>3</w:t></w:r></w:fldSimple>)", "PAGE", "3", false,
+         false},
+        {"locked and dirty, two runs",
+         R"(<w:fldSimple w:instr="DATE \@ &quot;yyyy&quot;" w:fldLock="1" w:dirty="true"><w:r><w:rPr><w:b/></w:rPr>)"
+         R"(<w:t>20</w:t></w:r><w:r><w:t>26</w:t></w:r></w:fldSimple>)",
+         "DATE \\@ \"yyyy\"", "2026", true, true},
+        {"no result", R"(<w:fldSimple w:instr="NUMPAGES"/>)", "NUMPAGES", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = "<w:p><w:r><w:t>a </w:t></w:r>" + c.field + "<w:r><w:t> b</w:t></w:r></w:p>";
+        const RoundTrip r = round_trip(d);
+        const auto first = body_objects(r.first);
+        ASSERT_EQ(first.size(), 1u);
+        const auto* f = std::get_if<doc::obj::Field>(&first[0].v);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->instr, c.instr);
+        EXPECT_EQ(f->result, c.result);
+        EXPECT_EQ(f->locked, c.locked);
+        EXPECT_EQ(f->dirty, c.dirty);
+        // Written as a complex field: begin, instruction, result, end.
+        const auto again = body_objects(r.second);
+        ASSERT_EQ(again.size(), 2u);
+        const auto* start = std::get_if<doc::obj::FieldStart>(&again[0].v);
+        ASSERT_TRUE(start);
+        EXPECT_TRUE(std::holds_alternative<doc::obj::FieldEnd>(again[1].v));
+        EXPECT_EQ(start->instr, c.instr);
+        EXPECT_EQ(start->locked, c.locked);
+        EXPECT_EQ(start->dirty, c.dirty);
+        const auto& p = std::get<doc::Paragraph>(r.second.body.at(0)->v);
+        EXPECT_EQ(doc::paragraph_visible_text(p), "a " + c.result + " b");
+    }
+}
+
+constexpr std::string_view kChartPart =
+    R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart><c:plotArea><c:layout/>)"
+    R"(</c:plotArea></c:chart></c:chartSpace>)";
+
+std::string group_with_chart(std::string_view frame) {
+    return R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="1828800" cy="914400"/><wp:docPr id="1" name="Group 1" descr="two things"/>)"
+           R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup">)"
+           R"(<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1828800" cy="914400"/>)"
+           R"(<a:chOff x="0" y="0"/><a:chExt cx="1828800" cy="914400"/></a:xfrm></wpg:grpSpPr>)"
+           R"(<wps:wsp><wps:cNvPr id="2" name="Box"/><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/>)"
+           R"(<a:ext cx="914400" cy="914400"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp>)" +
+           std::string(frame) + "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+TEST(ReadWriteRead, GroupHoldingAChartGoesBackWithItsChart) {
+    const std::string frame =
+        R"(<wpg:graphicFrame><wpg:cNvPr id="3" name="Chart 3"/><wpg:cNvFrPr/><wpg:xfrm><a:off x="914400" y="0"/>)"
+        R"(<a:ext cx="914400" cy="914400"/></wpg:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
+        R"(<c:chart r:id="rIdChart"/></a:graphicData></a:graphic></wpg:graphicFrame>)";
+    testing::MinimalDocx d;
+    d.body = group_with_chart(frame);
+    d.parts.emplace_back("word/charts/chart1.xml", bytes(kChartPart));
+    d.overrides = {{"word/charts/chart1.xml", "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}};
+    d.relationships = {{"rIdChart", std::string(kRel) + "chart", "charts/chart1.xml"}};
+    const RoundTrip r = round_trip(d);
+    for (const auto* doc : {&r.first, &r.second}) {
+        const auto objects = body_objects(*doc);
+        ASSERT_EQ(objects.size(), 1u);
+        const auto* g = std::get_if<doc::obj::Graphic>(&objects[0].v);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->alt, "two things");
+        EXPECT_EQ(g->w, 144.0f);
+        ASSERT_TRUE((*g->graphic).source);
+        const std::string& xml = (**(*g->graphic).source).xml;
+        EXPECT_NE(xml.find("<wpg:wgp>"), std::string::npos);
+        EXPECT_NE(xml.find("<wps:wsp>"), std::string::npos);
+        EXPECT_NE(xml.find("<c:chart r:id="), std::string::npos);
+    }
+    // The group, its shape and its chart, with the chart part beside it.
+    EXPECT_EQ(count(r.document_xml, "<wpg:wgp>"), 1u);
+    EXPECT_EQ(count(r.document_xml, "<wpg:graphicFrame>"), 1u);
+    EXPECT_EQ(count(r.document_xml, "<wps:wsp>"), 1u);
+    EXPECT_EQ(r.second.side_data.count("word/charts/chart1.xml"), 1u);
+
+    // A member whose chart part is missing leaves the group markup, as before.
+    testing::MinimalDocx missing;
+    missing.body = group_with_chart(frame);
+    const auto objects = body_objects(read(testing::build_minimal_docx(missing)));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<doc::obj::Opaque>(objects[0].v));
+}
+
+TEST(ReadWriteRead, KeptAlternateContentKeepsTheDescriptionOfEachBranch) {
+    const auto frame = [](std::string_view uri, std::string_view data, std::string_view doc_pr) {
+        return R"(<w:drawing><wp:inline><wp:extent cx="914400" cy="457200"/><wp:docPr id="1" name="Object")" +
+               std::string(doc_pr) + R"(/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=")" + std::string(uri) +
+               "\">" + std::string(data) + "</a:graphicData></a:graphic></wp:inline></w:drawing>";
+    };
+    const std::string choice_pr = R"( descr="the chart" title="title of the chart")";
+    const std::string choice = frame("http://schemas.microsoft.com/office/drawing/2014/chartex", R"(<cx:chart r:id="rIdCx"/>)",
+                                     choice_pr);
+    const struct Case {
+        const char* name;
+        std::string frame_pr, picture_pr;  // attributes of the fallback's wp:docPr and pic:cNvPr
+        std::string alt;                   // the picture's description as read
+    } cases[] = {
+        {"description and title", R"( descr="its picture" title="title of its picture")", "", "its picture"},
+        {"title alone", R"( title="picture title")", "", "picture title"},
+        {"the picture's own", "", R"( descr="inner")", "inner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fallback = frame(
+            "http://schemas.openxmlformats.org/drawingml/2006/picture",
+            R"(<pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="Fallback")" + c.picture_pr +
+                R"(/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdPic"/><a:stretch><a:fillRect/></a:stretch>)"
+                R"(</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm>)"
+                R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)",
+            c.frame_pr);
+        testing::MinimalDocx d;
+        d.body = R"(<w:p><w:r><mc:AlternateContent><mc:Choice Requires="cx1">)" + choice + "</mc:Choice><mc:Fallback>" +
+                 fallback + "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+        d.parts.emplace_back("word/media/fallback.png", bytes("PNG-FALLBACK"));
+        d.parts.emplace_back("word/charts/chartEx1.xml",
+                             bytes(R"(<cx:chartSpace xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/chartex"/>)"));
+        d.defaults = {{"png", "image/png"}};
+        d.overrides = {{"word/charts/chartEx1.xml", "application/vnd.ms-office.chartex+xml"}};
+        d.relationships = {{"rIdPic", std::string(kRel) + "image", "media/fallback.png"},
+                           {"rIdCx", "http://schemas.microsoft.com/office/2014/relationships/chartEx", "charts/chartEx1.xml"}};
+        RoundTrip r = round_trip(d);
+        const auto objects = body_objects(r.second);
+        ASSERT_EQ(objects.size(), 1u);
+        const auto* img = std::get_if<doc::obj::Image>(&objects[0].v);
+        ASSERT_TRUE(img && img->ole);
+        EXPECT_EQ(img->alt, c.alt);
+        EXPECT_NE((**img->ole).xml.find(choice_pr), std::string::npos);
+        // Each frame as it was read.
+        EXPECT_EQ(count(r.document_xml, R"(name="Object")" + choice_pr + "/>"), 1u);
+        EXPECT_EQ(count(r.document_xml, R"(name="Object")" + c.frame_pr + "/>"), 1u);
+
+        // A description changed in the model goes to both branches.
+        for (auto& b : r.first.body) {
+            auto& p = std::get<doc::Paragraph>(doc::make_unique_block(b).v);
+            std::get<doc::obj::Image>(p.objects[0].v).alt = "changed";
+        }
+        auto written = write_docx(r.first);
+        ASSERT_TRUE(written);
+        auto parts = open_package(*written);
+        ASSERT_TRUE(parts);
+        const auto main = find_part(*parts, "word/document.xml");
+        ASSERT_TRUE(main);
+        EXPECT_EQ(count(std::string(main->begin(), main->end()), R"(descr="changed")"), 2u);
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx
