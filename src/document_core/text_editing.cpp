@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "document_core/document_core.h"
 #include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
@@ -169,6 +170,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const auto [pl, pr] = para_margins(core.styles, p);
     text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi);
+    set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi);
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi, size_t depth) {

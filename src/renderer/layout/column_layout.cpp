@@ -1265,9 +1265,12 @@ private:
     }
 
     // Below a picture placed against its paragraph: the lines of the
-    // paragraph that went below a top-and-bottom picture stay above the cursor.
+    // paragraph that went below a top-and-bottom picture stay above the
+    // cursor, and so do the lines drel composed beside or below a square one.
     double cursor_after_picture(const model::CommonObjAttr& cm, size_t p, double yp, const ColumnState& st) const {
-        if (cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+        const auto* para = ctx_.paragraph(p);
+        const bool composed = para && para->line_segs_reflowed && cm.text_wrap == TextWrap::Square;
+        if ((cm.text_wrap == TextWrap::TopAndBottom || composed) && cm.vert_rel_to == model::VertRelTo::Para &&
             st.para_start.count(p))
             return std::max(yp, st.cursor);
         return yp;

@@ -1328,17 +1328,24 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
     double text = h;
-    // Lines drel composed itself are as wide as the column: beside a square
-    // object they cannot run, and go below it as around a top-and-bottom one.
-    if (top_bottom || paras_[i].line_segs_reflowed) {
+    const HwpParagraph& p = paras_[i];
+    const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+    // Lines drel composed itself run beside the object when they were set
+    // in a piece of the column narrower than the paragraph's margins leave
+    // (from the column's left edge); composed across the column, they go
+    // below it as around a top-and-bottom one.
+    const ResolvedParaStyle* ps = para_style(p);
+    const double wtext = wcol - (ps ? ps->margin_left + ps->margin_right : 0.0);
+    const bool composed_beside =
+        p.line_segs_reflowed && std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+            return s.segment_width > 0 && (s.column_start > 0 || px(s.segment_width) < wtext - 1.0);
+        });
+    if (top_bottom || (p.line_segs_reflowed && !composed_beside)) {
         text = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
-    } else {
-        const HwpParagraph& p = paras_[i];
-        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
-        const bool narrowed = !p.line_segs_reflowed &&
-                              std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
-                                  return s.segment_width > 0 && px(s.segment_width) < wcol - 1.0;
-                              });
+    } else if (!composed_beside) {
+        const bool narrowed = std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+            return s.segment_width > 0 && px(s.segment_width) < wcol - 1.0;
+        });
         if (!narrowed) return false;
     }
     current_height_ = std::max(current_height_, para_top + std::max(text, m->spacing_before + bottom));

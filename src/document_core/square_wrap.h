@@ -1,0 +1,40 @@
+#pragma once
+// Lines drel composes for a paragraph of a loaded document (an edited
+// paragraph, or one whose file stored no lines) beside the picture or
+// drawing object the paragraph sets square against itself: they run in the
+// wider of the pieces of the column left and right of the object, as the
+// stored lines of such a paragraph do, instead of going below it.
+
+#include <vector>
+
+namespace drel::model {
+struct HwpParagraph;
+struct Section;
+}  // namespace drel::model
+
+namespace drel::text {
+struct ResolvedStyleSet;
+struct PageAreas;
+struct Rect;
+}  // namespace drel::text
+
+namespace drel::core {
+
+// Sets the composed lines of `p` (set in column `column` of `areas`, px)
+// beside the first of its square objects that leaves a piece of the column
+// wide enough for a few letters. Lines above the object's top and below its
+// foot keep the column's width; lines beside it take column_start and
+// segment_width of their piece (from the column's left edge, HWPUNIT).
+// Stored lines are left alone. True when the lines were set again.
+bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
+                                              const text::Rect& column, const text::ResolvedStyleSet& styles,
+                                              double dpi);
+
+// The same for every composed body paragraph of the section (in its first
+// column) that holds such an object; the lines after a paragraph set again
+// move with its end, up to where the section's lines start over on a new
+// page.
+void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
+                                             double dpi);
+
+}  // namespace drel::core
