@@ -164,17 +164,24 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
         if (delta == 0) continue;
         // The composed paragraphs stacked below it move with its end, up to
-        // a stored one or a line that starts a new page.
-        int64_t prev = y0;
-        for (size_t k = i + 1; k < paras.size(); ++k) {
-            model::HwpParagraph& q = paras[k];
-            if (q.line_segs.empty()) continue;
-            if (!q.line_segs_reflowed || q.line_segs.front().vertical_pos < prev) break;
-            prev = q.line_segs.front().vertical_pos;
-            for (model::LineSeg& s : q.line_segs)
-                s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + delta, 0, INT32_MAX));
-        }
+        // a stored one.
+        move_lines_after(paras, i, delta, true);
     }
 }
+
+void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {
+    if (i >= paras.size() || paras[i].line_segs.empty() || delta == 0) return;
+    int64_t prev = paras[i].line_segs.front().vertical_pos;
+    for (size_t k = i + 1; k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        if (q.line_segs.empty()) continue;
+        if ((composed_only && !q.line_segs_reflowed) || q.line_segs.front().vertical_pos < prev) break;
+        prev = q.line_segs.front().vertical_pos;
+        for (model::LineSeg& s : q.line_segs)
+            s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + delta, 0, INT32_MAX));
+    }
+}
+
+int64_t lines_end_of(const model::HwpParagraph& p) { return lines_end(p); }
 
 }  // namespace drel::core

@@ -5,6 +5,8 @@
 // wider of the pieces of the column left and right of the object, as the
 // stored lines of such a paragraph do, instead of going below it.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace drel::model {
@@ -36,5 +38,15 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
 // page.
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
                                              double dpi);
+
+// Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
+// up to where the lines start over on a new page (a paragraph that starts
+// above the one before it) and, with `composed_only`, up to the first
+// paragraph with stored lines.
+void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only);
+
+// Where the paragraph's last line ends (its position, height and spacing;
+// 0 without lines).
+int64_t lines_end_of(const model::HwpParagraph& p);
 
 }  // namespace drel::core

@@ -11,6 +11,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -20,18 +21,18 @@ namespace {
 
 using drel::testing::pg::control;
 
-constexpr int32_t kColumn = 42520;         // the body's width (HWPUNIT)
-constexpr int32_t kObjectWidth = 21260;    // half of it
-constexpr int32_t kObjectHeight = 7200;    // 96 px
+constexpr int32_t kColumn = 42520;       // the body's width (HWPUNIT)
+constexpr int32_t kObjectWidth = 21260;  // half of it
+constexpr int32_t kObjectHeight = 7200;  // 96 px
 constexpr double kBodyX = 8504 * 96.0 / 7200.0;
 constexpr double kBodyY = 5668 * 96.0 / 7200.0;
 double px(double v) { return v * 96.0 / 7200.0; }
 
 struct Case {
     const char* name;
-    bool picture;                 // else a rectangle
-    model::HorzAlign align;       // Left: the text runs right of the object
-    int32_t vertical_offset;      // below the paragraph's top
+    bool picture;                      // else a rectangle
+    model::HorzAlign align;            // Left: the text runs right of the object
+    int32_t vertical_offset;           // below the paragraph's top
     int32_t piece_start, piece_width;  // where the lines beside it run
 };
 
@@ -132,10 +133,10 @@ void expect_lines_beside(DocumentCore& core, const Case& c, const std::string& w
 }
 
 TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
-    for (const Case& c : {Case{"picture at the left", true, model::HorzAlign::Left, 0, kObjectWidth, kColumn - kObjectWidth},
-                          Case{"box at the right", false, model::HorzAlign::Right, 0, 0, kColumn - kObjectWidth},
-                          Case{"picture set lower", true, model::HorzAlign::Left, 3200, kObjectWidth,
-                               kColumn - kObjectWidth}}) {
+    constexpr int32_t kPiece = kColumn - kObjectWidth;
+    for (const Case& c : {Case{"picture at the left", true, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"box at the right", false, model::HorzAlign::Right, 0, 0, kPiece},
+                          Case{"picture set lower", true, model::HorzAlign::Left, 3200, kObjectWidth, kPiece}}) {
         // A file without lines.
         auto core = load_model(document_of(c), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
@@ -151,6 +152,18 @@ TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
         ASSERT_TRUE(paginate_document(*core)) << c.name;
         EXPECT_TRUE(host.line_segs_reflowed) << c.name;
         expect_lines_beside(*core, c, std::string(c.name) + ", edited");
+
+        // The same once those lines are the stored ones: the paragraph's new
+        // lines run beside the object again, and the stored lines after it
+        // move down with its end instead of standing over it.
+        for (model::HwpParagraph& p : core->document.sections[0].paragraphs) p.line_segs_reflowed = false;
+        host.insert_text_at_char(0, "more words and more words ");
+        reflow_body_paragraph(*core, 0, 0);
+        EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs.front().vertical_pos, lines_end_of(host))
+            << c.name;
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        expect_lines_beside(*core, c, std::string(c.name) + ", stored and edited");
     }
 }
 
