@@ -7,6 +7,7 @@
 #include "base/numeric.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
+#include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
@@ -112,7 +113,17 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
             return false;
         const int64_t y0 = p.line_segs.front().vertical_pos;
         const int64_t top = y0 + int32_t(cm->vertical_offset) - int16_t(cm->margins[2]);
-        const int64_t bottom = y0 + int32_t(cm->vertical_offset) + int64_t(cm->height) + int16_t(cm->margins[3]);
+        int64_t bottom = y0 + int32_t(cm->vertical_offset) + int64_t(cm->height) + int16_t(cm->margins[3]);
+        // A caption above or below the object stands in its band too.
+        const model::Caption* caption = nullptr;
+        if (const model::Picture* pic = c.picture())
+            caption = pic->caption ? &*pic->caption : nullptr;
+        else if (const model::ShapeObject* shape = c.shape())
+            caption = shape->caption();
+        if (caption && (caption->direction == model::CaptionDirection::Top ||
+                        caption->direction == model::CaptionDirection::Bottom))
+            if (const double ch = text::measure_caption_height(dpi, caption, styles); ch > 0.0)
+                bottom += hwp(ch, dpi) + std::max<int64_t>(caption->gap, 0);
         if (!(bottom > top)) return false;
         // Only the lines beside the object run in its side; the ones above
         // its top (an object set lower than the first line) and below it

@@ -4,7 +4,10 @@
 // and are drawn there, as stored lines beside such an object are.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document_core/document_core.h"
@@ -13,6 +16,7 @@
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
@@ -26,6 +30,7 @@ constexpr int32_t kObjectWidth = 21260;  // half of it
 constexpr int32_t kObjectHeight = 7200;  // 96 px
 constexpr double kBodyX = 8504 * 96.0 / 7200.0;
 constexpr double kBodyY = 5668 * 96.0 / 7200.0;
+constexpr std::string_view kCaptionText = "caption";
 double px(double v) { return v * 96.0 / 7200.0; }
 
 struct Case {
@@ -34,6 +39,7 @@ struct Case {
     model::HorzAlign align;            // Left: the text runs right of the object
     int32_t vertical_offset;           // below the paragraph's top
     int32_t piece_start, piece_width;  // where the lines beside it run
+    bool caption = false;              // a caption below the object
 };
 
 model::HwpParagraph words_paragraph(int words) {
@@ -66,13 +72,25 @@ model::HwpDocument document_of(const Case& c) {
     cm.width = kObjectWidth;
     cm.height = kObjectHeight;
     model::HwpParagraph host = words_paragraph(160);
+    std::optional<model::Caption> caption;
+    if (c.caption) {
+        caption.emplace();
+        caption->gap = 850;
+        model::HwpParagraph text = words_paragraph(0);
+        text.text = kCaptionText;
+        for (uint32_t i = 0; i < text.text.size(); ++i) text.char_offsets.push_back(i);
+        text.char_count = uint32_t(text.text.size() + 1);
+        caption->paragraphs.push_back(std::move(text));
+    }
     if (c.picture) {
         model::Picture pic;
         pic.common = cm;
+        pic.caption = caption;
         host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
     } else {
         model::RectangleShape box;
         box.common = cm;
+        box.drawing.caption = caption;
         host.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
     }
     s.paragraphs.push_back(std::move(host));
@@ -81,12 +99,25 @@ model::HwpDocument document_of(const Case& c) {
     return doc;
 }
 
+// Whether a line node is one of a body paragraph, not of a caption.
+bool body_line(const layout::RenderNode& node) {
+    for (const auto& child : node.children)
+        if (const auto* run = child.as<layout::TextRunNode>()) return !run->text.starts_with(kCaptionText);
+    return true;
+}
+
 // The composed lines of paragraph 0 and how they are drawn on page 1.
 void expect_lines_beside(DocumentCore& core, const Case& c, const std::string& what) {
     const auto& paras = core.document.sections[0].paragraphs;
     const auto& segs = paras[0].line_segs;
     ASSERT_FALSE(segs.empty()) << what;
-    const int64_t top = c.vertical_offset, bottom = c.vertical_offset + kObjectHeight;
+    int64_t caption = 0;  // the caption below the object and its gap
+    if (const model::Control& o = paras[0].controls[0]; c.caption) {
+        const model::Caption* cap = o.picture() ? &*o.picture()->caption : o.shape()->caption();
+        caption = int64_t(std::round(text::measure_caption_height(96.0, cap, core.styles) * 7200.0 / 96.0)) + cap->gap;
+        EXPECT_GT(caption, 850) << what;
+    }
+    const int64_t top = c.vertical_offset, bottom = c.vertical_offset + kObjectHeight + caption;
     std::vector<bool> beside;
     size_t above = 0, side = 0, below = 0;
     for (const model::LineSeg& seg : segs) {
@@ -107,7 +138,7 @@ void expect_lines_beside(DocumentCore& core, const Case& c, const std::string& w
     size_t drawn_beside = 0;
     for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
         const auto* line = node->as<layout::TextLineNode>();
-        if (!line->segment || !line->para_index) continue;
+        if (!line->segment || !line->para_index || !body_line(*node)) continue;
         const layout::BoundingBox& box = node->bbox;
         if (*line->para_index == 1) next_top = std::min(next_top, box.y);
         if (*line->para_index != 0) continue;
@@ -136,7 +167,9 @@ TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
     constexpr int32_t kPiece = kColumn - kObjectWidth;
     for (const Case& c : {Case{"picture at the left", true, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
                           Case{"box at the right", false, model::HorzAlign::Right, 0, 0, kPiece},
-                          Case{"picture set lower", true, model::HorzAlign::Left, 3200, kObjectWidth, kPiece}}) {
+                          Case{"picture set lower", true, model::HorzAlign::Left, 3200, kObjectWidth, kPiece},
+                          Case{"captioned picture", true, model::HorzAlign::Left, 0, kObjectWidth, kPiece, true},
+                          Case{"captioned box", false, model::HorzAlign::Right, 0, 0, kPiece, true}}) {
         // A file without lines.
         auto core = load_model(document_of(c), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
