@@ -19,14 +19,16 @@ namespace {
 double px(double v, double dpi) { return v * dpi / 7200.0; }
 int64_t hwp(double v, double dpi) { return base::to_i32(std::round(v * 7200.0 / dpi)); }
 
-// The placement of a picture or drawing object the paragraph's text runs
-// beside: not a character, set square, placed from the paragraph's top.
+// The placement of a picture, drawing object or table the paragraph's text
+// runs beside: not a character, set square, placed from the paragraph's top.
 const model::CommonObjAttr* square_object(const model::Control& c) {
     const model::CommonObjAttr* cm = nullptr;
     if (const model::Picture* pic = c.picture())
         cm = &pic->common;
     else if (const model::ShapeObject* s = c.shape())
         cm = &s->common();
+    else if (const model::HwpTable* t = c.table())
+        cm = &t->common;
     if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
         cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top || cm->width == 0 ||
         cm->height == 0)
@@ -86,8 +88,13 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
             x += std::max(rw - w, 0.0);
         else  // set from the left, the object stands its left outer margin beside its offset
             x += px(text::ir::left_set_margin(*cm), dpi);
-        const int64_t left = hwp(x - col.x, dpi) - cm->margins[0];
-        const int64_t right = hwp(x - col.x + w, dpi) + cm->margins[1];
+        // Outer margins: a table keeps its own, as it stands between them.
+        const model::HwpTable* table = c.table();
+        const auto margin = [&](size_t side) -> int64_t {
+            return table ? std::max<int64_t>(int16_t(table->outer_margin[side]), 0) : int64_t(cm->margins[side]);
+        };
+        const int64_t left = hwp(x - col.x, dpi) - margin(0);
+        const int64_t right = hwp(x - col.x + w, dpi) + margin(1);
         if (right <= 0 || left >= col_w) continue;  // beside the column, not in it
         // The wider free piece; none when neither holds a few letters.
         int64_t a = 0, b = std::min(left, col_w);
@@ -112,14 +119,17 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
             }))
             return false;
         const int64_t y0 = p.line_segs.front().vertical_pos;
-        const int64_t top = y0 + int32_t(cm->vertical_offset) - int16_t(cm->margins[2]);
-        int64_t bottom = y0 + int32_t(cm->vertical_offset) + int64_t(cm->height) + int16_t(cm->margins[3]);
+        const int64_t top = y0 + int32_t(cm->vertical_offset) - (table ? margin(2) : int16_t(cm->margins[2]));
+        int64_t bottom = y0 + int32_t(cm->vertical_offset) + int64_t(cm->height) +
+                         (table ? margin(3) : int16_t(cm->margins[3]));
         // A caption above or below the object stands in its band too.
         const model::Caption* caption = nullptr;
         if (const model::Picture* pic = c.picture())
             caption = pic->caption ? &*pic->caption : nullptr;
         else if (const model::ShapeObject* shape = c.shape())
             caption = shape->caption();
+        else if (table)
+            caption = table->caption ? &*table->caption : nullptr;
         if (caption && (caption->direction == model::CaptionDirection::Top ||
                         caption->direction == model::CaptionDirection::Bottom))
             if (const double ch = text::measure_caption_height(dpi, caption, styles); ch > 0.0)

@@ -16,6 +16,7 @@
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -33,9 +34,11 @@ constexpr double kBodyY = 5668 * 96.0 / 7200.0;
 constexpr std::string_view kCaptionText = "caption";
 double px(double v) { return v * 96.0 / 7200.0; }
 
+enum class Object { Picture, Box, Table };
+
 struct Case {
     const char* name;
-    bool picture;                      // else a rectangle
+    Object object;
     model::HorzAlign align;            // Left: the text runs right of the object
     int32_t vertical_offset;           // below the paragraph's top
     int32_t piece_start, piece_width;  // where the lines beside it run
@@ -82,11 +85,18 @@ model::HwpDocument document_of(const Case& c) {
         text.char_count = uint32_t(text.text.size() + 1);
         caption->paragraphs.push_back(std::move(text));
     }
-    if (c.picture) {
+    if (c.object == Object::Picture) {
         model::Picture pic;
         pic.common = cm;
         pic.caption = caption;
         host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+    } else if (c.object == Object::Table) {
+        model::HwpTable t = drel::testing::pg::block_table({3});  // 60 px of cell lines
+        t.common = cm;
+        t.cells[0].width = kObjectWidth;
+        t.cells[0].height = kObjectHeight;
+        t.caption = caption;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
     } else {
         model::RectangleShape box;
         box.common = cm;
@@ -99,11 +109,13 @@ model::HwpDocument document_of(const Case& c) {
     return doc;
 }
 
-// Whether a line node is one of a body paragraph, not of a caption.
+// Whether a line node is one of a body paragraph with text, not of a caption
+// or a cell.
 bool body_line(const layout::RenderNode& node) {
     for (const auto& child : node.children)
-        if (const auto* run = child.as<layout::TextRunNode>()) return !run->text.starts_with(kCaptionText);
-    return true;
+        if (const auto* run = child.as<layout::TextRunNode>())
+            return !run->text.starts_with(kCaptionText) && (!run->cell_path.entries || run->cell_path.entries->empty());
+    return false;
 }
 
 // The composed lines of paragraph 0 and how they are drawn on page 1.
@@ -113,7 +125,9 @@ void expect_lines_beside(DocumentCore& core, const Case& c, const std::string& w
     ASSERT_FALSE(segs.empty()) << what;
     int64_t caption = 0;  // the caption below the object and its gap
     if (const model::Control& o = paras[0].controls[0]; c.caption) {
-        const model::Caption* cap = o.picture() ? &*o.picture()->caption : o.shape()->caption();
+        const model::Caption* cap = o.picture() ? &*o.picture()->caption
+                                    : o.table() ? &*o.table()->caption
+                                                : o.shape()->caption();
         caption = int64_t(std::round(text::measure_caption_height(96.0, cap, core.styles) * 7200.0 / 96.0)) + cap->gap;
         EXPECT_GT(caption, 850) << what;
     }
@@ -165,11 +179,14 @@ void expect_lines_beside(DocumentCore& core, const Case& c, const std::string& w
 
 TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
     constexpr int32_t kPiece = kColumn - kObjectWidth;
-    for (const Case& c : {Case{"picture at the left", true, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
-                          Case{"box at the right", false, model::HorzAlign::Right, 0, 0, kPiece},
-                          Case{"picture set lower", true, model::HorzAlign::Left, 3200, kObjectWidth, kPiece},
-                          Case{"captioned picture", true, model::HorzAlign::Left, 0, kObjectWidth, kPiece, true},
-                          Case{"captioned box", false, model::HorzAlign::Right, 0, 0, kPiece, true}}) {
+    using enum Object;
+    for (const Case& c : {Case{"picture at the left", Picture, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"box at the right", Box, model::HorzAlign::Right, 0, 0, kPiece},
+                          Case{"picture set lower", Picture, model::HorzAlign::Left, 3200, kObjectWidth, kPiece},
+                          Case{"captioned picture", Picture, model::HorzAlign::Left, 0, kObjectWidth, kPiece, true},
+                          Case{"captioned box", Box, model::HorzAlign::Right, 0, 0, kPiece, true},
+                          Case{"table at the left", Table, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"table at the right", Table, model::HorzAlign::Right, 0, 0, kPiece}}) {
         // A file without lines.
         auto core = load_model(document_of(c), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
@@ -189,7 +206,9 @@ TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
         // The same once those lines are the stored ones: the paragraph's new
         // lines run beside the object again, and the stored lines after it
         // move down with its end instead of standing over it.
-        for (model::HwpParagraph& p : core->document.sections[0].paragraphs) p.line_segs_reflowed = false;
+        auto& paras = core->document.sections[0].paragraphs;
+        text::restack_line_segs(paras, paras.size(), 0);
+        for (model::HwpParagraph& p : paras) p.line_segs_reflowed = false;
         host.insert_text_at_char(0, "more words and more words ");
         reflow_body_paragraph(*core, 0, 0);
         EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs.front().vertical_pos, lines_end_of(host))
@@ -204,7 +223,7 @@ TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
 // letters beside it: the composed lines stay across the column and go
 // below the object.
 TEST(SquareWrap, ComposedLinesGoBelowAnObjectThatLeavesNoRoomBesideIt) {
-    Case c{"wide picture", true, model::HorzAlign::Left, 0, 0, 0};
+    Case c{"wide picture", Object::Picture, model::HorzAlign::Left, 0, 0, 0};
     model::HwpDocument doc = document_of(c);
     doc.sections[0].paragraphs[0].controls[0].picture()->common.width = kColumn - 1000;
     auto core = load_model(std::move(doc), SourceFormat::Hwpx);

@@ -23,8 +23,8 @@ namespace {
 
 using model::ControlKind;
 
-// Whether the paragraph places a picture or drawing object square against
-// itself (not as a character): its text may run beside it.
+// Whether the paragraph places a picture, drawing object or table square
+// against itself (not as a character): its text may run beside it.
 bool holds_square_object(const model::HwpParagraph& p) {
     return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
         const model::CommonObjAttr* cm = nullptr;
@@ -32,6 +32,8 @@ bool holds_square_object(const model::HwpParagraph& p) {
             cm = &pic->common;
         else if (const model::ShapeObject* s = c.shape())
             cm = &s->common();
+        else if (const model::HwpTable* t = c.table())
+            cm = &t->common;
         return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
                cm->vert_rel_to == model::VertRelTo::Para;
     });
