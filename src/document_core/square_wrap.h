@@ -1,7 +1,7 @@
 #pragma once
 // Lines drel composes for a paragraph of a loaded document (an edited
-// paragraph, or one whose file stored no lines) beside the picture or
-// drawing object the paragraph sets square against itself: they run in the
+// paragraph, or one whose file stored no lines) beside the picture, drawing
+// object or table the paragraph sets square against itself: they run in the
 // wider of the pieces of the column left and right of the object, as the
 // stored lines of such a paragraph do, instead of going below it.
 
@@ -27,7 +27,8 @@ namespace drel::core {
 // wide enough for a few letters. Lines above the object's top and below its
 // foot keep the column's width; lines beside it take column_start and
 // segment_width of their piece (from the column's left edge, HWPUNIT).
-// Stored lines are left alone. True when the lines were set again.
+// Stored lines, and composed ones already set in a narrower piece, are left
+// alone. True when the lines were set again.
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& column, const text::ResolvedStyleSet& styles,
                                               double dpi);
