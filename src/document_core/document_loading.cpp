@@ -8,6 +8,7 @@
 #include "document_core/pagination_driver.h"
 #include "document_core/review.h"
 #include "document_core/section_composition.h"
+#include "document_core/square_wrap.h"
 #include "parser/format_stubs.h"
 #include "parser/hwp5.h"
 #include "renderer/embedded_font.h"
@@ -125,6 +126,7 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     core.line_layout_checks = build_line_layout_checks(doc.sections, format == SourceFormat::Hwpx);
 
     compose_sections(doc.sections, core.styles, core.dpi);
+    for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);
 
     for (auto& section : doc.sections) {
         for (auto& p : section.paragraphs) {

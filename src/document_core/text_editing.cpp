@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "document_core/document_core.h"
 #include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
@@ -168,7 +169,13 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     if (column >= areas.columns.size()) column = 0;
     HwpParagraph& p = paras[paragraph];
     const auto [pl, pr] = para_margins(core.styles, p);
+    const int64_t end = lines_end_of(p);
     text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi);
+    // Set beside a square object, the paragraph takes more lines than
+    // across the column: the lines stored after it on its page move down
+    // with its end instead of standing over it.
+    if (set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi) && end > 0)
+        move_lines_after(paras, paragraph, std::max<int64_t>(lines_end_of(p) - end, 0), false);
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi, size_t depth) {

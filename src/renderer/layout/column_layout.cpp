@@ -760,11 +760,19 @@ private:
                     partial_elsewhere = true;
         if (std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p))
             partial_elsewhere = true;
+        // Lines drel composed beside a square table are laid out at their
+        // places beside and below it; the stored layout's text beside one
+        // comes with the paragraphs flowing around it.
+        const bool square_table =
+            table && !table->common.treat_as_char && table->common.text_wrap == TextWrap::Square;
+        const bool composed_beside = square_table && !partial_elsewhere && composed_beside_table(*para, st.box.width);
         const bool skip_host_text = (table && table->common.treat_as_char) || partial_elsewhere ||
-                                    (table && !table->common.treat_as_char && table->common.text_wrap == TextWrap::Square);
+                                    (square_table && !composed_beside);
+        double host_end = y1;
         if (!skip_host_text && cp && text_has_drawn_char(para->text)) {
             st.para_start[p] = y1;
-            lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp), last_line_with_drawn_char(*cp) + 1, y1);
+            host_end = lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp),
+                                 last_line_with_drawn_char(*cp) + 1, y1);
         }
 
         if (!table) {
@@ -940,7 +948,19 @@ private:
                 st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);
             }
         }
+        if (composed_beside) st.cursor = std::max(st.cursor, host_end);
         lay_inline_tables(column, st, *para, p, c, P, cp);
+    }
+
+    // Whether drel composed the paragraph's lines beside a square table of
+    // its own: some of them set in a piece narrower than the column.
+    bool composed_beside_table(const model::HwpParagraph& para, double column_width) const {
+        if (!para.line_segs_reflowed) return false;
+        const auto* ps = para_style_of(ctx_.styles, para.para_shape_id);
+        const double wtext = column_width - (ps ? ps->margin_left + ps->margin_right : 0.0);
+        return std::any_of(para.line_segs.begin(), para.line_segs.end(), [&](const model::LineSeg& s) {
+            return s.segment_width > 0 && (s.column_start > 0 || engine_.px(s.segment_width) < wtext - 1.0);
+        });
     }
 
     // Text beside a Square-wrapped object of paragraph p, in the area its first segment leaves.
@@ -1265,9 +1285,12 @@ private:
     }
 
     // Below a picture placed against its paragraph: the lines of the
-    // paragraph that went below a top-and-bottom picture stay above the cursor.
+    // paragraph that went below a top-and-bottom picture stay above the
+    // cursor, and so do the lines drel composed beside or below a square one.
     double cursor_after_picture(const model::CommonObjAttr& cm, size_t p, double yp, const ColumnState& st) const {
-        if (cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+        const auto* para = ctx_.paragraph(p);
+        const bool composed = para && para->line_segs_reflowed && cm.text_wrap == TextWrap::Square;
+        if ((cm.text_wrap == TextWrap::TopAndBottom || composed) && cm.vert_rel_to == model::VertRelTo::Para &&
             st.para_start.count(p))
             return std::max(yp, st.cursor);
         return yp;

@@ -200,6 +200,18 @@ private:
         return p.para_shape_id < styles_.para_styles.size() ? &styles_.para_styles[p.para_shape_id] : nullptr;
     }
     bool column_has_items() const { return !items_.empty(); }
+    // Lines drel composed for the paragraph in a piece of the column
+    // narrower than the paragraph's margins leave (column_start from the
+    // column's left edge): set beside an object.
+    bool composed_beside_object(const HwpParagraph& p) const {
+        if (!p.line_segs_reflowed) return false;
+        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+        const ResolvedParaStyle* ps = para_style(p);
+        const double wtext = wcol - (ps ? ps->margin_left + ps->margin_right : 0.0);
+        return std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+            return s.segment_width > 0 && (s.column_start > 0 || px(s.segment_width) < wtext - 1.0);
+        });
+    }
     // A stored line that runs across the page's first column: its width is
     // within 3000 HWPUNIT of the column's.
     bool full_width_line(const model::LineSeg& s) const {
@@ -1328,17 +1340,18 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
     double text = h;
-    // Lines drel composed itself are as wide as the column: beside a square
-    // object they cannot run, and go below it as around a top-and-bottom one.
-    if (top_bottom || paras_[i].line_segs_reflowed) {
+    const HwpParagraph& p = paras_[i];
+    const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+    // Lines drel composed itself run beside the object when they were set
+    // beside it; composed across the column, they go below it as around a
+    // top-and-bottom one.
+    const bool composed_beside = composed_beside_object(p);
+    if (top_bottom || (p.line_segs_reflowed && !composed_beside)) {
         text = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
-    } else {
-        const HwpParagraph& p = paras_[i];
-        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
-        const bool narrowed = !p.line_segs_reflowed &&
-                              std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
-                                  return s.segment_width > 0 && px(s.segment_width) < wcol - 1.0;
-                              });
+    } else if (!composed_beside) {
+        const bool narrowed = std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+            return s.segment_width > 0 && px(s.segment_width) < wcol - 1.0;
+        });
         if (!narrowed) return false;
     }
     current_height_ = std::max(current_height_, para_top + std::max(text, m->spacing_before + bottom));
@@ -1790,6 +1803,10 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
     } else {
         current_height_ += aB + cap;
     }
+    // Lines drel composed beside a square table run on below it as far as
+    // they reach.
+    if (square && para_rel && composed_beside_object(p))
+        current_height_ = std::max(current_height_, c0 + m->spacing_before + advances(i, 0, lines) + m->spacing_after);
 
     // Lines after the table.
     size_t w;

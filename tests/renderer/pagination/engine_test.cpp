@@ -861,6 +861,32 @@ TEST(PaginateSection, ComposedLinesGoBelowASquareBox) {
     }
 }
 
+TEST(PaginateSection, ComposedLinesSetBesideASquareBoxRunBesideIt) {
+    // The same five lines composed in the 300 px beside the box (right of
+    // it, or left of a box at the column's right): they run beside it, the
+    // paragraph reaches the box's foot (100 px) and the next paragraph
+    // still fits page 1.
+    for (const int32_t start : {180, 0}) {
+        model::HwpParagraph host = text_para(5, 0, "abcde");
+        host.line_segs_reflowed = true;
+        for (auto& seg : host.line_segs) {
+            seg.column_start = start * kPx;
+            seg.segment_width = 300 * kPx;
+        }
+        model::RectangleShape box;
+        box.common.text_wrap = model::TextWrap::Square;
+        box.common.vert_rel_to = model::VertRelTo::Para;
+        box.common.vert_align = model::VertAlign::Top;
+        box.common.horz_align = start == 0 ? model::HorzAlign::Right : model::HorzAlign::Left;
+        box.common.width = 170 * kPx;
+        box.common.height = 100 * kPx;
+        host.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
+        const std::vector<model::HwpParagraph> paras{host, text_para(1, 100)};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(140));
+        EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, 0})) << start;
+    }
+}
+
 TEST(PaginateSection, ASquarePictureOnThePageTakesNoRoomFromComposedLines) {
     // A Square picture 150 px tall placed on the page, anchored in a
     // paragraph drel composed: it stands at its place of the page and the

@@ -23,6 +23,22 @@ namespace {
 
 using model::ControlKind;
 
+// Whether the paragraph places a picture, drawing object or table square
+// against itself (not as a character): its text may run beside it.
+bool holds_square_object(const model::HwpParagraph& p) {
+    return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::Picture* pic = c.picture())
+            cm = &pic->common;
+        else if (const model::ShapeObject* s = c.shape())
+            cm = &s->common();
+        else if (const model::HwpTable* t = c.table())
+            cm = &t->common;
+        return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
+               cm->vert_rel_to == model::VertRelTo::Para;
+    });
+}
+
 constexpr uint8_t kJustify = 0, kRight = 2, kCenter = 3, kDistribute = 4, kSplit = 5;
 constexpr uint8_t kSpacingPercent = 0, kSpacingSpaceOnly = 2;
 constexpr uint64_t kPictureByteLimit = 268'435'456;  // 256 MiB
@@ -1487,10 +1503,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 // area than the paragraph's margins leave (text beside an object): x from the
 // area's left edge and width, in px, the margins lying within the piece. The
 // piece must lie between the margins; lines we composed ourselves, or
-// segments made for another width, keep the margin box.
+// segments made for another width, keep the margin box, but for those we
+// set beside an object the paragraph places square.
 std::optional<std::pair<double, double>> ParagraphLayouter::stored_line_box(size_t k) const {
-    if (!src_ || src_->line_segs_reflowed || src_->line_segs.size() != cp_.lines.size() ||
-        k >= src_->line_segs.size())
+    if (!src_ || (src_->line_segs_reflowed && !holds_square_object(*src_)) ||
+        src_->line_segs.size() != cp_.lines.size() || k >= src_->line_segs.size())
         return std::nullopt;
     const model::LineSeg& seg = src_->line_segs[k];
     if (seg.segment_width <= 0 || seg.column_start < 0) return std::nullopt;

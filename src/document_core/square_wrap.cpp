@@ -1,0 +1,208 @@
+#include "document_core/square_wrap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "base/numeric.h"
+#include "model/document.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/height_measurer.h"
+#include "renderer/pagination/column_areas.h"
+#include "renderer/pagination/model_access.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::core {
+
+namespace {
+
+double px(double v, double dpi) { return v * dpi / 7200.0; }
+int64_t hwp(double v, double dpi) { return base::to_i32(std::round(v * 7200.0 / dpi)); }
+
+// The placement of a picture, drawing object or table the paragraph's text
+// runs beside: not a character, set square, placed from the paragraph's top.
+const model::CommonObjAttr* square_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = nullptr;
+    if (const model::Picture* pic = c.picture())
+        cm = &pic->common;
+    else if (const model::ShapeObject* s = c.shape())
+        cm = &s->common();
+    else if (const model::HwpTable* t = c.table())
+        cm = &t->common;
+    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
+        cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top || cm->width == 0 ||
+        cm->height == 0)
+        return nullptr;
+    return cm;
+}
+
+// How far below its paragraph's top the paragraph's objects that keep the
+// next paragraph below them reach (HWPUNIT), as the composed stack of a
+// section leaves room for them.
+int64_t objects_extent(const model::HwpParagraph& p) {
+    int64_t extent = 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::Picture* pic = c.picture())
+            cm = &pic->common;
+        else if (const model::ShapeObject* s = c.shape())
+            cm = &s->common();
+        if (!cm || cm->treat_as_char || cm->vert_rel_to != model::VertRelTo::Para || cm->height == 0 ||
+            (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+            continue;
+        extent = std::max(extent, int64_t(cm->height) + cm->vertical_offset);
+    }
+    return extent;
+}
+
+int64_t lines_end(const model::HwpParagraph& p) {
+    if (p.line_segs.empty()) return 0;
+    const model::LineSeg& last = p.line_segs.back();
+    return int64_t(last.vertical_pos) + last.line_height + last.line_spacing;
+}
+
+}  // namespace
+
+bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
+                                              const text::Rect& col, const text::ResolvedStyleSet& styles,
+                                              double dpi) {
+    if (!p.line_segs_reflowed || p.line_segs.empty()) return false;
+    const int64_t col_w = hwp(col.width, dpi);
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = square_object(c);
+        if (!cm) continue;
+        // The object across the column, margins included, in HWPUNIT.
+        double rx = col.x, rw = col.width;
+        if (cm->horz_rel_to == model::HorzRelTo::Page) {
+            rx = areas.body_area.x;
+            rw = areas.body_area.width;
+        } else if (cm->horz_rel_to == model::HorzRelTo::Paper) {
+            rx = 0.0;
+            rw = areas.page_width;
+        }
+        const double w = px(cm->width, dpi), off = px(int32_t(cm->horizontal_offset), dpi);
+        double x = rx + off;
+        if (cm->horz_align == model::HorzAlign::Center)
+            x += std::max(rw - w, 0.0) * 0.5;
+        else if (cm->horz_align == model::HorzAlign::Right || cm->horz_align == model::HorzAlign::Outside)
+            x += std::max(rw - w, 0.0);
+        else  // set from the left, the object stands its left outer margin beside its offset
+            x += px(text::ir::left_set_margin(*cm), dpi);
+        // Outer margins: a table keeps its own, as it stands between them.
+        const model::HwpTable* table = c.table();
+        const auto margin = [&](size_t side) -> int64_t {
+            return table ? std::max<int64_t>(int16_t(table->outer_margin[side]), 0) : int64_t(cm->margins[side]);
+        };
+        const int64_t left = hwp(x - col.x, dpi) - margin(0);
+        const int64_t right = hwp(x - col.x + w, dpi) + margin(1);
+        if (right <= 0 || left >= col_w) continue;  // beside the column, not in it
+        // The wider free piece; none when neither holds a few letters.
+        int64_t a = 0, b = std::min(left, col_w);
+        if (col_w - right > b) {
+            a = std::max<int64_t>(right, 0);
+            b = col_w;
+        }
+        if (b - a < 2400) continue;
+        double ml = 0.0, mr = 0.0;
+        if (p.para_shape_id < styles.para_styles.size()) {
+            ml = styles.para_styles[p.para_shape_id].margin_left;
+            mr = styles.para_styles[p.para_shape_id].margin_right;
+        }
+        const int64_t from = a + std::max<int64_t>(hwp(ml, dpi), 0);
+        const int64_t width = b - from - std::max<int64_t>(hwp(mr, dpi), 0);
+        const int64_t wide = col_w - std::max<int64_t>(hwp(ml, dpi), 0) - std::max<int64_t>(hwp(mr, dpi), 0);
+        if (width < 1 || width >= wide) return false;
+        // Lines already set in a narrower piece (beside this object or
+        // another) keep it.
+        if (std::ranges::any_of(p.line_segs, [&](const model::LineSeg& s) {
+                return s.column_start > 0 || int64_t(s.segment_width) < wide - 75;
+            }))
+            return false;
+        const int64_t y0 = p.line_segs.front().vertical_pos;
+        const int64_t top = y0 + int32_t(cm->vertical_offset) - (table ? margin(2) : int16_t(cm->margins[2]));
+        int64_t bottom = y0 + int32_t(cm->vertical_offset) + int64_t(cm->height) +
+                         (table ? margin(3) : int16_t(cm->margins[3]));
+        // A caption above or below the object stands in its band too.
+        const model::Caption* caption = nullptr;
+        if (const model::Picture* pic = c.picture())
+            caption = pic->caption ? &*pic->caption : nullptr;
+        else if (const model::ShapeObject* shape = c.shape())
+            caption = shape->caption();
+        else if (table)
+            caption = table->caption ? &*table->caption : nullptr;
+        if (caption && (caption->direction == model::CaptionDirection::Top ||
+                        caption->direction == model::CaptionDirection::Bottom))
+            if (const double ch = text::measure_caption_height(dpi, caption, styles); ch > 0.0)
+                bottom += hwp(ch, dpi) + std::max<int64_t>(caption->gap, 0);
+        if (!(bottom > top)) return false;
+        // Only the lines beside the object run in its side; the ones above
+        // its top (an object set lower than the first line) and below it
+        // take the column's width.
+        std::vector<model::LineSeg> composed = p.line_segs;
+        text::reflow_paragraph(p, px(double(wide), dpi), styles, dpi);
+        size_t above = 0;
+        while (above < p.line_segs.size() &&
+               int64_t(p.line_segs[above].vertical_pos) + p.line_segs[above].line_height <= top)
+            ++above;
+        if (above == p.line_segs.size()) {  // wholly above the object
+            p.line_segs = std::move(composed);
+            return false;
+        }
+        text::reflow_paragraph_beside(p, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above);
+        size_t beside = above;
+        while (beside < p.line_segs.size() && p.line_segs[beside].vertical_pos < bottom) ++beside;
+        if (beside < p.line_segs.size())
+            text::reflow_paragraph_beside(p, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi,
+                                          above);
+        for (size_t n = above; n < beside && n < p.line_segs.size(); ++n) {
+            p.line_segs[n].column_start = int32_t(from);
+            p.line_segs[n].segment_width = int32_t(width);
+        }
+        return true;
+    }
+    return false;
+}
+
+void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+    std::vector<model::HwpParagraph>& paras = sec.paragraphs;
+    const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+        return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
+                   return square_object(c) != nullptr;
+               });
+    });
+    if (!any) return;
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas =
+        text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
+    if (areas.columns.empty()) return;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        model::HwpParagraph& p = paras[i];
+        if (!p.line_segs_reflowed || p.line_segs.empty()) continue;
+        const int64_t y0 = p.line_segs.front().vertical_pos;
+        const int64_t extent = objects_extent(p);
+        const int64_t before = std::max(lines_end(p) - y0, extent);
+        if (!set_composed_lines_beside_square_objects(p, areas, areas.columns.front(), styles, dpi)) continue;
+        const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
+        if (delta == 0) continue;
+        // The composed paragraphs stacked below it move with its end, up to
+        // a stored one.
+        move_lines_after(paras, i, delta, true);
+    }
+}
+
+void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {
+    if (i >= paras.size() || paras[i].line_segs.empty() || delta == 0) return;
+    int64_t prev = paras[i].line_segs.front().vertical_pos;
+    for (size_t k = i + 1; k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        if (q.line_segs.empty()) continue;
+        if ((composed_only && !q.line_segs_reflowed) || q.line_segs.front().vertical_pos < prev) break;
+        prev = q.line_segs.front().vertical_pos;
+        for (model::LineSeg& s : q.line_segs)
+            s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + delta, 0, INT32_MAX));
+    }
+}
+
+int64_t lines_end_of(const model::HwpParagraph& p) { return lines_end(p); }
+
+}  // namespace drel::core

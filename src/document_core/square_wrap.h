@@ -1,0 +1,53 @@
+#pragma once
+// Lines drel composes for a paragraph of a loaded document (an edited
+// paragraph, or one whose file stored no lines) beside the picture, drawing
+// object or table the paragraph sets square against itself: they run in the
+// wider of the pieces of the column left and right of the object, as the
+// stored lines of such a paragraph do, instead of going below it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace drel::model {
+struct HwpParagraph;
+struct Section;
+}  // namespace drel::model
+
+namespace drel::text {
+struct ResolvedStyleSet;
+struct PageAreas;
+struct Rect;
+}  // namespace drel::text
+
+namespace drel::core {
+
+// Sets the composed lines of `p` (set in column `column` of `areas`, px)
+// beside the first of its square objects that leaves a piece of the column
+// wide enough for a few letters. Lines above the object's top and below its
+// foot keep the column's width; lines beside it take column_start and
+// segment_width of their piece (from the column's left edge, HWPUNIT).
+// Stored lines, and composed ones already set in a narrower piece, are left
+// alone. True when the lines were set again.
+bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
+                                              const text::Rect& column, const text::ResolvedStyleSet& styles,
+                                              double dpi);
+
+// The same for every composed body paragraph of the section (in its first
+// column) that holds such an object; the lines after a paragraph set again
+// move with its end, up to where the section's lines start over on a new
+// page.
+void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
+                                             double dpi);
+
+// Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
+// up to where the lines start over on a new page (a paragraph that starts
+// above the one before it) and, with `composed_only`, up to the first
+// paragraph with stored lines.
+void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only);
+
+// Where the paragraph's last line ends (its position, height and spacing;
+// 0 without lines).
+int64_t lines_end_of(const model::HwpParagraph& p);
+
+}  // namespace drel::core

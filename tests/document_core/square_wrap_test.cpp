@@ -1,0 +1,245 @@
+// Lines drel composes for a loaded document beside an object its paragraph
+// sets square: a file that stores no lines, and a paragraph edited after
+// loading. The lines run in the free piece of the column beside the object
+// and are drawn there, as stored lines beside such an object are.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
+#include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
+#include "document_core/text_editing.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/height_measurer.h"
+#include "renderer/layout/render_tree.h"
+#include "renderer/pagination/pagination_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using drel::testing::pg::control;
+
+constexpr int32_t kColumn = 42520;       // the body's width (HWPUNIT)
+constexpr int32_t kObjectWidth = 21260;  // half of it
+constexpr int32_t kObjectHeight = 7200;  // 96 px
+constexpr double kBodyX = 8504 * 96.0 / 7200.0;
+constexpr double kBodyY = 5668 * 96.0 / 7200.0;
+constexpr std::string_view kCaptionText = "caption";
+double px(double v) { return v * 96.0 / 7200.0; }
+
+enum class Object { Picture, Box, Table };
+
+struct Case {
+    const char* name;
+    Object object;
+    model::HorzAlign align;            // Left: the text runs right of the object
+    int32_t vertical_offset;           // below the paragraph's top
+    int32_t piece_start, piece_width;  // where the lines beside it run
+    bool caption = false;              // a caption below the object
+};
+
+model::HwpParagraph words_paragraph(int words) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.line_segs.clear();  // the file stores none
+    for (int i = 0; i < words; ++i) p.text += "word ";
+    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + 8);  // after the object's slot
+    p.char_count = uint32_t(p.text.size() + 9);
+    p.has_para_text = true;
+    return p;
+}
+
+// A document whose file stored no lines: a long paragraph holding the
+// object, and a short one after it.
+model::HwpDocument document_of(const Case& c) {
+    model::HwpDocument doc = new_empty_document().document;
+    model::Section s;
+    auto& pd = s.section_def.page_def;
+    pd.width = 59528;
+    pd.height = 84188;
+    pd.margin_left = pd.margin_right = 8504;
+    pd.margin_top = pd.margin_bottom = 5668;
+    model::CommonObjAttr cm;
+    cm.text_wrap = model::TextWrap::Square;
+    cm.vert_rel_to = model::VertRelTo::Para;
+    cm.vert_align = model::VertAlign::Top;
+    cm.horz_rel_to = model::HorzRelTo::Column;
+    cm.horz_align = c.align;
+    cm.vertical_offset = uint32_t(c.vertical_offset);
+    cm.width = kObjectWidth;
+    cm.height = kObjectHeight;
+    model::HwpParagraph host = words_paragraph(160);
+    std::optional<model::Caption> caption;
+    if (c.caption) {
+        caption.emplace();
+        caption->gap = 850;
+        model::HwpParagraph text = words_paragraph(0);
+        text.text = kCaptionText;
+        for (uint32_t i = 0; i < text.text.size(); ++i) text.char_offsets.push_back(i);
+        text.char_count = uint32_t(text.text.size() + 1);
+        caption->paragraphs.push_back(std::move(text));
+    }
+    if (c.object == Object::Picture) {
+        model::Picture pic;
+        pic.common = cm;
+        pic.caption = caption;
+        host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+    } else if (c.object == Object::Table) {
+        model::HwpTable t = drel::testing::pg::block_table({3});  // 60 px of cell lines
+        t.common = cm;
+        t.cells[0].width = kObjectWidth;
+        t.cells[0].height = kObjectHeight;
+        t.caption = caption;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    } else {
+        model::RectangleShape box;
+        box.common = cm;
+        box.drawing.caption = caption;
+        host.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
+    }
+    s.paragraphs.push_back(std::move(host));
+    s.paragraphs.push_back(words_paragraph(1));
+    doc.sections.push_back(std::move(s));
+    return doc;
+}
+
+// Whether a line node is one of a body paragraph with text, not of a caption
+// or a cell.
+bool body_line(const layout::RenderNode& node) {
+    for (const auto& child : node.children)
+        if (const auto* run = child.as<layout::TextRunNode>())
+            return !run->text.starts_with(kCaptionText) && (!run->cell_path.entries || run->cell_path.entries->empty());
+    return false;
+}
+
+// The composed lines of paragraph 0 and how they are drawn on page 1.
+void expect_lines_beside(DocumentCore& core, const Case& c, const std::string& what) {
+    const auto& paras = core.document.sections[0].paragraphs;
+    const auto& segs = paras[0].line_segs;
+    ASSERT_FALSE(segs.empty()) << what;
+    int64_t caption = 0;  // the caption below the object and its gap
+    if (const model::Control& o = paras[0].controls[0]; c.caption) {
+        const model::Caption* cap = o.picture() ? &*o.picture()->caption
+                                    : o.table() ? &*o.table()->caption
+                                                : o.shape()->caption();
+        caption = int64_t(std::round(text::measure_caption_height(96.0, cap, core.styles) * 7200.0 / 96.0)) + cap->gap;
+        EXPECT_GT(caption, 850) << what;
+    }
+    const int64_t top = c.vertical_offset, bottom = c.vertical_offset + kObjectHeight + caption;
+    std::vector<bool> beside;
+    size_t above = 0, side = 0, below = 0;
+    for (const model::LineSeg& seg : segs) {
+        const int64_t y = int64_t(seg.vertical_pos) - segs.front().vertical_pos;
+        const bool b = y + seg.line_height > top && y < bottom;
+        beside.push_back(b);
+        (b ? side : y < top ? above : below) += 1;
+        EXPECT_EQ(seg.column_start, b ? c.piece_start : 0) << what << " at " << y;
+        EXPECT_NEAR(seg.segment_width, b ? c.piece_width : kColumn, 2) << what << " at " << y;
+    }
+    EXPECT_GT(side, 2u) << what;
+    EXPECT_GT(below, 2u) << what;
+    EXPECT_EQ(above > 0, c.vertical_offset > 0) << what;
+
+    auto tree = build_page_tree(core, 0, false);
+    ASSERT_TRUE(tree) << what;
+    double host_bottom = 0.0, next_top = 1e9;
+    size_t drawn_beside = 0;
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+        const auto* line = node->as<layout::TextLineNode>();
+        if (!line->segment || !line->para_index || !body_line(*node)) continue;
+        const layout::BoundingBox& box = node->bbox;
+        if (*line->para_index == 1) next_top = std::min(next_top, box.y);
+        if (*line->para_index != 0) continue;
+        host_bottom = std::max(host_bottom, box.y + box.height);
+        const size_t k = line->segment->line_index;
+        ASSERT_LT(k, beside.size()) << what;
+        // Each line at its composed place: beside the object in its piece,
+        // the others across the column, none pushed below the object.
+        EXPECT_NEAR(box.y - kBodyY, px(int64_t(segs[k].vertical_pos) - segs.front().vertical_pos), 1.0)
+            << what << " line " << k;
+        if (beside[k]) {
+            ++drawn_beside;
+            EXPECT_NEAR(box.x, kBodyX + px(c.piece_start), 1.0) << what << " line " << k;
+            EXPECT_LE(box.width, px(c.piece_width) + 1.0) << what << " line " << k;
+        } else {
+            EXPECT_NEAR(box.x, kBodyX, 1.0) << what << " line " << k;
+        }
+    }
+    EXPECT_EQ(drawn_beside, side) << what;
+    // The next paragraph follows the host's last line.
+    EXPECT_GE(next_top + 0.5, host_bottom) << what;
+    EXPECT_LT(next_top, host_bottom + 30.0) << what;
+}
+
+TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
+    constexpr int32_t kPiece = kColumn - kObjectWidth;
+    using enum Object;
+    for (const Case& c : {Case{"picture at the left", Picture, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"box at the right", Box, model::HorzAlign::Right, 0, 0, kPiece},
+                          Case{"picture set lower", Picture, model::HorzAlign::Left, 3200, kObjectWidth, kPiece},
+                          Case{"captioned picture", Picture, model::HorzAlign::Left, 0, kObjectWidth, kPiece, true},
+                          Case{"captioned box", Box, model::HorzAlign::Right, 0, 0, kPiece, true},
+                          Case{"table at the left", Table, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"table at the right", Table, model::HorzAlign::Right, 0, 0, kPiece}}) {
+        // A file without lines.
+        auto core = load_model(document_of(c), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        ASSERT_EQ(page_count(*core), 1u) << c.name;
+        expect_lines_beside(*core, c, std::string(c.name) + ", loaded");
+
+        // Text typed into the paragraph after loading: it is composed
+        // again beside the object.
+        model::HwpParagraph& host = core->document.sections[0].paragraphs[0];
+        host.insert_text_at_char(0, "more words and more words ");
+        reflow_body_paragraph(*core, 0, 0);
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        EXPECT_TRUE(host.line_segs_reflowed) << c.name;
+        expect_lines_beside(*core, c, std::string(c.name) + ", edited");
+
+        // The same once those lines are the stored ones: the paragraph's new
+        // lines run beside the object again, and the stored lines after it
+        // move down with its end instead of standing over it.
+        auto& paras = core->document.sections[0].paragraphs;
+        text::restack_line_segs(paras, paras.size(), 0);
+        for (model::HwpParagraph& p : paras) p.line_segs_reflowed = false;
+        host.insert_text_at_char(0, "more words and more words ");
+        reflow_body_paragraph(*core, 0, 0);
+        EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs.front().vertical_pos, lines_end_of(host))
+            << c.name;
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        expect_lines_beside(*core, c, std::string(c.name) + ", stored and edited");
+    }
+}
+
+// An object that leaves no piece of the column wide enough for a few
+// letters beside it: the composed lines stay across the column and go
+// below the object.
+TEST(SquareWrap, ComposedLinesGoBelowAnObjectThatLeavesNoRoomBesideIt) {
+    Case c{"wide picture", Object::Picture, model::HorzAlign::Left, 0, 0, 0};
+    model::HwpDocument doc = document_of(c);
+    doc.sections[0].paragraphs[0].controls[0].picture()->common.width = kColumn - 1000;
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    for (const model::LineSeg& seg : core->document.sections[0].paragraphs[0].line_segs) {
+        EXPECT_EQ(seg.column_start, 0);
+        EXPECT_NEAR(seg.segment_width, kColumn, 2);
+    }
+    auto tree = build_page_tree(*core, 0, false);
+    ASSERT_TRUE(tree);
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+        const auto* line = node->as<layout::TextLineNode>();
+        if (line->segment && line->para_index && *line->para_index == 0)
+            EXPECT_GE(node->bbox.y + 0.5, kBodyY + px(kObjectHeight));
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
