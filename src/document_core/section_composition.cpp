@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "document_core/document_loading.h"
+#include "document_core/square_wrap.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
@@ -505,22 +506,7 @@ void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth)
     if (model::Caption* c = shape.caption()) size_built_tables(c->paragraphs, st, depth + 1);
 }
 
-// The placement of a control that text flows beside: an object that does
-// not stand as a character, is set square against its paragraph and is
-// placed from the paragraph's top.
-const model::CommonObjAttr* square_object(const model::Control& c) {
-    const model::CommonObjAttr* cm = nullptr;
-    if (const model::Picture* pic = c.picture())
-        cm = &pic->common;
-    else if (const model::ShapeObject* s = c.shape())
-        cm = &s->common();
-    else if (const model::HwpTable* t = c.table())
-        cm = &t->common;
-    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
-        cm->vert_rel_to != model::VertRelTo::Para || cm->width == 0 || cm->height == 0)
-        return nullptr;
-    return cm;
-}
+const model::CommonObjAttr* square_object(const model::Control& c) { return square_set_object(c); }
 
 // Text beside objects a conversion set square: the paragraphs from the
 // object's own to the last one that starts beside the object are set in the
@@ -545,32 +531,9 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
         for (const model::Control& c : paras[i].controls) {
             const model::CommonObjAttr* cm = square_object(c);
             if (!cm) continue;
-            // The object across the column, margins included, in HWPUNIT.
-            double rx = col.x, rw = col.width;
-            if (cm->horz_rel_to == model::HorzRelTo::Page) {
-                rx = areas.body_area.x;
-                rw = areas.body_area.width;
-            } else if (cm->horz_rel_to == model::HorzRelTo::Paper) {
-                rx = 0.0;
-                rw = areas.page_width;
-            }
-            const double w = px(cm->width, st.dpi), off = px(cm->horizontal_offset, st.dpi);
-            double x = rx + off;
-            if (cm->horz_align == model::HorzAlign::Center)
-                x += std::max(rw - w, 0.0) * 0.5;
-            else if (cm->horz_align == model::HorzAlign::Right || cm->horz_align == model::HorzAlign::Outside)
-                x += std::max(rw - w, 0.0);
-            else  // set from the left, the object stands its left outer margin beside its offset
-                x += px(drel::text::ir::left_set_margin(*cm), st.dpi);
-            const int64_t left = hwp(x - col.x) - cm->margins[0];
-            const int64_t right = hwp(x - col.x + w) + cm->margins[1];
-            // The wider free piece; none when neither holds a few letters.
-            int64_t a = 0, b = std::min(left, col_w);
-            if (col_w - right > b) {
-                a = std::max<int64_t>(right, 0);
-                b = col_w;
-            }
-            if (b - a < 2400) continue;
+            const auto piece = free_piece_beside(c, *cm, areas, col, st.dpi);
+            if (!piece) continue;
+            const auto [a, b] = *piece;
             const int64_t top = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2];
             int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
             if (const auto end = page_ends.find(i); end != page_ends.end()) bottom = std::min(bottom, end->second);

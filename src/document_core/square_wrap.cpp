@@ -19,21 +19,10 @@ namespace {
 double px(double v, double dpi) { return v * dpi / 7200.0; }
 int64_t hwp(double v, double dpi) { return base::to_i32(std::round(v * 7200.0 / dpi)); }
 
-// The placement of a picture, drawing object or table the paragraph's text
-// runs beside: not a character, set square, placed from the paragraph's top.
+// A square object set from the paragraph's top.
 const model::CommonObjAttr* square_object(const model::Control& c) {
-    const model::CommonObjAttr* cm = nullptr;
-    if (const model::Picture* pic = c.picture())
-        cm = &pic->common;
-    else if (const model::ShapeObject* s = c.shape())
-        cm = &s->common();
-    else if (const model::HwpTable* t = c.table())
-        cm = &t->common;
-    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
-        cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top || cm->width == 0 ||
-        cm->height == 0)
-        return nullptr;
-    return cm;
+    const model::CommonObjAttr* cm = square_set_object(c);
+    return cm && cm->vert_align == model::VertAlign::Top ? cm : nullptr;
 }
 
 // How far below its paragraph's top the paragraph's objects that keep the
@@ -63,6 +52,60 @@ int64_t lines_end(const model::HwpParagraph& p) {
 
 }  // namespace
 
+const model::CommonObjAttr* square_set_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = nullptr;
+    if (const model::Picture* pic = c.picture())
+        cm = &pic->common;
+    else if (const model::ShapeObject* s = c.shape())
+        cm = &s->common();
+    else if (const model::HwpTable* t = c.table())
+        cm = &t->common;
+    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
+        cm->vert_rel_to != model::VertRelTo::Para || cm->width == 0 || cm->height == 0)
+        return nullptr;
+    return cm;
+}
+
+int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side) {
+    // A table keeps its own outer margins, as it stands between them.
+    if (const model::HwpTable* table = c.table()) return std::max<int64_t>(int16_t(table->outer_margin[side]), 0);
+    return int64_t(cm.margins[side]);
+}
+
+std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Control& c, const model::CommonObjAttr& cm,
+                                                             const text::PageAreas& areas, const text::Rect& col,
+                                                             double dpi) {
+    // The object across the column, margins included, in HWPUNIT.
+    double rx = col.x, rw = col.width;
+    if (cm.horz_rel_to == model::HorzRelTo::Page) {
+        rx = areas.body_area.x;
+        rw = areas.body_area.width;
+    } else if (cm.horz_rel_to == model::HorzRelTo::Paper) {
+        rx = 0.0;
+        rw = areas.page_width;
+    }
+    const double w = px(cm.width, dpi), off = px(int32_t(cm.horizontal_offset), dpi);
+    double x = rx + off;
+    if (cm.horz_align == model::HorzAlign::Center)
+        x += std::max(rw - w, 0.0) * 0.5;
+    else if (cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside)
+        x += std::max(rw - w, 0.0);
+    else  // set from the left, the object stands its left outer margin beside its offset
+        x += px(text::ir::left_set_margin(cm), dpi);
+    const int64_t col_w = hwp(col.width, dpi);
+    const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
+    const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
+    if (right <= 0 || left >= col_w) return std::nullopt;  // beside the column, not in it
+    // The wider free piece; none when neither holds a few letters.
+    int64_t a = 0, b = std::min(left, col_w);
+    if (col_w - right > b) {
+        a = std::max<int64_t>(right, 0);
+        b = col_w;
+    }
+    if (b - a < 2400) return std::nullopt;
+    return std::pair{a, b};
+}
+
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& col, const text::ResolvedStyleSet& styles,
                                               double dpi) {
@@ -71,38 +114,11 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = square_object(c);
         if (!cm) continue;
-        // The object across the column, margins included, in HWPUNIT.
-        double rx = col.x, rw = col.width;
-        if (cm->horz_rel_to == model::HorzRelTo::Page) {
-            rx = areas.body_area.x;
-            rw = areas.body_area.width;
-        } else if (cm->horz_rel_to == model::HorzRelTo::Paper) {
-            rx = 0.0;
-            rw = areas.page_width;
-        }
-        const double w = px(cm->width, dpi), off = px(int32_t(cm->horizontal_offset), dpi);
-        double x = rx + off;
-        if (cm->horz_align == model::HorzAlign::Center)
-            x += std::max(rw - w, 0.0) * 0.5;
-        else if (cm->horz_align == model::HorzAlign::Right || cm->horz_align == model::HorzAlign::Outside)
-            x += std::max(rw - w, 0.0);
-        else  // set from the left, the object stands its left outer margin beside its offset
-            x += px(text::ir::left_set_margin(*cm), dpi);
-        // Outer margins: a table keeps its own, as it stands between them.
+        const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
+        if (!piece) continue;
+        const auto [a, b] = *piece;
         const model::HwpTable* table = c.table();
-        const auto margin = [&](size_t side) -> int64_t {
-            return table ? std::max<int64_t>(int16_t(table->outer_margin[side]), 0) : int64_t(cm->margins[side]);
-        };
-        const int64_t left = hwp(x - col.x, dpi) - margin(0);
-        const int64_t right = hwp(x - col.x + w, dpi) + margin(1);
-        if (right <= 0 || left >= col_w) continue;  // beside the column, not in it
-        // The wider free piece; none when neither holds a few letters.
-        int64_t a = 0, b = std::min(left, col_w);
-        if (col_w - right > b) {
-            a = std::max<int64_t>(right, 0);
-            b = col_w;
-        }
-        if (b - a < 2400) continue;
+        const auto margin = [&](size_t side) -> int64_t { return object_margin(c, *cm, side); };
         double ml = 0.0, mr = 0.0;
         if (p.para_shape_id < styles.para_styles.size()) {
             ml = styles.para_styles[p.para_shape_id].margin_left;

@@ -7,11 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace drel::model {
+struct CommonObjAttr;
 struct HwpParagraph;
 struct Section;
+struct Control;
 }  // namespace drel::model
 
 namespace drel::text {
@@ -21,6 +25,23 @@ struct Rect;
 }  // namespace drel::text
 
 namespace drel::core {
+
+// The placement of a control that text flows beside: a picture, drawing
+// object or table that does not stand as a character, is set square against
+// its paragraph and has a size; null for any other control.
+const model::CommonObjAttr* square_set_object(const model::Control& c);
+
+// The object's outer margin on `side` (left, right, top, bottom), HWPUNIT:
+// a table's own outer margins, else the placement's.
+int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side);
+
+// The wider of the pieces of column `col` (px) left and right of the square
+// object `cm` of control `c`, its outer margins included, in HWPUNIT from the
+// column's left edge: {from, to}. None when the object stands beside the
+// column or neither piece holds a few letters.
+std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Control& c, const model::CommonObjAttr& cm,
+                                                             const text::PageAreas& areas, const text::Rect& col,
+                                                             double dpi);
 
 // Sets the composed lines of `p` (set in column `column` of `areas`, px)
 // beside the first of its square objects that leaves a piece of the column

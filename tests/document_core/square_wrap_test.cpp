@@ -236,8 +236,9 @@ TEST(SquareWrap, ComposedLinesGoBelowAnObjectThatLeavesNoRoomBesideIt) {
     ASSERT_TRUE(tree);
     for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
         const auto* line = node->as<layout::TextLineNode>();
-        if (line->segment && line->para_index && *line->para_index == 0)
+        if (line->segment && line->para_index && *line->para_index == 0) {
             EXPECT_GE(node->bbox.y + 0.5, kBodyY + px(kObjectHeight));
+        }
     }
 }
 
