@@ -118,7 +118,18 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
             // their face sets between lines. A gap below each line keeps
             // both, where a minimum would set those lines at their bare
             // size. (Our HWP to DOCX direction writes such a gap so.)
-            if (text && text->smallest < e.line_spacing.value && e.line_spacing.value < text->tallest) {
+            // Drawings set in the line taller than such a pitch grow
+            // their lines past it; HWP adds a percentage of the text's size
+            // below such a line too, which is how our HWP to DOCX direction
+            // writes a percentage over lines that hold them.
+            if (text && text->smallest > 0.0f && text->smallest < e.line_spacing.value &&
+                e.line_spacing.value < text->tallest_object) {
+                spacing = static_cast<int32_t>(std::lround(e.line_spacing.value / text->smallest * 100.0f));
+                shape.line_spacing_type = model::LineSpacingType::Percent;
+                break;
+            }
+            if (text && text->tallest_object <= 0.0f && text->smallest < e.line_spacing.value &&
+                e.line_spacing.value < text->tallest) {
                 spacing = doubled(e.line_spacing.value - text->smallest);
                 shape.line_spacing_type = model::LineSpacingType::SpaceOnly;
                 break;

@@ -12,17 +12,18 @@
 
 namespace mirn::word_to_hwp {
 
-// The smallest and the tallest character size (points) of a paragraph
-// that holds only text.
+// The smallest and the tallest character size (points) of a paragraph,
+// and the height of the tallest drawing set in its lines (0 for none).
 struct TextSizes {
     float smallest = 0.0f;
     float tallest = 0.0f;
+    float tallest_object = 0.0f;
 };
 
 // The para shape id of a paragraph's direct properties, resolved against
 // its style (and, inside a table cell, the table style's layer). `text`,
-// where the paragraph holds only text, tells the sizes its lines are set
-// at.
+// where nothing but text and drawings set in the line stands in the
+// paragraph, tells the sizes its lines are set at.
 Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, const doc::ParaProps& props,
                                                      std::string_view source_id,
                                                      std::optional<TextSizes> text = std::nullopt);

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "base/ascii.h"
@@ -489,12 +492,35 @@ std::optional<doc::CharProps> without_space_widening(const WordToHwpContext& ctx
     return out;
 }
 
-// The sizes a paragraph's text is set at, where nothing set in its lines
-// (a drawing, an equation) can make them taller; runs of object marks
-// alone take no size of their own.
+// The height a drawing set in the line takes there (its effect extents
+// too); none for a drawing that floats.
+std::optional<float> in_line_height(const doc::InlineObject& o) {
+    return std::visit(
+        [](const auto& d) -> std::optional<float> {
+            using T = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<T, doc::obj::Image> || std::is_same_v<T, doc::obj::Graphic> ||
+                          std::is_same_v<T, doc::obj::Shape> || std::is_same_v<T, doc::obj::Group>) {
+                if (d.float_.wrap != doc::WrapKind::Inline) return std::nullopt;
+                return d.h + d.float_.effect[1] + d.float_.effect[3];
+            } else {
+                return std::nullopt;
+            }
+        },
+        o.v);
+}
+
+// The sizes a paragraph's text is set at, and the tallest drawing set in
+// its lines; none where a floating drawing or an equation stands in it.
+// Runs of object marks alone take no size of their own.
 std::optional<TextSizes> text_sizes(const WordToHwpContext& ctx, const doc::Paragraph& para) {
-    for (const doc::InlineObject& o : para.objects)
-        if (is_drawing(o) || std::holds_alternative<doc::obj::Equation>(o.v)) return std::nullopt;
+    float tallest_object = 0.0f;
+    for (const doc::InlineObject& o : para.objects) {
+        if (std::holds_alternative<doc::obj::Equation>(o.v)) return std::nullopt;
+        if (!is_drawing(o)) continue;
+        const std::optional<float> h = in_line_height(o);
+        if (!h || !std::isfinite(*h)) return std::nullopt;
+        tallest_object = std::max(tallest_object, *h);
+    }
     std::optional<TextSizes> out;
     bool unsized = false;
     // Text past the runs takes the paragraph mark's properties.
@@ -517,6 +543,7 @@ std::optional<TextSizes> text_sizes(const WordToHwpContext& ctx, const doc::Para
     }
     if (at < text.size()) take(text.substr(at), para.mark);
     if (unsized) return std::nullopt;
+    if (out) out->tallest_object = tallest_object;
     return out;
 }
 

@@ -273,6 +273,71 @@ TEST(LibraryDirections, LineSpacingOfCharactersOfTwoSizesComesBack) {
     }
 }
 
+// A percentage over the lines of a paragraph that holds an object set in
+// the line, taller than its text: the object's line is as tall as the
+// object with the percentage's share of the text's size below it, as every
+// other line has. Through our DOCX and back it comes back as that
+// percentage (a minimum would set the object's line without the gap); a
+// minimum that the object does not pass stays a minimum.
+TEST(LibraryDirections, LineSpacingBelowAnObjectSetInTheLineComesBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using T = model::LineSpacingType;
+    struct Case {
+        const char* name;
+        T type;
+        int32_t value;
+        int32_t gap;         // HWPUNIT below each line
+        int32_t back_value;  // percent, or HWPUNIT
+    };
+    const Case cases[] = {
+        {"percentage", T::Percent, 160, 600, 160},
+        {"between lines", T::SpaceOnly, 1200, 600, 160},  // the same gap below every line
+        {"minimum over the object", T::Minimum, 14000, 0, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::ParaShape& ps = hwp.doc_info.para_shapes.at(0);
+        ps.line_spacing_type = c.type;
+        ps.line_spacing = c.value;
+        model::ShapeObject rect{model::RectangleShape{}};
+        rect.common().treat_as_char = true;
+        rect.common().width = 6000;
+        rect.common().height = 6000;
+        ParaBuilder b;
+        b.text("first line ");
+        b.control(make_control<model::ControlKind::Shape>(std::move(rect)));
+        b.text(" beside the object, and a line below it");
+        model::HwpParagraph p = b.build();
+        // Laid out as HWP lays it out: a minimum sets every line at its
+        // pitch, the others the text's lines at its size and the object's
+        // at its height, each with the gap below.
+        const bool minimum = c.type == T::Minimum;
+        const int32_t text = minimum ? c.value / 2 : 1000, object = minimum ? c.value / 2 : 6000;
+        p.line_segs = {model::LineSeg{.text_start = 0, .vertical_pos = 0, .line_height = text, .text_height = 1000,
+                                      .line_spacing = c.gap},
+                       model::LineSeg{.text_start = 11, .vertical_pos = text + c.gap, .line_height = object,
+                                      .text_height = object, .line_spacing = c.gap},
+                       model::LineSeg{.text_start = 40, .vertical_pos = text + object + 2 * c.gap, .line_height = text,
+                                      .text_height = 1000, .line_spacing = c.gap}};
+        hwp.sections.push_back(section_of({std::move(p)}));
+
+        const auto converted = through_docx(std::move(hwp));
+        ASSERT_TRUE(converted) << converted.error();
+        const model::HwpDocument& d = held_document(**converted);
+        ASSERT_FALSE(d.sections.empty());
+        ASSERT_FALSE(d.sections[0].paragraphs.empty());
+        const model::HwpParagraph& q = d.sections[0].paragraphs.front();
+        ASSERT_LT(q.para_shape_id, d.doc_info.para_shapes.size());
+        const model::ParaShape& shape = d.doc_info.para_shapes[q.para_shape_id];
+        const T back_type = c.type == T::Minimum ? T::Minimum : T::Percent;
+        EXPECT_EQ(shape.line_spacing_type, back_type);
+        // The model keeps lengths doubled.
+        EXPECT_EQ(shape.line_spacing, back_type == T::Percent ? c.back_value : c.back_value * 2);
+    }
+}
+
 // A tab stop's leader through our DOCX and back keeps its kind: the
 // document model's leader kinds are 0 none, 1 solid, 2 dot and 3 dash
 // (the dot and dash that HWPX names "DOT" and "DASH"), which the word

@@ -161,6 +161,61 @@ TEST(ParagraphContent, ALeastPitchBetweenTheTextSizesIsAGapBelowEachLine) {
     }
 }
 
+// A least pitch over the text of a paragraph that holds a drawing set in
+// the line, taller than that pitch: HWP's percentage sets the text's lines
+// at their size times it and adds the same share of the text's size below
+// the drawing's line, where a minimum would set the drawing's line at its
+// bare height. A pitch the drawings do not pass, a floating drawing, or a
+// pitch no taller than the text stay a minimum.
+TEST(ParagraphContent, ALeastPitchBelowADrawingSetInTheLineIsAPercentage) {
+    using R = doc::LineSpacing::Rule;
+    using T = model::LineSpacingType;
+    const struct {
+        const char* name;
+        std::vector<float> sizes;  // one run of text each
+        float drawing;             // the rectangle's height
+        bool floating;
+        float least;
+        T type;
+        int32_t spacing;  // percent, or 200 per point
+    } cases[] = {
+        {"below a tall drawing", {10.0f}, 60.0f, false, 16.0f, T::Percent, 160},
+        {"over two sizes, from the smallest", {10.0f, 12.0f}, 60.0f, false, 16.0f, T::Percent, 160},
+        {"a drawing no taller than the pitch", {10.0f}, 12.0f, false, 16.0f, T::Minimum, 3200},
+        {"the drawing's own line", {10.0f}, 60.0f, false, 60.0f, T::Minimum, 12000},
+        {"no taller than the text", {10.0f}, 60.0f, false, 10.0f, T::Minimum, 2000},
+        {"a floating drawing", {10.0f}, 60.0f, true, 16.0f, T::Minimum, 3200},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        doc::obj::Shape rect;
+        rect.kind = doc::ShapeKind::Rectangle;
+        rect.w = 60.0f;
+        rect.h = k.drawing;
+        if (k.floating) {
+            rect.float_.wrap = doc::WrapKind::Square;
+            rect.float_.v_rel = doc::RelativeFrom::Paragraph;
+        }
+        doc::Paragraph p = object_paragraph({doc::InlineObject{rect}});
+        p.props.line_spacing = doc::LineSpacing{R::AtLeast, k.least};
+        doc::CharProps mark_run;  // the object mark's run takes no size of its own
+        mark_run.size = 40.0f;
+        p.runs.front().props = mark_run;
+        for (const float size : k.sizes) {
+            doc::CharProps props;
+            props.size = size;
+            p.text += "ab";
+            p.runs.push_back(doc::Run{2, props});
+        }
+        const Converted got = convert(c, p);
+        ASSERT_EQ(got.failure, "");
+        const model::ParaShape& shape = c.info().para_shapes.at(got.p.para_shape_id);
+        EXPECT_EQ(shape.line_spacing_type, k.type);
+        EXPECT_EQ(shape.line_spacing, k.spacing);
+    }
+}
+
 // A run of spaces whose spacing takes in the widening to HWP's half-em
 // space (as the HWP to DOCX direction writes it) comes back without it, as
 // HWP sets the space that wide itself; text runs keep their spacing, and
