@@ -187,7 +187,6 @@ private:
     void build_control_lines();
     void build_labels();
     void build_inline_tabs();
-    void note_shapes();
     void build_markers();
     double place_note_number(double y);
     double empty_paragraph_line(double y);
@@ -242,10 +241,6 @@ private:
     };
     std::vector<Slot> bookmarks_;
     bool bookmarks_ordered_ = false;
-    // Shapes (and text-box shapes) among the objects of every line, and the
-    // (line, text box) of the shapes only their own line holds, ascending.
-    bool shape_every_line_ = false, text_box_every_line_ = false;
-    std::vector<std::pair<size_t, bool>> own_line_shapes_;
     // The stored line of each control, when the composed lines are the stored ones.
     const std::vector<size_t>* control_line_ = nullptr;
     std::vector<text::InlineTab> inline_tabs_;
@@ -290,7 +285,6 @@ public:
         std::vector<bool> mark_placed;
         std::vector<Entry*> entries;  // the line's inline objects
         std::vector<size_t> trailing_spaces;  // per run: its spaces at the end of a justified line
-        bool suppress_text = false;
         std::optional<std::pair<uint8_t, double>> pending_tab;  // kind (1 right, 2 centre, 3 auto), stop x from area
         RenderNode node;
     };
@@ -398,28 +392,6 @@ void ParagraphLayouter::build_labels() {
         std::string label = control_code_label(src_->controls[c]);
         if (!label.empty()) labels_.push_back(Label{units_.control_position(c), std::move(label)});
     }
-}
-
-void ParagraphLayouter::note_shapes() {
-    for (const Entry& e : entries_) {
-        const auto* shape = e.control ? e.control->shape() : nullptr;
-        if (!shape) continue;
-        const bool text_box = shape->drawing() && shape->drawing()->text_box;
-        // A shape belongs to every line unless its stored line holds no runs.
-        bool every = true;
-        size_t line = 0;
-        if (control_line_ && e.control_index < control_line_->size()) {
-            line = (*control_line_)[e.control_index];
-            every = line < cp_.lines.size() && !cp_.lines[line].runs.empty();
-        }
-        if (every) {
-            shape_every_line_ = true;
-            text_box_every_line_ |= text_box;
-        } else {
-            own_line_shapes_.emplace_back(line, text_box);
-        }
-    }
-    std::sort(own_line_shapes_.begin(), own_line_shapes_.end());
 }
 
 void ParagraphLayouter::build_inline_tabs() {
@@ -706,7 +678,7 @@ void ParagraphLayouter::place_ruby_run(Line& ln, size_t i, std::vector<Entry*>& 
         return ruby.alignment == 1 ? room : ruby.alignment == 2 ? room * 0.5 : 0.0;
     };
     const bool last_run = (i + 1 == ln.styles.size());
-    if (!ln.suppress_text) {
+    {
         st.line_x_offset = ln.x + offset_in(main_w) - area_.x;
         RenderNode n = text_run_node(ln, r.text, st, ln.x + offset_in(main_w), main_w, std::nullopt, r.char_shape_id);
         auto* tr = n.as<TextRunNode>();
@@ -989,7 +961,7 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
 
 void ParagraphLayouter::inline_table(Line& ln, Entry& e, const model::HwpTable& table, double y) {
     SectionContext ctx{{}, {}, {}, {}, styles_, opt_.bin_data ? *opt_.bin_data : std::span<const model::BinDataContent>{},
-                       static_cast<size_t>(opt_.section_index.value_or(0)), 0};
+                       static_cast<size_t>(opt_.section_index.value_or(0)), 0, {}};
     TableRequest req;
     req.para_index = static_cast<size_t>(opt_.para_index);
     req.control_index = e.control_index;
@@ -1047,8 +1019,7 @@ void ParagraphLayouter::place_run_with_entries(Line& ln, size_t i, std::vector<E
         if (!piece.empty()) {
             st.line_x_offset = ln.x - area_.x;
             const double w = text::measure_text_width(piece, st);
-            if (!ln.suppress_text)
-                ln.node.children.push_back(text_run_node(ln, std::move(piece), st, ln.x, w, char_offset_, r.char_shape_id));
+            ln.node.children.push_back(text_run_node(ln, std::move(piece), st, ln.x, w, char_offset_, r.char_shape_id));
             ln.x += w;
             char_offset_ += n;
         }
@@ -1059,15 +1030,13 @@ void ParagraphLayouter::place_run_with_entries(Line& ln, size_t i, std::vector<E
     const bool ends_line = last_run && (ln.last_of_paragraph || ln.cl->has_line_break);
     if (!rest.empty() || ends_line) {
         const double w = rest.empty() ? 0.0 : text::measure_text_width(rest, st);
-        if (!ln.suppress_text || rest.empty()) {
-            RenderNode node = text_run_node(ln, std::move(rest), st, ln.x, w, char_offset_, r.char_shape_id);
-            auto* tr = node.as<TextRunNode>();
-            if (last_run) {
-                tr->ends_paragraph = ln.last_of_paragraph;
-                tr->ends_with_line_break = ln.cl->has_line_break;
-            }
-            ln.node.children.push_back(std::move(node));
+        RenderNode node = text_run_node(ln, std::move(rest), st, ln.x, w, char_offset_, r.char_shape_id);
+        auto* tr = node.as<TextRunNode>();
+        if (last_run) {
+            tr->ends_paragraph = ln.last_of_paragraph;
+            tr->ends_with_line_break = ln.cl->has_line_break;
         }
+        ln.node.children.push_back(std::move(node));
         ln.x += w;
         char_offset_ += n;
     }
@@ -1279,19 +1248,13 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         for (size_t i = first; i < last; ++i)
             if (entry_belongs_to_line(entries_[i], k)) ln.entries.push_back(&entries_[i]);
     }
-    bool has_shape = shape_every_line_, has_text_box_shape = text_box_every_line_, has_table_in_line = false;
-    for (auto it = std::lower_bound(own_line_shapes_.begin(), own_line_shapes_.end(), std::make_pair(k, false));
-         it != own_line_shapes_.end() && it->first == k; ++it) {
-        has_shape = true;
-        has_text_box_shape |= it->second;
-    }
+    bool has_table_in_line = false;
     for (const Entry* e : ln.entries) {
         if (!e->control) continue;
         if (const auto* t = e->control->table(); t && t->common.treat_as_char && e->position >= ln.u16_start &&
                                                 e->position < ln.u16_end)
             has_table_in_line = true;
     }
-    ln.suppress_text = has_shape && has_text_box_shape;
 
     // 4. Baseline. A line raised by an inline object keeps its stored
     // baseline too: the text sits at the foot of the tall line, on the
@@ -1535,7 +1498,6 @@ double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
     build_inline_tabs();
     marks_ordered_ = in_position_order(marks_);
     labels_ordered_ = in_position_order(labels_);
-    note_shapes();
     build_markers();
     pieces_ = src_ && src_->line_segs.size() == cp_.lines.size() &&
               (opt_.follow_stored_segments || units_.has_row_pieces());

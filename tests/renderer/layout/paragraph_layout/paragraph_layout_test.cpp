@@ -382,11 +382,15 @@ TEST(ParagraphLayout, AnInlinePictureNeverRisesAboveItsLine) {
     EXPECT_DOUBLE_EQ(images[0]->bbox.y, f.lines()[0]->bbox.y);
 }
 
-model::Control inline_rectangle(uint32_t width, uint32_t height) {
+model::Control inline_rectangle(uint32_t width, uint32_t height, bool text_box = false) {
     model::RectangleShape rect;
     rect.common.treat_as_char = true;
     rect.common.width = width;
     rect.common.height = height;
+    if (text_box) {
+        rect.drawing.text_box.emplace();
+        rect.drawing.text_box->paragraphs.push_back(paragraph("box", {0}));
+    }
     return model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rect)});
 }
 
@@ -421,6 +425,22 @@ TEST(ParagraphLayout, ALineRaisedByAnInlineObjectSetsItsTextOnTheStoredBaseline)
         // The next line comes below the object: the line and its spacing (8 px).
         EXPECT_DOUBLE_EQ(end, 148.0) << shape;
     }
+}
+
+// Text around a text box set in the line is drawn, whether or not it shares
+// the box's run: the line "a", box, "bc" shows both pieces, the second right
+// of the box.
+TEST(ParagraphLayout, TextBesideATextBoxSetInTheLineIsDrawn) {
+    Fixture f;
+    model::HwpParagraph p = paragraph("abc", {0}, {0, 9, 10});
+    p.controls.push_back(inline_rectangle(1500, 1500, true));  // 20 px wide
+    f.lay(p);
+    const auto runs = runs_of(*f.lines()[0]);
+    std::string text;
+    for (const auto* r : runs) text += r->as<TextRunNode>()->text;
+    EXPECT_EQ(text, "abc");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_GE(runs[1]->bbox.x, runs[0]->bbox.x + runs[0]->bbox.width + 19.9);
 }
 
 TEST(ParagraphLayout, APictureAloneOnItsLineIsAlignedOnceAsAGroup) {
