@@ -533,60 +533,14 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
             if (!cm) continue;
             const auto piece = free_piece_beside(c, *cm, areas, col, st.dpi);
             if (!piece) continue;
-            const auto [a, b] = *piece;
             const int64_t top = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2];
             int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
             if (const auto end = page_ends.find(i); end != page_ends.end()) bottom = std::min(bottom, end->second);
             for (size_t k = i; k < paras.size(); ++k) {
                 HwpParagraph& q = paras[k];
                 if (q.line_segs.empty()) continue;
-                if (k > i && (q.line_segs.front().vertical_pos >= bottom || q.break_type != 0 ||
-                              std::any_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
-                                  return o.table() || o.shape() || o.picture();
-                              })))
-                    break;
-                double ml = 0.0, mr = 0.0;
-                if (q.para_shape_id < st.styles.para_styles.size()) {
-                    ml = st.styles.para_styles[q.para_shape_id].margin_left;
-                    mr = st.styles.para_styles[q.para_shape_id].margin_right;
-                }
-                const int64_t from = a + std::max<int64_t>(hwp(ml), 0);
-                const int64_t width = b - from - std::max<int64_t>(hwp(mr), 0);
-                if (width < 1) break;
-                // Only the lines beside the object run in its side; the ones
-                // above its top (an object set lower than its paragraph's
-                // first line) and below it take the column's width.
-                const int64_t wide_from = std::max<int64_t>(hwp(ml), 0);
-                const int64_t wide = col_w - wide_from - std::max<int64_t>(hwp(mr), 0);
-                size_t above = 0;
-                if (wide > width) {
-                    text::reflow_paragraph(q, px(double(wide), st.dpi), st.styles, st.dpi);
-                    while (above < q.line_segs.size() &&
-                           int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
-                        ++above;
-                }
-                if (above == q.line_segs.size()) {
-                    // Wholly above the object: nothing of it runs beside.
-                    for (model::LineSeg& seg : q.line_segs) {
-                        seg.column_start = int32_t(wide_from);
-                        seg.segment_width = int32_t(wide);
-                    }
-                    text::restack_line_segs(paras, paras.size(), k + 1);
-                    continue;
-                }
-                text::reflow_paragraph_beside(q, px(double(width), st.dpi), SIZE_MAX, px(double(wide), st.dpi),
-                                              st.styles, st.dpi, above);
-                size_t beside = above;
-                while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
-                if (beside < q.line_segs.size() && wide > width)
-                    text::reflow_paragraph_beside(q, px(double(width), st.dpi), beside, px(double(wide), st.dpi),
-                                                  st.styles, st.dpi, above);
-                for (size_t n = 0; n < q.line_segs.size(); ++n) {
-                    model::LineSeg& seg = q.line_segs[n];
-                    const bool across = (n < above || n >= beside) && wide > width;
-                    seg.column_start = int32_t(across ? wide_from : from);
-                    seg.segment_width = int32_t(across ? wide : width);
-                }
+                if (k > i && (q.line_segs.front().vertical_pos >= bottom || !runs_beside_square_object(q))) break;
+                if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi)) break;
                 text::restack_line_segs(paras, paras.size(), k + 1);
             }
             break;
@@ -702,19 +656,7 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
 void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages) {
     for (size_t s = 0; s < document.sections.size() && s < pages.size(); ++s) {
         auto& paras = document.sections[s].paragraphs;
-        bool lines = false, ours = true;
-        for (const HwpParagraph& p : paras) {
-            if (p.line_segs.empty()) continue;
-            lines = true;
-            // An empty paragraph's one line (the section's definitions
-            // stand in it) tells nothing of a layout.
-            const bool blank = p.text.empty() && p.line_segs.size() == 1 &&
-                               std::ranges::all_of(p.controls, [](const model::Control& c) {
-                                   return c.section_def() || c.column_def();
-                               });
-            ours = ours && (p.line_segs_reflowed || blank);
-        }
-        if (lines && ours) restart_at_page_tops(paras, pages[s]);
+        if (lines_composed_here(paras)) restart_at_page_tops(paras, pages[s]);
     }
 }
 

@@ -72,6 +72,78 @@ int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, s
     return int64_t(cm.margins[side]);
 }
 
+std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::CommonObjAttr& cm, int64_t y0,
+                                        const text::ResolvedStyleSet& styles, double dpi) {
+    const model::HwpTable* table = c.table();
+    const int64_t top = y0 + int32_t(cm.vertical_offset) - (table ? object_margin(c, cm, 2) : int16_t(cm.margins[2]));
+    int64_t bottom = y0 + int32_t(cm.vertical_offset) + int64_t(cm.height) +
+                     (table ? object_margin(c, cm, 3) : int16_t(cm.margins[3]));
+    // A caption above or below the object stands in its band too.
+    const model::Caption* caption = nullptr;
+    if (const model::Picture* pic = c.picture())
+        caption = pic->caption ? &*pic->caption : nullptr;
+    else if (const model::ShapeObject* shape = c.shape())
+        caption = shape->caption();
+    else if (table)
+        caption = table->caption ? &*table->caption : nullptr;
+    if (caption && (caption->direction == model::CaptionDirection::Top ||
+                    caption->direction == model::CaptionDirection::Bottom))
+        if (const double ch = text::measure_caption_height(dpi, caption, styles); ch > 0.0)
+            bottom += hwp(ch, dpi) + std::max<int64_t>(caption->gap, 0);
+    return {top, bottom};
+}
+
+bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi) {
+    const auto [a, b] = piece;
+    double ml = 0.0, mr = 0.0;
+    if (q.para_shape_id < styles.para_styles.size()) {
+        ml = styles.para_styles[q.para_shape_id].margin_left;
+        mr = styles.para_styles[q.para_shape_id].margin_right;
+    }
+    const int64_t from = a + std::max<int64_t>(hwp(ml, dpi), 0);
+    const int64_t width = b - from - std::max<int64_t>(hwp(mr, dpi), 0);
+    if (width < 1) return false;
+    // Only the lines beside the object run in its side; the ones above its
+    // top (an object set lower than its paragraph's first line) and below it
+    // take the column's width.
+    const int64_t wide_from = std::max<int64_t>(hwp(ml, dpi), 0);
+    const int64_t wide = col_w - wide_from - std::max<int64_t>(hwp(mr, dpi), 0);
+    size_t above = 0;
+    if (wide > width) {
+        text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi);
+        while (above < q.line_segs.size() &&
+               int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
+            ++above;
+    }
+    if (above == q.line_segs.size()) {
+        // Wholly above the object: nothing of it runs beside.
+        for (model::LineSeg& seg : q.line_segs) {
+            seg.column_start = int32_t(wide_from);
+            seg.segment_width = int32_t(wide);
+        }
+        return true;
+    }
+    text::reflow_paragraph_beside(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above);
+    size_t beside = above;
+    while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
+    if (beside < q.line_segs.size() && wide > width)
+        text::reflow_paragraph_beside(q, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi, above);
+    for (size_t n = 0; n < q.line_segs.size(); ++n) {
+        model::LineSeg& seg = q.line_segs[n];
+        const bool across = (n < above || n >= beside) && wide > width;
+        seg.column_start = int32_t(across ? wide_from : from);
+        seg.segment_width = int32_t(across ? wide : width);
+    }
+    return true;
+}
+
+bool runs_beside_square_object(const model::HwpParagraph& q) {
+    return q.break_type == 0 && std::none_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
+               return o.table() || o.shape() || o.picture();
+           });
+}
+
 std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Control& c, const model::CommonObjAttr& cm,
                                                              const text::PageAreas& areas, const text::Rect& col,
                                                              double dpi) {
@@ -117,8 +189,6 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
         const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
         if (!piece) continue;
         const auto [a, b] = *piece;
-        const model::HwpTable* table = c.table();
-        const auto margin = [&](size_t side) -> int64_t { return object_margin(c, *cm, side); };
         double ml = 0.0, mr = 0.0;
         if (p.para_shape_id < styles.para_styles.size()) {
             ml = styles.para_styles[p.para_shape_id].margin_left;
@@ -134,22 +204,7 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
                 return s.column_start > 0 || int64_t(s.segment_width) < wide - 75;
             }))
             return false;
-        const int64_t y0 = p.line_segs.front().vertical_pos;
-        const int64_t top = y0 + int32_t(cm->vertical_offset) - (table ? margin(2) : int16_t(cm->margins[2]));
-        int64_t bottom = y0 + int32_t(cm->vertical_offset) + int64_t(cm->height) +
-                         (table ? margin(3) : int16_t(cm->margins[3]));
-        // A caption above or below the object stands in its band too.
-        const model::Caption* caption = nullptr;
-        if (const model::Picture* pic = c.picture())
-            caption = pic->caption ? &*pic->caption : nullptr;
-        else if (const model::ShapeObject* shape = c.shape())
-            caption = shape->caption();
-        else if (table)
-            caption = table->caption ? &*table->caption : nullptr;
-        if (caption && (caption->direction == model::CaptionDirection::Top ||
-                        caption->direction == model::CaptionDirection::Bottom))
-            if (const double ch = text::measure_caption_height(dpi, caption, styles); ch > 0.0)
-                bottom += hwp(ch, dpi) + std::max<int64_t>(caption->gap, 0);
+        const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
         if (!(bottom > top)) return false;
         // Only the lines beside the object run in its side; the ones above
         // its top (an object set lower than the first line) and below it
@@ -179,6 +234,48 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
     return false;
 }
 
+namespace {
+
+// The paragraphs after paragraph i, whose lines were set beside its square
+// object, that start beside the object run beside it too, up to its foot:
+// the first of them follows paragraph i's last line instead of the object's
+// foot. The paragraph after the last of them starts no higher than the foot.
+void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                          const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi) {
+    const model::HwpParagraph& host = paras[i];
+    for (const model::Control& c : host.controls) {
+        const model::CommonObjAttr* cm = square_object(c);
+        if (!cm) continue;
+        const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
+        if (!piece) continue;
+        const auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
+        const int64_t col_w = hwp(col.width, dpi);
+        size_t k = i + 1;
+        while (k < paras.size() && paras[k].line_segs.empty()) ++k;
+        if (k == paras.size() || !paras[k].line_segs_reflowed) return;
+        // Up from below the object to right after paragraph i.
+        move_lines_after(paras, i, lines_end(host) - paras[k].line_segs.front().vertical_pos, true);
+        for (size_t prev = i; k < paras.size(); ++k) {
+            model::HwpParagraph& q = paras[k];
+            if (q.line_segs.empty()) continue;
+            const int64_t start = q.line_segs.front().vertical_pos;
+            if (start >= bottom) return;
+            const int64_t end = lines_end(q);
+            if (!q.line_segs_reflowed || !runs_beside_square_object(q) ||
+                !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi)) {
+                // Not set beside: it and the ones after it go below the foot.
+                move_lines_after(paras, prev, bottom - start, true);
+                return;
+            }
+            move_lines_after(paras, k, lines_end(q) - end, true);
+            prev = k;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
 void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
@@ -191,6 +288,9 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     const text::PageAreas areas =
         text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
     if (areas.columns.empty()) return;
+    // In a section whose lines drel composed, the paragraphs after an
+    // object's own that start beside it run beside it too.
+    const bool composed = lines_composed_here(paras);
     for (size_t i = 0; i < paras.size(); ++i) {
         model::HwpParagraph& p = paras[i];
         if (!p.line_segs_reflowed || p.line_segs.empty()) continue;
@@ -198,6 +298,10 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         const int64_t extent = objects_extent(p);
         const int64_t before = std::max(lines_end(p) - y0, extent);
         if (!set_composed_lines_beside_square_objects(p, areas, areas.columns.front(), styles, dpi)) continue;
+        if (composed) {
+            set_following_beside(paras, i, areas, areas.columns.front(), styles, dpi);
+            continue;
+        }
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
         if (delta == 0) continue;
         // The composed paragraphs stacked below it move with its end, up to
@@ -220,5 +324,21 @@ void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t
 }
 
 int64_t lines_end_of(const model::HwpParagraph& p) { return lines_end(p); }
+
+bool lines_composed_here(const std::vector<model::HwpParagraph>& paras) {
+    bool lines = false, ours = true;
+    for (const model::HwpParagraph& p : paras) {
+        if (p.line_segs.empty()) continue;
+        lines = true;
+        // An empty paragraph's one line (the section's definitions stand in
+        // it) tells nothing of a layout.
+        const bool blank = p.text.empty() && p.line_segs.size() == 1 &&
+                           std::ranges::all_of(p.controls, [](const model::Control& c) {
+                               return c.section_def() || c.column_def();
+                           });
+        ours = ours && (p.line_segs_reflowed || blank);
+    }
+    return lines && ours;
+}
 
 }  // namespace drel::core

@@ -43,6 +43,28 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
                                                              const text::PageAreas& areas, const text::Rect& col,
                                                              double dpi);
 
+// The band a square object of a paragraph whose first line stands at `y0`
+// keeps clear, HWPUNIT on the section's stack: {top, bottom}, its outer
+// margins and a caption above or below it included.
+std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::CommonObjAttr& cm, int64_t y0,
+                                        const text::ResolvedStyleSet& styles, double dpi);
+
+// Sets the stacked lines of `q` beside a square object in the piece {from,
+// to} of a column `col_w` wide (HWPUNIT, from the column's left edge): the
+// lines that stand in the object's band [top, bottom) run in the piece, the
+// ones above and below it across the column. False, the lines left alone,
+// when the piece leaves the paragraph's margins no width.
+bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi);
+
+// Whether a paragraph after a square object's own may run beside it: one
+// that starts no new page or column and holds no object of its own.
+bool runs_beside_square_object(const model::HwpParagraph& q);
+
+// Whether drel composed the lines of the section's paragraphs (none of them
+// keeps lines of the file) and there are lines.
+bool lines_composed_here(const std::vector<model::HwpParagraph>& paragraphs);
+
 // Sets the composed lines of `p` (set in column `column` of `areas`, px)
 // beside the first of its square objects that leaves a piece of the column
 // wide enough for a few letters. Lines above the object's top and below its
@@ -57,7 +79,9 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
 // The same for every composed body paragraph of the section (in its first
 // column) that holds such an object; the lines after a paragraph set again
 // move with its end, up to where the section's lines start over on a new
-// page.
+// page. In a section whose lines drel composed, the paragraphs after the
+// object's own that start beside the object run beside it too, up to its
+// foot.
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
                                              double dpi);
 

@@ -242,5 +242,71 @@ TEST(SquareWrap, ComposedLinesGoBelowAnObjectThatLeavesNoRoomBesideIt) {
     }
 }
 
+
+// A file that stores no lines, a short paragraph holding a square object and
+// three paragraphs after it: the paragraphs that start beside the object run
+// beside it too, up to its foot, and are drawn there; the lines below it take
+// the column's width again.
+TEST(SquareWrap, ComposedParagraphsAfterTheObjectsOwnRunBesideIt) {
+    constexpr int32_t kPiece = kColumn - kObjectWidth;
+    using enum Object;
+    for (const Case& c : {Case{"picture at the left", Picture, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"box at the left", Box, model::HorzAlign::Left, 0, kObjectWidth, kPiece},
+                          Case{"box at the right", Box, model::HorzAlign::Right, 0, 0, kPiece}}) {
+        model::HwpDocument doc = document_of(c);
+        auto& paras = doc.sections[0].paragraphs;
+        paras[0].text = "word word word ";
+        paras[0].char_offsets = {};
+        for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+        paras[0].char_count = uint32_t(paras[0].text.size() + 9);
+        paras.pop_back();
+        for (int n = 0; n < 3; ++n) {
+            model::HwpParagraph p = words_paragraph(30);
+            p.char_offsets = {};  // no object slot
+            for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+            p.char_count = uint32_t(p.text.size() + 1);
+            paras.push_back(std::move(p));
+        }
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        ASSERT_EQ(page_count(*core), 1u) << c.name;
+        const auto& segs = core->document.sections[0].paragraphs[1].line_segs;
+        ASSERT_FALSE(segs.empty()) << c.name;
+        EXPECT_EQ(segs.front().column_start, c.piece_start) << c.name;
+        EXPECT_NEAR(segs.front().segment_width, c.piece_width, 2) << c.name;
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.name;
+        const bool left = c.align == model::HorzAlign::Left;
+        const double object_left = left ? kBodyX : kBodyX + px(kColumn - kObjectWidth);
+        const double object_right = object_left + px(kObjectWidth), object_bottom = kBodyY + px(kObjectHeight);
+        size_t beside = 0, below = 0;
+        std::optional<double> next_first;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment || !line->para_index || !body_line(*node)) continue;
+            const layout::BoundingBox& box = node->bbox;
+            const std::string at = std::string(c.name) + ", paragraph " + std::to_string(*line->para_index);
+            if (*line->para_index == 1 && line->segment->line_index == 0) next_first = box.y;
+            // No line runs over the object: the ones in its band stand
+            // beside it, the ones below it run across the column.
+            if (box.y + 0.5 < object_bottom) {
+                ++beside;
+                if (left)
+                    EXPECT_GE(box.x + 0.5, object_right) << at;
+                else
+                    EXPECT_LE(box.x + box.width, object_left + 0.5) << at;
+            } else {
+                ++below;
+                EXPECT_NEAR(box.x, kBodyX, 1.0) << at;
+                EXPECT_GT(box.width, px(kColumn) - 1.0) << at;
+            }
+        }
+        ASSERT_TRUE(next_first) << c.name;
+        EXPECT_LT(*next_first, object_bottom - 20.0) << c.name;
+        EXPECT_GT(beside, 3u) << c.name;
+        EXPECT_GT(below, 2u) << c.name;
+    }
+}
 }  // namespace
 }  // namespace drel::core

@@ -8,6 +8,32 @@
 
 namespace drel::layout {
 
+bool composed_beside_earlier_object(const SectionContext& ctx, size_t p) {
+    const model::HwpParagraph* para = ctx.paragraph(p);
+    if (!para || !para->line_segs_reflowed || para->line_segs.empty()) return false;
+    const int64_t start = para->line_segs.front().vertical_pos;
+    for (size_t q = p; q-- > 0;) {
+        const model::HwpParagraph& prev = ctx.paragraphs[q];
+        if (!prev.line_segs_reflowed) return false;
+        if (prev.line_segs.empty()) continue;
+        const int64_t top = prev.line_segs.front().vertical_pos;
+        if (top > start) return false;  // the lines start over on a new page
+        for (const model::Control& c : prev.controls) {
+            const model::CommonObjAttr* cm = nullptr;
+            if (const model::Picture* pic = c.picture())
+                cm = &pic->common;
+            else if (const model::ShapeObject* s = c.shape())
+                cm = &s->common();
+            else if (const model::HwpTable* t = c.table())
+                cm = &t->common;
+            if (cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
+                cm->vert_rel_to == model::VertRelTo::Para)
+                return start < top + int32_t(cm->vertical_offset) + int64_t(cm->height) + cm->margins[3];
+        }
+    }
+    return false;
+}
+
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                              const BodyParagraphRequest& r) {
     if (r.composed) {
@@ -19,6 +45,7 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.expected_segment_width = r.column_width_hwpunit;
         opt.source = r.paragraph;
         opt.follow_stored_segments = r.follow_stored_segments;
+        opt.composed_beside_earlier_object = composed_beside_earlier_object(ctx, r.para_index);
         opt.keep_spacing_at_top = true;
         opt.keep_clear = r.keep_clear;
         opt.bin_data = ctx.bin_data;

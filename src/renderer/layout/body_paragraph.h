@@ -24,6 +24,11 @@ struct BodyParagraphRequest {
     std::vector<ParagraphLayoutOptions::KeepClear> keep_clear;  // objects the lines go below
 };
 
+// Whether drel composed the lines of body paragraph `p` beside a square
+// object of a paragraph before it: walking back over composed paragraphs to
+// the one that holds such an object, p starts above the object's foot.
+bool composed_beside_earlier_object(const SectionContext& ctx, size_t p);
+
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                              const BodyParagraphRequest& request);
 

@@ -541,6 +541,7 @@ private:
         opt.expected_segment_width = st.width_hwp;
         opt.bin_data = ctx_.bin_data;
         opt.keep_spacing_at_top = true;
+        opt.composed_beside_earlier_object = composed_beside_earlier_object(ctx_, p);
         return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
     }
 

@@ -1467,9 +1467,10 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 // area's left edge and width, in px, the margins lying within the piece. The
 // piece must lie between the margins; lines we composed ourselves, or
 // segments made for another width, keep the margin box, but for those we
-// set beside an object the paragraph places square.
+// set beside an object the paragraph, or one before it, places square.
 std::optional<std::pair<double, double>> ParagraphLayouter::stored_line_box(size_t k) const {
-    if (!src_ || (src_->line_segs_reflowed && !holds_square_object(*src_)) ||
+    if (!src_ ||
+        (src_->line_segs_reflowed && !holds_square_object(*src_) && !opt_.composed_beside_earlier_object) ||
         src_->line_segs.size() != cp_.lines.size() || k >= src_->line_segs.size())
         return std::nullopt;
     const model::LineSeg& seg = src_->line_segs[k];

@@ -38,6 +38,9 @@ struct ParagraphLayoutOptions {
     // Every line stands in its own stored segment (column_start and
     // segment_width from the area's left edge), as text set beside objects.
     bool follow_stored_segments = false;
+    // Lines drel composed beside a square object of a paragraph before this
+    // one: they stand in their segments too (see stored_line_box).
+    bool composed_beside_earlier_object = false;
     // Body text keeps its spacing before at the top of a page or column, as
     // the authoring program stores it; elsewhere (cells, boxes) it is dropped there.
     bool keep_spacing_at_top = false;
