@@ -2,10 +2,12 @@
 
 Each variant changes the main document part in one way that the corpus
 seldom shows, in forms a reader may take in and a writer give back
-otherwise: simple fields, drop caps of several letters, descriptions and
-titles on every drawing, each branch of alternate content described on its
-own, and a group holding one of the document's charts. A variant that has
-nothing to change is not made.
+otherwise: simple fields (also of runs formatted differently), drop caps of
+several letters, descriptions and titles on every drawing, each branch of
+alternate content described on its own, a group holding one of the
+document's charts, and pictures linked to a file outside the package
+instead of embedded (that variant also adds the link to the main part's
+relationships). A variant that has nothing to change is not made.
 """
 import re
 import zipfile
@@ -128,10 +130,40 @@ def fields_in_cells(xml):
     return out if n[0] else None
 
 
+def field_result_runs(xml):
+    return _insert_paragraph(
+        xml, '<w:p><w:r><w:t xml:space="preserve">See </w:t></w:r>'
+        '<w:fldSimple w:instr=" SEQ Figure \\* ARABIC " w:dirty="true"><w:r><w:t xml:space="preserve">Fig. </w:t></w:r>'
+        '<w:r><w:rPr><w:b/><w:i/></w:rPr><w:t>1</w:t></w:r><w:r><w:rPr><w:u w:val="single"/></w:rPr><w:t>a</w:t></w:r>'
+        '</w:fldSimple><w:r><w:t xml:space="preserve"> below.</w:t></w:r></w:p>')
+
+
+LINK_ID = "rIdMutatedLink"
+
+
+def linked_pictures(xml):
+    """Every embedded picture linked to an image file outside the package
+    instead; the relationship is added to the main part's relationships."""
+    n = [0]
+
+    def link(m):
+        if "r:link=" in m.group(0):
+            return m.group(0)
+        n[0] += 1
+        return re.sub(r'\sr:embed="[^"]*"', ' r:link="%s"' % LINK_ID, m.group(0))
+    out = re.sub(r'<a:blip\b[^>]*>', link, xml)
+    if not n[0]:
+        return None
+    rel = ('<Relationship Id="%s" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" '
+           'Target="file:///C:/Pictures/a%%20linked%%20picture&amp;more.png" TargetMode="External"/>' % LINK_ID)
+    return out, {"word/_rels/document.xml.rels": lambda text: text.replace("</Relationships>", rel + "</Relationships>")}
+
+
 MUTATIONS = [("simple-fields", simple_fields), ("drop-cap", drop_cap), ("described-drawings", described_drawings),
              ("described-branches", described_branches), ("chart-in-group", chart_in_group),
              ("described-members", described_members), ("hidden-drawings", hidden_drawings),
-             ("margin-drop-cap", margin_drop_cap), ("fields-in-cells", fields_in_cells)]
+             ("margin-drop-cap", margin_drop_cap), ("fields-in-cells", fields_in_cells),
+             ("field-result-runs", field_result_runs), ("linked-pictures", linked_pictures)]
 
 
 def variants(path, scratch_stem):
@@ -148,11 +180,20 @@ def variants(path, scratch_stem):
     out = []
     for name, mutate in MUTATIONS:
         changed = mutate(xml)
+        others = {}
+        if isinstance(changed, tuple):
+            changed, others = changed
         if changed is None or changed == xml:
+            continue
+        if any(part not in (info.filename for info, _ in entries) for part in others):
             continue
         target = "%s.%s.docx" % (scratch_stem, name)
         with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as z:
             for info, data in entries:
-                z.writestr(info.filename, changed.encode("utf-8") if info.filename == MAIN else data)
+                if info.filename == MAIN:
+                    data = changed.encode("utf-8")
+                elif info.filename in others:
+                    data = others[info.filename](data.decode("utf-8", "replace")).encode("utf-8")
+                z.writestr(info.filename, data)
         out.append((name, target))
     return out

@@ -45,7 +45,8 @@ bool reports(const tressel::docx::WriteReport& r, std::string_view kind) {
 // Whether an object is of a kind the report names. A kept drawing frame
 // counts as written whatever the report says of kept markup: the writer
 // puts such frames back, so one that does not come back is lost (what it
-// holds is left out of the comparison, see blank_kept_frames).
+// holds but its links is left out of the comparison, see
+// canonical_kept_frames).
 bool left_out(const doc::InlineObject& o, const std::set<size_t>& kinds) {
     if (const auto* kept = std::get_if<doc::obj::Opaque>(&o.v); kept && (kept->format == "wp:inline" || kept->format == "wp:anchor"))
         return false;
@@ -433,21 +434,56 @@ void drop_ids_writer_gave(const Json& a, Json& b, std::string_view key) {
         if (a.contains(it.key())) drop_ids_writer_gave(a[it.key()], it.value(), it.key());
 }
 
-// The kept drawing frames' markup, when the report names kept markup: the
-// writer may give such a frame back changed (a reference it could not keep
-// dropped), so only that it comes back is compared.
-void blank_kept_frames(Json& j) {
-    if (j.is_array()) {
-        for (auto& v : j) blank_kept_frames(v);
-        return;
+// The links outside the package that the relationship references of kept
+// markup name, in document order.
+void kept_links(const tressel::docx::XmlElement& e, const std::vector<doc::EmbeddedRef>& links,
+                std::vector<std::string>& out, size_t depth) {
+    if (depth > 256) return;
+    for (const auto& a : e.attributes) {
+        if (!tressel::docx::is_relationship_attribute(a.name)) continue;
+        for (const auto& l : links)
+            if (l.id == a.value && l.external) out.push_back(l.target);
     }
-    if (!j.is_object()) return;
-    if (j.contains("type") && j["type"] == "opaque" && j.contains("format") &&
-        (j["format"] == "wp:inline" || j["format"] == "wp:anchor")) {
-        j["xml"] = "";
-        return;
+    for (const auto& c : e.children)
+        if (const auto* el = c.element()) kept_links(*el, links, out, depth + 1);
+}
+
+// A kept drawing frame compares without the ids the writer renumbers,
+// followed by the links outside the package it names; with `links_only`
+// (kept markup the report names, which may come back changed) by those
+// links alone, so a link that does not come back still counts.
+void canonical_kept_frames(doc::BlockList& blocks, bool links_only, int depth = 0) {
+    if (depth > 32) return;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        if (std::holds_alternative<doc::Table>(ref->v)) {
+            auto& t = std::get<doc::Table>(doc::make_unique_block(ref).v);
+            for (auto& row : t.rows)
+                for (auto& cell : row.cells) canonical_kept_frames(cell.blocks, links_only, depth + 1);
+            continue;
+        }
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p || std::none_of(p->objects.begin(), p->objects.end(), [](const doc::InlineObject& o) {
+                const auto* k = std::get_if<doc::obj::Opaque>(&o.v);
+                return k && (k->format == "wp:inline" || k->format == "wp:anchor");
+            }))
+            continue;
+        for (auto& o : std::get<doc::Paragraph>(doc::make_unique_block(ref).v).objects) {
+            auto* k = std::get_if<doc::obj::Opaque>(&o.v);
+            if (!k || (k->format != "wp:inline" && k->format != "wp:anchor")) continue;
+            auto tree = tressel::docx::parse_kept_markup(k->xml);
+            std::vector<std::string> links;
+            if (tree) kept_links(*tree, k->links, links, 0);
+            std::string xml;
+            if (tree && !links_only) {
+                strip_writer_ids(*tree, 0);
+                tressel::docx::write_xml_element(*tree, xml);
+            }
+            for (const auto& l : links) xml += "\nlink " + l;
+            k->xml = std::move(xml);
+            k->links.clear();
+        }
     }
-    for (auto& [key, v] : j.items()) blank_kept_frames(v);
 }
 
 Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
@@ -474,6 +510,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         for (auto& [id, part] : d.parts) unfold_whole_fields(part.blocks);
     }
     for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
+    canonical_kept_frames(d.body, kinds.contains(19));
+    for (auto& [id, part] : d.parts) canonical_kept_frames(part.blocks, kinds.contains(19));
     Json j = doc::serialize_word_document(d);
     Json out = Json::object();
     for (const char* key : {"body", "final_section", "parts", "core", "custom_properties"}) out[key] = j[key];
@@ -674,10 +712,6 @@ std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, c
     for (const auto& [key, name] : tressel::docx::assign_media_names(first.media)) media.emplace(key, "word/media/" + name);
     normalize_writer_ids(a, media);
     normalize_writer_ids(b, {});
-    if (kinds.contains(19)) {
-        blank_kept_frames(a);
-        blank_kept_frames(b);
-    }
     drop_ids_writer_gave(a, b, "");
     std::vector<std::string> out;
     size_t count = 0;

@@ -1398,6 +1398,9 @@ struct Opaque {
     std::string format;
     std::string xml;
     std::string text;
+    // The links outside the package that the kept markup names (a picture
+    // linked to an image file, not embedded), by the ids the markup uses.
+    std::vector<EmbeddedRef> links;
     bool operator==(const Opaque&) const = default;
 };
 }  // namespace obj

@@ -1,6 +1,7 @@
 // A DOCX read, written and read again keeps what the first read gave: drop
-// caps of several letters, simple fields, groups holding a chart, and the
-// descriptions of both branches of kept alternate content.
+// caps of several letters, simple fields (each result run's formatting),
+// groups holding a chart, the descriptions of both branches of kept
+// alternate content, and the links of kept picture frames.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ TEST(ReadWriteRead, SimpleFieldsKeepInstructionResultAndFlags) {
          false},
         {"locked and dirty, two runs",
          R"(<w:fldSimple w:instr="DATE \@ &quot;yyyy&quot;" w:fldLock="1" w:dirty="true"><w:r><w:rPr><w:b/></w:rPr>)"
-         R"(<w:t>20</w:t></w:r><w:r><w:t>26</w:t></w:r></w:fldSimple>)",
+         R"(<w:t>20</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>26</w:t></w:r></w:fldSimple>)",
          "DATE \\@ \"yyyy\"", "2026", true, true},
         {"no result", R"(<w:fldSimple w:instr="NUMPAGES"/>)", "NUMPAGES", "", false, false},
     };
@@ -126,6 +127,72 @@ TEST(ReadWriteRead, SimpleFieldsKeepInstructionResultAndFlags) {
         EXPECT_EQ(start->dirty, c.dirty);
         const auto& p = std::get<doc::Paragraph>(r.second.body.at(0)->v);
         EXPECT_EQ(doc::paragraph_visible_text(p), "a " + c.result + " b");
+    }
+}
+
+// The runs of a paragraph between its first field start and its last field
+// end: each run's text there with its bold and italic flags.
+std::vector<std::string> result_runs(const doc::Paragraph& p) {
+    std::vector<std::string> out;
+    const auto offsets = doc::object_placeholder_offsets(p.text);
+    uint64_t from = 0, to = 0;
+    for (size_t i = 0; i < offsets.size() && i < p.objects.size(); ++i) {
+        if (std::holds_alternative<doc::obj::FieldStart>(p.objects[i].v) && from == 0) from = offsets[i] + 3;
+        if (std::holds_alternative<doc::obj::FieldEnd>(p.objects[i].v)) to = offsets[i];
+    }
+    uint64_t at = 0;
+    for (const auto& r : p.runs) {
+        const uint64_t start = at;
+        at += r.len;
+        const uint64_t a = std::max(start, from), b = std::min(at, to);
+        if (b <= a) continue;
+        const std::string text = p.text.substr(a, b - a);
+        const bool bold = r.props->bold.value_or(false), italic = r.props->italic.value_or(false);
+        out.push_back(text + (bold ? "|b" : "") + (italic ? "|i" : ""));
+    }
+    return out;
+}
+
+TEST(ReadWriteRead, SimpleFieldResultRunsKeepTheirFormatting) {
+    const struct Case {
+        const char* name;
+        std::string runs;
+        std::string result;             // the result's text
+        std::vector<std::string> want;  // its runs, when no object is inside
+    } cases[] = {
+        {"bold then plain", R"(<w:r><w:rPr><w:b/></w:rPr><w:t>20</w:t></w:r><w:r><w:t>26</w:t></w:r>)", "2026", {"20|b", "26"}},
+        {"plain, italic, plain",
+         R"(<w:r><w:t>Fig. </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>1</w:t></w:r><w:r><w:t>.</w:t></w:r>)", "Fig. 1.",
+         {"Fig. ", "1|i", "."}},
+        {"a bookmark inside",
+         R"(<w:r><w:t>A</w:t></w:r><w:bookmarkStart w:id="0" w:name="mark"/><w:r><w:t>B</w:t></w:r><w:bookmarkEnd w:id="0"/>)",
+         "AB", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = R"(<w:p><w:r><w:t>a </w:t></w:r><w:fldSimple w:instr=" SEQ Figure " w:dirty="true">)" + c.runs +
+                 R"(</w:fldSimple><w:r><w:t> b</w:t></w:r></w:p>)";
+        const RoundTrip r = round_trip(d);
+        for (const auto* doc : {&r.first, &r.second}) {
+            const auto& p = std::get<doc::Paragraph>(doc->body.at(0)->v);
+            const auto objects = body_objects(*doc);
+            ASSERT_GE(objects.size(), 2u);
+            const auto* start = std::get_if<doc::obj::FieldStart>(&objects.front().v);
+            ASSERT_TRUE(start);
+            EXPECT_EQ(start->instr, "SEQ Figure");
+            EXPECT_TRUE(start->dirty);
+            EXPECT_TRUE(std::holds_alternative<doc::obj::FieldEnd>(objects.back().v));
+            EXPECT_EQ(doc::strip_object_placeholders(p.text), "a " + c.result + " b");
+            if (c.want.empty()) {
+                // The bookmark stays inside the result.
+                ASSERT_EQ(objects.size(), 4u);
+                EXPECT_TRUE(std::holds_alternative<doc::obj::BookmarkStart>(objects[1].v));
+                EXPECT_TRUE(std::holds_alternative<doc::obj::BookmarkEnd>(objects[2].v));
+            } else {
+                EXPECT_EQ(result_runs(p), c.want);
+            }
+        }
     }
 }
 
@@ -241,6 +308,63 @@ TEST(ReadWriteRead, KeptAlternateContentKeepsTheDescriptionOfEachBranch) {
         const auto main = find_part(*parts, "word/document.xml");
         ASSERT_TRUE(main);
         EXPECT_EQ(count(std::string(main->begin(), main->end()), R"(descr="changed")"), 2u);
+    }
+}
+
+// A picture whose image is a link outside the package (no image inside it):
+// the frame is kept whole and its link goes back as the same URI, never
+// fetched. A reference to a missing part inside the package is dropped.
+TEST(ReadWriteRead, KeptPictureFrameKeepsItsLinkOutsideThePackage) {
+    const struct Case {
+        const char* name;
+        std::string target;
+        std::string blip;      // attributes of a:blip
+        bool missing_dropped;  // a reference into the package that cannot be kept
+    } cases[] = {
+        {"file link", "file://localhost/Users/someone/pictures/monty-truth.png", R"(r:link="rIdLink")", false},
+        {"link needing escapes", "http://example.com/a b&c=<1>\"'.png", R"(r:link="rIdLink")", false},
+        {"link beside a missing image", "../pictures/icon.jpeg", R"(r:embed="rIdGone" r:link="rIdLink")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="914400" cy="914400"/><wp:docPr id="7" name="linked.png")"
+                 R"( descr="a linked picture"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData)"
+                 R"( uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0")"
+                 R"( name="linked.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip )" + c.blip +
+                 R"(/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/>)"
+                 R"(<a:ext cx="914400" cy="914400"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>)"
+                 R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)";
+        d.external_relationships = {{"rIdLink", std::string(kRel) + "image", c.target}};
+        if (c.missing_dropped) d.relationships = {{"rIdGone", std::string(kRel) + "image", "media/gone.jpeg"}};
+        const doc::WordDocument first = read(testing::build_minimal_docx(d));
+        auto written = write_docx_with_report(first);
+        ASSERT_TRUE(written);
+        const bool reported = std::ranges::any_of(written->report.entries, [](const WriteReportEntry& e) {
+            return e.kind == "kept markup";
+        });
+        EXPECT_EQ(reported, c.missing_dropped);
+        auto parts = open_package(written->bytes);
+        ASSERT_TRUE(parts);
+        const auto rels = find_part(*parts, "word/_rels/document.xml.rels");
+        ASSERT_TRUE(rels);
+        const std::string rels_xml(rels->begin(), rels->end());
+        EXPECT_EQ(count(rels_xml, "TargetMode=\"External\""), 1u);
+        const doc::WordDocument second = read(written->bytes);
+        for (const auto* doc : {&first, &second}) {
+            const auto objects = body_objects(*doc);
+            ASSERT_EQ(objects.size(), 1u);
+            const auto* kept = std::get_if<doc::obj::Opaque>(&objects[0].v);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->format, "wp:inline");
+            ASSERT_EQ(kept->links.size(), 1u);
+            EXPECT_EQ(kept->links[0].target, c.target);
+            EXPECT_TRUE(kept->links[0].external);
+            EXPECT_NE(kept->xml.find("r:link=\"" + kept->links[0].id + "\""), std::string::npos);
+            if (doc == &second) {
+                EXPECT_EQ(kept->xml.find("r:embed"), std::string::npos) << kept->xml;
+            }
+        }
     }
 }
 

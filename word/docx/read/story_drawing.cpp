@@ -472,6 +472,10 @@ void DrawingReader::keep(const XmlElement& e, std::string_view why) {
     doc::obj::Opaque o;
     o.format = std::string(e.name.view());
     write_xml_element(e, o.xml);
+    // A link outside the package goes back as the same link; the parts
+    // inside were kept above.
+    for (doc::EmbeddedRef& r : embedded_markup(e, rels()).refs)
+        if (r.external) o.links.push_back(std::move(r));
     out_.push_back({std::move(o)});
     story_.unread(why);
 }

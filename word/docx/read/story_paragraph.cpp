@@ -26,6 +26,7 @@
 namespace tressel::docx {
 namespace {
 
+constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 constexpr size_t kMaxSourceRunText = 131'072;
 constexpr size_t kMaxSourceRunOffsets = 4'096;
 constexpr size_t kMaxInstructionRuns = 1'024;
@@ -367,9 +368,38 @@ void ParagraphReader::simple_field(const XmlElement& e, const RunFrame& frame, s
     doc::Paragraph inner;
     ParagraphReader nested(story_, inner);
     nested.content(e, frame, depth);
-    f.result = doc::paragraph_visible_text(inner);
-    doc::CharProps props = inner.runs.empty() ? run_props(nullptr, frame) : *inner.runs.front().props;
-    object({std::move(f)}, props);
+    const bool one_format = std::ranges::all_of(inner.runs, [&](const doc::Run& r) { return r.props == inner.runs.front().props; });
+    if (one_format && inner.objects.empty()) {
+        f.result = doc::paragraph_visible_text(inner);
+        doc::CharProps props = inner.runs.empty() ? run_props(nullptr, frame) : *inner.runs.front().props;
+        object({std::move(f)}, props);
+        return;
+    }
+    // A result of runs formatted differently, or holding objects, is read as
+    // the field's start, its runs as they are and its end, so that each run
+    // keeps its formatting and every object stays.
+    if (!emitting()) return;
+    const doc::CharProps first = *inner.runs.front().props;
+    const doc::CharProps last = *inner.runs.back().props;
+    object({doc::obj::FieldStart{std::move(f.instr), f.locked, f.dirty, false}}, first);
+    const uint64_t base = p_.text.size();
+    uint64_t at = 0;
+    size_t next_object = 0;
+    for (const doc::Run& r : inner.runs) {
+        std::string_view piece = std::string_view(inner.text).substr(at, r.len);
+        at += r.len;
+        while (!piece.empty()) {
+            const size_t hole = piece.find(kPlaceholder);
+            push_run_text(p_, piece.substr(0, hole), *r.props);
+            if (hole == std::string_view::npos) break;
+            if (next_object < inner.objects.size())
+                push_inline_object(p_, std::move(inner.objects[next_object++]), *r.props);
+            piece.remove_prefix(hole + kPlaceholder.size());
+        }
+    }
+    for (const uint64_t b : nested.boundaries_)
+        if (boundaries_.empty() || boundaries_.back() < base + b) boundaries_.push_back(base + b);
+    object({doc::obj::FieldEnd{}}, last);
 }
 
 void ParagraphReader::hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth) {

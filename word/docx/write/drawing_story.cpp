@@ -1522,25 +1522,38 @@ std::string write_model3d_graphic_parts(DocxWriteContext& ctx, const doc::Model3
 
 namespace {
 
-// Drops every relationship reference below `e`; true when one was there.
-bool drop_relationship_references(XmlElement& e, size_t depth) {
+// Points every relationship reference below `e` that names one of the
+// kept links outside the package at that same link again, and drops the
+// others; true when one was dropped. The link is written as read and never
+// followed.
+bool relink_relationship_references(XmlElement& e, std::span<const doc::EmbeddedRef> links, RelationshipSet& rels,
+                                    size_t depth) {
     if (depth > kXmlMaxWalkDepth) return false;
     XmlAttributeList kept;
     bool dropped = false;
     for (auto& a : e.attributes) {
-        if (is_relationship_attribute(a.name)) dropped = true;
-        else kept.push_back(std::move(a));
+        if (!is_relationship_attribute(a.name)) {
+            kept.push_back(std::move(a));
+            continue;
+        }
+        const auto link = std::ranges::find_if(links, [&](const doc::EmbeddedRef& r) { return r.id == a.value; });
+        if (link == links.end() || !link->external || link->kind.empty() || link->target.empty()) {
+            dropped = true;
+            continue;
+        }
+        a.value = rels.add(link->kind, link->target, true);
+        kept.push_back(std::move(a));
     }
     e.attributes = std::move(kept);
     for (auto& n : e.children)
-        if (XmlElement* c = n.element()) dropped |= drop_relationship_references(*c, depth + 1);
+        if (XmlElement* c = n.element()) dropped |= relink_relationship_references(*c, links, rels, depth + 1);
     return dropped;
 }
 
 }  // namespace
 
 bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const doc::obj::Opaque& o,
-                               const doc::CharProps& props, PropIssues* issues) {
+                               const doc::CharProps& props, RelationshipSet& rels, PropIssues* issues) {
     const bool frame_kind = o.format == "wp:inline" || o.format == "wp:anchor";
     if (!frame_kind && o.format != "w:pict") return false;
     auto kept = parse_kept_markup(o.xml);
@@ -1562,9 +1575,9 @@ bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const do
                 if (!set) c->attributes.push_back({"id", id});
             }
     }
-    // The relationships its ids name were not kept with it: a linked or
+    // The parts its ids name inside the package were not kept with it: a
     // missing image goes as an empty frame of its size.
-    if (drop_relationship_references(*kept, 0))
+    if (relink_relationship_references(*kept, o.links, rels, 0))
         ctx.left_out("kept markup", "a drawing's link to an image outside the package is left out");
     start_run(ctx, out, props, issues);
     if (frame_kind) out.append("<w:drawing>");

@@ -26,10 +26,11 @@ void write_drawing_object(DocxWriteContext& ctx, std::string& out, const doc::In
                           const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues);
 
 // Drawing markup the reader kept whole (a picture frame of a linked or
-// missing image, a VML object it does not model) written back, without the
+// missing image, a VML object it does not model) written back: its links
+// outside the package as read, in relationships of `rels`, without the
 // references it can no longer resolve; false when the markup is neither.
 bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const doc::obj::Opaque& o,
-                               const doc::CharProps& props, PropIssues* issues);
+                               const doc::CharProps& props, RelationshipSet& rels, PropIssues* issues);
 // The drawing ids the shapes of every story keep (group members included).
 std::set<uint32_t> kept_drawing_ids(const doc::WordDocument& d);
 // The text-box stories of linked chains: id of the chain and place in it.

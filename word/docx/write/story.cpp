@@ -476,7 +476,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                         return;
                     }
                     ctx.left_out("kept markup", *why + "; its text is written instead");
-                } else if (write_kept_drawing_markup(ctx, out, o, props, issues)) {
+                } else if (write_kept_drawing_markup(ctx, out, o, props, rels, issues)) {
                     return;
                 } else if (!o.xml.empty()) {
                     ctx.left_out("kept markup", "markup of format \"" + o.format + "\" cannot be written to DOCX");

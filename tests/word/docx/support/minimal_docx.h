@@ -32,6 +32,7 @@ struct MinimalDocx {
     std::vector<std::pair<std::string, std::string>> defaults;
     std::vector<std::pair<std::string, std::string>> overrides;  // part name without '/', type
     std::vector<std::array<std::string, 3>> relationships;
+    std::vector<std::array<std::string, 3>> external_relationships;  // TargetMode="External"
 };
 
 inline constexpr std::string_view kMinimalHeaderRelId = "rIdHeader1";
@@ -72,6 +73,9 @@ inline std::vector<uint8_t> build_minimal_docx(const MinimalDocx& doc) {
     for (const auto& [id, type, target] : doc.relationships)
         document_rels += "<Relationship Id=\"" + escape_xml(id) + "\" Type=\"" + escape_xml(type) + "\" Target=\"" +
                          escape_xml(target) + "\"/>";
+    for (const auto& [id, type, target] : doc.external_relationships)
+        document_rels += "<Relationship Id=\"" + escape_xml(id) + "\" Type=\"" + escape_xml(type) + "\" Target=\"" +
+                         escape_xml(target) + "\" TargetMode=\"External\"/>";
     document_rels += "</Relationships>";
 
     std::string document = minimal_root("w:document") + "<w:body>" + doc.body + "<w:sectPr>";
