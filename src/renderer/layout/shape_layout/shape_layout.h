@@ -55,7 +55,7 @@ struct ShapeContext {
 
     // The same context over another style set.
     ShapeContext with_styles(const text::ResolvedStyleSet& other) const {
-        return ShapeContext{engine, tree, other, bin_data, section_index, outline_numbering_id, depth};
+        return ShapeContext{engine, tree, other, bin_data, section_index, outline_numbering_id, depth, std::nullopt};
     }
 };
 

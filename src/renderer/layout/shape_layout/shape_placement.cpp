@@ -36,7 +36,7 @@ void layout_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
 
 ShapeContext make_shape_context(LayoutEngine& engine, RenderTree& tree, const layout::SectionContext& section) {
     return ShapeContext{engine, tree, section.styles, section.bin_data, section.section_index,
-                        section.outline_numbering_id, 0};
+                        section.outline_numbering_id, 0, std::nullopt};
 }
 
 std::pair<double, double> shape_size_px(const LayoutEngine& engine, const model::CommonObjAttr& c,
