@@ -53,17 +53,8 @@ int64_t lines_end(const model::HwpParagraph& p) {
 }  // namespace
 
 const model::CommonObjAttr* square_set_object(const model::Control& c) {
-    const model::CommonObjAttr* cm = nullptr;
-    if (const model::Picture* pic = c.picture())
-        cm = &pic->common;
-    else if (const model::ShapeObject* s = c.shape())
-        cm = &s->common();
-    else if (const model::HwpTable* t = c.table())
-        cm = &t->common;
-    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
-        cm->vert_rel_to != model::VertRelTo::Para || cm->width == 0 || cm->height == 0)
-        return nullptr;
-    return cm;
+    const model::CommonObjAttr* cm = text::ir::square_placed(c);
+    return cm && cm->width != 0 && cm->height != 0 ? cm : nullptr;
 }
 
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side) {

@@ -5,6 +5,7 @@
 
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/model_access.h"
 
 namespace drel::layout {
 
@@ -18,18 +19,9 @@ bool composed_beside_earlier_object(const SectionContext& ctx, size_t p) {
         if (prev.line_segs.empty()) continue;
         const int64_t top = prev.line_segs.front().vertical_pos;
         if (top > start) return false;  // the lines start over on a new page
-        for (const model::Control& c : prev.controls) {
-            const model::CommonObjAttr* cm = nullptr;
-            if (const model::Picture* pic = c.picture())
-                cm = &pic->common;
-            else if (const model::ShapeObject* s = c.shape())
-                cm = &s->common();
-            else if (const model::HwpTable* t = c.table())
-                cm = &t->common;
-            if (cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
-                cm->vert_rel_to == model::VertRelTo::Para)
+        for (const model::Control& c : prev.controls)
+            if (const model::CommonObjAttr* cm = text::ir::square_placed(c))
                 return start < top + int32_t(cm->vertical_offset) + int64_t(cm->height) + cm->margins[3];
-        }
     }
     return false;
 }

@@ -32,6 +32,23 @@ inline const model::PageHide* page_hide(const model::Control& c) { return c.page
 inline const model::PageNumberPos* page_number_pos(const model::Control& c) { return c.page_number_pos(); }
 inline const model::Field* field(const model::Control& c) { return c.field(); }
 
+// The placement of a picture, drawing object or table that text may run
+// beside: not set as a character, wrapped square and placed from its
+// paragraph; null for any other control.
+inline const model::CommonObjAttr* square_placed(const model::Control& c) {
+    const model::CommonObjAttr* cm = nullptr;
+    if (const model::Picture* pic = c.picture())
+        cm = &pic->common;
+    else if (const model::ShapeObject* s = c.shape())
+        cm = &s->common();
+    else if (const model::HwpTable* t = c.table())
+        cm = &t->common;
+    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
+        cm->vert_rel_to != model::VertRelTo::Para)
+        return nullptr;
+    return cm;
+}
+
 // An object set in front of the text or behind it, not in its line: it
 // takes no room in the flow and stands where its offsets put it.
 inline bool over_text(const model::CommonObjAttr& c) {

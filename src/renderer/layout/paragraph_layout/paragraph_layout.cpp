@@ -16,6 +16,7 @@
 #include "renderer/layout/text_measurement.h"
 #include "renderer/number_formats.h"
 #include "renderer/pagination/line_metrics.h"
+#include "renderer/pagination/model_access.h"
 
 namespace drel::layout {
 
@@ -26,17 +27,8 @@ using model::ControlKind;
 // Whether the paragraph places a picture, drawing object or table square
 // against itself (not as a character): its text may run beside it.
 bool holds_square_object(const model::HwpParagraph& p) {
-    return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
-        const model::CommonObjAttr* cm = nullptr;
-        if (const model::Picture* pic = c.picture())
-            cm = &pic->common;
-        else if (const model::ShapeObject* s = c.shape())
-            cm = &s->common();
-        else if (const model::HwpTable* t = c.table())
-            cm = &t->common;
-        return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
-               cm->vert_rel_to == model::VertRelTo::Para;
-    });
+    return std::any_of(p.controls.begin(), p.controls.end(),
+                       [](const model::Control& c) { return text::ir::square_placed(c) != nullptr; });
 }
 
 constexpr uint8_t kJustify = 0, kRight = 2, kCenter = 3, kDistribute = 4, kSplit = 5;
