@@ -7,8 +7,10 @@ For each source (HWPX or HWP 5; with --resave an HWPX source is first saved as
 HWP 5, which lays out its lines): the worker writes a DOCX, then an HWPX from
 that DOCX; drel renders the source and the HWPX to PDF and pdftotext gives
 each page's lines and their tops. Prints, per source, "same", "differs" with
-the first lines that break otherwise, or "moved" with the first line that
-stands more than 1.5 pt higher or lower on its page.
+the first lines that break otherwise, or "moved" with the first line whose
+words stand more than 1.5 pt higher or lower on its page (each word paired
+with the same word at its place across the page, so that lines of cells side
+by side, on baselines a little apart, are not taken for one another).
 
   make_sweep.py ../shared/corpus/hwpx/hwpxlib__SimpleCompose.hwpx /dev/shm/sweep
   run_sweep.py --worker build/worker/mirn_export_worker --drel build/drel \
@@ -67,16 +69,44 @@ def page_lines(drel, doc, pdf):
     return [[re.sub(r"\s+", "", l) for l in pg.splitlines() if l.strip()] for pg in pages]
 
 
-def line_tops(pdf):
-    """Each page's text lines as (top in points, text), from the words' boxes."""
+def word_boxes(pdf):
+    """Each page's words as (top, left, text) in points."""
     t = subprocess.run(["pdftotext", "-bbox", pdf, "-"], stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
     pages = []
     for page in re.findall(r"<page .*?</page>", t, flags=re.S):
-        lines = {}
-        for y, w in re.findall(r'<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>', page):
-            lines.setdefault(round(float(y), 0), []).append(w)
-        pages.append([(y, "".join(ws)) for y, ws in sorted(lines.items())])
+        pages.append([(float(y), float(x), w) for x, y, w in
+                      re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>', page)])
     return pages
+
+
+def moved_lines(src_pdf, back_pdf):
+    """The source's lines whose words stand more than 1.5 pt higher or lower
+    in the other render: each word is paired with the same word starting
+    within 2 pt across on the same page, the nearest one down the page (so
+    words of cells side by side on slightly different baselines pair with
+    their own), within 30 pt. Gives (page, source top, other top, line text)
+    by line."""
+    out = {}
+    for n, (ws, wb) in enumerate(zip(word_boxes(src_pdf), word_boxes(back_pdf))):
+        by_text = {}
+        for y, x, w in wb:
+            by_text.setdefault(w, []).append((y, x))
+        line_text = {}
+        for y, x, w in ws:
+            line_text.setdefault(round(y, 0), []).append((x, w))
+        for y, x, w in ws:
+            near = [c for c in by_text.get(w, []) if abs(c[1] - x) <= 2.0]
+            if not near:
+                continue
+            yb = min(near, key=lambda c: abs(c[0] - y))[0]
+            # Farther than a few lines it is another line's word: pdftotext
+            # cut the words of this one otherwise.
+            if 1.5 < abs(yb - y) <= 30.0:
+                key = (n + 1, round(y, 1))
+                if key not in out:
+                    text = "".join(t for _, t in sorted(line_text[round(y, 0)]))
+                    out[key] = (n + 1, round(y, 1), round(yb, 1), text)
+    return [out[k] for k in sorted(out)]
 
 
 def main():
@@ -106,9 +136,7 @@ def main():
         if want is None or got is None:
             print(f"{name}\tunrendered")
             continue
-        tw, tg = line_tops(base + ".src.pdf"), line_tops(base + ".back.pdf")
-        moved = [(i + 1, a_[0], b_[0], a_[1][:20]) for i, (pw, pg) in enumerate(zip(tw, tg))
-                 for a_, b_ in zip(pw, pg) if abs(a_[0] - b_[0]) > 1.5]
+        moved = [(p, y, yb, text[:20]) for p, y, yb, text in moved_lines(base + ".src.pdf", base + ".back.pdf")]
         if want == got and moved:
             print(f"{name}\tmoved\t{len(moved)} lines, first: page {moved[0][0]} y {moved[0][1]} -> {moved[0][2]} "
                   f"({moved[0][3]})")
