@@ -85,7 +85,8 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
 }
 
 bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
-                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi) {
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi,
+                        std::pair<size_t, size_t>* beside_lines) {
     const auto [a, b] = piece;
     double ml = 0.0, mr = 0.0;
     if (q.para_shape_id < styles.para_styles.size()) {
@@ -113,6 +114,7 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
             seg.column_start = int32_t(wide_from);
             seg.segment_width = int32_t(wide);
         }
+        if (beside_lines) *beside_lines = {above, above};
         return true;
     }
     text::reflow_paragraph_beside(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above);
@@ -126,6 +128,7 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
         seg.column_start = int32_t(across ? wide_from : from);
         seg.segment_width = int32_t(across ? wide : width);
     }
+    if (beside_lines) *beside_lines = {above, beside};
     return true;
 }
 
@@ -197,29 +200,20 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
             return false;
         const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
         if (!(bottom > top)) return false;
-        // Only the lines beside the object run in its side; the ones above
-        // its top (an object set lower than the first line) and below it
-        // take the column's width.
         std::vector<model::LineSeg> composed = p.line_segs;
-        text::reflow_paragraph(p, px(double(wide), dpi), styles, dpi);
-        size_t above = 0;
-        while (above < p.line_segs.size() &&
-               int64_t(p.line_segs[above].vertical_pos) + p.line_segs[above].line_height <= top)
-            ++above;
-        if (above == p.line_segs.size()) {  // wholly above the object
+        std::pair<size_t, size_t> beside{0, 0};
+        set_lines_in_piece(p, *piece, col_w, top, bottom, styles, dpi, &beside);
+        if (beside.first == p.line_segs.size()) {  // wholly above the object
             p.line_segs = std::move(composed);
             return false;
         }
-        text::reflow_paragraph_beside(p, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above);
-        size_t beside = above;
-        while (beside < p.line_segs.size() && p.line_segs[beside].vertical_pos < bottom) ++beside;
-        if (beside < p.line_segs.size())
-            text::reflow_paragraph_beside(p, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi,
-                                          above);
-        for (size_t n = above; n < beside && n < p.line_segs.size(); ++n) {
-            p.line_segs[n].column_start = int32_t(from);
-            p.line_segs[n].segment_width = int32_t(width);
-        }
+        // The lines above and below the object keep the column's width as
+        // composed, from the column's left edge.
+        for (size_t n = 0; n < p.line_segs.size(); ++n)
+            if (n < beside.first || n >= beside.second) {
+                p.line_segs[n].column_start = 0;
+                p.line_segs[n].segment_width = int32_t(wide);
+            }
         return true;
     }
     return false;

@@ -53,9 +53,12 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
 // to} of a column `col_w` wide (HWPUNIT, from the column's left edge): the
 // lines that stand in the object's band [top, bottom) run in the piece, the
 // ones above and below it across the column. False, the lines left alone,
-// when the piece leaves the paragraph's margins no width.
+// when the piece leaves the paragraph's margins no width. `beside_lines`,
+// when given, receives the lines [first, end) set in the piece (both the
+// number of lines when the paragraph stands wholly above the object).
 bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
-                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi);
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi,
+                        std::pair<size_t, size_t>* beside_lines = nullptr);
 
 // Whether a paragraph after a square object's own may run beside it: one
 // that starts no new page or column and holds no object of its own.
