@@ -12,6 +12,7 @@
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/paragraphs.h"
 #include "worker/word_to_hwp/property_checks.h"
+#include "worker/word_to_hwp/records.h"
 #include "worker/word_to_hwp/value_functions.h"
 
 namespace mirn::word_to_hwp {
@@ -91,6 +92,74 @@ bool rows_keep_with_next(const WordToHwpContext& ctx, const doc::Table& table,
                     return false;
             }
     return true;
+}
+
+// The room a line of paragraph p at a fixed pitch leaves beside its text
+// (HWPUNIT): the pitch less the height of its tallest characters. None
+// for a paragraph at another spacing or holding an object in its lines.
+std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+    const auto& shapes = ctx.document.doc_info.para_shapes;
+    if (p.para_shape_id >= shapes.size() || shapes[p.para_shape_id].line_spacing_type != model::LineSpacingType::Fixed)
+        return std::nullopt;
+    for (const model::Control& c : p.controls)
+        if (c.table() || c.picture() || c.shape() || c.equation()) return std::nullopt;
+    const auto& chars = ctx.document.doc_info.char_shapes;
+    int32_t size = 0;
+    for (const model::CharShapeRef& r : p.char_shapes)
+        if (r.char_shape_id < chars.size()) size = std::max(size, chars[r.char_shape_id].base_size);
+    if (size <= 0) return std::nullopt;
+    // The pitch is kept in half HWPUNITs.
+    return std::max<int32_t>(shapes[p.para_shape_id].line_spacing / 2 - size, 0);
+}
+
+// HWP sets a line at a fixed pitch at the top of its room, what the pitch
+// leaves over below the text; a word processor sets a line of exact height
+// at its foot, that room above the text. Converting HWP cells, our HWP to
+// DOCX direction sets the text where HWP does by taking the room above the
+// cell's first line off the cell's top margin, as far as the margin goes;
+// it then sets the room below the last of the paragraphs at that pitch
+// which follow one another from the top (where another paragraph follows
+// them), and what the top could not give of the room below the cell's last
+// line, which HWP does not count, comes off the bottom margin. A cell whose
+// own margin stands below the table's default shows that cut: its margin
+// gets back the room of the line beside it, as far as the table's margin
+// reaches, and the spacing after those paragraphs gives back what was set
+// there. The cell's text then stands where it stood in HWP and its row is
+// as tall again; in a word file's cell set so, HWP sets the text nearer to
+// where a word processor shows it. (A cell at the table's own margins, or
+// above them, keeps its margins.)
+Status give_back_line_room(WordToHwpContext& ctx, model::HwpCell& cell, const model::Margins16& table_padding) {
+    std::vector<model::HwpParagraph>& paragraphs = cell.paragraphs;
+    if (paragraphs.empty()) return {};
+    std::vector<int32_t> rooms(paragraphs.size(), 0);
+    for (size_t i = 0; i < paragraphs.size(); ++i) rooms[i] = fixed_pitch_room(ctx, paragraphs[i]).value_or(0);
+    int16_t& top = cell.padding[2];
+    int16_t& bottom = cell.padding[3];
+    int32_t carried = 0;  // what the top took back for paragraphs that reach the cell's last
+    if (rooms.front() > 0 && top < table_padding[2]) {
+        const int32_t back = std::min<int32_t>(rooms.front(), int32_t{table_padding[2]} - top);
+        top = static_cast<int16_t>(top + back);
+        size_t last = 0;
+        while (last + 1 < paragraphs.size() && rooms[last + 1] > 0) ++last;
+        if (last + 1 == paragraphs.size()) {
+            carried = back;
+        } else {
+            // The room went below these paragraphs, as spacing after the
+            // last of them (kept in half HWPUNITs).
+            model::HwpParagraph& p = paragraphs[last];
+            model::ParaShape shape = ctx.document.doc_info.para_shapes[p.para_shape_id];
+            const int32_t after = std::max(shape.spacing_after, 0);
+            if (after > 0) {
+                shape.spacing_after = std::max(after - 2 * back, 0);
+                const auto id = intern_para_shape(ctx, shape);
+                if (!id) return std::unexpected(id.error());
+                p.para_shape_id = *id;
+            }
+        }
+    }
+    if (rooms.back() > carried && bottom < table_padding[3])
+        bottom = static_cast<int16_t>(bottom + std::min<int32_t>(rooms.back() - carried, int32_t{table_padding[3]} - bottom));
+    return {};
 }
 
 struct TableWalk {
@@ -242,6 +311,7 @@ Status TableWalk::cell(size_t k, size_t j, uint32_t& p, uint32_t row_height) {
     hc.width = *cell_width;
     hc.height = row_height;
     hc.padding = *cell_margins;
+    if (auto given = give_back_line_room(ctx, hc, out.padding); !given) return given;
     hc.border_fill_id = *border_fill;
     hc.has_margin = true;
     hc.is_header = table.rows[k].props.header;

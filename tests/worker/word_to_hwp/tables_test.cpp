@@ -386,5 +386,56 @@ TEST(Tables, NestingDepth) {
     EXPECT_EQ(convert_blocks_to_hwp(f.ctx(), blocks, "s0", 0)->size(), 1u);
 }
 
+// A line of exact height stands at the foot of its room in a word cell, at
+// its top in HWP: a cell whose own margin stands below the table's gets
+// back the room its first (last) line sets beside its text, as far as the
+// table's margin reaches, and the spacing after the paragraphs at that
+// pitch gives back what stood for it.
+TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
+    const doc::CharProps ten{.size = 10.0f};
+    const auto exact = [&](std::string text, float pitch, float after = 0.0f) {
+        doc::Paragraph p = text_paragraph(text, ten);
+        p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, pitch};
+        p.props.space_after = after;
+        return doc::make_block(std::move(p));
+    };
+    const doc::Quad cut{0.0f, 5.1f, 0.0f, 5.1f};
+    const doc::Quad table_margins{1.41f, 5.1f, 1.41f, 5.1f};
+    struct Case {
+        const char* name;
+        std::optional<doc::Quad> margins;
+        std::vector<doc::BlockRef> blocks;
+        int16_t top, bottom;
+        int32_t first_after;  // the spacing after the cell's first paragraph (half HWPUNITs)
+    };
+    const std::vector<Case> cases = {
+        {"one paragraph, cut on both sides", cut, {exact("a", 16.0f)}, 141, 141, 0},
+        {"the top gave all the room", doc::Quad{0.5f, 5.1f, 1.41f, 5.1f}, {exact("a", 11.0f)}, 141, 141, 0},
+        {"what the top gives back leaves the bottom less", doc::Quad{0.0f, 5.1f, 0.0f, 5.1f}, {exact("a", 12.0f)}, 141, 59, 0},
+        {"the room went after the first paragraph", cut, {exact("a", 16.0f, 1.41f), exact("b", 10.0f)}, 141, 0, 0},
+        {"at the table's margins", std::nullopt, {exact("a", 16.0f)}, 141, 141, 0},
+        {"above the table's margins", doc::Quad{3.0f, 5.1f, 3.0f, 5.1f}, {exact("a", 16.0f)}, 300, 300, 0},
+        {"no exact pitch", cut, {[&] {
+                                     doc::Paragraph p = text_paragraph("a", ten);
+                                     p.props.space_after = 0.0f;
+                                     return doc::make_block(std::move(p));
+                                 }()},
+         0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        doc::Cell one;
+        one.props.margins = k.margins;
+        one.blocks = k.blocks;
+        const Converted got = convert(c, table({100.0f}, {row({one})}, {.cell_margins = table_margins}));
+        ASSERT_EQ(got.failure, "");
+        const model::HwpCell& hc = got.t.cells.at(0);
+        EXPECT_EQ(hc.padding[2], k.top);
+        EXPECT_EQ(hc.padding[3], k.bottom);
+        EXPECT_EQ(c.info().para_shapes.at(hc.paragraphs.at(0).para_shape_id).spacing_after, k.first_after);
+    }
+}
+
 }  // namespace
 }  // namespace mirn::word_to_hwp
