@@ -1,5 +1,6 @@
 #include "worker/word_to_hwp/tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -160,6 +161,33 @@ Status give_back_line_room(WordToHwpContext& ctx, model::HwpCell& cell, const mo
     if (rooms.back() > carried && bottom < table_padding[3])
         bottom = static_cast<int16_t>(bottom + std::min<int32_t>(rooms.back() - carried, int32_t{table_padding[3]} - bottom));
     return {};
+}
+
+// Whether a table goes between the lines of its paragraph (see
+// convert_table_to_hwp): outside notes, boxes, headers and footers, one
+// whose rows may break over a page.
+bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
+                        const std::optional<docx::ResolvedTableStyle>& style) {
+    if (!ctx.stories_in_progress.empty()) return false;
+    const bool all_cant_split = std::ranges::all_of(table.rows, [](const doc::Row& r) { return r.props.cant_split; });
+    return !(all_cant_split && rows_keep_with_next(ctx, table, style));
+}
+
+// The height of an empty paragraph that holds nothing but one line of
+// exact height and no spacing, which our HWP to DOCX direction writes for
+// the room HWP keeps above (kept with the table) and below a table set
+// between lines: the table's outer margins.
+std::optional<float> table_room_height(const doc::Block& block, bool above) {
+    const auto* p = std::get_if<doc::Paragraph>(&block.v);
+    if (!p || !p->text.empty() || !p->objects.empty() || p->section) return std::nullopt;
+    const doc::ParaProps& q = p->props;
+    if (!q.line_spacing || q.line_spacing->rule != doc::LineSpacing::Rule::Exactly || q.space_before != 0.0f ||
+        q.space_after != 0.0f || q.keep_next.value_or(false) != above || q.page_break_before.value_or(false) ||
+        q.numbering || q.shading || q.frame || q.fmt_change || q.num_change)
+        return std::nullopt;
+    const float h = q.line_spacing->value;
+    if (!(h > 0.0f) || h > 300.0f) return std::nullopt;
+    return h;
 }
 
 struct TableWalk {
@@ -423,8 +451,7 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     // them as its rows allow. So is a table in a cell: set as a character,
     // it would move whole past the page foot where its row breaks. Tables
     // in notes, boxes, headers and footers stay characters.
-    const bool between_lines = ctx.stories_in_progress.empty() &&
-                               !(all_cant_split && rows_keep_with_next(ctx, table, style));
+    const bool between_lines = sets_between_lines(ctx, table, style);
     if (between_lines) {
         t.common.treat_as_char = false;
         t.common.flow_with_text = true;
@@ -482,15 +509,41 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     std::string id(parent_id);
     id += "/b";
     const size_t prefix = id.size();
+    // A table set between lines keeps the room HWP leaves above and below
+    // it as its outer margins, as HWP sets them around each of its parts
+    // where it breaks over a page: the empty exact-height paragraphs that
+    // hold that room in a word file go into the margins.
+    const auto between_lines = [&](const doc::Block& block) {
+        const auto* table = std::get_if<doc::Table>(&block.v);
+        return table && sets_between_lines(ctx, *table, docx::effective_table_style(ctx.word.styles, table->props.style));
+    };
+    std::optional<float> above;
+    bool after_table = false;  // the last paragraph converted holds a table set between lines
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
         id += std::to_string(i);
         const doc::Block& block = *blocks[i];
+        if (after_table)
+            if (const auto below = table_room_height(block, false)) {
+                model::HwpTable& t = *out.back().controls.front().table();
+                t.outer_margin[3] = static_cast<int16_t>(std::lround(*below * 100.0f));
+                after_table = false;
+                continue;
+            }
+        after_table = false;
+        if (i + 1 < blocks.size() && between_lines(*blocks[i + 1]))
+            if ((above = table_room_height(block, true))) continue;
         auto converted = std::holds_alternative<doc::Paragraph>(block.v)
                              ? convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(block.v), id, depth + 1)
                              : convert_table_to_hwp(ctx, std::get<doc::Table>(block.v), id, depth);
         if (!converted) return std::unexpected(std::move(converted.error()));
         out.push_back(std::move(*converted));
+        if (std::holds_alternative<doc::Table>(block.v) && between_lines(block)) {
+            model::HwpTable& t = *out.back().controls.front().table();
+            if (above) t.outer_margin[2] = static_cast<int16_t>(std::lround(*above * 100.0f));
+            after_table = true;
+        }
+        above.reset();
     }
     return out;
 }

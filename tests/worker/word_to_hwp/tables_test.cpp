@@ -437,5 +437,48 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     }
 }
 
+// The empty exact-height paragraphs around a table set between lines hold
+// the room HWP keeps above and below it: they become the table's outer
+// margins. Other empty paragraphs, and those around a table kept on one
+// page (set as a character), stay paragraphs.
+TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
+    const auto room = [](float h, bool keep_next, float after = 0.0f) {
+        doc::Paragraph p;
+        p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, h};
+        p.props.space_before = 0.0f;
+        p.props.space_after = after;
+        p.props.keep_next = keep_next;
+        return doc::make_block(std::move(p));
+    };
+    const doc::BlockRef splits = doc::make_block(table({100.0f}, {row({cell("a")})}));
+    const doc::BlockRef whole = doc::make_block(table({100.0f}, {row({cell("a")}, {.cant_split = true})}));
+    struct Case {
+        const char* name;
+        std::vector<doc::BlockRef> blocks;
+        size_t paragraphs;
+        int16_t top, bottom;  // the table's outer margins
+    };
+    const std::vector<Case> cases = {
+        {"above and below", {room(2.85f, true), splits, room(2.85f, false)}, 1, 285, 285},
+        {"above only", {room(2.85f, true), splits, doc::make_block(text_paragraph("b"))}, 2, 285, 0},
+        {"not kept with the table", {room(2.85f, false), splits}, 2, 0, 0},
+        {"spacing after it", {room(2.85f, true, 1.0f), splits}, 2, 0, 0},
+        {"a table kept on one page", {room(2.85f, true), whole, room(2.85f, false)}, 3, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        const auto got = convert_blocks_to_hwp(c.ctx(), k.blocks, "s0", 0);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(got->size(), k.paragraphs);
+        const model::HwpTable* t = nullptr;
+        for (const model::HwpParagraph& p : *got)
+            if (!p.controls.empty() && p.controls.front().table()) t = p.controls.front().table();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->outer_margin[2], k.top);
+        EXPECT_EQ(t->outer_margin[3], k.bottom);
+    }
+}
+
 }  // namespace
 }  // namespace mirn::word_to_hwp
