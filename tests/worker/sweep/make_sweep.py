@@ -92,7 +92,7 @@ def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP", header=Fa
     has = pad is not None
     l, rt, t, b = pad if has else (510, 510, 141, 141)
     return (f'<hp:tc name="" header="{int(header)}" hasMargin="{int(has)}" protect="0" editable="0" dirty="0" borderFillIDRef="{bf}">'
-            '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" '
+            f'<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" '
             'linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">'
             + "".join(paras) +
             f'</hp:subList><hp:cellAddr colAddr="{c}" rowAddr="{r}"/><hp:cellSpan colSpan="{span[1]}" rowSpan="{span[0]}"/>'
