@@ -348,6 +348,24 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         cell.props.margins_mask.reset();
     }
 }
+// A cell at the table's margins whose margins the steps above changed
+// names only the sides that changed: the DOCX to HWP direction tells a
+// margin given up for the room of an exact line from a cell's own margins,
+// which name all four sides. (A word processor takes the sides not named
+// from the table, so the cell stands as it did.)
+void name_changed_sides(doc::Table& out, const model::HwpTable& t, const std::vector<std::vector<uint32_t>>& sources) {
+    const doc::Quad table_margins = out.props.cell_margins.value_or(doc::Quad{});
+    for (size_t r = 0; r < out.rows.size() && r < sources.size(); ++r)
+        for (size_t k = 0; k < out.rows[r].cells.size() && k < sources[r].size(); ++k) {
+            doc::CellProps& props = out.rows[r].cells[k].props;
+            if (t.cells[sources[r][k]].has_margin || !props.margins || props.margins_mask) continue;
+            uint8_t mask = 0;
+            for (size_t i = 0; i < 4; ++i)
+                if (!(std::abs((*props.margins)[i] - table_margins[i]) < 0.005f)) mask |= static_cast<uint8_t>(1u << i);
+            if (mask == 0) props.margins.reset();
+            else if (mask != 15) props.margins_mask = mask;
+        }
+}
 // The width of the line a word row draws along its top edge: the widest
 // top border of its cells (none and empty borders draw nothing).
 float top_border_width(const doc::Row& row) {
@@ -884,6 +902,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         out.rows.push_back(std::move(row));
     }
     even_row_margins(out, t, sources);
+    name_changed_sides(out, t, sources);
     const doc::SectionProps& s = ctx.section_props;
     const float body = s.page_h > 0.0f ? body_height(s) : 0.0f;
     if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);

@@ -121,23 +121,26 @@ std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model
 // it then sets the room below the last of the paragraphs at that pitch
 // which follow one another from the top (where another paragraph follows
 // them), and what the top could not give of the room below the cell's last
-// line, which HWP does not count, comes off the bottom margin. A cell whose
-// own margin stands below the table's default shows that cut: its margin
-// gets back the room of the line beside it, as far as the table's margin
-// reaches, and the spacing after those paragraphs gives back what was set
-// there. The cell's text then stands where it stood in HWP and its row is
-// as tall again; in a word file's cell set so, HWP sets the text nearer to
-// where a word processor shows it. (A cell at the table's own margins, or
-// above them, keeps its margins.)
-Status give_back_line_room(WordToHwpContext& ctx, model::HwpCell& cell, const model::Margins16& table_padding) {
+// line, which HWP does not count, comes off the bottom margin. A cell that
+// names its top or bottom margin only (or both), below the table's, shows
+// that cut (a cell's own margins name all four sides): the margin gets back
+// the room of the line beside it, as far as the table's margin reaches,
+// and the spacing after those paragraphs gives back what was set there.
+// The cell's text then stands where it stood in HWP and its row is as tall
+// again; in a word file's cell set so, HWP sets the text nearer to where a
+// word processor shows it. (A cell at the table's own margins, or above
+// them, keeps its margins.)
+Status give_back_line_room(WordToHwpContext& ctx, const doc::CellProps& props, model::HwpCell& cell,
+                           const model::Margins16& table_padding) {
     std::vector<model::HwpParagraph>& paragraphs = cell.paragraphs;
-    if (paragraphs.empty()) return {};
+    if (paragraphs.empty() || !props.margins || !props.margins_mask || (*props.margins_mask & 0b1010u) != 0) return {};
+    const uint8_t named = *props.margins_mask;
     std::vector<int32_t> rooms(paragraphs.size(), 0);
     for (size_t i = 0; i < paragraphs.size(); ++i) rooms[i] = fixed_pitch_room(ctx, paragraphs[i]).value_or(0);
     int16_t& top = cell.padding[2];
     int16_t& bottom = cell.padding[3];
     int32_t carried = 0;  // what the top took back for paragraphs that reach the cell's last
-    if (rooms.front() > 0 && top < table_padding[2]) {
+    if ((named & 1u) && rooms.front() > 0 && top < table_padding[2]) {
         const int32_t back = std::min<int32_t>(rooms.front(), int32_t{table_padding[2]} - top);
         top = static_cast<int16_t>(top + back);
         size_t last = 0;
@@ -158,7 +161,7 @@ Status give_back_line_room(WordToHwpContext& ctx, model::HwpCell& cell, const mo
             }
         }
     }
-    if (rooms.back() > carried && bottom < table_padding[3])
+    if ((named & 4u) && rooms.back() > carried && bottom < table_padding[3])
         bottom = static_cast<int16_t>(bottom + std::min<int32_t>(rooms.back() - carried, int32_t{table_padding[3]} - bottom));
     return {};
 }
@@ -339,7 +342,7 @@ Status TableWalk::cell(size_t k, size_t j, uint32_t& p, uint32_t row_height) {
     hc.width = *cell_width;
     hc.height = row_height;
     hc.padding = *cell_margins;
-    if (auto given = give_back_line_room(ctx, hc, out.padding); !given) return given;
+    if (auto given = give_back_line_room(ctx, c.props, hc, out.padding); !given) return given;
     hc.border_fill_id = *border_fill;
     hc.has_margin = true;
     hc.is_header = table.rows[k].props.header;

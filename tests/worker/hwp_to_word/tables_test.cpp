@@ -944,6 +944,56 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
     }
 }
 
+// A cell at the table's margins that gives up some of them for the room
+// of its exact lines names only the sides it changed, as does one whose row
+// evens its margins; a cell's own margins name all four sides, and a cell
+// left at the table's margins names none.
+TEST(Tables, CellsNameTheMarginSidesTheyChange) {
+    struct Case {
+        const char* name;
+        bool own;                       // the cell has margins of its own
+        std::vector<size_t> lines;      // each cell's lines (one paragraph)
+        std::vector<std::optional<uint8_t>> masks;  // each cell's named sides (15: all four)
+    };
+    const Case cases[] = {
+        {"three lines", false, {3}, {5}},
+        {"one line", false, {1}, {std::nullopt}},
+        {"own margins", true, {3}, {15}},
+        // The row sets the second cell's margins below the table's too (its
+        // spacings before and after keep its text and height): it names them.
+        {"a row of three lines and one line", false, {3, 1}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = grid_table(1, static_cast<uint16_t>(c.lines.size()));
+        t.common.treat_as_char = true;
+        t.padding = {141, 141, 141, 141};
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            model::HwpParagraph p = text_paragraph("text");
+            for (size_t i = 0; i < c.lines[k]; ++i)
+                p.line_segs.push_back(model::LineSeg{
+                    .vertical_pos = static_cast<int32_t>(i * 1600), .line_height = 1000, .text_height = 1000, .line_spacing = 600});
+            t.cells[k].paragraphs = {p};
+            if (c.own) {
+                t.cells[k].has_margin = true;
+                t.cells[k].padding = {141, 141, 141, 141};
+            }
+        }
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const doc::CellProps& props = r->rows[0].cells[k].props;
+            if (!c.masks[k]) {
+                EXPECT_FALSE(props.margins) << k;
+                continue;
+            }
+            ASSERT_TRUE(props.margins) << k;
+            EXPECT_EQ(props.margins_mask.value_or(15), *c.masks[k]) << k;
+        }
+    }
+}
+
 // A word processor sets the text of all the cells of a row below the
 // row's largest top margin (above its largest bottom margin); HWP keeps
 // each cell's own, so what a cell's margin has more than the row's smallest

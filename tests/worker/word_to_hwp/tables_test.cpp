@@ -387,10 +387,11 @@ TEST(Tables, NestingDepth) {
 }
 
 // A line of exact height stands at the foot of its room in a word cell, at
-// its top in HWP: a cell whose own margin stands below the table's gets
-// back the room its first (last) line sets beside its text, as far as the
-// table's margin reaches, and the spacing after the paragraphs at that
-// pitch gives back what stood for it.
+// its top in HWP: a cell that names its top (bottom) margin only, below
+// the table's, gets back the room its first (last) line sets beside its
+// text, as far as the table's margin reaches, and the spacing after the
+// paragraphs at that pitch gives back what stood for it. A cell naming all
+// four sides keeps its own margins.
 TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     const doc::CharProps ten{.size = 10.0f};
     const auto exact = [&](std::string text, float pitch, float after = 0.0f) {
@@ -404,18 +405,21 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     struct Case {
         const char* name;
         std::optional<doc::Quad> margins;
+        std::optional<uint8_t> mask;  // the sides the cell names
         std::vector<doc::BlockRef> blocks;
         int16_t top, bottom;
         int32_t first_after;  // the spacing after the cell's first paragraph (half HWPUNITs)
     };
     const std::vector<Case> cases = {
-        {"one paragraph, cut on both sides", cut, {exact("a", 16.0f)}, 141, 141, 0},
-        {"the top gave all the room", doc::Quad{0.5f, 5.1f, 1.41f, 5.1f}, {exact("a", 11.0f)}, 141, 141, 0},
-        {"what the top gives back leaves the bottom less", doc::Quad{0.0f, 5.1f, 0.0f, 5.1f}, {exact("a", 12.0f)}, 141, 59, 0},
-        {"the room went after the first paragraph", cut, {exact("a", 16.0f, 1.41f), exact("b", 10.0f)}, 141, 0, 0},
-        {"at the table's margins", std::nullopt, {exact("a", 16.0f)}, 141, 141, 0},
-        {"above the table's margins", doc::Quad{3.0f, 5.1f, 3.0f, 5.1f}, {exact("a", 16.0f)}, 300, 300, 0},
-        {"no exact pitch", cut, {[&] {
+        {"one paragraph, cut on both sides", cut, 5, {exact("a", 16.0f)}, 141, 141, 0},
+        {"the top gave all the room", doc::Quad{0.5f, 5.1f, 1.41f, 5.1f}, 1, {exact("a", 11.0f)}, 141, 141, 0},
+        {"what the top gives back leaves the bottom less", cut, 5, {exact("a", 12.0f)}, 141, 59, 0},
+        {"the room went after the first paragraph", cut, 5, {exact("a", 16.0f, 1.41f), exact("b", 10.0f)}, 141, 0, 0},
+        {"the bottom named only", cut, 4, {exact("a", 16.0f)}, 141, 141, 0},
+        {"the cell's own margins, all sides named", cut, std::nullopt, {exact("a", 16.0f)}, 0, 0, 0},
+        {"at the table's margins", std::nullopt, std::nullopt, {exact("a", 16.0f)}, 141, 141, 0},
+        {"above the table's margins", doc::Quad{3.0f, 5.1f, 3.0f, 5.1f}, 5, {exact("a", 16.0f)}, 300, 300, 0},
+        {"no exact pitch", cut, 5, {[&] {
                                      doc::Paragraph p = text_paragraph("a", ten);
                                      p.props.space_after = 0.0f;
                                      return doc::make_block(std::move(p));
@@ -427,6 +431,7 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
         Conversion c;
         doc::Cell one;
         one.props.margins = k.margins;
+        one.props.margins_mask = k.mask;
         one.blocks = k.blocks;
         const Converted got = convert(c, table({100.0f}, {row({one})}, {.cell_margins = table_margins}));
         ASSERT_EQ(got.failure, "");
