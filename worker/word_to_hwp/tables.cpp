@@ -193,6 +193,21 @@ std::optional<float> table_room_height(const doc::Block& block, bool above) {
     return h;
 }
 
+// The width of the line a word row draws along its top edge: the widest
+// top border of its cells, a cell's own or else the table's (none and
+// empty borders draw nothing).
+float top_border_width(const doc::Row& row, const std::optional<doc::Borders>& table_borders) {
+    float width = 0.0f;
+    for (const doc::Cell& c : row.cells) {
+        std::optional<doc::Border> top = c.props.borders ? c.props.borders->top : std::nullopt;
+        if (!top && table_borders) top = table_borders->top;
+        if (top && top->style != doc::BorderStyle::None && top->style != doc::BorderStyle::Empty &&
+            std::isfinite(top->width))
+            width = std::max(width, top->width);
+    }
+    return width;
+}
+
 struct TableWalk {
     WordToHwpContext& ctx;
     const doc::Table& table;
@@ -230,7 +245,13 @@ Status TableWalk::row(size_t k) {
     }
     if (auto checked = check_row_props_mapped(ctx.report, rp, id); !checked) return checked;
     if (rp.height_rule == doc::HeightRule::Exact) return refuse(ctx, id, "row", "EXACT_ROW_HEIGHT_MAPPING");
-    const auto h = pt_to_hwpunit(rp.height.value_or(0.0f));
+    float set_height = rp.height.value_or(0.0f);
+    // A word table's top border stands above its first row, where HWP draws
+    // it over the row's top edge: a first row of a set height is that much
+    // taller in HWP. (Our HWP to DOCX direction sets such a row that much
+    // lower.)
+    if (k == 0 && rp.height) set_height += top_border_width(r, props.borders);
+    const auto h = pt_to_hwpunit(set_height);
     if (!h) return std::unexpected(h.error());
     height += *h;
     if (height > UINT32_MAX) return fail("TABLE_SIZE_LIMIT");

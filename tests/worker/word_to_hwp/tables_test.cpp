@@ -485,5 +485,39 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     }
 }
 
+// A word table's top border stands above its first row; HWP draws it over
+// the row's edge: a first row of a set height takes the border's width
+// more, the rows below it and rows of no set height do not.
+TEST(Tables, FirstRowOfASetHeightTakesTheTopBorder) {
+    const doc::Border line{.style = doc::BorderStyle::Single, .width = 0.35f};
+    doc::Borders top;
+    top.top = line;
+    doc::Borders bottom;
+    bottom.bottom = line;
+    struct Case {
+        const char* name;
+        std::optional<float> first_height;
+        std::optional<doc::Borders> cell_borders, table_borders;
+        uint32_t first, second;  // the rows' heights (HWPUNIT)
+    };
+    const std::vector<Case> cases = {
+        {"the cell's top border", 14.65f, top, std::nullopt, 1500, 1500},
+        {"the table's top border", 14.65f, std::nullopt, top, 1500, 1500},
+        {"no top border", 14.65f, bottom, std::nullopt, 1465, 1500},
+        {"no set height", std::nullopt, top, std::nullopt, 0, 1500},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        const Converted got = convert(
+            c, table({100.0f}, {row({cell("a", {.borders = k.cell_borders})}, {.height = k.first_height}),
+                                row({cell("b", {.borders = k.cell_borders})}, {.height = 15.0f})},
+                     {.borders = k.table_borders}));
+        ASSERT_EQ(got.failure, "");
+        EXPECT_EQ(got.t.cells.at(0).height, k.first);
+        EXPECT_EQ(got.t.cells.at(1).height, k.second);
+    }
+}
+
 }  // namespace
 }  // namespace mirn::word_to_hwp
