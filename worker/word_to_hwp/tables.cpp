@@ -178,8 +178,8 @@ bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
 
 // The height of an empty paragraph that holds nothing but one line of
 // exact height and no spacing, which our HWP to DOCX direction writes for
-// the room HWP keeps above (kept with the table) and below a table set
-// between lines: the table's outer margins.
+// the room HWP keeps above (kept with the table) and below a table: the
+// table's outer margins.
 std::optional<float> table_room_height(const doc::Block& block, bool above) {
     const auto* p = std::get_if<doc::Paragraph>(&block.v);
     if (!p || !p->text.empty() || !p->objects.empty() || p->section) return std::nullopt;
@@ -533,16 +533,18 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     std::string id(parent_id);
     id += "/b";
     const size_t prefix = id.size();
-    // A table set between lines keeps the room HWP leaves above and below
-    // it as its outer margins, as HWP sets them around each of its parts
-    // where it breaks over a page: the empty exact-height paragraphs that
-    // hold that room in a word file go into the margins.
-    const auto between_lines = [&](const doc::Block& block) {
-        const auto* table = std::get_if<doc::Table>(&block.v);
-        return table && sets_between_lines(ctx, *table, docx::effective_table_style(ctx.word.styles, table->props.style));
+    // A table keeps the room HWP leaves above and below it as its outer
+    // margins: HWP sets them around each part of a table set between lines
+    // that breaks over a page, and moves a table set as a character to the
+    // next page with the room of its line. The empty exact-height
+    // paragraphs that hold that room in a word file go into the margins
+    // (outside notes, boxes, headers and footers, whose tables our HWP to
+    // DOCX direction sets otherwise).
+    const auto in_flow = [&](const doc::Block& block) {
+        return std::holds_alternative<doc::Table>(block.v) && ctx.stories_in_progress.empty();
     };
     std::optional<float> above;
-    bool after_table = false;  // the last paragraph converted holds a table set between lines
+    bool after_table = false;  // the last paragraph converted holds a table
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
         id += std::to_string(i);
@@ -555,14 +557,14 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
                 continue;
             }
         after_table = false;
-        if (i + 1 < blocks.size() && between_lines(*blocks[i + 1]))
+        if (i + 1 < blocks.size() && in_flow(*blocks[i + 1]))
             if ((above = table_room_height(block, true))) continue;
         auto converted = std::holds_alternative<doc::Paragraph>(block.v)
                              ? convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(block.v), id, depth + 1)
                              : convert_table_to_hwp(ctx, std::get<doc::Table>(block.v), id, depth);
         if (!converted) return std::unexpected(std::move(converted.error()));
         out.push_back(std::move(*converted));
-        if (std::holds_alternative<doc::Table>(block.v) && between_lines(block)) {
+        if (in_flow(block)) {
             model::HwpTable& t = *out.back().controls.front().table();
             if (above) t.outer_margin[2] = static_cast<int16_t>(std::lround(*above * 100.0f));
             after_table = true;

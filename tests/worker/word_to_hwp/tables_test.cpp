@@ -442,10 +442,10 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     }
 }
 
-// The empty exact-height paragraphs around a table set between lines hold
-// the room HWP keeps above and below it: they become the table's outer
-// margins. Other empty paragraphs, and those around a table kept on one
-// page (set as a character), stay paragraphs.
+// The empty exact-height paragraphs around a table hold the room HWP keeps
+// above and below it: they become the table's outer margins, whether the
+// table goes between lines or (kept on one page) as a character. Other
+// empty paragraphs stay paragraphs.
 TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     const auto room = [](float h, bool keep_next, float after = 0.0f) {
         doc::Paragraph p;
@@ -468,7 +468,7 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
         {"above only", {room(2.85f, true), splits, doc::make_block(text_paragraph("b"))}, 2, 285, 0},
         {"not kept with the table", {room(2.85f, false), splits}, 2, 0, 0},
         {"spacing after it", {room(2.85f, true, 1.0f), splits}, 2, 0, 0},
-        {"a table kept on one page", {room(2.85f, true), whole, room(2.85f, false)}, 3, 0, 0},
+        {"a table kept on one page", {room(2.85f, true), whole, room(8.85f, false)}, 1, 285, 885},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
