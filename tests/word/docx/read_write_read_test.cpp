@@ -383,7 +383,8 @@ std::string group_member_picture(int id, std::string_view blip, int x) {
            R"(" y="0"/><a:ext cx="914400" cy="914400"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)";
 }
 
-std::string group_frame(std::string_view frame, std::string_view members) {
+// A group (or, with `canvas`, a drawing canvas) of the given members.
+std::string group_frame(std::string_view frame, std::string_view members, bool canvas = false) {
     const std::string end = frame == "wp:anchor" ? "</wp:anchor>" : "</wp:inline>";
     const std::string start =
         frame == "wp:anchor"
@@ -393,11 +394,15 @@ std::string group_frame(std::string_view frame, std::string_view members) {
               R"(</wp:positionV><wp:extent cx="1828800" cy="914400"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/>)"
             : R"(<wp:inline><wp:extent cx="1828800" cy="914400"/>)";
     return "<w:p><w:r><w:drawing>" + start +
-           R"(<wp:docPr id="1" name="Group 1" descr="pictures side by side"/><wp:cNvGraphicFramePr/><a:graphic>)"
-           R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"><wpg:wgp><wpg:cNvGrpSpPr/>)"
-           R"(<wpg:grpSpPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1828800" cy="914400"/><a:chOff x="0" y="0"/>)"
-           R"(<a:chExt cx="1828800" cy="914400"/></a:xfrm></wpg:grpSpPr>)" +
-           std::string(members) + "</wpg:wgp></a:graphicData></a:graphic>" + end + "</w:drawing></w:r></w:p>";
+           R"(<wp:docPr id="1" name="Group 1" descr="pictures side by side"/><wp:cNvGraphicFramePr/><a:graphic>)" +
+           (canvas ? R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"><wpc:wpc>)"
+                     R"(<wpc:bg/><wpc:whole/>)" +
+                         std::string(members) + "</wpc:wpc>"
+                   : R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"><wpg:wgp>)"
+                     R"(<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1828800" cy="914400"/>)"
+                     R"(<a:chOff x="0" y="0"/><a:chExt cx="1828800" cy="914400"/></a:xfrm></wpg:grpSpPr>)" +
+                         std::string(members) + "</wpg:wgp>") +
+           "</a:graphicData></a:graphic>" + end + "</w:drawing></w:r></w:p>";
 }
 
 // The blip references of markup, in order, as attribute=value texts.
@@ -420,17 +425,19 @@ TEST(ReadWriteRead, GroupHoldingALinkedPictureComesBackWhole) {
         std::string frame;
         std::string members;
         size_t links, embedded;  // pictures linked outside and embedded in the package
+        bool canvas = false;
     } cases[] = {
         {"inline, one linked picture", "wp:inline", group_member_picture(2, R"(r:link="rIdLink")", 0), 1, 0},
         {"anchored, two linked pictures", "wp:anchor",
          group_member_picture(2, R"(r:link="rIdLink")", 0) + group_member_picture(3, R"(r:link="rIdLink")", 914400), 2, 0},
         {"a linked and an embedded picture", "wp:inline",
          group_member_picture(2, R"(r:link="rIdLink")", 0) + group_member_picture(3, R"(r:embed="rIdPng")", 914400), 1, 1},
+        {"a canvas holding a linked picture", "wp:inline", group_member_picture(2, R"(r:link="rIdLink")", 0), 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::MinimalDocx d;
-        d.body = group_frame(c.frame, c.members);
+        d.body = group_frame(c.frame, c.members, c.canvas);
         d.external_relationships = {{"rIdLink", std::string(kRel) + "image", link}};
         if (c.embedded) {
             d.parts.emplace_back("word/media/dot.png", std::vector<uint8_t>(std::begin(kPng), std::end(kPng)));
@@ -447,7 +454,8 @@ TEST(ReadWriteRead, GroupHoldingALinkedPictureComesBackWhole) {
         const auto rels = find_part(*parts, "word/_rels/document.xml.rels");
         ASSERT_TRUE(main && rels);
         const std::string main_xml(main->begin(), main->end()), rels_xml(rels->begin(), rels->end());
-        EXPECT_EQ(count(main_xml, "<wpg:wgp>"), 1u);
+        const std::string container = c.canvas ? "<wpc:wpc>" : "<wpg:wgp>";
+        EXPECT_EQ(count(main_xml, container), 1u);
         EXPECT_EQ(count(main_xml, "<pic:pic>"), c.links + c.embedded);
         EXPECT_EQ(count(main_xml, "<" + c.frame + (c.frame == "wp:anchor" ? " " : ">")), 1u);
         // One external relationship, escaped, to the same file, named by every linked picture.
@@ -460,7 +468,7 @@ TEST(ReadWriteRead, GroupHoldingALinkedPictureComesBackWhole) {
             const auto* kept = std::get_if<doc::obj::Opaque>(&objects[0].v);
             ASSERT_TRUE(kept);
             EXPECT_EQ(kept->format, c.frame);
-            EXPECT_EQ(count(kept->xml, "<wpg:wgp>"), 1u);
+            EXPECT_EQ(count(kept->xml, container), 1u);
             EXPECT_NE(kept->xml.find("descr=\"pictures side by side\""), std::string::npos);
             const auto link_ref = std::ranges::find_if(kept->links, [](const doc::EmbeddedRef& r) { return r.external; });
             ASSERT_NE(link_ref, kept->links.end());

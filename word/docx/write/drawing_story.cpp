@@ -1527,8 +1527,13 @@ namespace {
 bool kept_reference_available(const DocxWriteContext& ctx, const doc::EmbeddedRef* r) {
     if (!r || r->kind.empty() || r->target.empty()) return false;
     if (r->external) return true;
-    return (ctx.media_names.contains(r->target) && ctx.document->media.contains(r->target)) ||
-           kept_part_available(ctx, r->target);
+    if (ctx.media_names.contains(r->target) && ctx.document->media.contains(r->target)) return true;
+    // Diagram data names its drawing part by an id of the part that refers
+    // to it, which only a diagram read whole carries along: no copy of it
+    // is made for kept markup.
+    const auto entry = ctx.kept_manifest.find(r->target);
+    if (entry != ctx.kept_manifest.end() && entry->second.content_type.ends_with("diagramData+xml")) return false;
+    return kept_part_available(ctx, r->target);
 }
 
 const doc::EmbeddedRef* kept_reference(std::span<const doc::EmbeddedRef> refs, std::string_view id) {
@@ -1614,7 +1619,8 @@ bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const do
     }
     // A missing image goes as an empty frame of its size.
     if (relink_relationship_references(ctx, *kept, o.links, rels, 0))
-        ctx.left_out("kept markup", "a drawing's reference to an image no longer in the package is left out");
+        ctx.left_out("kept markup",
+                     "a drawing's reference to an image found neither in the package nor outside the package is left out");
     start_run(ctx, out, props, issues);
     if (frame_kind) out.append("<w:drawing>");
     write_xml_element(*kept, out);
