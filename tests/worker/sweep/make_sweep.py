@@ -340,6 +340,21 @@ def layout_cases():
            'textHeight="4252" hasTextRef="0" hasNumRef="0">' + table_para(table(head_rows, 3, 42000, 1600)) +
            '</hp:subList></hp:header></hp:ctrl>')
     c["header_inline_table"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 30, first_extra=hdr)
+    narrow = [[cell(r, k, [para([("칸 " + "가나 " * (1 + k), 0)])], 8000, 2000) for k in range(2)] for r in range(3)]
+    c["columns2_table_floating_offset"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 3 + [
+        table_para(table(narrow, 2, 16000, 6000, inline=False, vert_offset=1000, horz_align="RIGHT")),
+        para([(KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
+    c["table_between_lines_page_top"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 12 + [
+        para([(KO, 0)], page_break=True), table_para(table(small, 2, 20000, 6000, inline=False)),
+        para([(KO * 4, 0)])] + [para([(KO * 4, 0)])] * 3)
+    c["table_between_lines_after_table"] = dict(pp=[{}], body=[para([(KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, inline=False)),
+        table_para(table(small, 2, 20000, 6000, inline=False, vert_offset=600)), para([(KO * 4, 0)])])
+    c["columns2_text_box"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 2 + [
+        para([text_box(12000, 8000, [para([("상자 " * 6, 0)]), para([("둘째", 0)])]), (KO * 4, 0)])] +
+        [para([(KO * 3, 0)])] * 6)
+    c["columns2_picture_top_bottom"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 2 + [
+        para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM"), (KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
     return c
 
 
