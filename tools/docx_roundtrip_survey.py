@@ -3,6 +3,8 @@
 
     docx_roundtrip_survey.py [--mutate] BUILD_DIR SCRATCH_DIR INPUT...
 
+(--mutate may also stand after the inputs.)
+
 Each INPUT is a DOCX file, an HWP or HWPX file (converted first with
 BUILD_DIR/tools/hwp_to_docx) or a folder searched for all three. Every DOCX
 goes through BUILD_DIR/tools/docx_roundtrip (read, write, read again), and
@@ -71,9 +73,9 @@ def survey_one(build, label, docx, out, counts):
 
 
 def main(argv):
-    mutate = bool(argv) and argv[0] == "--mutate"
-    if mutate:
-        argv = argv[1:]
+    # --mutate may stand anywhere among the arguments.
+    mutate = "--mutate" in argv
+    argv = [a for a in argv if a != "--mutate"]
     if len(argv) < 3:
         print(__doc__)
         return 2

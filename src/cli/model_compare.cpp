@@ -772,8 +772,15 @@ void normalise_across_formats(model::HwpDocument& doc) {
             doc.preview = std::move(p);
         }
     }
-    // The blank preview an HWPX package gets when there is none.
+    // The blank preview an HWPX package gets when there is none; a GIF or
+    // bitmap preview in the PNG form a package gives it.
     if (doc.preview) {
+        if (doc.preview->image && doc.preview->image_format != PreviewImageFormat::Png) {
+            if (auto png = serializer::hwpx::preview_image_as_png(*doc.preview->image)) {
+                doc.preview->image = std::move(*png);
+                doc.preview->image_format = PreviewImageFormat::Png;
+            }
+        }
         if (doc.preview->text == "\r\n") doc.preview->text.reset();
         if (doc.preview->image == serializer::hwpx::default_preview_png()) {
             doc.preview->image.reset();

@@ -603,13 +603,41 @@ RestartMap page_restarts(const text::PaginationResult& pages) {
     return out;
 }
 
+// How far below its paragraph's top the tables the paragraph sets between
+// lines (top and bottom, at the paragraph's top) reach, with their outer
+// margins: the lines after it stand below them.
+int64_t between_lines_tables_foot(const HwpParagraph& p) {
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::HwpTable* t = c.table();
+        if (!t) continue;
+        const model::CommonObjAttr& cm = t->common;
+        if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+            cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+            continue;
+        foot = std::max(foot, int64_t{std::max<int32_t>(int32_t(cm.vertical_offset), 0)} +
+                                  std::max<int16_t>(t->outer_margin[2], 0) + int64_t{cm.height} +
+                                  std::max<int16_t>(t->outer_margin[3], 0));
+    }
+    return foot;
+}
+
 // The section's lines stacked again, starting from the top where a page or
-// a column begins, as documents store them.
-void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages) {
+// a column begins, as documents store them. With `below_tables`, the lines
+// after a paragraph holding a table set between lines go on below the
+// table, as the writer stores them (unless a page or column starts there),
+// and so does the paragraph's own line when it holds no text.
+void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages,
+                          bool below_tables = false) {
     const RestartMap restarts = page_restarts(pages);
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
-    for (size_t i = 0; i < paras.size(); ++i)
+    for (size_t i = 0; i < paras.size(); ++i) {
+        // The foot of the tables this paragraph sets between lines, when
+        // they end where the paragraph's lines do, on one page or column.
+        int64_t foot = 0;
+        if (below_tables && !restarts.contains({i + 1, 0})) foot = between_lines_tables_foot(paras[i]);
+        int64_t top = 0;
         for (size_t k = 0; k < paras[i].line_segs.size(); ++k) {
             model::LineSeg& seg = paras[i].line_segs[k];
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
@@ -618,10 +646,18 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     case LineRestart::Kind::ZoneStart: zone_tops[r->second.zone] = y; break;
                     case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; break;
                 }
+                if (k > 0) foot = 0;
+            }
+            if (k == 0) {
+                top = y;
+                // An empty paragraph's line stands below its table.
+                if (paras[i].text.empty()) y += foot;
             }
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
             y += int64_t(seg.line_height) + seg.line_spacing;
         }
+        if (foot > 0 && !paras[i].line_segs.empty()) y = std::max(y, top + foot);
+    }
 }
 
 // Where the page that a square object's paragraph starts on ends, for the
@@ -705,7 +741,7 @@ void compose_built_document(model::HwpDocument& document) {
         if (!laid || laid->pagination.size() != document.sections.size()) return;
     }
     for (size_t s = 0; s < document.sections.size(); ++s)
-        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s]);
+        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s], true);
 }
 
 }  // namespace drel::core

@@ -360,6 +360,43 @@ TEST(ComposeBuiltDocument, TablesTakeTheHeightOfTheirRows) {
               host.line_segs[0].vertical_pos + int32_t(t.common.height));
 }
 
+// A table a conversion set between lines (top and bottom, at its empty
+// paragraph's top, below it by its offset) stands in the stored layout as a
+// document keeps it: the paragraph's own line below the table with its
+// outer margins, and the next paragraph after that line, not beside or
+// under the table.
+TEST(ComposeBuiltDocument, LinesAfterATableSetBetweenLinesStandBelowIt) {
+    const struct {
+        int32_t offset;  // HWPUNIT
+        int16_t margin;  // outer margin, top and bottom
+    } cases[] = {{0, 0}, {600, 283}};
+    for (const auto& k : cases) {
+        model::HwpTable t = built_table({{built_para("cell")}, {built_para("cell")}}, {2000, 2000}, 200);
+        t.common.treat_as_char = false;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+        t.common.vert_align = model::VertAlign::Top;
+        t.common.vertical_offset = uint32_t(k.offset);
+        t.outer_margin = {k.margin, k.margin, k.margin, k.margin};
+        model::HwpDocument doc;
+        model::Section sec = one_section({built_para("before"), holding(std::move(t)), built_para("after")});
+        sec.section_def.page_def = page(1000, 480);
+        doc.sections.push_back(std::move(sec));
+        compose_built_document(doc);
+        const auto& paras = doc.sections[0].paragraphs;
+        for (const auto& p : paras) ASSERT_EQ(p.line_segs.size(), 1u) << k.offset;
+        const model::LineSeg& before = paras[0].line_segs[0];
+        const model::LineSeg& host = paras[1].line_segs[0];
+        const model::HwpTable& table = *paras[1].controls[0].table();
+        EXPECT_GE(table.common.height, 4000u) << k.offset;
+        const int32_t top = before.vertical_pos + before.line_height + before.line_spacing;
+        EXPECT_EQ(host.vertical_pos, top + k.offset + 2 * k.margin + int32_t(table.common.height)) << k.offset;
+        EXPECT_EQ(paras[2].line_segs[0].vertical_pos, host.vertical_pos + host.line_height + host.line_spacing)
+            << k.offset;
+    }
+}
+
 // A document built without lines (a conversion's result) gets a line for
 // every paragraph, the empty ones too, stacked down the page and starting
 // again from the top of each page drel lays it out on: a reader of the

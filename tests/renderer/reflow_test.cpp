@@ -342,6 +342,35 @@ TEST(Reflow, NumberHeadSetsTheFirstLineSize) {
     EXPECT_EQ(p.line_segs[1].line_height, 750);
 }
 
+TEST(Reflow, NumberHeadAsWideAsItsTextTakesItsFirstItemsWidth) {
+    // Twenty syllables at 10 px in a 100 px line under a number head as wide
+    // as its text: the number is counted where the paragraph is laid out, so
+    // the head is measured as the level's first item shows it ("1." with a
+    // 50 % gap, or "1. " with a space and no gap: 15 px either way, as drawn),
+    // on the first line, and on the following ones when it hangs.
+    const std::u32string text = U"가가가가가가가가가가가가가가가가가가가가";
+    struct Case {
+        const char* format;
+        int16_t gap;  // percent of the font size
+        bool hanging;
+        std::vector<uint32_t> want;
+    };
+    for (const Case& c : {Case{"^1.", 50, false, {0, 8, 18}}, Case{"^1. ", 0, false, {0, 8, 18}},
+                          Case{"^1.", 50, true, {0, 8, 16}}, Case{"", 50, false, {0, 9, 19}}}) {
+        ResolvedStyleSet set = styles(10, 0, 1);
+        model::Numbering n;
+        n.level_formats[0] = c.format;
+        n.heads[0].attr = 0x4u | (c.hanging ? 0x8u : 0u);
+        n.heads[0].text_offset = c.gap;
+        set.numberings.push_back(n);
+        set.para_styles[0].head_type = 2;
+        set.para_styles[0].num_id = 1;
+        model::HwpParagraph p = para(text);
+        reflow_paragraph(p, 100, set, 96);
+        EXPECT_EQ(starts(p), c.want) << c.format << " " << c.hanging;
+    }
+}
+
 TEST(Reflow, EndMarkShapeRaisesTheLastLine) {
     // The paragraph's end mark carries a 20 px shape: the last line is as tall.
     ResolvedStyleSet set = styles(10, 0, 1);

@@ -1398,8 +1398,9 @@ struct Opaque {
     std::string format;
     std::string xml;
     std::string text;
-    // The links outside the package that the kept markup names (a picture
-    // linked to an image file, not embedded), by the ids the markup uses.
+    // The relationships the kept markup names, by the ids the markup uses:
+    // links outside the package (a picture linked to an image file, not
+    // embedded) and the parts inside it that were kept beside the markup.
     std::vector<EmbeddedRef> links;
     bool operator==(const Opaque&) const = default;
 };

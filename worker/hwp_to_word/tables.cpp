@@ -631,7 +631,16 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // is left out, as HWP leaves it out where a paragraph begins a column
     // or page, where such tables mostly stand (a form's table on a page of
     // its own); elsewhere the table stands that much higher.
-    const int64_t after = margin(3) + std::max<int32_t>(host_shape->spacing_after, 0) / 2;
+    int64_t after = margin(3) + std::max<int32_t>(host_shape->spacing_after, 0) / 2;
+    // The paragraph's own empty line stands below the table where the
+    // stored layout set it there (at least the table's room down its page),
+    // as drel draws it: the room below the table takes that line too. A line
+    // stored higher takes no room of its own.
+    if (host.line_segs.size() == 1) {
+        const model::LineSeg& line = host.line_segs.front();
+        if (line.segment_width > 0 && int64_t{line.vertical_pos} >= int64_t{a.height} + margin(2) + margin(3))
+            after += int64_t{std::max<int32_t>(line.line_height, 0)} + std::max<int32_t>(line.line_spacing, 0);
+    }
     return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(after) / 100.0f, indent};
 }
 

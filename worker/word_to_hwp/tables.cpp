@@ -28,6 +28,9 @@ constexpr std::array<std::string_view, 11> kCarriedTableKeys = {
 constexpr std::array<std::string_view, 2> kCarriedExceptionKeys = {"cellMargins", "cellMarginsMask"};
 constexpr uint64_t kTableGridLimit = 4'000'000;
 constexpr doc::Quad kDefaultCellMargins = {0.0f, 5.4f, 0.0f, 5.4f};
+// The room (points) left to the empty line of a paragraph that holds a
+// table set between lines: the least exact pitch a word paragraph keeps.
+constexpr float kTableLineRoom = 0.7f;
 
 std::unexpected<std::string> refuse(WordToHwpContext& ctx, std::string_view source_id, std::string_view kind,
                                     std::string_view reason) {
@@ -510,11 +513,15 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     // A table that stands in its paragraph as a character is placed by the
     // paragraph's alignment and left margin: the paragraph takes the table's
     // alignment, and a left-aligned table's indent. One set between lines
-    // places itself.
+    // places itself. Its paragraph's own empty line, which HWP sets below
+    // the table, has no counterpart in the word flow: the next block follows
+    // the table's last row there. The line keeps only a hair of room.
     doc::ParaProps host;
     if (!between_lines) {
         if (t.common.horz_align != model::HorzAlign::Left) host.align = p.align;
         else if (p.indent && *p.indent != 0.0f) host.indent_left = p.indent;
+    } else {
+        host.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, kTableLineRoom};
     }
     auto paragraph = empty_hwp_paragraph(ctx, host);
     if (!paragraph) return paragraph;

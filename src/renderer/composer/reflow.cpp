@@ -468,10 +468,18 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     std::optional<layout::HeadMeasure> head = layout::measure_head_of_paragraph(p, styles, dpi);
     if (!head && ps && ps->head_type == layout::kHeadNumber) {
         // A number head as wide as its number: the number is counted where
-        // the paragraph is laid out, so only the gap after it is known here;
-        // its style still sets the first line's size.
+        // the paragraph is laid out, so it is measured here as the level's
+        // first item shows it, with the rest of the level's text (a dot, a
+        // space after it), which takes the first line's room as drawn; its
+        // style still sets the first line's size.
+        std::string first_item;
+        if (ps->num_id > 0 && ps->num_id <= styles.numberings.size()) {
+            const model::Numbering& n = styles.numberings[ps->num_id - 1];
+            first_item = layout::expand_numbering_format(n.level_formats[std::min<size_t>(ps->level, 6)], {}, n,
+                                                         n.level_start_numbers);
+        }
         const uint32_t last_shape = p.char_shapes.empty() ? 0 : p.char_shapes.back().char_shape_id;
-        head = layout::measure_number_head(p.para_shape_id, last_shape, styles, dpi, std::string());
+        head = layout::measure_number_head(p.para_shape_id, last_shape, styles, dpi, first_item);
     }
     if (head) {
         head_first = head->advance;

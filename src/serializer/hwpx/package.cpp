@@ -12,6 +12,7 @@
 
 #include "base/warnings.h"
 #include "parser/hwpx/chart_aux.h"
+#include "platform/image.h"
 #include "platform/xml_wellformed.h"
 #include "platform/zip_writer.h"
 #include "serializer/hwpx/context.h"
@@ -119,6 +120,19 @@ std::string fixed_manifest_xml() {
     return w.take();
 }
 
+std::optional<std::vector<uint8_t>> preview_image_as_png(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    std::optional<platform::RgbaImage> image;
+    const platform::ImageLimits limits{4096, uint64_t{64} << 20};
+    switch (platform::sniff_image_format(bytes)) {
+        case platform::ImageFormat::Gif: image = platform::decode_gif(bytes, limits); break;
+        case platform::ImageFormat::Bmp: image = platform::decode_bmp(bytes, limits.max_bytes); break;
+        default: return std::nullopt;
+    }
+    if (!image) return std::nullopt;
+    return platform::encode_png(*image, platform::PngColor::Rgba);
+}
+
 std::vector<uint8_t> default_preview_png() {
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto put32 = [&](std::vector<uint8_t>& v, uint32_t x) {
@@ -209,8 +223,9 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
     }
 
     // The preview: the parts kept from an HWPX source, else the document's
-    // own preview (an HWP 5 source's text, and its image when it is a PNG,
-    // the one form the part takes), else the defaults.
+    // own preview (an HWP 5 source's text, and its image: a PNG as it is, a
+    // GIF or bitmap drawn again as a PNG, the one form the part takes), else
+    // the defaults.
     const model::Preview* preview = doc.preview ? &*doc.preview : nullptr;
     if (auto kept = kept_part(doc, "Preview/PrvText.txt", false))
         deflated("Preview/PrvText.txt", *kept);
@@ -222,6 +237,8 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
         deflated("Preview/PrvImage.png", *kept);
     } else if (preview && preview->image && preview->image_format == model::PreviewImageFormat::Png) {
         zip.add("Preview/PrvImage.png", std::span<const uint8_t>(*preview->image));
+    } else if (auto drawn = preview && preview->image ? preview_image_as_png(*preview->image) : std::nullopt) {
+        zip.add("Preview/PrvImage.png", std::span<const uint8_t>(*drawn));
     } else {
         if (preview && preview->image && !preview->image->empty())
             ctx.losses.push_back(WriteLoss{"preview image", std::nullopt, std::nullopt,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -77,6 +79,56 @@ TEST(HwpxPackageWriter, DefaultPreviewImageDecodes) {
     std::vector<uint8_t> pixel(PNG_IMAGE_SIZE(image), 0xAA);
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixel.data(), 0, nullptr)) << image.message;
     EXPECT_EQ(pixel, (std::vector<uint8_t>{0, 0}));  // grey 0, fully transparent
+}
+
+// An HWP 5 file keeps its thumbnail as a GIF or a bitmap; the package takes
+// only a PNG, so the same picture is drawn again as one. Bytes no decoder
+// reads still give the blank preview, and say so.
+TEST(HwpxPackageWriter, PreviewPicturesOfHwp5FilesBecomePngs) {
+    // 3 x 2: red, blue, red / blue, blue, red (the bitmap stores the rows bottom up).
+    const model::Bytes gif{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00, 0x00, 0xff, 0x00,
+                           0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                           0x03, 0x00, 0x02, 0x00, 0x00, 0x08, 0x07, 0x00, 0x01, 0x04, 0x10, 0x38, 0x30, 0x20, 0x00,
+                           0x3b};
+    const model::Bytes bmp{0x42, 0x4d, 0x4e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00, 0x28,
+                           0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0xc4, 0x0e, 0x00, 0x00, 0xc4, 0x0e, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0xff, 0x00, 0x00,
+                           0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff,
+                           0x00, 0x00, 0x00};
+    const std::vector<uint8_t> red_blue{255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0};
+    struct Case {
+        const char* what;
+        model::Bytes image;
+        bool kept;
+    };
+    model::Bytes damaged = gif;
+    damaged.resize(20);
+    for (const Case& c : {Case{"gif", gif, true}, Case{"bitmap", bmp, true}, Case{"damaged gif", damaged, false}}) {
+        model::HwpDocument doc = document(1);
+        doc.preview = model::Preview{};
+        doc.preview->image = c.image;
+        doc.preview->image_format = model::sniff_preview_image_format(c.image);
+        auto r = serialize_hwpx(doc);
+        ASSERT_TRUE(r) << c.what;
+        const std::string png = entry(r->bytes, "Preview/PrvImage.png");
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << c.what;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << c.what;
+        const bool lost = std::ranges::any_of(r->losses, [](const WriteLoss& l) { return l.kind == "preview image"; });
+        if (c.kept) {
+            EXPECT_EQ(image.width, 3u) << c.what;
+            EXPECT_EQ(image.height, 2u) << c.what;
+            EXPECT_EQ(pixels, red_blue) << c.what;
+            EXPECT_FALSE(lost) << c.what;
+        } else {
+            EXPECT_EQ(image.width, 1u) << c.what;
+            EXPECT_TRUE(lost) << c.what;
+        }
+    }
 }
 
 TEST(HwpxPackageWriter, EntriesInOrder) {

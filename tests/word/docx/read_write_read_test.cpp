@@ -1,7 +1,8 @@
 // A DOCX read, written and read again keeps what the first read gave: drop
 // caps of several letters, simple fields (each result run's formatting),
 // groups holding a chart, the descriptions of both branches of kept
-// alternate content, and the links of kept picture frames.
+// alternate content, and the links of kept picture frames and of kept
+// groups holding linked pictures.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -366,6 +367,150 @@ TEST(ReadWriteRead, KeptPictureFrameKeepsItsLinkOutsideThePackage) {
             }
         }
     }
+}
+
+// A 1x1 PNG for pictures embedded beside a linked one.
+constexpr unsigned char kPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                  0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                  0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                  0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+                                  0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+std::string group_member_picture(int id, std::string_view blip, int x) {
+    return R"(<pic:pic><pic:nvPicPr><pic:cNvPr id=")" + std::to_string(id) + R"(" name="Picture )" + std::to_string(id) +
+           R"("/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip )" + std::string(blip) +
+           R"(/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=")" + std::to_string(x) +
+           R"(" y="0"/><a:ext cx="914400" cy="914400"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)";
+}
+
+// A group (or, with `canvas`, a drawing canvas) of the given members.
+std::string group_frame(std::string_view frame, std::string_view members, bool canvas = false) {
+    const std::string end = frame == "wp:anchor" ? "</wp:anchor>" : "</wp:inline>";
+    const std::string start =
+        frame == "wp:anchor"
+            ? R"(<wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="2" behindDoc="0" locked="0")"
+              R"( layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column">)"
+              R"(<wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset>)"
+              R"(</wp:positionV><wp:extent cx="1828800" cy="914400"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/>)"
+            : R"(<wp:inline><wp:extent cx="1828800" cy="914400"/>)";
+    return "<w:p><w:r><w:drawing>" + start +
+           R"(<wp:docPr id="1" name="Group 1" descr="pictures side by side"/><wp:cNvGraphicFramePr/><a:graphic>)" +
+           (canvas ? R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"><wpc:wpc>)"
+                     R"(<wpc:bg/><wpc:whole/>)" +
+                         std::string(members) + "</wpc:wpc>"
+                   : R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"><wpg:wgp>)"
+                     R"(<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1828800" cy="914400"/>)"
+                     R"(<a:chOff x="0" y="0"/><a:chExt cx="1828800" cy="914400"/></a:xfrm></wpg:grpSpPr>)" +
+                         std::string(members) + "</wpg:wgp>") +
+           "</a:graphicData></a:graphic>" + end + "</w:drawing></w:r></w:p>";
+}
+
+// The blip references of markup, in order, as attribute=value texts.
+std::vector<std::string> blip_references(std::string_view xml) {
+    std::vector<std::string> out;
+    for (size_t at = xml.find("<a:blip "); at != std::string_view::npos; at = xml.find("<a:blip ", at + 1)) {
+        const size_t end = xml.find('>', at);
+        const std::string_view tag = xml.substr(at, end - at);
+        for (std::string_view attr : {"r:embed=\"", "r:link=\""})
+            if (const size_t a = tag.find(attr); a != std::string_view::npos)
+                out.emplace_back(tag.substr(a, tag.find('"', a + attr.size()) + 1 - a));
+    }
+    return out;
+}
+
+TEST(ReadWriteRead, GroupHoldingALinkedPictureComesBackWhole) {
+    const std::string link = "file:///C:/Pictures/a%20linked%20picture&more.png";
+    const struct Case {
+        const char* name;
+        std::string frame;
+        std::string members;
+        size_t links, embedded;  // pictures linked outside and embedded in the package
+        bool canvas = false;
+    } cases[] = {
+        {"inline, one linked picture", "wp:inline", group_member_picture(2, R"(r:link="rIdLink")", 0), 1, 0},
+        {"anchored, two linked pictures", "wp:anchor",
+         group_member_picture(2, R"(r:link="rIdLink")", 0) + group_member_picture(3, R"(r:link="rIdLink")", 914400), 2, 0},
+        {"a linked and an embedded picture", "wp:inline",
+         group_member_picture(2, R"(r:link="rIdLink")", 0) + group_member_picture(3, R"(r:embed="rIdPng")", 914400), 1, 1},
+        {"a canvas holding a linked picture", "wp:inline", group_member_picture(2, R"(r:link="rIdLink")", 0), 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = group_frame(c.frame, c.members, c.canvas);
+        d.external_relationships = {{"rIdLink", std::string(kRel) + "image", link}};
+        if (c.embedded) {
+            d.parts.emplace_back("word/media/dot.png", std::vector<uint8_t>(std::begin(kPng), std::end(kPng)));
+            d.defaults = {{"png", "image/png"}};
+            d.relationships = {{"rIdPng", std::string(kRel) + "image", "media/dot.png"}};
+        }
+        const doc::WordDocument first = read(testing::build_minimal_docx(d));
+        auto written = write_docx_with_report(first);
+        ASSERT_TRUE(written);
+        for (const WriteReportEntry& e : written->report.entries) ADD_FAILURE() << e.kind << ": " << e.reason;
+        auto parts = open_package(written->bytes);
+        ASSERT_TRUE(parts);
+        const auto main = find_part(*parts, "word/document.xml");
+        const auto rels = find_part(*parts, "word/_rels/document.xml.rels");
+        ASSERT_TRUE(main && rels);
+        const std::string main_xml(main->begin(), main->end()), rels_xml(rels->begin(), rels->end());
+        const std::string container = c.canvas ? "<wpc:wpc>" : "<wpg:wgp>";
+        EXPECT_EQ(count(main_xml, container), 1u);
+        EXPECT_EQ(count(main_xml, "<pic:pic>"), c.links + c.embedded);
+        EXPECT_EQ(count(main_xml, "<" + c.frame + (c.frame == "wp:anchor" ? " " : ">")), 1u);
+        // One external relationship, escaped, to the same file, named by every linked picture.
+        EXPECT_EQ(count(rels_xml, "TargetMode=\"External\""), 1u);
+        EXPECT_EQ(count(rels_xml, "Target=\"file:///C:/Pictures/a%20linked%20picture&amp;more.png\""), 1u);
+        const doc::WordDocument second = read(written->bytes);
+        for (const auto* doc : {&first, &second}) {
+            const auto objects = body_objects(*doc);
+            ASSERT_EQ(objects.size(), 1u);
+            const auto* kept = std::get_if<doc::obj::Opaque>(&objects[0].v);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->format, c.frame);
+            EXPECT_EQ(count(kept->xml, container), 1u);
+            EXPECT_NE(kept->xml.find("descr=\"pictures side by side\""), std::string::npos);
+            const auto link_ref = std::ranges::find_if(kept->links, [](const doc::EmbeddedRef& r) { return r.external; });
+            ASSERT_NE(link_ref, kept->links.end());
+            EXPECT_EQ(link_ref->target, link);
+            const auto refs = blip_references(kept->xml);
+            ASSERT_EQ(refs.size(), c.links + c.embedded) << kept->xml;
+            EXPECT_EQ(std::ranges::count(refs, "r:link=\"" + link_ref->id + "\""), static_cast<long>(c.links));
+            if (c.embedded) {
+                const auto embed_ref =
+                    std::ranges::find_if(kept->links, [](const doc::EmbeddedRef& r) { return !r.external; });
+                ASSERT_NE(embed_ref, kept->links.end());
+                EXPECT_EQ(refs.back(), "r:embed=\"" + embed_ref->id + "\"");
+                // The embedded picture's bytes are in the package it names.
+                const auto png = find_part(*parts, embed_ref->target);
+                if (doc == &second) {
+                    ASSERT_TRUE(png) << embed_ref->target;
+                    EXPECT_TRUE(std::ranges::equal(*png, kPng));
+                }
+            }
+        }
+    }
+
+    // A member naming a part that is gone (a chart) would leave a broken
+    // group: it is left out and reported, not written half.
+    testing::MinimalDocx broken;
+    broken.body = group_frame(
+        "wp:inline",
+        group_member_picture(2, R"(r:link="rIdLink")", 0) +
+            R"(<wpg:graphicFrame><wpg:cNvPr id="3" name="Chart 3"/><wpg:cNvFrPr/><wpg:xfrm><a:off x="914400" y="0"/>)"
+            R"(<a:ext cx="914400" cy="914400"/></wpg:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
+            R"(<c:chart r:id="rIdChart"/></a:graphicData></a:graphic></wpg:graphicFrame>)");
+    broken.external_relationships = {{"rIdLink", std::string(kRel) + "image", link}};
+    const doc::WordDocument first = read(testing::build_minimal_docx(broken));
+    ASSERT_EQ(body_objects(first).size(), 1u);
+    auto written = write_docx_with_report(first);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(std::ranges::any_of(written->report.entries, [](const WriteReportEntry& e) { return e.kind == "kept markup"; }));
+    auto parts = open_package(written->bytes);
+    ASSERT_TRUE(parts);
+    const auto main = find_part(*parts, "word/document.xml");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(count(std::string(main->begin(), main->end()), "<wpg:wgp>"), 0u);
 }
 
 }  // namespace

@@ -1424,6 +1424,28 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         EXPECT_NEAR(in_flow->indent, c.indent, 1e-3f) << int(c.align) << " " << c.offset;
     }
 
+    // The paragraph's own empty line: stored at least the table's room
+    // (9464 with its outer margins) down its page, it stands below the
+    // table, as drel draws it, and the room below takes it (its height and
+    // spacing, 16 pt); stored higher, or not drawn, it takes no room of its
+    // own and the room below is the bottom margin alone.
+    struct HostLine {
+        int32_t vertical_pos;
+        int32_t segment_width;
+        float after;
+    };
+    for (const HostLine& c : {HostLine{9464, 42520, 18.83f}, HostLine{30000, 42520, 18.83f},
+                              HostLine{9463, 42520, 2.83f}, HostLine{0, 42520, 2.83f}, HostLine{30000, 0, 2.83f}}) {
+        model::HwpParagraph host = host_of(top_and_bottom());
+        host.line_segs = {model::LineSeg{.vertical_pos = c.vertical_pos, .line_height = 1000, .text_height = 1000,
+                                         .baseline_distance = 850, .line_spacing = 600,
+                                         .segment_width = c.segment_width}};
+        const auto flow = table_in_flow(top_and_bottom(), host, &plain, 481.88f);
+        ASSERT_TRUE(flow) << c.vertical_pos;
+        EXPECT_FLOAT_EQ(flow->before, 7.83f) << c.vertical_pos;
+        EXPECT_FLOAT_EQ(flow->after, c.after) << c.vertical_pos << " " << c.segment_width;
+    }
+
     // Spacing around its paragraph: the spacing after (stored doubled)
     // follows the table; the spacing before, which HWP leaves out at a
     // column's top where such tables mostly stand, adds nothing.

@@ -296,6 +296,65 @@ def cases():
                 pp=[dict(ls_type=kind, ls_value=value)],
                 body=[para([(KO, 0)]), table_para(table(rows, 3, 42000, 32000)), para([(KO, 0)])])
     c.update(feature_cases())
+    c.update(layout_cases())
+    return c
+
+
+def layout_cases():
+    """Layouts users build of several features together."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    # Two columns of 20693 each (1134 apart).
+    small = [[cell(r, k, [para([("칸 " + "가나다 " * (1 + k), 0)])], 10000, 2000) for k in range(2)] for r in range(3)]
+    c["columns2_table"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 3 + [
+        table_para(table(small, 2, 20000, 6000)), para([(KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
+    c["columns2_table_between_lines"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 3 + [
+        table_para(table(small, 2, 20000, 6000, inline=False)), para([(KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
+    c["columns2_picture_inline"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 3 + [
+        para([(KO, 0), picture(8000, 6000), (KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
+    c["columns2_picture_square"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 2 + [
+        para([picture(8000, 6000, inline=False, wrap="SQUARE"), (KO * 4, 0)])] + [para([(KO * 3, 0)])] * 6)
+    pic_rows = [[cell(0, 0, [para([("그림 칸", 0)]), para([picture(6000, 4500)])], 21000, 7000),
+                 cell(0, 1, [para([(KO, 0)])], 21000, 7000)],
+                [cell(1, 0, [para([("아래 칸", 0)])], 21000, 2000), cell(1, 1, [para([("끝", 0)])], 21000, 2000)]]
+    c["picture_in_cell"] = dict(pp=[{}], images=img, body=[para([(KO, 0)]), table_para(table(pic_rows, 2, 42000, 9000)),
+                                                           para([(KO * 2, 0)])])
+    long_rows = [[cell(r, k, [para([(f"{r}행 {k}열 가나다", 0)])], 10000, 2000) for k in range(2)] for r in range(24)]
+    c["columns2_table_split"] = dict(pp=[{}], cols=2, body=[para([(KO * 3, 0)])] * 8 + [
+        table_para(table(long_rows, 2, 20000, 48000, inline=False)), para([(KO * 2, 0)])] + [para([(KO * 3, 0)])] * 4)
+    c["text_box_paras"] = dict(pp=[{}, dict(align="CENTER")], body=[
+        para([text_box(20000, 12000, [para([("첫 문단 " + KO, 0)]), para([("가운데 줄", 0)], 1),
+                                      para([("셋째 문단 " * 3, 0)]), para([("", 0)]), para([("끝 문단", 1)])]),
+              (KO * 4, 0)]),
+        para([(KO * 4, 0)])])
+    c["mixed_inline_pictures"] = dict(pp=[{}], images=img, body=[
+        para([(KO, 0), picture(4000, 3000), (KO, 0), picture(6000, 3000, item="image2", px=(6, 3)), (KO, 0)]),
+        para([(KO * 2, 0)]),
+        para([picture(12000, 8000), (KO * 2, 0)]),
+        para([(KO, 0), picture(2000, 2000), ("작은 그림 ", 0), picture(2000, 2000, item="image2", px=(6, 3)),
+              (KO * 2, 0)]),
+        para([(KO * 3, 0)])])
+    head_rows = [[cell(0, k, [para([(t, 0)])], 14000, 1600) for k, t in enumerate(("문서 번호", "제목", "쪽"))]]
+    hdr = ('<hp:ctrl><hp:header id="1" applyPageType="BOTH"><hp:subList id="" textDirection="HORIZONTAL" '
+           'lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" linkListNextIDRef="0" textWidth="42520" '
+           'textHeight="4252" hasTextRef="0" hasNumRef="0">' + table_para(table(head_rows, 3, 42000, 1600)) +
+           '</hp:subList></hp:header></hp:ctrl>')
+    c["header_inline_table"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 30, first_extra=hdr)
+    narrow = [[cell(r, k, [para([("칸 " + "가나 " * (1 + k), 0)])], 8000, 2000) for k in range(2)] for r in range(3)]
+    c["columns2_table_floating_offset"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 3 + [
+        table_para(table(narrow, 2, 16000, 6000, inline=False, vert_offset=1000, horz_align="RIGHT")),
+        para([(KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
+    c["table_between_lines_page_top"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 12 + [
+        para([(KO, 0)], page_break=True), table_para(table(small, 2, 20000, 6000, inline=False)),
+        para([(KO * 4, 0)])] + [para([(KO * 4, 0)])] * 3)
+    c["table_between_lines_after_table"] = dict(pp=[{}], body=[para([(KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, inline=False)),
+        table_para(table(small, 2, 20000, 6000, inline=False, vert_offset=600)), para([(KO * 4, 0)])])
+    c["columns2_text_box"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 2 + [
+        para([text_box(12000, 8000, [para([("상자 " * 6, 0)]), para([("둘째", 0)])]), (KO * 4, 0)])] +
+        [para([(KO * 3, 0)])] * 6)
+    c["columns2_picture_top_bottom"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 2 + [
+        para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM"), (KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
     return c
 
 

@@ -229,6 +229,15 @@ TEST(Tables, TheTableParagraphPlacesTheTable) {
             const model::ParaShape& ps = c.info().para_shapes.at(got.p.para_shape_id);
             EXPECT_EQ(ps.alignment, kept_whole ? k.para_align : model::Alignment::Left) << int(k.para_align);
             EXPECT_EQ(ps.margin_left, kept_whole ? k.margin_left : 0) << int(k.para_align);
+            // Set between lines, the table has its paragraph's empty line
+            // below it, which the word flow does not have: the line keeps
+            // no more than a hair of room (a fixed 0.7 pt, in 1/200 pt).
+            if (!kept_whole) {
+                EXPECT_EQ(ps.line_spacing_type, model::LineSpacingType::Fixed) << int(k.para_align);
+                EXPECT_EQ(ps.line_spacing, 140) << int(k.para_align);
+            } else {
+                EXPECT_EQ(ps.line_spacing_type, model::LineSpacingType::Percent) << int(k.para_align);
+            }
         }
 }
 

@@ -472,10 +472,10 @@ void DrawingReader::keep(const XmlElement& e, std::string_view why) {
     doc::obj::Opaque o;
     o.format = std::string(e.name.view());
     write_xml_element(e, o.xml);
-    // A link outside the package goes back as the same link; the parts
-    // inside were kept above.
+    // A link outside the package goes back as the same link, a part inside
+    // (kept above) as its copy; a part that could not be kept is not named.
     for (doc::EmbeddedRef& r : embedded_markup(e, rels()).refs)
-        if (r.external) o.links.push_back(std::move(r));
+        if (r.external || story_.state().kept.contains(r.target)) o.links.push_back(std::move(r));
     out_.push_back({std::move(o)});
     story_.unread(why);
 }

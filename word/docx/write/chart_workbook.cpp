@@ -233,7 +233,7 @@ std::expected<std::vector<uint8_t>, DocxError> build_chart_workbook_package(cons
     std::vector<PackageEntry> entries;
     entries.reserve(parts->size());
     for (const auto& [name, text] : *parts)
-        entries.push_back({name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}});
+        entries.push_back({name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, std::nullopt});
     return write_zip_package(entries);
 }
 

@@ -998,7 +998,8 @@ std::expected<DocxWriteResult, DocxError> write_docx_with_report(const doc::Word
             entries.push_back({p.name, document, std::pair{stream.crc, stream.size}});
             continue;
         }
-        entries.push_back({p.name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size())});
+        entries.push_back({p.name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size()),
+                           std::nullopt});
     }
     auto bytes = write_zip_package(entries, options);
     if (!bytes) return std::unexpected(bytes.error());

@@ -1522,12 +1522,46 @@ std::string write_model3d_graphic_parts(DocxWriteContext& ctx, const doc::Model3
 
 namespace {
 
-// Points every relationship reference below `e` that names one of the
-// kept links outside the package at that same link again, and drops the
-// others; true when one was dropped. The link is written as read and never
-// followed.
-bool relink_relationship_references(XmlElement& e, std::span<const doc::EmbeddedRef> links, RelationshipSet& rels,
-                                    size_t depth) {
+// Whether a kept reference can be written again: a link outside the package,
+// a picture the media store holds, or a kept part that can be copied.
+bool kept_reference_available(const DocxWriteContext& ctx, const doc::EmbeddedRef* r) {
+    if (!r || r->kind.empty() || r->target.empty()) return false;
+    if (r->external) return true;
+    if (ctx.media_names.contains(r->target) && ctx.document->media.contains(r->target)) return true;
+    // Diagram data names its drawing part by an id of the part that refers
+    // to it, which only a diagram read whole carries along: no copy of it
+    // is made for kept markup.
+    const auto entry = ctx.kept_manifest.find(r->target);
+    if (entry != ctx.kept_manifest.end() && entry->second.content_type.ends_with("diagramData+xml")) return false;
+    return kept_part_available(ctx, r->target);
+}
+
+const doc::EmbeddedRef* kept_reference(std::span<const doc::EmbeddedRef> refs, std::string_view id) {
+    const auto it = std::ranges::find_if(refs, [&](const doc::EmbeddedRef& r) { return r.id == id; });
+    return it == refs.end() ? nullptr : &*it;
+}
+
+// Whether a reference below `e` that cannot be written again stands
+// anywhere but on a picture's blip (where leaving it out leaves an empty
+// picture of its size).
+bool loses_more_than_pictures(const DocxWriteContext& ctx, const XmlElement& e,
+                              std::span<const doc::EmbeddedRef> refs, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return true;
+    for (const auto& a : e.attributes)
+        if (is_relationship_attribute(a.name) && e.name != "a:blip" &&
+            !kept_reference_available(ctx, kept_reference(refs, a.value)))
+            return true;
+    for (const auto& n : e.children)
+        if (const XmlElement* c = n.element(); c && loses_more_than_pictures(ctx, *c, refs, depth + 1)) return true;
+    return false;
+}
+
+// Points every relationship reference below `e` at what it named when read,
+// in relationships of `rels`: a link outside the package at that same link
+// again (written as read, never followed), a kept part at its copy; drops
+// the others. True when one was dropped.
+bool relink_relationship_references(DocxWriteContext& ctx, XmlElement& e, std::span<const doc::EmbeddedRef> refs,
+                                    RelationshipSet& rels, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return false;
     XmlAttributeList kept;
     bool dropped = false;
@@ -1536,17 +1570,20 @@ bool relink_relationship_references(XmlElement& e, std::span<const doc::Embedded
             kept.push_back(std::move(a));
             continue;
         }
-        const auto link = std::ranges::find_if(links, [&](const doc::EmbeddedRef& r) { return r.id == a.value; });
-        if (link == links.end() || !link->external || link->kind.empty() || link->target.empty()) {
+        const doc::EmbeddedRef* r = kept_reference(refs, a.value);
+        std::vector<size_t> added;
+        const auto id =
+            kept_reference_available(ctx, r) ? relate_kept_reference(ctx, *r, rels, ctx.copied_parts, added) : std::nullopt;
+        if (!id) {
             dropped = true;
             continue;
         }
-        a.value = rels.add(link->kind, link->target, true);
+        a.value = *id;
         kept.push_back(std::move(a));
     }
     e.attributes = std::move(kept);
     for (auto& n : e.children)
-        if (XmlElement* c = n.element()) dropped |= relink_relationship_references(*c, links, rels, depth + 1);
+        if (XmlElement* c = n.element()) dropped |= relink_relationship_references(ctx, *c, refs, rels, depth + 1);
     return dropped;
 }
 
@@ -1561,8 +1598,13 @@ bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const do
     if (frame_kind) {
         const XmlElement* graphic = xml_find_child(*kept, "a:graphic");
         const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
-        if (!data || xml_attr(*data, "uri").value_or("") != "http://schemas.openxmlformats.org/drawingml/2006/picture")
-            return false;
+        const std::string_view uri = data ? xml_attr(*data, "uri").value_or("") : "";
+        // A group or canvas goes back whole while all it loses is pictures
+        // whose image is gone; one whose other members name parts that are
+        // no longer there would be broken.
+        const bool members = uri == kGroupUri || uri == kCanvasUri;
+        if (uri != kPictureUri && !members) return false;
+        if (members && loses_more_than_pictures(ctx, *kept, o.links, 0)) return false;
         for (auto& n : kept->children)
             if (XmlElement* c = n.element(); c && c->name == "wp:docPr") {
                 const std::string id = next_drawing_id(ctx);
@@ -1575,10 +1617,10 @@ bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const do
                 if (!set) c->attributes.push_back({"id", id});
             }
     }
-    // The parts its ids name inside the package were not kept with it: a
-    // missing image goes as an empty frame of its size.
-    if (relink_relationship_references(*kept, o.links, rels, 0))
-        ctx.left_out("kept markup", "a drawing's link to an image outside the package is left out");
+    // A missing image goes as an empty frame of its size.
+    if (relink_relationship_references(ctx, *kept, o.links, rels, 0))
+        ctx.left_out("kept markup",
+                     "a drawing's reference to an image found neither in the package nor outside the package is left out");
     start_run(ctx, out, props, issues);
     if (frame_kind) out.append("<w:drawing>");
     write_xml_element(*kept, out);

@@ -26,9 +26,11 @@ void write_drawing_object(DocxWriteContext& ctx, std::string& out, const doc::In
                           const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues);
 
 // Drawing markup the reader kept whole (a picture frame of a linked or
-// missing image, a VML object it does not model) written back: its links
-// outside the package as read, in relationships of `rels`, without the
-// references it can no longer resolve; false when the markup is neither.
+// missing image, a group or canvas holding one, a VML object it does not
+// model) written back: its links outside the package as read and its kept
+// parts copied, in relationships of `rels`, without the references it can
+// no longer resolve; false when the markup is none of these, or a group or
+// canvas would lose more than the images of its pictures.
 bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const doc::obj::Opaque& o,
                                const doc::CharProps& props, RelationshipSet& rels, PropIssues* issues);
 // The drawing ids the shapes of every story keep (group members included).

@@ -534,6 +534,21 @@ void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, f
     fit_kept_markup(ctx, e, w, h, f, descr, depth, nullptr);
 }
 
+std::optional<std::string> relate_kept_reference(DocxWriteContext& ctx, const doc::EmbeddedRef& r, RelationshipSet& rels,
+                                                 IdMap& rename, std::vector<size_t>& added, std::string* written) {
+    if (r.external) return rels.add(r.kind, r.target, true);
+    if (const auto media = ctx.media_names.find(r.target);
+        media != ctx.media_names.end() && ctx.document->media.contains(r.target)) {
+        // A picture the media store holds is stored once, as media.
+        ctx.used_media.insert(r.target);
+        return rels.add(r.kind, "media/" + media->second, false);
+    }
+    const auto copy = copy_kept_part(ctx, r.target, rename, added);
+    if (!copy) return std::nullopt;
+    if (written) *written = *copy;
+    return rels.add(r.kind, relative_part_target(kStoryPartName, *copy), false);
+}
+
 std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc::Embedded& object, RelationshipSet& rels,
                                                 const EmbeddedFrame* frame, std::string_view what) {
     if (ctx.embedded_markup_budget < object.xml.size()) {
@@ -575,21 +590,11 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
     std::vector<size_t> added;
     std::vector<std::pair<std::string, std::string>> written_parts;  // kept part, its copy
     for (const auto& r : object.refs) {
-        std::string id;
-        if (r.external) {
-            id = rels.add(r.kind, r.target, true);
-        } else if (const auto media = ctx.media_names.find(r.target);
-                   media != ctx.media_names.end() && ctx.document->media.contains(r.target)) {
-            // A picture the media store holds is stored once, as media.
-            id = rels.add(r.kind, "media/" + media->second, false);
-            ctx.used_media.insert(r.target);
-        } else {
-            const auto written = copy_kept_part(ctx, r.target, *rename, added);
-            if (!written) continue;
-            id = rels.add(r.kind, relative_part_target(kStoryPartName, *written), false);
-            written_parts.emplace_back(r.target, *written);
-        }
-        ids[r.id] = id;
+        std::string written;
+        const auto id = relate_kept_reference(ctx, r, rels, *rename, added, &written);
+        if (!id) continue;
+        if (!written.empty()) written_parts.emplace_back(r.target, std::move(written));
+        ids[r.id] = *id;
     }
     for (const auto& id : referenced)
         if (!ids.contains(id)) {

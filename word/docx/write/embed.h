@@ -34,6 +34,15 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
                                                 RelationshipSet& rels, const EmbeddedFrame* frame,
                                                 std::string_view what);
 
+// The id under which `rels` names what one kept reference names: the same
+// link outside the package (written as read, never followed), the picture
+// the media store holds (stored once, as media), or a copy of the kept part
+// made by `copy_kept_part` (its written name also to `written`); none when
+// the part cannot be had.
+std::optional<std::string> relate_kept_reference(DocxWriteContext& ctx, const doc::EmbeddedRef& r, RelationshipSet& rels,
+                                                 std::map<std::string, std::string, std::less<>>& rename,
+                                                 std::vector<size_t>& added, std::string* written = nullptr);
+
 // Copies a kept part and every kept part it relates to into the pending
 // parts, recording source -> written names in `rename`; the written name, or
 // none when the part is not available. Indexes of the parts added go to `added`.

@@ -195,7 +195,7 @@ bool text_matches_tree(std::string_view xml, const XmlElement& tree) {
                     e = next_element(stack.back());
                 }
                 if (!e || !same_tag(*e, *ev)) return false;
-                stack.push_back(Frame{e});
+                stack.push_back(Frame{.e = e, .next = 0, .text = {}, .node = {}});
                 if (ev->kind == drel::platform::XmlEventKind::Start) break;
                 [[fallthrough]];
             }
