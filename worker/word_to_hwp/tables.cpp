@@ -8,6 +8,7 @@
 #include "docx/styles/effective.h"
 #include "docx/styles/overlays.h"
 #include "docx/styles/table_styles.h"
+#include "parser/hwpx/attrs.h"
 #include "worker/word_to_hwp/borders.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
@@ -198,15 +199,20 @@ std::optional<float> table_room_height(const doc::Block& block, bool above) {
 
 // The width of the line a word row draws along its top edge: the widest
 // top border of its cells, a cell's own or else the table's (none and
-// empty borders draw nothing).
+// empty borders draw nothing), at the HWP line width it becomes.
 float top_border_width(const doc::Row& row, const std::optional<doc::Borders>& table_borders) {
+    // HWP's line widths (mm), as the border conversion picks them.
+    static constexpr std::array<double, 16> kLineWidths = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
+                                                           0.6, 0.7,  1.0,  1.5, 2.0,  3.0, 4.0, 5.0};
     float width = 0.0f;
     for (const doc::Cell& c : row.cells) {
         std::optional<doc::Border> top = c.props.borders ? c.props.borders->top : std::nullopt;
         if (!top && table_borders) top = table_borders->top;
-        if (top && top->style != doc::BorderStyle::None && top->style != doc::BorderStyle::Empty &&
-            std::isfinite(top->width))
-            width = std::max(width, top->width);
+        if (!top || top->style == doc::BorderStyle::None || top->style == doc::BorderStyle::Empty ||
+            !std::isfinite(top->width) || top->width <= 0.0f)
+            continue;
+        const uint8_t index = drel::hwpx::nearest_border_width_index(static_cast<double>(top->width) * 25.4 / 72.0);
+        width = std::max(width, static_cast<float>(kLineWidths[index % kLineWidths.size()] * 72.0 / 25.4));
     }
     return width;
 }
@@ -550,31 +556,39 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     const auto in_flow = [&](const doc::Block& block) {
         return std::holds_alternative<doc::Table>(block.v) && ctx.stories_in_progress.empty();
     };
+    // The room below a table may hold more than its margin (the room of its
+    // paragraph's line below it): the table takes as much below as it takes
+    // above, and a paragraph of the rest's height stays.
     std::optional<float> above;
-    bool after_table = false;  // the last paragraph converted holds a table
+    std::optional<float> margin_above;  // of the table the last paragraph converted holds
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
         id += std::to_string(i);
         const doc::Block& block = *blocks[i];
-        if (after_table)
+        std::optional<doc::Paragraph> rest;  // what a room below leaves
+        if (margin_above)
             if (const auto below = table_room_height(block, false)) {
+                const float margin = std::min(*below, *margin_above);
                 model::HwpTable& t = *out.back().controls.front().table();
-                t.outer_margin[3] = static_cast<int16_t>(std::lround(*below * 100.0f));
-                after_table = false;
-                continue;
+                t.outer_margin[3] = static_cast<int16_t>(std::lround(margin * 100.0f));
+                margin_above.reset();
+                if (*below - margin < 0.05f) continue;
+                rest = std::get<doc::Paragraph>(block.v);
+                rest->props.line_spacing->value = *below - margin;
             }
-        after_table = false;
+        margin_above.reset();
         if (i + 1 < blocks.size() && in_flow(*blocks[i + 1]))
             if ((above = table_room_height(block, true))) continue;
-        auto converted = std::holds_alternative<doc::Paragraph>(block.v)
+        auto converted = rest ? convert_paragraph_content_to_hwp(ctx, *rest, id, depth + 1)
+                         : std::holds_alternative<doc::Paragraph>(block.v)
                              ? convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(block.v), id, depth + 1)
                              : convert_table_to_hwp(ctx, std::get<doc::Table>(block.v), id, depth);
         if (!converted) return std::unexpected(std::move(converted.error()));
         out.push_back(std::move(*converted));
-        if (in_flow(block)) {
+        if (in_flow(block) && above) {
             model::HwpTable& t = *out.back().controls.front().table();
-            if (above) t.outer_margin[2] = static_cast<int16_t>(std::lround(*above * 100.0f));
-            after_table = true;
+            t.outer_margin[2] = static_cast<int16_t>(std::lround(*above * 100.0f));
+            margin_above = *above;
         }
         above.reset();
     }

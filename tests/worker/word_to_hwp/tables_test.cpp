@@ -453,8 +453,8 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
 
 // The empty exact-height paragraphs around a table hold the room HWP keeps
 // above and below it: they become the table's outer margins, whether the
-// table goes between lines or (kept on one page) as a character. Other
-// empty paragraphs stay paragraphs.
+// table goes between lines or (kept on one page) as a character; below it,
+// no more than above it. Other empty paragraphs stay paragraphs.
 TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     const auto room = [](float h, bool keep_next, float after = 0.0f) {
         doc::Paragraph p;
@@ -475,9 +475,12 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     const std::vector<Case> cases = {
         {"above and below", {room(2.85f, true), splits, room(2.85f, false)}, 1, 285, 285},
         {"above only", {room(2.85f, true), splits, doc::make_block(text_paragraph("b"))}, 2, 285, 0},
+        // The room below takes no more than the room above; the rest stays.
+        {"more room below", {room(2.85f, true), splits, room(18.85f, false)}, 2, 285, 285},
+        {"below only", {splits, room(2.85f, false)}, 2, 0, 0},
         {"not kept with the table", {room(2.85f, false), splits}, 2, 0, 0},
         {"spacing after it", {room(2.85f, true, 1.0f), splits}, 2, 0, 0},
-        {"a table kept on one page", {room(2.85f, true), whole, room(8.85f, false)}, 1, 285, 885},
+        {"a table kept on one page", {room(2.85f, true), whole, room(2.85f, false)}, 1, 285, 285},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -491,6 +494,11 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->outer_margin[2], k.top);
         EXPECT_EQ(t->outer_margin[3], k.bottom);
+        if (std::string_view(k.name) == "more room below") {
+            const model::ParaShape& rest = c.info().para_shapes.at(got->back().para_shape_id);
+            EXPECT_EQ(rest.line_spacing_type, model::LineSpacingType::Fixed);
+            EXPECT_EQ(rest.line_spacing, 3200);  // 16 pt, in half HWPUNITs
+        }
     }
 }
 
@@ -498,7 +506,8 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
 // the row's edge: a first row of a set height takes the border's width
 // more, the rows below it and rows of no set height do not.
 TEST(Tables, FirstRowOfASetHeightTakesTheTopBorder) {
-    const doc::Border line{.style = doc::BorderStyle::Single, .width = 0.35f};
+    // 0.375 pt (a word border of size 3) becomes HWP's line of 0.12 mm.
+    const doc::Border line{.style = doc::BorderStyle::Single, .width = 0.375f};
     doc::Borders top;
     top.top = line;
     doc::Borders bottom;
@@ -510,9 +519,9 @@ TEST(Tables, FirstRowOfASetHeightTakesTheTopBorder) {
         uint32_t first, second;  // the rows' heights (HWPUNIT)
     };
     const std::vector<Case> cases = {
-        {"the cell's top border", 14.65f, top, std::nullopt, 1500, 1500},
-        {"the table's top border", 14.65f, std::nullopt, top, 1500, 1500},
-        {"no top border", 14.65f, bottom, std::nullopt, 1465, 1500},
+        {"the cell's top border", 14.66f, top, std::nullopt, 1500, 1500},
+        {"the table's top border", 14.66f, std::nullopt, top, 1500, 1500},
+        {"no top border", 14.66f, bottom, std::nullopt, 1466, 1500},
         {"no set height", std::nullopt, top, std::nullopt, 0, 1500},
     };
     for (const Case& k : cases) {
