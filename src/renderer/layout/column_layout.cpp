@@ -589,11 +589,33 @@ private:
                               paragraph_numbering_start(para));
     }
 
+    // A paragraph drel composed after one it set beside a square object of
+    // its own, laid out in this column: it stands at its composed place below
+    // that paragraph's top, beside the object (above the cursor the object
+    // left) or, the first one after them, no higher than the object's foot.
+    // Pagination counts the same.
+    void follow_composed_host(size_t p, ColumnState& st) const {
+        const auto after = text::ir::composed_after_square_object(ctx_.paragraphs, p);
+        if (!after) return;
+        const auto start = st.para_start.find(after->host);
+        const auto* host = ctx_.paragraph(after->host);
+        const auto* para = ctx_.paragraph(p);
+        if (start == st.para_start.end() || !host || !para || !composed_beside_table(*host, st.box.width)) return;
+        const auto* hs = para_style_of(ctx_.styles, host->para_shape_id);
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        const double place =
+            start->second + (hs ? std::max(hs->spacing_before, 0.0) : 0.0) +
+            engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - host->line_segs.front().vertical_pos)) -
+            (ps ? std::max(ps->spacing_before, 0.0) : 0.0);
+        st.cursor = after->beside ? place : std::max(st.cursor, place);
+    }
+
     void dispatch(const text::PageItem::FullParagraph& it, RenderNode& column, ColumnState& st, bool last,
                   const BoundingBox&) {
         const size_t p = it.para_index;
         const auto* para = ctx_.paragraph(p);
         if (!para) return;
+        follow_composed_host(p, st);
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double start_y = st.cursor;
@@ -707,6 +729,7 @@ private:
             }
         }
         std::optional<text::ComposedParagraph> with_head;
+        if (it.start_line == 0) follow_composed_host(p, st);
         if (it.start_line == 0) {
             // The paragraph begins here: objects anchored to it (a table set
             // below its first lines with a vertical offset) measure from this y.

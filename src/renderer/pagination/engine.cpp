@@ -321,6 +321,24 @@ private:
         bool by_picture = false;
     };
     std::optional<Anchor> anchor_;
+    // The last paragraph whose lines drel composed beside a square object of
+    // its own, its text placed whole in this column: the composed paragraphs
+    // after it keep their composed places below its top, beside the object
+    // and, the first one after them, below its foot.
+    struct ComposedHost {
+        size_t para = 0;
+        double top = 0.0;  // the paragraph's top in the column, its spacing before still to come
+        int32_t first_vpos = 0;
+        size_t page = 0;
+        uint16_t column = 0;
+    };
+    std::optional<ComposedHost> composed_host_;
+    // A composed paragraph set at its composed place after such a host.
+    bool follow_composed_host(size_t i);
+    // A paragraph whose lines drel composed beside a square table of its own
+    // that would reach past the column's foot: it moves on with the table,
+    // which is not cut, as text runs beside it.
+    bool composed_square_table_overflows(size_t i) const;
     // A square-wrapped paper-anchored picture that starts below the text
     // placed so far: the lines above it stay where they are, and the first
     // line that would reach its top goes below it. Top and bottom from the
@@ -978,6 +996,8 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
+    if (column_has_items() && composed_square_table_overflows(i)) advance();
+
     // Open the page and take the stored base of its positions.
     ensure_page();
     if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
@@ -1026,8 +1046,13 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
+    // Paragraphs drel composed after one set beside a square object follow
+    // their composed places; they do not flow around the object as stored
+    // text does.
+    const bool follows_composed = follow_composed_host(i);
+
     // Paragraphs that flow beside a square-wrapped object.
-    if (anchor_) {
+    if (anchor_ && !follows_composed) {
         bool objects = false;
         for (const model::Control& c : p.controls)
             if (ir::shape(c) || ir::picture(c) || ir::footnote(c) || ir::equation(c)) objects = true;
@@ -1062,6 +1087,9 @@ bool Paginator::paragraph(size_t i) {
     }
 
     // Text.
+    const double text_top = current_height_;
+    const size_t text_page = page_at_;
+    const uint16_t text_column = column_index_;
     if (!block && !background) place_text(i, h);
 
     // Controls.
@@ -1096,6 +1124,15 @@ bool Paginator::paragraph(size_t i) {
             break;
         }
     }
+
+    if (p.line_segs_reflowed && !segs.empty() && !background && page_at_ == text_page &&
+        column_index_ == text_column && composed_beside_object(p) &&
+        std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+            const model::CommonObjAttr* cm = ir::square_placed(c);
+            return cm && cm->width != 0 && cm->height != 0 && cm->vert_align == model::VertAlign::Top;
+        }) &&
+        (block || std::find(items_.begin(), items_.end(), PageItem(PageItem::FullParagraph{i})) != items_.end()))
+        composed_host_ = ComposedHost{i, text_top, segs.front().vertical_pos, page_at_, column_index_};
 
     // In-line tables and what the stored lines say of them.
     const bool inline_handled = !tac_tables.empty() && h > 0.0 && !page_started;
@@ -1302,6 +1339,48 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
     }
+}
+
+bool Paginator::follow_composed_host(size_t i) {
+    const HwpParagraph& p = paras_[i];
+    if (!composed_host_ || !p.line_segs_reflowed || p.line_segs.empty()) return false;
+    const auto after = ir::composed_after_square_object(paras_, i);
+    const ComposedHost& host = *composed_host_;
+    if (!after || after->host != host.para || host.page != page_at_ || host.column != column_index_) return false;
+    const MeasuredParagraph* mh = measured(host.para);
+    const MeasuredParagraph* m = measured(i);
+    const double place = host.top + (mh ? mh->spacing_before : 0.0) +
+                         px(double(int64_t(p.line_segs.front().vertical_pos) - host.first_vpos)) -
+                         (m ? m->spacing_before : 0.0);
+    if (after->beside) {
+        // Beside the object, above the foot the host's height reaches to.
+        current_height_ = std::max(place, 0.0);
+        if (anchor_ && anchor_->para == host.para) anchor_.reset();
+        return true;
+    }
+    // The first paragraph below the object goes on below its foot.
+    current_height_ = std::max(current_height_, place);
+    composed_host_.reset();
+    return true;
+}
+
+bool Paginator::composed_square_table_overflows(size_t i) const {
+    const HwpParagraph& p = paras_[i];
+    if (!p.line_segs_reflowed || p.line_segs.empty() || !composed_beside_object(p)) return false;
+    const MeasuredParagraph* m = measured(i);
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const HwpTable* t = ir::table(p.controls[k]);
+        const model::CommonObjAttr* cm = t ? ir::square_placed(p.controls[k]) : nullptr;
+        if (!cm || cm->height == 0 || cm->vert_align != model::VertAlign::Top) continue;
+        const MeasuredTable* mt = measured_table(i, k);
+        const double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) +
+                            std::max(px(cm->height), mt ? mt->total_height : 0.0) +
+                            px(std::max<int16_t>(int16_t(t->outer_margin[2]), 0)) +
+                            px(std::max<int16_t>(int16_t(t->outer_margin[3]), 0));
+        // A table taller than a page is cut as any other.
+        if (current_height_ + foot > std::max(avail(), 0.0) + 0.5 && foot <= body_height()) return true;
+    }
+    return false;
 }
 
 // The advances of lines [a, b) of paragraph i set from the paragraph's top,
