@@ -1310,11 +1310,18 @@ private:
 
     // Below a picture placed against its paragraph: the lines of the
     // paragraph that went below a top-and-bottom picture stay above the
-    // cursor, and so do the lines drel composed beside or below a square one.
+    // cursor, and so do the lines drel composed beside or below a square one
+    // and the stored lines narrowed beside one that run on below its foot
+    // (pagination counts the lower of the two).
     double cursor_after_picture(const model::CommonObjAttr& cm, size_t p, double yp, const ColumnState& st) const {
         const auto* para = ctx_.paragraph(p);
         const bool composed = para && para->line_segs_reflowed && cm.text_wrap == TextWrap::Square;
-        if ((cm.text_wrap == TextWrap::TopAndBottom || composed) && cm.vert_rel_to == model::VertRelTo::Para &&
+        const bool narrowed = para && cm.text_wrap == TextWrap::Square &&
+                              std::any_of(para->line_segs.begin(), para->line_segs.end(), [&](const model::LineSeg& s) {
+                                  return s.segment_width > 0 && engine_.px(s.segment_width) < st.box.width - 1.0;
+                              });
+        if ((cm.text_wrap == TextWrap::TopAndBottom || composed || narrowed) &&
+            cm.vert_rel_to == model::VertRelTo::Para &&
             st.para_start.count(p))
             return std::max(yp, st.cursor);
         return yp;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -319,6 +320,17 @@ private:
         int32_t column_start = 0;
         int32_t segment_width = 0;
         bool by_picture = false;
+        // Where a picture's paragraph stands when its text was placed whole
+        // in this column: the paragraphs flowing beside the picture are laid
+        // out at their stored places below that top, those that run on below
+        // the picture's foot as far as their lines reach.
+        struct Top {
+            double top = 0.0;
+            int32_t first_vpos = 0;
+            size_t page = 0;
+            uint16_t column = 0;
+        };
+        std::optional<Top> placed;
     };
     std::optional<Anchor> anchor_;
     // The last paragraph whose lines drel composed beside a square object of
@@ -335,6 +347,11 @@ private:
     std::optional<ComposedHost> composed_host_;
     // A composed paragraph set at its composed place after such a host.
     bool follow_composed_host(size_t i);
+    // How far down the column the lines of a paragraph flowing beside the
+    // anchor's picture reach, at their places below the anchor's top
+    // (px from the column's top); infinity when they start over on a new
+    // page; none when the anchor's place is not known.
+    std::optional<double> wrap_bottom(const HwpParagraph& p) const;
     // A paragraph whose lines drel composed beside a square table of its own
     // that would reach past the column's foot: it moves on with the table,
     // which is not cut, as text runs beside it.
@@ -1063,11 +1080,21 @@ bool Paginator::paragraph(size_t i) {
             const bool any_match = std::any_of(segs.begin(), segs.end(), [&](const model::LineSeg& s) {
                 return s.column_start == anchor_->column_start && s.segment_width == anchor_->segment_width;
             });
-            const bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
+            bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
                               (any_match && (blank || anchor_->by_picture)) ||
                               (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
+            // Beside a picture, the paragraph's lines below the picture's foot
+            // take their room too; one that runs on past the column's foot
+            // (or whose lines start over on the next page) cannot stay beside
+            // it and is placed as any other, its lines going on there.
+            std::optional<double> bottom;
+            if (wrap && anchor_->by_picture) {
+                bottom = wrap_bottom(p);
+                if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) wrap = false;
+            }
             if (wrap) {
                 wraps_.push_back(WrapAroundPara{i, anchor_->para, !blank});
+                if (bottom) current_height_ = std::max(current_height_, *bottom);
                 return false;
             }
             anchor_.reset();
@@ -1104,7 +1131,7 @@ bool Paginator::paragraph(size_t i) {
             if (const HwpTable* t = ir::table(c);
                 t && !t->common.treat_as_char && t->common.text_wrap == model::TextWrap::Square) {
                 anchor_ = Anchor{i, segs.empty() ? 0 : segs.front().column_start,
-                                 segs.empty() ? 0 : segs.front().segment_width, false};
+                                 segs.empty() ? 0 : segs.front().segment_width, false, {}};
                 break;
             }
     }
@@ -1120,7 +1147,10 @@ bool Paginator::paragraph(size_t i) {
         // line is ordinary text, not text flowing around the picture.
         if (!segs.empty() && segs.front().column_start < 1 && full_width_line(segs.front())) break;
         if (!segs.empty() && (segs.front().column_start >= 1 || segs.front().segment_width >= 1)) {
-            anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true};
+            anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true, {}};
+            if (!page_started && page_at_ == text_page && column_index_ == text_column && !block && !background &&
+                std::find(items_.begin(), items_.end(), PageItem(PageItem::FullParagraph{i})) != items_.end())
+                anchor_->placed = Anchor::Top{text_top, segs.front().vertical_pos, page_at_, column_index_};
             break;
         }
     }
@@ -1362,6 +1392,19 @@ bool Paginator::follow_composed_host(size_t i) {
     current_height_ = std::max(current_height_, place);
     composed_host_.reset();
     return true;
+}
+
+std::optional<double> Paginator::wrap_bottom(const HwpParagraph& p) const {
+    if (!anchor_ || !anchor_->placed || p.line_segs.empty()) return std::nullopt;
+    const Anchor::Top& at = *anchor_->placed;
+    if (at.page != page_at_ || at.column != column_index_ || p.line_segs.front().vertical_pos < at.first_vpos)
+        return std::nullopt;
+    for (size_t k = 1; k < p.line_segs.size(); ++k)
+        if (p.line_segs[k].vertical_pos < p.line_segs[k - 1].vertical_pos)
+            return std::numeric_limits<double>::infinity();
+    const model::LineSeg& last = p.line_segs.back();
+    const int64_t end = int64_t(last.vertical_pos) + last.line_height + last.line_spacing;
+    return at.top + px(double(end - at.first_vpos));
 }
 
 bool Paginator::composed_square_table_overflows(size_t i) const {
