@@ -421,7 +421,8 @@ TEST(SquareWrap, ComposedLinesSavedAsHwpxStartAgainAtThePageTops) {
         int fillers;
     };
     using enum Object;
-    for (const SaveCase& c : {SaveCase{"picture mid-page", Picture, 10}, SaveCase{"box mid-page", Box, 10},
+    for (const SaveCase& c : {SaveCase{"picture mid-page", Picture, 10}, SaveCase{"picture near the foot", Picture, 37},
+                              SaveCase{"picture at the foot", Picture, 43}, SaveCase{"box mid-page", Box, 10},
                               SaveCase{"box near the foot", Box, 37}, SaveCase{"box at the foot", Box, 43}}) {
         auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;

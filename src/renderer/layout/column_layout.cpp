@@ -610,12 +610,54 @@ private:
         st.cursor = after->beside ? place : std::max(st.cursor, place);
     }
 
+    // A paragraph with stored lines set beside a square object of the
+    // paragraph before it (or of the one the paragraphs between flow beside)
+    // that pagination placed as any other, its lines running on past the
+    // column's foot: it starts at its stored place below that paragraph's
+    // top, beside the object, as pagination counts it.
+    void follow_stored_host(size_t p, ColumnState& st) const {
+        const auto* para = ctx_.paragraph(p);
+        if (!para || para->line_segs_reflowed || para->line_segs.empty() || p == 0) return;
+        size_t q = p - 1;
+        const auto wraps_beside = [&](size_t k, size_t host) {
+            return std::any_of(ctx_.wrap_around.begin(), ctx_.wrap_around.end(), [&](const text::WrapAroundPara& w) {
+                return w.para_index == k && w.anchor_para_index == host;
+            });
+        };
+        // The paragraph the ones between flow beside.
+        for (const auto& w : ctx_.wrap_around)
+            if (w.para_index == q) q = w.anchor_para_index;
+        for (size_t k = q + 1; k < p; ++k)
+            if (!wraps_beside(k, q)) return;
+        const auto start = st.para_start.find(q);
+        const auto* host = ctx_.paragraph(q);
+        if (start == st.para_start.end() || !host || host->line_segs.empty() ||
+            host->line_segs.front().vertical_pos > para->line_segs.front().vertical_pos)
+            return;
+        const model::LineSeg& a = host->line_segs.front();
+        bool picture = false, square = false;
+        for (const auto& c : host->controls)
+            if (const model::CommonObjAttr* cm = text::ir::square_placed(c)) {
+                square = true;
+                picture = picture || c.picture() || (c.shape() && text::ir::shape_is_picture(*c.shape()));
+            }
+        if (!square) return;
+        const auto same = [&](const model::LineSeg& s) {
+            return s.column_start == a.column_start && s.segment_width == a.segment_width;
+        };
+        if (!same(para->line_segs.front()) &&
+            !(picture && std::any_of(para->line_segs.begin(), para->line_segs.end(), same)))
+            return;
+        st.cursor = start->second + engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - a.vertical_pos));
+    }
+
     void dispatch(const text::PageItem::FullParagraph& it, RenderNode& column, ColumnState& st, bool last,
                   const BoundingBox&) {
         const size_t p = it.para_index;
         const auto* para = ctx_.paragraph(p);
         if (!para) return;
         follow_composed_host(p, st);
+        follow_stored_host(p, st);
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double start_y = st.cursor;
@@ -729,7 +771,10 @@ private:
             }
         }
         std::optional<text::ComposedParagraph> with_head;
-        if (it.start_line == 0) follow_composed_host(p, st);
+        if (it.start_line == 0) {
+            follow_composed_host(p, st);
+            follow_stored_host(p, st);
+        }
         if (it.start_line == 0) {
             // The paragraph begins here: objects anchored to it (a table set
             // below its first lines with a vertical offset) measure from this y.
@@ -887,13 +932,18 @@ private:
         }
 
         const bool side = table_has_side_text(*table, *para);
+        // The paragraphs flowing beside the table, every line at its stored
+        // place, those running on below its foot too: the flow goes on below
+        // the lowest of them.
+        double wrapped_end = 0.0;
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square && (!ctx_.wrap_around.empty() || side))
-            lay_wrapped(column, st, p, y1, yt, 0.0);
+            wrapped_end = lay_wrapped(column, st, p, y1, yt, 0.0, true);
         if (side) {
             double h = 0.0;
             if (cp)
                 for (const auto& line : cp->lines) h += engine_.px(double(line.line_height) + std::max(line.line_spacing, 0));
             st.cursor = P + h + (ps && ps->spacing_after > 0 ? ps->spacing_after : 0.0);
+            if (has_wrapped_paragraphs(p)) st.cursor = std::max(st.cursor, wrapped_end);
             st.host_text = false;
             return;
         }
@@ -973,6 +1023,7 @@ private:
             }
         }
         if (composed_beside) st.cursor = std::max(st.cursor, host_end);
+        if (has_wrapped_paragraphs(p)) st.cursor = std::max(st.cursor, wrapped_end);
         lay_inline_tables(column, st, *para, p, c, P, cp);
     }
 

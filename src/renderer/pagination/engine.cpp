@@ -320,10 +320,11 @@ private:
         int32_t column_start = 0;
         int32_t segment_width = 0;
         bool by_picture = false;
-        // Where a picture's paragraph stands when its text was placed whole
-        // in this column: the paragraphs flowing beside the picture are laid
-        // out at their stored places below that top, those that run on below
-        // the picture's foot as far as their lines reach.
+        // Where the object's paragraph stands when its text (a table: the
+        // table) was placed whole in this column: the paragraphs flowing
+        // beside the object are laid out at their stored places below that
+        // top, those that run on below the object's foot as far as their
+        // lines reach.
         struct Top {
             double top = 0.0;
             int32_t first_vpos = 0;
@@ -348,7 +349,7 @@ private:
     // A composed paragraph set at its composed place after such a host.
     bool follow_composed_host(size_t i);
     // How far down the column the lines of a paragraph flowing beside the
-    // anchor's picture reach, at their places below the anchor's top
+    // anchor's object reach, at their places below the anchor's top
     // (px from the column's top); infinity when they start over on a new
     // page; none when the anchor's place is not known.
     std::optional<double> wrap_bottom(const HwpParagraph& p) const;
@@ -1083,14 +1084,21 @@ bool Paginator::paragraph(size_t i) {
             bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
                               (any_match && (blank || anchor_->by_picture)) ||
                               (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
-            // Beside a picture, the paragraph's lines below the picture's foot
-            // take their room too; one that runs on past the column's foot
+            // Beside a picture or table placed whole here, the paragraph's lines
+            // below the object's foot take their room too; one that runs on
+            // past the column's foot
             // (or whose lines start over on the next page) cannot stay beside
             // it and is placed as any other, its lines going on there.
-            std::optional<double> bottom;
-            if (wrap && anchor_->by_picture) {
+            // Placed so, it still starts at its stored place beside the object
+            // (layout sets it there too).
+            std::optional<double> bottom, place;
+            if (wrap && anchor_->placed) {
                 bottom = wrap_bottom(p);
-                if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) wrap = false;
+                if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) {
+                    wrap = false;
+                    place = anchor_->placed->top +
+                            px(double(int64_t(segs.front().vertical_pos) - anchor_->placed->first_vpos));
+                }
             }
             if (wrap) {
                 wraps_.push_back(WrapAroundPara{i, anchor_->para, !blank});
@@ -1098,6 +1106,7 @@ bool Paginator::paragraph(size_t i) {
                 return false;
             }
             anchor_.reset();
+            if (place) current_height_ = *place;
         }
     }
 
@@ -1127,11 +1136,15 @@ bool Paginator::paragraph(size_t i) {
 
     if (block && !page_started) table_placed_ = true;
     if (block && tac_tables.empty()) {
-        for (const model::Control& c : p.controls)
-            if (const HwpTable* t = ir::table(c);
+        for (size_t k = 0; k < p.controls.size(); ++k)
+            if (const HwpTable* t = ir::table(p.controls[k]);
                 t && !t->common.treat_as_char && t->common.text_wrap == model::TextWrap::Square) {
                 anchor_ = Anchor{i, segs.empty() ? 0 : segs.front().column_start,
                                  segs.empty() ? 0 : segs.front().segment_width, false, {}};
+                // Placed whole in this column, from its paragraph's top.
+                if (!page_started && !segs.empty() && t->common.vert_rel_to == model::VertRelTo::Para &&
+                    std::find(items_.begin(), items_.end(), PageItem(PageItem::Table{i, k})) != items_.end())
+                    anchor_->placed = Anchor::Top{text_top, segs.front().vertical_pos, page_at_, column_index_};
                 break;
             }
     }
@@ -1409,7 +1422,19 @@ std::optional<double> Paginator::wrap_bottom(const HwpParagraph& p) const {
 
 bool Paginator::composed_square_table_overflows(size_t i) const {
     const HwpParagraph& p = paras_[i];
-    if (!p.line_segs_reflowed || p.line_segs.empty() || !composed_beside_object(p)) return false;
+    if (p.line_segs.empty()) return false;
+    // Stored lines say so where they start a new page at the paragraph.
+    const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
+                                !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
+    if (stored_restart) {
+        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+        if (!std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+                return s.segment_width > 0 && (s.column_start > 0 || px(s.segment_width) < wcol - 1.0);
+            }))
+            return false;
+    } else if (!p.line_segs_reflowed || !composed_beside_object(p)) {
+        return false;
+    }
     const MeasuredParagraph* m = measured(i);
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const HwpTable* t = ir::table(p.controls[k]);
