@@ -374,7 +374,8 @@ TEST(SquareWrap, ComposedLinesNearThePageFootAreAllDrawnBesideOrBelowTheObject) 
     for (const FootCase& c : {FootCase{"picture mid-page", Picture, 10}, FootCase{"picture near the foot", Picture, 37},
                               FootCase{"picture at the foot", Picture, 43}, FootCase{"box near the foot", Box, 37},
                               FootCase{"box at the foot", Box, 43}, FootCase{"table mid-page", Table, 10},
-                              FootCase{"table near the foot", Table, 37}}) {
+                              FootCase{"table near the foot", Table, 37},
+                              FootCase{"table moved to the next page", Table, 47}}) {
         auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         const auto& paras = core->document.sections[0].paragraphs;
@@ -445,6 +446,39 @@ TEST(SquareWrap, ComposedLinesSavedAsHwpxStartAgainAtThePageTops) {
         std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
         for (const DrawnLine& d : drawn_lines(*core)) a.push_back(key(d));
         for (const DrawnLine& d : drawn_lines(*back)) b.push_back(key(d));
+        EXPECT_EQ(a, b) << c.name;
+    }
+}
+// The same lines read as stored ones (restarted at the page tops as a file
+// keeps them, no longer composed here) are drawn where the composed ones
+// were: the paragraphs flowing beside the object keep the room their lines
+// take below its foot, and one running on past the page's foot starts beside
+// the object and goes on on the next page.
+TEST(SquareWrap, StoredLinesBesideASquareObjectAreDrawnAsComposed) {
+    struct StoredCase {
+        const char* name;
+        Object object;
+        int fillers;
+    };
+    using enum Object;
+    for (const StoredCase& c :
+         {StoredCase{"picture mid-page", Picture, 10}, StoredCase{"picture near the foot", Picture, 37},
+          StoredCase{"table mid-page", Table, 10}, StoredCase{"table near the foot", Table, 37},
+          StoredCase{"table moved to the next page", Table, 47}}) {
+        auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
+        ASSERT_TRUE(stored) << c.name;
+        for (model::HwpParagraph& p : stored->sections[0].paragraphs) p.line_segs_reflowed = false;
+        auto again = load_model(std::move(*stored), SourceFormat::Hwpx);
+        ASSERT_TRUE(again) << c.name;
+        ASSERT_EQ(page_count(*again), page_count(*core)) << c.name;
+        const auto key = [](const DrawnLine& d) {
+            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
+        };
+        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
+        for (const DrawnLine& d : drawn_lines(*core)) a.push_back(key(d));
+        for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
         EXPECT_EQ(a, b) << c.name;
     }
 }

@@ -935,8 +935,13 @@ private:
         // The paragraphs flowing beside the table, every line at its stored
         // place, those running on below its foot too: the flow goes on below
         // the lowest of them.
+        // The stored text beside it (left out above) comes with them, also
+        // when none flows beside it.
+        const bool text_beside = square_table && !composed_beside && !partial_elsewhere && cp &&
+                                 text_has_drawn_char(para->text);
         double wrapped_end = 0.0;
-        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square && (!ctx_.wrap_around.empty() || side))
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
+            (!ctx_.wrap_around.empty() || side || text_beside))
             wrapped_end = lay_wrapped(column, st, p, y1, yt, 0.0, true);
         if (side) {
             double h = 0.0;
