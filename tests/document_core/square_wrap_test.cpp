@@ -315,12 +315,13 @@ TEST(SquareWrap, ComposedParagraphsAfterTheObjectsOwnRunBesideIt) {
 // holding a square object set left in the column and long paragraphs after
 // it: mid-page, near the page's foot (the object fits, the text beside it
 // runs on past the foot) and at the foot (the object reaches past it).
-model::HwpDocument document_near_foot(Object object, int fillers) {
+model::HwpDocument document_near_foot(Object object, int fillers, int host_words = 2) {
     Case c{"", object, model::HorzAlign::Left, 0, kObjectWidth, kColumn - kObjectWidth};
     model::HwpDocument doc = document_of(c);
     auto& paras = doc.sections[0].paragraphs;
     model::HwpParagraph host = std::move(paras[0]);
-    host.text = "host host ";
+    host.text.clear();
+    for (int i = 0; i < host_words; ++i) host.text += "host ";
     host.char_offsets = {};
     for (uint32_t i = 0; i < host.text.size(); ++i) host.char_offsets.push_back(i + 8);
     host.char_count = uint32_t(host.text.size() + 9);
@@ -459,13 +460,16 @@ TEST(SquareWrap, StoredLinesBesideASquareObjectAreDrawnAsComposed) {
         const char* name;
         Object object;
         int fillers;
+        int host_words = 2;
     };
     using enum Object;
     for (const StoredCase& c :
          {StoredCase{"picture mid-page", Picture, 10}, StoredCase{"picture near the foot", Picture, 37},
           StoredCase{"table mid-page", Table, 10}, StoredCase{"table near the foot", Table, 37},
-          StoredCase{"table moved to the next page", Table, 47}}) {
-        auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
+          StoredCase{"table moved to the next page", Table, 47},
+          StoredCase{"table beside a long paragraph", Table, 10, 120},
+          StoredCase{"picture beside a long paragraph", Picture, 10, 120}}) {
+        auto core = load_model(document_near_foot(c.object, c.fillers, c.host_words), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
         ASSERT_TRUE(stored) << c.name;

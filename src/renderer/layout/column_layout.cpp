@@ -1028,7 +1028,7 @@ private:
             }
         }
         if (composed_beside) st.cursor = std::max(st.cursor, host_end);
-        if (has_wrapped_paragraphs(p)) st.cursor = std::max(st.cursor, wrapped_end);
+        if (has_wrapped_paragraphs(p) || text_beside) st.cursor = std::max(st.cursor, wrapped_end);
         lay_inline_tables(column, st, *para, p, c, P, cp);
     }
 
