@@ -1082,15 +1082,14 @@ bool Paginator::paragraph(size_t i) {
                 return s.column_start == anchor_->column_start && s.segment_width == anchor_->segment_width;
             });
             bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
-                              (any_match && (blank || anchor_->by_picture)) ||
-                              (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
-            // Beside a picture or table placed whole here, the paragraph's lines
-            // below the object's foot take their room too; one that runs on
-            // past the column's foot
-            // (or whose lines start over on the next page) cannot stay beside
-            // it and is placed as any other, its lines going on there.
-            // Placed so, it still starts at its stored place beside the object
-            // (layout sets it there too).
+                        (any_match && (blank || anchor_->by_picture)) ||
+                        (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
+            // Beside a picture or table placed whole here, the paragraph's
+            // lines below the object's foot take their room too. One that
+            // runs on past the column's foot (or whose lines start over on the
+            // next page) cannot stay beside it: it is placed as any other, its
+            // lines going on there, starting at its stored place beside the
+            // object (layout sets it there too).
             std::optional<double> bottom, place;
             if (wrap && anchor_->placed) {
                 bottom = wrap_bottom(p);
