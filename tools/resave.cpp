@@ -12,7 +12,10 @@
 //                         every stream as a reader sees it. An HWPX document
 //                         written as HWP 5 is compared through the copy the
 //                         export prepares (prepare_hwpx_copy_for_hwp5), not as read,
-//                         and its pages also with those of the source.
+//                         and its pages also with those of the source; so
+//                         is one written as HWPX whose lines drel composed
+//                         (the file stored none), through the copy whose
+//                         lines start again at drel's page and column tops.
 //                         Between formats, what a reader keeps as it was
 //                         read (record payloads, kept streams and parts) is
 //                         left out of the model comparison. With
@@ -24,7 +27,7 @@
 //   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
 //                         as stored) for an independent checker
 //
-// An HWPX package is saved the way every HWPX save goes: a document read
+// An HWPX package is saved the way every HWPX save goes (save_hwpx): a document read
 // with tracked changes and not changed is written as the package it was
 // read from (marks included; "보존 패키지" says so), and the package the
 // writer made is read back by the package check, each problem it finds
@@ -118,7 +121,7 @@ std::expected<Written, std::string> write_document(const DocumentCore& core, con
         return Written{std::move(*written), false};
     }
     if (ext == ".hwpx") {
-        auto saved = drel::core::save_hwpx_keeping_review(core.document);
+        auto saved = drel::core::save_hwpx(core);
         if (!saved) return std::unexpected(serializer::fmt_serialize_error(saved.error()));
         return Written{serializer::WrittenFile{std::move(saved->bytes), std::move(saved->losses)}, saved->kept};
     }
@@ -216,6 +219,20 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         prepared = std::move(*loaded);
         reference = &*prepared;
     }
+    // So does one to HWPX whose lines drel composed: they start again at the
+    // page and column tops, as written.
+    const bool restarted = hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx &&
+                           drel::core::composed_lines_restarted(in_core).has_value();
+    if (restarted) {
+        auto loaded = drel::core::load_model(*drel::core::composed_lines_restarted(in_core),
+                                             drel::core::SourceFormat::Hwpx);
+        if (!loaded) {
+            fmt::print("restarted copy: {}\n", drel::core::to_string(loaded.error()));
+            return 1;
+        }
+        prepared = std::move(*loaded);
+        reference = &*prepared;
+    }
     // Both writers put a section definition at the head of a section that
     // has none (HWP 3 documents keep theirs elsewhere): the file is
     // compared with the document as written.
@@ -301,7 +318,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     failed += !pages.empty();
     // What the preparation changes must not show: the file draws its pages
     // as the source does.
-    if (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx) {
+    if ((!hwpx_out || restarted) && in_core.source_format == drel::core::SourceFormat::Hwpx) {
         const auto source_pages = drel::cli::compare_page_svgs(in_core, *out_core);
         fmt::print("pages against the source: differing: {}\n", source_pages.size());
         for (const auto& line : source_pages) fmt::print("  {}\n", line);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "base/utf.h"
 #include "document_core/load_passes.h"
@@ -126,20 +129,50 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     core.line_layout_checks = build_line_layout_checks(doc.sections, format == SourceFormat::Hwpx);
 
     compose_sections(doc.sections, core.styles, core.dpi);
+    // The composed lines of the sections whose lines drel composed and that
+    // hold square objects, before they are set beside those objects: kept in
+    // case the objects have to be set again once the pages are known.
+    std::vector<std::optional<std::vector<model::HwpParagraph>>> unset(doc.sections.size());
+    for (size_t s = 0; s < doc.sections.size(); ++s)
+        if (const auto& paras = doc.sections[s].paragraphs;
+            lines_composed_here(paras) && std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+                return std::ranges::any_of(p.controls, [](const model::Control& c) { return square_set_object(c); });
+            }))
+            unset[s] = paras;
     for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);
 
-    for (auto& section : doc.sections) {
+    const auto clear_guide_texts = [](model::Section& section) {
         for (auto& p : section.paragraphs) {
             clear_click_here_guide_text(p);
             for (auto& c : p.controls)
                 if (auto* t = c.table()) clear_click_here_guide_text_in_table(*t);
         }
-    }
+    };
+    for (auto& section : doc.sections) clear_guide_texts(section);
 
     core.composed.reserve(doc.sections.size());
     for (const auto& section : doc.sections) core.composed.push_back(text::compose_paragraphs(section.paragraphs));
     core.dirty_sections.assign(doc.sections.size(), true);
     if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+
+    // An object whose paragraph starts near a page's foot stands on that
+    // page: the lines that go on to the next page do not run beside it, as
+    // in documents built without lines. Those sections are set beside their
+    // objects again with the objects kept to their pages, and laid out again.
+    bool again = false;
+    for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
+        if (!unset[s]) continue;
+        const std::map<size_t, int64_t> ends = square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s]);
+        if (ends.empty()) continue;
+        doc.sections[s].paragraphs = std::move(*unset[s]);
+        set_section_lines_beside_square_objects(doc.sections[s], core.styles, core.dpi, ends);
+        clear_guide_texts(doc.sections[s]);
+        core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
+        core.dirty_sections[s] = true;
+        again = true;
+    }
+    if (again)
+        if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
 
     if (auto r = store_review_baseline(doc); !r)
         return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{std::move(r.error())}});

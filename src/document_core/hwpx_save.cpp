@@ -1,8 +1,11 @@
 #include "document_core/hwpx_save.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "document_core/review.h"
+#include "document_core/section_composition.h"
+#include "document_core/square_wrap.h"
 #include "serializer/hwpx/package.h"
 
 namespace drel::core {
@@ -12,6 +15,26 @@ std::expected<SavedHwpx, serializer::SerializeError> save_hwpx_keeping_review(co
     if (!kept) return std::unexpected(serializer::SerializeError::xml_write(std::move(kept.error())));
     if (*kept) return SavedHwpx{std::move(**kept), true, {}};
     auto written = serializer::hwpx::serialize_hwpx(doc);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return SavedHwpx{std::move(written->bytes), false, std::move(written->losses)};
+}
+
+std::optional<model::HwpDocument> composed_lines_restarted(const DocumentCore& core) {
+    if (std::ranges::none_of(core.document.sections,
+                             [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
+        return std::nullopt;
+    model::HwpDocument copy = core.document;
+    restart_composed_sections(copy, core.pagination);
+    return copy;
+}
+
+std::expected<SavedHwpx, serializer::SerializeError> save_hwpx(const DocumentCore& core) {
+    // A reviewed package kept as read holds the lines it was read with.
+    auto kept = kept_review_package(core.document);
+    if (!kept) return std::unexpected(serializer::SerializeError::xml_write(std::move(kept.error())));
+    if (*kept) return SavedHwpx{std::move(**kept), true, {}};
+    const std::optional<model::HwpDocument> restarted = composed_lines_restarted(core);
+    auto written = serializer::hwpx::serialize_hwpx(restarted ? *restarted : core.document);
     if (!written) return std::unexpected(std::move(written.error()));
     return SavedHwpx{std::move(written->bytes), false, std::move(written->losses)};
 }

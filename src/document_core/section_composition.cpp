@@ -660,6 +660,8 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
     }
 }
 
+}  // namespace
+
 // Where the page that a square object's paragraph starts on ends, for the
 // objects that reach past it on the uncut stack: the stacked position of the
 // first line after the paragraph's first that starts a page or column, by
@@ -686,8 +688,6 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
     }
     return out;
 }
-
-}  // namespace
 
 void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages) {
     for (size_t s = 0; s < document.sections.size() && s < pages.size(); ++s) {

@@ -4,6 +4,9 @@
 // computed again; lines holding in-line tables and equations are raised, and
 // the vertical positions of stored layouts without heights are repaired.
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace drel::model {
@@ -45,6 +48,14 @@ void recompose_document(model::HwpDocument& document);
 // the pages drel laid them out on begin a page or column, as documents
 // store them. Sections holding stored lines are left as they are.
 void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages);
+
+// Where the page that a square object's paragraph starts on ends, for the
+// objects that reach past it on the section's stack of lines (not yet cut
+// into pages): the stacked position of the first line after the paragraph's
+// first that starts a page or column of `pages`, by the index of the
+// paragraph holding the object.
+std::map<size_t, int64_t> square_object_page_ends(const std::vector<model::HwpParagraph>& paragraphs,
+                                                  const text::PaginationResult& pages);
 
 // A document built without any stored lines (a conversion's result) as it
 // is to be written: every paragraph composed, and each paragraph list's

@@ -174,7 +174,7 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
 
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& col, const text::ResolvedStyleSet& styles,
-                                              double dpi) {
+                                              double dpi, std::optional<int64_t> page_end) {
     if (!p.line_segs_reflowed || p.line_segs.empty()) return false;
     const int64_t col_w = hwp(col.width, dpi);
     for (const model::Control& c : p.controls) {
@@ -198,7 +198,8 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
                 return s.column_start > 0 || int64_t(s.segment_width) < wide - 75;
             }))
             return false;
-        const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
+        auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
+        if (page_end) bottom = std::min(bottom, *page_end);
         if (!(bottom > top)) return false;
         std::vector<model::LineSeg> composed = p.line_segs;
         std::pair<size_t, size_t> beside{0, 0};
@@ -226,14 +227,16 @@ namespace {
 // the first of them follows paragraph i's last line instead of the object's
 // foot. The paragraph after the last of them starts no higher than the foot.
 void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
-                          const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi) {
+                          const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi,
+                          std::optional<int64_t> page_end) {
     const model::HwpParagraph& host = paras[i];
     for (const model::Control& c : host.controls) {
         const model::CommonObjAttr* cm = square_object(c);
         if (!cm) continue;
         const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
         if (!piece) continue;
-        const auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
+        auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
+        if (page_end) bottom = std::min(bottom, *page_end);
         const int64_t col_w = hwp(col.width, dpi);
         size_t k = i + 1;
         while (k < paras.size() && paras[k].line_segs.empty()) ++k;
@@ -261,7 +264,8 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
 
 }  // namespace
 
-void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
+                                             const std::map<size_t, int64_t>& page_ends) {
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
@@ -282,9 +286,12 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         const int64_t y0 = p.line_segs.front().vertical_pos;
         const int64_t extent = objects_extent(p);
         const int64_t before = std::max(lines_end(p) - y0, extent);
-        if (!set_composed_lines_beside_square_objects(p, areas, areas.columns.front(), styles, dpi)) continue;
+        std::optional<int64_t> page_end;
+        if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
+        if (!set_composed_lines_beside_square_objects(p, areas, areas.columns.front(), styles, dpi, page_end))
+            continue;
         if (composed) {
-            set_following_beside(paras, i, areas, areas.columns.front(), styles, dpi);
+            set_following_beside(paras, i, areas, areas.columns.front(), styles, dpi, page_end);
             continue;
         }
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -75,18 +76,23 @@ bool lines_composed_here(const std::vector<model::HwpParagraph>& paragraphs);
 // segment_width of their piece (from the column's left edge, HWPUNIT).
 // Stored lines, and composed ones already set in a narrower piece, are left
 // alone. True when the lines were set again.
+// With `page_end` (HWPUNIT on the section's stack), the object stands on a
+// page that ends there: no line from there on runs beside it.
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& column, const text::ResolvedStyleSet& styles,
-                                              double dpi);
+                                              double dpi, std::optional<int64_t> page_end = std::nullopt);
 
 // The same for every composed body paragraph of the section (in its first
 // column) that holds such an object; the lines after a paragraph set again
 // move with its end, up to where the section's lines start over on a new
 // page. In a section whose lines drel composed, the paragraphs after the
 // object's own that start beside the object run beside it too, up to its
-// foot.
+// foot. `page_ends` gives, by the index of the paragraph holding the
+// object, where the page that paragraph starts on ends on the stack
+// (square_object_page_ends): the lines past it go on to the next page and
+// run across the column there.
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
-                                             double dpi);
+                                             double dpi, const std::map<size_t, int64_t>& page_ends = {});
 
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
 // up to where the lines start over on a new page (a paragraph that starts

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
@@ -306,6 +309,181 @@ TEST(SquareWrap, ComposedParagraphsAfterTheObjectsOwnRunBesideIt) {
         EXPECT_LT(*next_first, object_bottom - 20.0) << c.name;
         EXPECT_GT(beside, 3u) << c.name;
         EXPECT_GT(below, 2u) << c.name;
+    }
+}
+// A file that stores no lines, filler lines down the page, a short paragraph
+// holding a square object set left in the column and long paragraphs after
+// it: mid-page, near the page's foot (the object fits, the text beside it
+// runs on past the foot) and at the foot (the object reaches past it).
+model::HwpDocument document_near_foot(Object object, int fillers, int host_words = 2) {
+    Case c{"", object, model::HorzAlign::Left, 0, kObjectWidth, kColumn - kObjectWidth};
+    model::HwpDocument doc = document_of(c);
+    auto& paras = doc.sections[0].paragraphs;
+    model::HwpParagraph host = std::move(paras[0]);
+    host.text.clear();
+    for (int i = 0; i < host_words; ++i) host.text += "host ";
+    host.char_offsets = {};
+    for (uint32_t i = 0; i < host.text.size(); ++i) host.char_offsets.push_back(i + 8);
+    host.char_count = uint32_t(host.text.size() + 9);
+    paras.clear();
+    const auto plain = [](int words) {
+        model::HwpParagraph p = words_paragraph(words);
+        p.char_offsets = {};
+        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+        p.char_count = uint32_t(p.text.size() + 1);
+        return p;
+    };
+    for (int i = 0; i < fillers; ++i) paras.push_back(plain(1));
+    paras.push_back(std::move(host));
+    for (int i = 0; i < 4; ++i) paras.push_back(plain(300));
+    return doc;
+}
+
+struct DrawnLine {
+    size_t page, para, line;
+    layout::BoundingBox box;
+};
+
+// The body lines of every page, as drawn.
+std::vector<DrawnLine> drawn_lines(DocumentCore& core) {
+    std::vector<DrawnLine> out;
+    for (uint32_t page = 0; page < page_count(core); ++page) {
+        auto tree = build_page_tree(core, page, false);
+        EXPECT_TRUE(tree);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment || !line->para_index || !body_line(*node)) continue;
+            out.push_back({page, *line->para_index, line->segment->line_index, node->bbox});
+        }
+    }
+    return out;
+}
+
+const double kBodyBottom = kBodyY + px(84188 - 2 * 5668);
+
+// Every line of such a document is drawn once, inside the body of its page;
+// the lines beside the object stand right of it, and on the pages after the
+// object's nothing runs narrowed beside an object that is not there.
+TEST(SquareWrap, ComposedLinesNearThePageFootAreAllDrawnBesideOrBelowTheObject) {
+    struct FootCase {
+        const char* name;
+        Object object;
+        int fillers;
+    };
+    using enum Object;
+    for (const FootCase& c : {FootCase{"picture mid-page", Picture, 10}, FootCase{"picture near the foot", Picture, 37},
+                              FootCase{"picture at the foot", Picture, 43}, FootCase{"box near the foot", Box, 37},
+                              FootCase{"box at the foot", Box, 43}, FootCase{"table mid-page", Table, 10},
+                              FootCase{"table near the foot", Table, 37},
+                              FootCase{"table moved to the next page", Table, 47}}) {
+        auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        const auto& paras = core->document.sections[0].paragraphs;
+        const size_t host = size_t(c.fillers);
+        size_t lines = 0;
+        for (const auto& p : paras) lines += p.line_segs.size();
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        std::map<std::pair<size_t, size_t>, int> times;
+        for (const DrawnLine& d : drawn) ++times[{d.para, d.line}];
+        EXPECT_EQ(times.size(), lines) << c.name;
+        for (const auto& [at, n] : times) EXPECT_EQ(n, 1) << c.name << ", paragraph " << at.first << " line " << at.second;
+
+        std::optional<DrawnLine> first;
+        for (const DrawnLine& d : drawn)
+            if (d.para == host && d.line == 0) first = d;
+        ASSERT_TRUE(first) << c.name;
+        const double object_top = first->box.y, object_bottom = object_top + px(kObjectHeight);
+        const double object_right = kBodyX + px(kObjectWidth);
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = std::string(c.name) + ", page " + std::to_string(d.page) + " paragraph " +
+                                   std::to_string(d.para) + " line " + std::to_string(d.line);
+            EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
+            if (d.page == first->page && d.box.y + d.box.height > object_top + 0.5 && d.box.y < object_bottom - 0.5) {
+                ++beside;
+                EXPECT_GE(d.box.x + 0.5, object_right) << at;
+            } else if (d.page > first->page) {
+                EXPECT_NEAR(d.box.x, kBodyX, 1.0) << at;
+                EXPECT_GT(d.box.width, px(kColumn) * 0.75) << at;
+            }
+        }
+        EXPECT_GT(beside, 1u) << c.name;
+        EXPECT_GT(page_count(*core), 1u) << c.name;
+    }
+}
+
+// Saved as HWPX, such a document carries drel's pages: its lines start
+// again from the top on every page, and reading the file back draws every
+// line where the loaded document drew it.
+TEST(SquareWrap, ComposedLinesSavedAsHwpxStartAgainAtThePageTops) {
+    struct SaveCase {
+        const char* name;
+        Object object;
+        int fillers;
+    };
+    using enum Object;
+    for (const SaveCase& c : {SaveCase{"picture mid-page", Picture, 10}, SaveCase{"picture near the foot", Picture, 37},
+                              SaveCase{"picture at the foot", Picture, 43}, SaveCase{"box mid-page", Box, 10},
+                              SaveCase{"box near the foot", Box, 37}, SaveCase{"box at the foot", Box, 43}}) {
+        auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        ASSERT_GT(page_count(*core), 1u) << c.name;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        ASSERT_EQ(page_count(*back), page_count(*core)) << c.name;
+        // One line at the top of each page.
+        size_t tops = 0;
+        for (const auto& p : back->document.sections[0].paragraphs) {
+            EXPECT_FALSE(p.line_segs_reflowed) << c.name;
+            for (const model::LineSeg& seg : p.line_segs) tops += seg.vertical_pos == 0;
+        }
+        EXPECT_EQ(tops, page_count(*core)) << c.name;
+        const auto key = [](const DrawnLine& d) {
+            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
+        };
+        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
+        for (const DrawnLine& d : drawn_lines(*core)) a.push_back(key(d));
+        for (const DrawnLine& d : drawn_lines(*back)) b.push_back(key(d));
+        EXPECT_EQ(a, b) << c.name;
+    }
+}
+// The same lines read as stored ones (restarted at the page tops as a file
+// keeps them, no longer composed here) are drawn where the composed ones
+// were: the paragraphs flowing beside the object keep the room their lines
+// take below its foot, and one running on past the page's foot starts beside
+// the object and goes on on the next page.
+TEST(SquareWrap, StoredLinesBesideASquareObjectAreDrawnAsComposed) {
+    struct StoredCase {
+        const char* name;
+        Object object;
+        int fillers;
+        int host_words = 2;
+    };
+    using enum Object;
+    for (const StoredCase& c :
+         {StoredCase{"picture mid-page", Picture, 10}, StoredCase{"picture near the foot", Picture, 37},
+          StoredCase{"table mid-page", Table, 10}, StoredCase{"table near the foot", Table, 37},
+          StoredCase{"table moved to the next page", Table, 47},
+          StoredCase{"table beside a long paragraph", Table, 10, 120},
+          StoredCase{"picture beside a long paragraph", Picture, 10, 120}}) {
+        auto core = load_model(document_near_foot(c.object, c.fillers, c.host_words), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
+        ASSERT_TRUE(stored) << c.name;
+        for (model::HwpParagraph& p : stored->sections[0].paragraphs) p.line_segs_reflowed = false;
+        auto again = load_model(std::move(*stored), SourceFormat::Hwpx);
+        ASSERT_TRUE(again) << c.name;
+        ASSERT_EQ(page_count(*again), page_count(*core)) << c.name;
+        const auto key = [](const DrawnLine& d) {
+            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
+        };
+        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
+        for (const DrawnLine& d : drawn_lines(*core)) a.push_back(key(d));
+        for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
+        EXPECT_EQ(a, b) << c.name;
     }
 }
 }  // namespace

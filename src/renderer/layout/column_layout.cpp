@@ -589,11 +589,75 @@ private:
                               paragraph_numbering_start(para));
     }
 
+    // A paragraph drel composed after one it set beside a square object of
+    // its own, laid out in this column: it stands at its composed place below
+    // that paragraph's top, beside the object (above the cursor the object
+    // left) or, the first one after them, no higher than the object's foot.
+    // Pagination counts the same.
+    void follow_composed_host(size_t p, ColumnState& st) const {
+        const auto after = text::ir::composed_after_square_object(ctx_.paragraphs, p);
+        if (!after) return;
+        const auto start = st.para_start.find(after->host);
+        const auto* host = ctx_.paragraph(after->host);
+        const auto* para = ctx_.paragraph(p);
+        if (start == st.para_start.end() || !host || !para || !composed_beside_table(*host, st.box.width)) return;
+        const auto* hs = para_style_of(ctx_.styles, host->para_shape_id);
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        const double place =
+            start->second + (hs ? std::max(hs->spacing_before, 0.0) : 0.0) +
+            engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - host->line_segs.front().vertical_pos)) -
+            (ps ? std::max(ps->spacing_before, 0.0) : 0.0);
+        st.cursor = after->beside ? place : std::max(st.cursor, place);
+    }
+
+    // A paragraph with stored lines set beside a square object of the
+    // paragraph before it (or of the one the paragraphs between flow beside)
+    // that pagination placed as any other, its lines running on past the
+    // column's foot: it starts at its stored place below that paragraph's
+    // top, beside the object, as pagination counts it.
+    void follow_stored_host(size_t p, ColumnState& st) const {
+        const auto* para = ctx_.paragraph(p);
+        if (!para || para->line_segs_reflowed || para->line_segs.empty() || p == 0) return;
+        size_t q = p - 1;
+        const auto wraps_beside = [&](size_t k, size_t host) {
+            return std::any_of(ctx_.wrap_around.begin(), ctx_.wrap_around.end(), [&](const text::WrapAroundPara& w) {
+                return w.para_index == k && w.anchor_para_index == host;
+            });
+        };
+        // The paragraph the ones between flow beside.
+        for (const auto& w : ctx_.wrap_around)
+            if (w.para_index == q) q = w.anchor_para_index;
+        for (size_t k = q + 1; k < p; ++k)
+            if (!wraps_beside(k, q)) return;
+        const auto start = st.para_start.find(q);
+        const auto* host = ctx_.paragraph(q);
+        if (start == st.para_start.end() || !host || host->line_segs.empty() ||
+            host->line_segs.front().vertical_pos > para->line_segs.front().vertical_pos)
+            return;
+        const model::LineSeg& a = host->line_segs.front();
+        bool picture = false, square = false;
+        for (const auto& c : host->controls)
+            if (const model::CommonObjAttr* cm = text::ir::square_placed(c)) {
+                square = true;
+                picture = picture || c.picture() || (c.shape() && text::ir::shape_is_picture(*c.shape()));
+            }
+        if (!square) return;
+        const auto same = [&](const model::LineSeg& s) {
+            return s.column_start == a.column_start && s.segment_width == a.segment_width;
+        };
+        if (!same(para->line_segs.front()) &&
+            !(picture && std::any_of(para->line_segs.begin(), para->line_segs.end(), same)))
+            return;
+        st.cursor = start->second + engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - a.vertical_pos));
+    }
+
     void dispatch(const text::PageItem::FullParagraph& it, RenderNode& column, ColumnState& st, bool last,
                   const BoundingBox&) {
         const size_t p = it.para_index;
         const auto* para = ctx_.paragraph(p);
         if (!para) return;
+        follow_composed_host(p, st);
+        follow_stored_host(p, st);
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double start_y = st.cursor;
@@ -707,6 +771,10 @@ private:
             }
         }
         std::optional<text::ComposedParagraph> with_head;
+        if (it.start_line == 0) {
+            follow_composed_host(p, st);
+            follow_stored_host(p, st);
+        }
         if (it.start_line == 0) {
             // The paragraph begins here: objects anchored to it (a table set
             // below its first lines with a vertical offset) measure from this y.
@@ -864,13 +932,23 @@ private:
         }
 
         const bool side = table_has_side_text(*table, *para);
-        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square && (!ctx_.wrap_around.empty() || side))
-            lay_wrapped(column, st, p, y1, yt, 0.0);
+        // The paragraphs flowing beside the table, every line at its stored
+        // place, those running on below its foot too: the flow goes on below
+        // the lowest of them.
+        // The stored text beside it (left out above) comes with them, also
+        // when none flows beside it.
+        const bool text_beside = square_table && !composed_beside && !partial_elsewhere && cp &&
+                                 text_has_drawn_char(para->text);
+        double wrapped_end = 0.0;
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
+            (!ctx_.wrap_around.empty() || side || text_beside))
+            wrapped_end = lay_wrapped(column, st, p, y1, yt, 0.0, true);
         if (side) {
             double h = 0.0;
             if (cp)
                 for (const auto& line : cp->lines) h += engine_.px(double(line.line_height) + std::max(line.line_spacing, 0));
             st.cursor = P + h + (ps && ps->spacing_after > 0 ? ps->spacing_after : 0.0);
+            if (has_wrapped_paragraphs(p)) st.cursor = std::max(st.cursor, wrapped_end);
             st.host_text = false;
             return;
         }
@@ -950,6 +1028,7 @@ private:
             }
         }
         if (composed_beside) st.cursor = std::max(st.cursor, host_end);
+        if (has_wrapped_paragraphs(p) || text_beside) st.cursor = std::max(st.cursor, wrapped_end);
         lay_inline_tables(column, st, *para, p, c, P, cp);
     }
 
@@ -1287,11 +1366,18 @@ private:
 
     // Below a picture placed against its paragraph: the lines of the
     // paragraph that went below a top-and-bottom picture stay above the
-    // cursor, and so do the lines drel composed beside or below a square one.
+    // cursor, and so do the lines drel composed beside or below a square one
+    // and the stored lines narrowed beside one that run on below its foot
+    // (pagination counts the lower of the two).
     double cursor_after_picture(const model::CommonObjAttr& cm, size_t p, double yp, const ColumnState& st) const {
         const auto* para = ctx_.paragraph(p);
         const bool composed = para && para->line_segs_reflowed && cm.text_wrap == TextWrap::Square;
-        if ((cm.text_wrap == TextWrap::TopAndBottom || composed) && cm.vert_rel_to == model::VertRelTo::Para &&
+        const bool narrowed = para && cm.text_wrap == TextWrap::Square &&
+                              std::any_of(para->line_segs.begin(), para->line_segs.end(), [&](const model::LineSeg& s) {
+                                  return s.segment_width > 0 && engine_.px(s.segment_width) < st.box.width - 1.0;
+                              });
+        if ((cm.text_wrap == TextWrap::TopAndBottom || composed || narrowed) &&
+            cm.vert_rel_to == model::VertRelTo::Para &&
             st.para_start.count(p))
             return std::max(yp, st.cursor);
         return yp;

@@ -83,6 +83,20 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
                         req.end_line = first + 1;
                         req.para_index = r.host_para_index;
                         layout_body_paragraph(engine, tree, parent, ctx, req);
+                        // Its later stored lines beside the object (and below
+                        // it, where the flow goes on below them), each at its
+                        // stored place.
+                        const auto& segs = host->line_segs;
+                        for (size_t k = first + 1; req.follow_stored_segments && k < segs.size(); ++k) {
+                            if (segs[k].vertical_pos < segs[k - 1].vertical_pos) break;
+                            const double yk =
+                                r.object_top + engine.px(double(int64_t(segs[k].vertical_pos) - segs[first].vertical_pos));
+                            if (yk >= r.object_end && !r.lines_below) break;
+                            req.y = yk;
+                            req.start_line = k;
+                            req.end_line = k + 1;
+                            bottom = std::max(bottom, layout_body_paragraph(engine, tree, parent, ctx, req));
+                        }
                         mark_paragraph_end(parent);
                     }
                 }

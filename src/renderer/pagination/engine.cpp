@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -319,8 +320,43 @@ private:
         int32_t column_start = 0;
         int32_t segment_width = 0;
         bool by_picture = false;
+        // Where the object's paragraph stands when its text (a table: the
+        // table) was placed whole in this column: the paragraphs flowing
+        // beside the object are laid out at their stored places below that
+        // top, those that run on below the object's foot as far as their
+        // lines reach.
+        struct Top {
+            double top = 0.0;
+            int32_t first_vpos = 0;
+            size_t page = 0;
+            uint16_t column = 0;
+        };
+        std::optional<Top> placed;
     };
     std::optional<Anchor> anchor_;
+    // The last paragraph whose lines drel composed beside a square object of
+    // its own, its text placed whole in this column: the composed paragraphs
+    // after it keep their composed places below its top, beside the object
+    // and, the first one after them, below its foot.
+    struct ComposedHost {
+        size_t para = 0;
+        double top = 0.0;  // the paragraph's top in the column, its spacing before still to come
+        int32_t first_vpos = 0;
+        size_t page = 0;
+        uint16_t column = 0;
+    };
+    std::optional<ComposedHost> composed_host_;
+    // A composed paragraph set at its composed place after such a host.
+    bool follow_composed_host(size_t i);
+    // How far down the column the lines of a paragraph flowing beside the
+    // anchor's object reach, at their places below the anchor's top
+    // (px from the column's top); infinity when they start over on a new
+    // page; none when the anchor's place is not known.
+    std::optional<double> wrap_bottom(const HwpParagraph& p) const;
+    // A paragraph whose lines drel composed beside a square table of its own
+    // that would reach past the column's foot: it moves on with the table,
+    // which is not cut, as text runs beside it.
+    bool composed_square_table_overflows(size_t i) const;
     // A square-wrapped paper-anchored picture that starts below the text
     // placed so far: the lines above it stay where they are, and the first
     // line that would reach its top goes below it. Top and bottom from the
@@ -978,6 +1014,8 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
+    if (column_has_items() && composed_square_table_overflows(i)) advance();
+
     // Open the page and take the stored base of its positions.
     ensure_page();
     if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
@@ -1026,8 +1064,13 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
+    // Paragraphs drel composed after one set beside a square object follow
+    // their composed places; they do not flow around the object as stored
+    // text does.
+    const bool follows_composed = follow_composed_host(i);
+
     // Paragraphs that flow beside a square-wrapped object.
-    if (anchor_) {
+    if (anchor_ && !follows_composed) {
         bool objects = false;
         for (const model::Control& c : p.controls)
             if (ir::shape(c) || ir::picture(c) || ir::footnote(c) || ir::equation(c)) objects = true;
@@ -1038,14 +1081,31 @@ bool Paginator::paragraph(size_t i) {
             const bool any_match = std::any_of(segs.begin(), segs.end(), [&](const model::LineSeg& s) {
                 return s.column_start == anchor_->column_start && s.segment_width == anchor_->segment_width;
             });
-            const bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
-                              (any_match && (blank || anchor_->by_picture)) ||
-                              (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
+            bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
+                        (any_match && (blank || anchor_->by_picture)) ||
+                        (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
+            // Beside a picture or table placed whole here, the paragraph's
+            // lines below the object's foot take their room too. One that
+            // runs on past the column's foot (or whose lines start over on the
+            // next page) cannot stay beside it: it is placed as any other, its
+            // lines going on there, starting at its stored place beside the
+            // object (layout sets it there too).
+            std::optional<double> bottom, place;
+            if (wrap && anchor_->placed) {
+                bottom = wrap_bottom(p);
+                if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) {
+                    wrap = false;
+                    place = anchor_->placed->top +
+                            px(double(int64_t(segs.front().vertical_pos) - anchor_->placed->first_vpos));
+                }
+            }
             if (wrap) {
                 wraps_.push_back(WrapAroundPara{i, anchor_->para, !blank});
+                if (bottom) current_height_ = std::max(current_height_, *bottom);
                 return false;
             }
             anchor_.reset();
+            if (place) current_height_ = *place;
         }
     }
 
@@ -1062,6 +1122,9 @@ bool Paginator::paragraph(size_t i) {
     }
 
     // Text.
+    const double text_top = current_height_;
+    const size_t text_page = page_at_;
+    const uint16_t text_column = column_index_;
     if (!block && !background) place_text(i, h);
 
     // Controls.
@@ -1072,11 +1135,15 @@ bool Paginator::paragraph(size_t i) {
 
     if (block && !page_started) table_placed_ = true;
     if (block && tac_tables.empty()) {
-        for (const model::Control& c : p.controls)
-            if (const HwpTable* t = ir::table(c);
+        for (size_t k = 0; k < p.controls.size(); ++k)
+            if (const HwpTable* t = ir::table(p.controls[k]);
                 t && !t->common.treat_as_char && t->common.text_wrap == model::TextWrap::Square) {
                 anchor_ = Anchor{i, segs.empty() ? 0 : segs.front().column_start,
-                                 segs.empty() ? 0 : segs.front().segment_width, false};
+                                 segs.empty() ? 0 : segs.front().segment_width, false, {}};
+                // Placed whole in this column, from its paragraph's top.
+                if (!page_started && !segs.empty() && t->common.vert_rel_to == model::VertRelTo::Para &&
+                    std::find(items_.begin(), items_.end(), PageItem(PageItem::Table{i, k})) != items_.end())
+                    anchor_->placed = Anchor::Top{text_top, segs.front().vertical_pos, page_at_, column_index_};
                 break;
             }
     }
@@ -1092,10 +1159,22 @@ bool Paginator::paragraph(size_t i) {
         // line is ordinary text, not text flowing around the picture.
         if (!segs.empty() && segs.front().column_start < 1 && full_width_line(segs.front())) break;
         if (!segs.empty() && (segs.front().column_start >= 1 || segs.front().segment_width >= 1)) {
-            anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true};
+            anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true, {}};
+            if (!page_started && page_at_ == text_page && column_index_ == text_column && !block && !background &&
+                std::find(items_.begin(), items_.end(), PageItem(PageItem::FullParagraph{i})) != items_.end())
+                anchor_->placed = Anchor::Top{text_top, segs.front().vertical_pos, page_at_, column_index_};
             break;
         }
     }
+
+    if (p.line_segs_reflowed && !segs.empty() && !background && page_at_ == text_page &&
+        column_index_ == text_column && composed_beside_object(p) &&
+        std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+            const model::CommonObjAttr* cm = ir::square_placed(c);
+            return cm && cm->width != 0 && cm->height != 0 && cm->vert_align == model::VertAlign::Top;
+        }) &&
+        (block || std::find(items_.begin(), items_.end(), PageItem(PageItem::FullParagraph{i})) != items_.end()))
+        composed_host_ = ComposedHost{i, text_top, segs.front().vertical_pos, page_at_, column_index_};
 
     // In-line tables and what the stored lines say of them.
     const bool inline_handled = !tac_tables.empty() && h > 0.0 && !page_started;
@@ -1302,6 +1381,73 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
     }
+}
+
+bool Paginator::follow_composed_host(size_t i) {
+    const HwpParagraph& p = paras_[i];
+    if (!composed_host_ || !p.line_segs_reflowed || p.line_segs.empty()) return false;
+    const auto after = ir::composed_after_square_object(paras_, i);
+    const ComposedHost& host = *composed_host_;
+    if (!after || after->host != host.para || host.page != page_at_ || host.column != column_index_) return false;
+    const MeasuredParagraph* mh = measured(host.para);
+    const MeasuredParagraph* m = measured(i);
+    const double place = host.top + (mh ? mh->spacing_before : 0.0) +
+                         px(double(int64_t(p.line_segs.front().vertical_pos) - host.first_vpos)) -
+                         (m ? m->spacing_before : 0.0);
+    if (after->beside) {
+        // Beside the object, above the foot the host's height reaches to.
+        current_height_ = std::max(place, 0.0);
+        if (anchor_ && anchor_->para == host.para) anchor_.reset();
+        return true;
+    }
+    // The first paragraph below the object goes on below its foot.
+    current_height_ = std::max(current_height_, place);
+    composed_host_.reset();
+    return true;
+}
+
+std::optional<double> Paginator::wrap_bottom(const HwpParagraph& p) const {
+    if (!anchor_ || !anchor_->placed || p.line_segs.empty()) return std::nullopt;
+    const Anchor::Top& at = *anchor_->placed;
+    if (at.page != page_at_ || at.column != column_index_ || p.line_segs.front().vertical_pos < at.first_vpos)
+        return std::nullopt;
+    for (size_t k = 1; k < p.line_segs.size(); ++k)
+        if (p.line_segs[k].vertical_pos < p.line_segs[k - 1].vertical_pos)
+            return std::numeric_limits<double>::infinity();
+    const model::LineSeg& last = p.line_segs.back();
+    const int64_t end = int64_t(last.vertical_pos) + last.line_height + last.line_spacing;
+    return at.top + px(double(end - at.first_vpos));
+}
+
+bool Paginator::composed_square_table_overflows(size_t i) const {
+    const HwpParagraph& p = paras_[i];
+    if (p.line_segs.empty()) return false;
+    // Stored lines say so where they start a new page at the paragraph.
+    const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
+                                !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
+    if (stored_restart) {
+        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+        if (!std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+                return s.segment_width > 0 && (s.column_start > 0 || px(s.segment_width) < wcol - 1.0);
+            }))
+            return false;
+    } else if (!p.line_segs_reflowed || !composed_beside_object(p)) {
+        return false;
+    }
+    const MeasuredParagraph* m = measured(i);
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const HwpTable* t = ir::table(p.controls[k]);
+        const model::CommonObjAttr* cm = t ? ir::square_placed(p.controls[k]) : nullptr;
+        if (!cm || cm->height == 0 || cm->vert_align != model::VertAlign::Top) continue;
+        const MeasuredTable* mt = measured_table(i, k);
+        const double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) +
+                            std::max(px(cm->height), mt ? mt->total_height : 0.0) +
+                            px(std::max<int16_t>(int16_t(t->outer_margin[2]), 0)) +
+                            px(std::max<int16_t>(int16_t(t->outer_margin[3]), 0));
+        // A table taller than a page is cut as any other.
+        if (current_height_ + foot > std::max(avail(), 0.0) + 0.5 && foot <= body_height()) return true;
+    }
+    return false;
 }
 
 // The advances of lines [a, b) of paragraph i set from the paragraph's top,

@@ -4,6 +4,9 @@
 // is of another kind.
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 #include "model/control.h"
 #include "model/paragraph.h"
@@ -47,6 +50,43 @@ inline const model::CommonObjAttr* square_placed(const model::Control& c) {
         cm->vert_rel_to != model::VertRelTo::Para)
         return nullptr;
     return cm;
+}
+
+// A paragraph whose lines drel composed, in the run of composed paragraphs
+// that follow one of them holding a square object (none starting over on a
+// new page or column in between): the paragraph holding the object, and
+// whether this one starts beside the object, above its foot. Only the first
+// paragraph that starts at or below the foot still belongs to the run.
+struct ComposedAfterSquare {
+    size_t host = 0;
+    bool beside = false;
+};
+inline std::optional<ComposedAfterSquare> composed_after_square_object(std::span<const model::HwpParagraph> paras,
+                                                                       size_t p) {
+    if (p >= paras.size() || !paras[p].line_segs_reflowed || paras[p].line_segs.empty()) return std::nullopt;
+    const int64_t start = paras[p].line_segs.front().vertical_pos;
+    // The start of the last paragraph between the object's and this one.
+    std::optional<int64_t> last_between;
+    int64_t next_start = start;
+    for (size_t q = p; q-- > 0;) {
+        const model::HwpParagraph& prev = paras[q];
+        if (!prev.line_segs_reflowed) return std::nullopt;
+        if (prev.line_segs.empty()) continue;
+        const int64_t top = prev.line_segs.front().vertical_pos;
+        if (top > next_start) return std::nullopt;  // the lines start over on a new page
+        for (const model::Control& c : prev.controls) {
+            const model::CommonObjAttr* cm = square_placed(c);
+            if (!cm || cm->width == 0 || cm->height == 0 || cm->vert_align != model::VertAlign::Top) continue;
+            const model::HwpTable* t = c.table();
+            const int64_t below = t ? std::max<int16_t>(int16_t(t->outer_margin[3]), 0) : int16_t(cm->margins[3]);
+            const int64_t foot = top + int32_t(cm->vertical_offset) + int64_t(cm->height) + below;
+            if (last_between && *last_between >= foot) return std::nullopt;
+            return ComposedAfterSquare{q, start < foot};
+        }
+        if (!last_between) last_between = top;
+        next_start = top;
+    }
+    return std::nullopt;
 }
 
 // An object set in front of the text or behind it, not in its line: it
