@@ -582,9 +582,15 @@ std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model:
     const float left = first_line_start(ps);
     const float right = static_cast<float>(ps.margin_right) / 200.0f;
     if (left <= 0.0f && right <= 0.0f && margins.left <= 0.0f && margins.right <= 0.0f) return std::nullopt;
-    if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
+    if (ctx.current_note) return std::nullopt;
     float room = 0.0f;
-    if (ctx.paragraph_lists == 1 && !ctx.parallel_column && ctx.section_props.page_w > 0.0f)
+    const doc::SectionProps& s = ctx.section_props;
+    // A header's or footer's text runs across the page between its margins,
+    // whatever columns the body has.
+    if (ctx.in_header_footer) {
+        if (ctx.table || ctx.in_text_box || !(s.page_w > 0.0f)) return std::nullopt;
+        room = s.page_w - s.margin_left - s.margin_right - s.gutter;
+    } else if (ctx.paragraph_lists == 1 && !ctx.parallel_column && ctx.section_props.page_w > 0.0f)
         room = column_width(ctx.section_props);
     else if (in_cell_text(ctx))
         room = ctx.cell_text_width;

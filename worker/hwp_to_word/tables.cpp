@@ -680,12 +680,15 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
                           float give_up) {
     const std::vector<uint32_t> heights = set_row_heights(t);
     const std::vector<int64_t> need = text_row_heights(t);
+    // A picture set in the line takes its own size in both, so the row
+    // holding it keeps the height HWP sets it taller than what it holds.
     std::vector<uint8_t> objects(t.rows, 0);
     if (text_rows_only)
         for (const model::HwpCell& c : t.cells)
             for (const model::HwpParagraph& p : c.paragraphs)
                 for (const model::Control& k : p.controls)
-                    if (((k.table() && !sized_line_table(*k.table())) || k.picture() || k.shape() || k.equation()) &&
+                    if (((k.table() && !sized_line_table(*k.table())) || (k.picture() && !k.picture()->common.treat_as_char) ||
+                         k.shape() || k.equation()) &&
                         c.row < t.rows)
                         for (uint32_t r = c.row; r < std::min<uint32_t>(uint32_t{c.row} + c.row_span, t.rows); ++r)
                             objects[r] = 1;

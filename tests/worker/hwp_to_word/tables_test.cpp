@@ -275,6 +275,63 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     EXPECT_EQ(tall->rows[0].props.height, 25.0f);
 }
 
+// A row holding a picture set in the line keeps the height HWP sets it
+// taller than what it holds, as the picture takes its own size in a word
+// row too; a row holding a floating picture or a drawing grows with them.
+TEST(Tables, RowsHoldingPicturesSetInTheLineKeepTheirHeight) {
+    // Row 0: a 16 pt line of text over a 45 pt picture line, set to 70 pt
+    // with 1.41 pt padding above and below; row 1 set to 20 pt.
+    struct Case {
+        const char* name;
+        bool picture;  // a picture, or else a drawing object
+        bool in_line;
+        float first;
+    };
+    const Case cases[] = {
+        {"picture set in the line", true, true, 70.0f},
+        {"floating picture", true, false, 0.0f},
+        {"drawing set in the line", false, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = grid_table(2, 1);
+        t.common.treat_as_char = true;
+        t.padding = {510, 510, 141, 141};
+        t.cells[0].height = 7000;
+        t.cells[1].height = 2000;
+        model::CommonObjAttr a;
+        a.treat_as_char = c.in_line;
+        a.width = 6000;
+        a.height = 4500;
+        model::Control object = make_control<model::ControlKind::Picture>(model::Picture{});
+        if (c.picture) {
+            model::Picture pic;
+            pic.common = a;
+            object = make_control<model::ControlKind::Picture>(std::move(pic));
+        } else {
+            model::ShapeObject shape;
+            shape.common() = a;
+            object = make_control<model::ControlKind::Shape>(std::move(shape));
+        }
+        model::HwpParagraph held = ParaBuilder().control(std::move(object)).build();
+        held.line_segs = {model::LineSeg{.vertical_pos = 1600, .line_height = 4500, .line_spacing = 600}};
+        t.cells[0].paragraphs[0].line_segs = {model::LineSeg{.line_height = 1000, .line_spacing = 600}};
+        t.cells[0].paragraphs.push_back(std::move(held));
+        t.cells[1].paragraphs[0].line_segs = {model::LineSeg{.line_height = 1000, .line_spacing = 600}};
+        // The word rows of the same grid (the picture's data aside).
+        model::HwpTable grid = t;
+        grid.cells[0].paragraphs.pop_back();
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, grid);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->rows.size(), 2u);
+        for (doc::Row& row : r->rows) row.props.height.reset();
+        keep_set_row_heights(*r, t, 0.0f, true);
+        EXPECT_NEAR(r->rows[0].props.height.value_or(0.0f), c.first, 1e-3f);
+        EXPECT_NEAR(r->rows[1].props.height.value_or(0.0f), 20.0f, 1e-3f);
+    }
+}
+
 // Rows asked to give up room (on a page HWP fills to its foot) give it up
 // out of what each is set taller than its text, in that share, where their
 // text is set at an exact line pitch; asked for as much as they have or
@@ -1882,6 +1939,7 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
         std::optional<float> indent;  // of the table, from the column's start (points)
         std::optional<doc::Justification> jc;
         int16_t margin_left = 0, margin_right = 0;  // the table's outer margins (HWPUNIT)
+        bool header = false;  // in a header, across the page between its margins
     };
     Fixture probe;
     const float column = column_width(probe.ctx.section_props);
@@ -1900,6 +1958,12 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
          2.83f + (column - 2.83f - 200.0f - 8.5f) / 2.0f, std::nullopt, 283, 850},
         {"right-aligned before its right margin", model::Alignment::Right, 0, 0, column - 8.5f - 200.0f,
          std::nullopt, 283, 850},
+        {"in a header, after its left margin", model::Alignment::Left, 0, 0, 2.83f, std::nullopt, 283, 283, true},
+        {"in a header, indented, after its left margin", model::Alignment::Left, 2000, 0, 10.0f + 2.83f,
+         std::nullopt, 283, 0, true},
+        {"in a header, centred within its margins", model::Alignment::Center, 0, 0,
+         2.83f + (column - 2.83f - 200.0f - 8.5f) / 2.0f, std::nullopt, 283, 850, true},
+        {"in a header, left, no indents", model::Alignment::Left, 0, 0, std::nullopt, std::nullopt, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1915,7 +1979,8 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
         std::vector<model::HwpParagraph> list{
             ParaBuilder().para_shape(0).control(make_control<model::ControlKind::Table>(t)).build()};
         Fixture fx(std::move(hwp));
-        fx.ctx.paragraph_lists = 0;
+        fx.ctx.paragraph_lists = c.header ? 1 : 0;
+        fx.ctx.in_header_footer = c.header;
         auto blocks = convert_paragraphs_to_word(fx.ctx, list);
         ASSERT_TRUE(blocks) << blocks.error();
         const doc::Table* table = nullptr;

@@ -319,6 +319,12 @@ def layout_cases():
                 [cell(1, 0, [para([("아래 칸", 0)])], 21000, 2000), cell(1, 1, [para([("끝", 0)])], 21000, 2000)]]
     c["picture_in_cell"] = dict(pp=[{}], images=img, body=[para([(KO, 0)]), table_para(table(pic_rows, 2, 42000, 9000)),
                                                            para([(KO * 2, 0)])])
+    grown_rows = [[cell(0, 0, [para([("그림 칸", 0)]), para([picture(6000, 4500)]), para([("그림 아래", 0)])], 21000, 2000),
+                   cell(0, 1, [para([(KO, 0)])], 21000, 2000)],
+                  [cell(1, 0, [para([("아래 칸", 0)])], 21000, 2000), cell(1, 1, [para([("끝", 0)])], 21000, 2000)]]
+    c["picture_in_cell_grown_row"] = dict(pp=[{}], images=img, body=[para([(KO, 0)]),
+                                                                     table_para(table(grown_rows, 2, 42000, 4000)),
+                                                                     para([(KO * 2, 0)])])
     long_rows = [[cell(r, k, [para([(f"{r}행 {k}열 가나다", 0)])], 10000, 2000) for k in range(2)] for r in range(24)]
     c["columns2_table_split"] = dict(pp=[{}], cols=2, body=[para([(KO * 3, 0)])] * 8 + [
         table_para(table(long_rows, 2, 20000, 48000, inline=False)), para([(KO * 2, 0)])] + [para([(KO * 3, 0)])] * 4)
