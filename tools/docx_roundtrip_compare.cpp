@@ -434,18 +434,27 @@ void drop_ids_writer_gave(const Json& a, Json& b, std::string_view key) {
         if (a.contains(it.key())) drop_ids_writer_gave(a[it.key()], it.value(), it.key());
 }
 
-// The links outside the package that the relationship references of kept
-// markup name, in document order.
+// What the relationship references of kept markup point at, in document
+// order: a link outside the package by its target, a kept part by its name
+// (without the number of a copy).
 void kept_links(const tressel::docx::XmlElement& e, const std::vector<doc::EmbeddedRef>& links,
                 std::vector<std::string>& out, size_t depth) {
     if (depth > 256) return;
     for (const auto& a : e.attributes) {
         if (!tressel::docx::is_relationship_attribute(a.name)) continue;
         for (const auto& l : links)
-            if (l.id == a.value && l.external) out.push_back(l.target);
+            if (l.id == a.value) out.push_back(l.external ? l.target : "part " + without_copy_number(l.target));
     }
     for (const auto& c : e.children)
         if (const auto* el = c.element()) kept_links(*el, links, out, depth + 1);
+}
+
+// Kept drawing markup whose relationship ids the writer gives anew: a
+// DrawingML frame, or VML kept whole (a picture or an embedded object).
+bool is_kept_frame(const doc::InlineObject& o) {
+    const auto* k = std::get_if<doc::obj::Opaque>(&o.v);
+    return k && (k->format == "wp:inline" || k->format == "wp:anchor" || k->format == "w:pict" ||
+                 k->format == "w:object");
 }
 
 // A kept drawing frame compares without the ids the writer renumbers,
@@ -463,14 +472,12 @@ void canonical_kept_frames(doc::BlockList& blocks, bool links_only, int depth = 
             continue;
         }
         const auto* p = std::get_if<doc::Paragraph>(&ref->v);
-        if (!p || std::none_of(p->objects.begin(), p->objects.end(), [](const doc::InlineObject& o) {
-                const auto* k = std::get_if<doc::obj::Opaque>(&o.v);
-                return k && (k->format == "wp:inline" || k->format == "wp:anchor");
-            }))
+        if (!p || std::none_of(p->objects.begin(), p->objects.end(),
+                               [](const doc::InlineObject& o) { return is_kept_frame(o); }))
             continue;
         for (auto& o : std::get<doc::Paragraph>(doc::make_unique_block(ref).v).objects) {
+            if (!is_kept_frame(o)) continue;
             auto* k = std::get_if<doc::obj::Opaque>(&o.v);
-            if (!k || (k->format != "wp:inline" && k->format != "wp:anchor")) continue;
             auto tree = tressel::docx::parse_kept_markup(k->xml);
             std::vector<std::string> links;
             if (tree) kept_links(*tree, k->links, links, 0);
