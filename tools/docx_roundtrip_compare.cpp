@@ -497,6 +497,12 @@ Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : 
 
 Json block_list_json(const std::optional<doc::BlockList>& b) { return b ? doc::serialize_block_list(*b) : Json(); }
 
+// The author the writer gives a comment or a tracked change.
+std::string written_author(const std::string& author, const doc::DocumentSettings& settings) {
+    if (settings.remove_personal_information) return "Author";
+    return author.empty() ? std::string("Unknown") : author;
+}
+
 // The compared form of one document. Comments' durable ids are compared only
 // where the first read has them: the writer makes the others.
 Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes, bool theme_written,
@@ -526,10 +532,12 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     Json comments = Json::object();
     for (const auto& [id, c] : d.comments) {
         Json o = Json::object();
-        // The writer gives an empty author as "Unknown".
-        o["author"] = c.author.empty() && is_first ? std::string("Unknown") : c.author;
-        o["initials"] = c.initials;
-        o["date"] = c.date;
+        // The writer gives an empty author as "Unknown"; a document that
+        // removes personal information names "Author" ("A"), one that
+        // removes dates and times none.
+        o["author"] = is_first ? written_author(c.author, d.settings) : c.author;
+        o["initials"] = is_first && d.settings.remove_personal_information ? std::string("A") : c.initials;
+        o["date"] = is_first && d.settings.remove_date_and_time ? std::string() : c.date;
         const auto before = original.comments.find(id);
         if (before != original.comments.end() && before->second.durable_id) o["durable_id"] = optional_text(c.durable_id);
         o["date_utc"] = optional_text(c.date_utc);
@@ -565,7 +573,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     out["glossary"] = std::move(glossary);
     Json revisions = Json::array();
     for (const auto& r : d.revisions)
-        revisions.push_back(Json::array({r.author.empty() && is_first ? std::string("Unknown") : r.author, r.date,
+        revisions.push_back(Json::array({is_first ? written_author(r.author, d.settings) : r.author,
+                                         is_first && d.settings.remove_date_and_time ? std::string() : r.date,
                                          optional_text(r.move_name), static_cast<int>(r.kind)}));
     out["revisions"] = std::move(revisions);
     for (const auto& [name, s] : {std::pair{"footnote_specials", &d.footnote_specials}, {"endnote_specials", &d.endnote_specials}})

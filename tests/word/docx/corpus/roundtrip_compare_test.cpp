@@ -2,7 +2,8 @@
 // complex field it reads back as, unless its instruction, result or flags
 // changed; a kept drawing frame that does not come back is a difference
 // even when the write report names kept markup; kept VML whose relationship
-// ids changed compares by what they point at.
+// ids changed compares by what they point at; authors and dates compare as
+// the settings have them written.
 #include <string>
 #include <vector>
 
@@ -132,6 +133,43 @@ TEST(RoundtripCompare, KeptVmlComparesByWhatItsRelationshipsPointAt) {
                 EXPECT_EQ(d.empty(), c.same) << (d.empty() ? std::string() : d.front());
             }
         }
+    }
+}
+
+TEST(RoundtripCompare, AuthorsAndDatesAsTheSettingsHaveThemWritten) {
+    const tressel::docx::WriteReport none;
+    const struct Case {
+        const char* name;
+        bool remove_personal, remove_dates;
+        const char *author, *initials, *date;  // as read back
+        bool same;
+    } cases[] = {
+        {"kept", false, false, "Kim", "K", "2024-05-01T10:00:00Z", true},
+        {"kept, author lost", false, false, "Author", "A", "2024-05-01T10:00:00Z", false},
+        {"personal information removed", true, false, "Author", "A", "2024-05-01T10:00:00Z", true},
+        {"personal information removed, author kept", true, false, "Kim", "K", "2024-05-01T10:00:00Z", false},
+        {"dates removed", false, true, "Kim", "K", "", true},
+        {"both removed", true, true, "Author", "A", "", true},
+        {"both removed, date kept", true, true, "Author", "A", "2024-05-01T10:00:00Z", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto with = [&](doc::WordDocument d, const char* author, const char* initials, const char* date) {
+            d.settings.remove_personal_information = c.remove_personal;
+            d.settings.remove_date_and_time = c.remove_dates;
+            d.revisions.push_back({author, date, std::nullopt, doc::RevisionKind::Insertion});
+            doc::WordComment comment;
+            comment.author = author;
+            comment.initials = initials;
+            comment.date = date;
+            d.comments.emplace(0, comment);
+            return d;
+        };
+        const doc::WordDocument first = with(document_of(doc::paragraph_from_text("a b", {})), "Kim", "K",
+                                             "2024-05-01T10:00:00Z");
+        const doc::WordDocument second = with(read_back(doc::paragraph_from_text("a b", {})), c.author, c.initials, c.date);
+        const auto d = drel::tools::roundtrip_differences(first, second, none);
+        EXPECT_EQ(d.empty(), c.same) << (d.empty() ? std::string() : d.front());
     }
 }
 
