@@ -159,11 +159,113 @@ def linked_pictures(xml):
     return out, {"word/_rels/document.xml.rels": lambda text: text.replace("</Relationships>", rel + "</Relationships>")}
 
 
+def content_controls(xml):
+    """Content controls at block, run and cell level, one bound to custom XML data."""
+    return _insert_paragraph(
+        xml, '<w:sdt><w:sdtPr><w:alias w:val="Block"/><w:tag w:val="block"/><w:id w:val="701"/></w:sdtPr>'
+        '<w:sdtContent><w:p><w:r><w:t xml:space="preserve">In a block control, </w:t></w:r>'
+        '<w:sdt><w:sdtPr><w:alias w:val="Name"/><w:id w:val="702"/>'
+        '<w:dataBinding w:prefixMappings="xmlns:ns0=\'urn:mutated\'" w:xpath="/ns0:root[1]/ns0:name[1]" '
+        'w:storeItemID="{6B1F3C52-0E2B-4C11-9A8E-2D1F00000001}"/><w:text/></w:sdtPr><w:sdtContent>'
+        '<w:r><w:t>bound name</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t xml:space="preserve"> and </w:t></w:r>'
+        '<w:sdt><w:sdtPr><w:id w:val="703"/><w:date w:fullDate="2024-05-01T00:00:00Z"><w:dateFormat w:val="yyyy-MM-dd"/>'
+        '<w:lid w:val="en-US"/><w:calendar w:val="gregorian"/></w:date></w:sdtPr><w:sdtContent><w:r><w:t>2024-05-01</w:t>'
+        '</w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt>'
+        '<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/></w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/>'
+        '</w:tblGrid><w:tr><w:sdt><w:sdtPr><w:id w:val="704"/><w:dropDownList><w:listItem w:displayText="Yes" w:value="1"/>'
+        '<w:listItem w:displayText="No" w:value="0"/></w:dropDownList></w:sdtPr><w:sdtContent><w:tc><w:tcPr>'
+        '<w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Yes</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt>'
+        '<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>plain cell</w:t></w:r></w:p></w:tc></w:tr>'
+        '</w:tbl>')
+
+
+def nested_fields(xml):
+    """Complex fields nested in one another, one inside a hyperlink, and a
+    table of contents whose entries are hyperlinks."""
+    def fld(kind, extra=""):
+        return '<w:r>%s<w:fldChar w:fldCharType="%s"/></w:r>' % (extra, kind)
+
+    def instr(text):
+        return '<w:r><w:instrText xml:space="preserve">%s</w:instrText></w:r>' % text
+    return _insert_paragraph(
+        xml, '<w:p><w:bookmarkStart w:id="801" w:name="_MutTarget"/><w:r><w:t>Target</w:t></w:r>'
+        '<w:bookmarkEnd w:id="801"/></w:p>'
+        '<w:p>' + fld("begin") + instr(' IF ') + fld("begin") + instr(' REF _MutTarget \\h ') + fld("separate") +
+        '<w:r><w:t>Target</w:t></w:r>' + fld("end") + instr(' = "Target" "same" "other" ') + fld("separate") +
+        '<w:r><w:t>same</w:t></w:r>' + fld("end") +
+        '<w:hyperlink w:anchor="_MutTarget" w:history="1"><w:r><w:t xml:space="preserve">page </w:t></w:r>' +
+        fld("begin") + instr(' PAGEREF _MutTarget \\h ') + fld("separate") + '<w:r><w:t>1</w:t></w:r>' + fld("end") +
+        '</w:hyperlink></w:p>'
+        '<w:p>' + fld("begin") + instr(' TOC \\o "1-3" \\h \\z \\u ') + fld("separate") +
+        '<w:hyperlink w:anchor="_MutTarget" w:history="1"><w:r><w:t>Target</w:t></w:r><w:r><w:tab/></w:r>' +
+        fld("begin") + instr(' PAGEREF _MutTarget \\h ') + fld("separate") + '<w:r><w:t>1</w:t></w:r>' + fld("end") +
+        '</w:hyperlink></w:p><w:p>' + fld("end") + '</w:p>')
+
+
+def tracked_table(xml):
+    """Tracked changes inside a table: an inserted row, a deleted row, a cell
+    whose properties changed, and text moved from one cell to another."""
+    who = 'w:author="Mutator" w:date="2024-05-01T10:00:00Z"'
+    return _insert_paragraph(
+        xml, '<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/></w:tblPr><w:tblGrid><w:gridCol w:w="3000"/>'
+        '<w:gridCol w:w="3000"/></w:tblGrid>'
+        '<w:tr><w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/><w:shd w:val="clear" w:color="auto" w:fill="FFFF00"/>'
+        '<w:tcPrChange w:id="901" %s><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr></w:tcPrChange></w:tcPr>'
+        '<w:p><w:moveFromRangeStart w:id="902" w:name="move1" %s/><w:moveFrom w:id="903" %s><w:r><w:t>moved</w:t></w:r>'
+        '</w:moveFrom><w:moveFromRangeEnd w:id="902"/></w:p></w:tc>'
+        '<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:moveToRangeStart w:id="904" w:name="move1" %s/>'
+        '<w:moveTo w:id="905" %s><w:r><w:t>moved</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id="904"/></w:p></w:tc></w:tr>'
+        '<w:tr><w:trPr><w:ins w:id="906" %s/></w:trPr><w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p>'
+        '<w:pPr><w:rPr><w:ins w:id="907" %s/></w:rPr></w:pPr><w:ins w:id="908" %s><w:r><w:t>new row</w:t></w:r></w:ins>'
+        '</w:p></w:tc><w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p/></w:tc></w:tr>'
+        '<w:tr><w:trPr><w:del w:id="909" %s/></w:trPr><w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p>'
+        '<w:del w:id="910" %s><w:r><w:delText>old row</w:delText></w:r></w:del></w:p></w:tc><w:tc><w:tcPr>'
+        '<w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>' % ((who,) * 10))
+
+
+def section_pages(xml):
+    """A section of its own with a title page, line numbering, page borders
+    and a text direction; a right-to-left paragraph in it."""
+    return _insert_paragraph(
+        xml, '<w:p><w:pPr><w:bidi/><w:jc w:val="both"/></w:pPr><w:r><w:rPr><w:rtl/></w:rPr><w:t>right to left</w:t></w:r>'
+        '</w:p><w:p><w:pPr><w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" '
+        'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/><w:lnNumType w:countBy="5" '
+        'w:start="1" w:distance="360" w:restart="newSection"/><w:pgBorders w:offsetFrom="page"><w:top w:val="double" '
+        'w:sz="4" w:space="24" w:color="FF0000"/><w:left w:val="single" w:sz="8" w:space="24" w:color="auto"/>'
+        '<w:bottom w:val="double" w:sz="4" w:space="24" w:color="FF0000"/><w:right w:val="single" w:sz="8" '
+        'w:space="24" w:color="auto"/></w:pgBorders><w:pgNumType w:fmt="upperRoman" w:start="3"/><w:cols w:space="720"/>'
+        '<w:titlePg/><w:bidi/></w:sectPr></w:pPr></w:p>')
+
+
+def east_asian(xml):
+    """East Asian layout (two lines in one, vertical in horizontal), ruby and
+    symbol characters."""
+    return _insert_paragraph(
+        xml, '<w:p><w:r><w:rPr><w:eastAsianLayout w:id="1001" w:combine="1" w:combineBrackets="round"/></w:rPr>'
+        '<w:t>two lines</w:t></w:r><w:r><w:rPr><w:eastAsianLayout w:id="1002" w:vert="1" w:vertCompress="1"/></w:rPr>'
+        '<w:t>12</w:t></w:r><w:r><w:ruby><w:rubyPr><w:rubyAlign w:val="distributeSpace"/><w:hps w:val="10"/>'
+        '<w:hpsRaise w:val="18"/><w:hpsBaseText w:val="21"/><w:lid w:val="ja-JP"/></w:rubyPr><w:rt><w:r><w:rPr>'
+        '<w:sz w:val="10"/></w:rPr><w:t>kan</w:t></w:r></w:rt><w:rubyBase><w:r><w:rPr><w:sz w:val="21"/></w:rPr>'
+        '<w:t>漢</w:t></w:r></w:rubyBase></w:ruby></w:r><w:r><w:sym w:font="Wingdings" w:char="F04A"/></w:r>'
+        '<w:r><w:t xml:space="preserve"> after</w:t></w:r></w:p>')
+
+
+def custom_xml_markup(xml):
+    """Custom XML elements around a paragraph and around runs."""
+    return _insert_paragraph(
+        xml, '<w:customXml w:uri="urn:mutated" w:element="record"><w:customXmlPr><w:attr w:name="kind" w:val="a"/>'
+        '</w:customXmlPr><w:p><w:r><w:t xml:space="preserve">Name: </w:t></w:r><w:customXml w:uri="urn:mutated" '
+        'w:element="name"><w:r><w:t>Kim</w:t></w:r></w:customXml></w:p></w:customXml>')
+
+
 MUTATIONS = [("simple-fields", simple_fields), ("drop-cap", drop_cap), ("described-drawings", described_drawings),
              ("described-branches", described_branches), ("chart-in-group", chart_in_group),
              ("described-members", described_members), ("hidden-drawings", hidden_drawings),
              ("margin-drop-cap", margin_drop_cap), ("fields-in-cells", fields_in_cells),
-             ("field-result-runs", field_result_runs), ("linked-pictures", linked_pictures)]
+             ("field-result-runs", field_result_runs), ("linked-pictures", linked_pictures),
+             ("content-controls", content_controls), ("nested-fields", nested_fields),
+             ("tracked-table", tracked_table), ("section-pages", section_pages), ("east-asian", east_asian),
+             ("custom-xml", custom_xml_markup)]
 
 
 def variants(path, scratch_stem):

@@ -434,18 +434,27 @@ void drop_ids_writer_gave(const Json& a, Json& b, std::string_view key) {
         if (a.contains(it.key())) drop_ids_writer_gave(a[it.key()], it.value(), it.key());
 }
 
-// The links outside the package that the relationship references of kept
-// markup name, in document order.
+// What the relationship references of kept markup point at, in document
+// order: a link outside the package by its target, a kept part by its name
+// (without the number of a copy).
 void kept_links(const tressel::docx::XmlElement& e, const std::vector<doc::EmbeddedRef>& links,
                 std::vector<std::string>& out, size_t depth) {
     if (depth > 256) return;
     for (const auto& a : e.attributes) {
         if (!tressel::docx::is_relationship_attribute(a.name)) continue;
         for (const auto& l : links)
-            if (l.id == a.value && l.external) out.push_back(l.target);
+            if (l.id == a.value) out.push_back(l.external ? l.target : "part " + without_copy_number(l.target));
     }
     for (const auto& c : e.children)
         if (const auto* el = c.element()) kept_links(*el, links, out, depth + 1);
+}
+
+// Kept drawing markup whose relationship ids the writer gives anew: a
+// DrawingML frame, or VML kept whole (a picture or an embedded object).
+bool is_kept_frame(const doc::InlineObject& o) {
+    const auto* k = std::get_if<doc::obj::Opaque>(&o.v);
+    return k && (k->format == "wp:inline" || k->format == "wp:anchor" || k->format == "w:pict" ||
+                 k->format == "w:object");
 }
 
 // A kept drawing frame compares without the ids the writer renumbers,
@@ -463,14 +472,12 @@ void canonical_kept_frames(doc::BlockList& blocks, bool links_only, int depth = 
             continue;
         }
         const auto* p = std::get_if<doc::Paragraph>(&ref->v);
-        if (!p || std::none_of(p->objects.begin(), p->objects.end(), [](const doc::InlineObject& o) {
-                const auto* k = std::get_if<doc::obj::Opaque>(&o.v);
-                return k && (k->format == "wp:inline" || k->format == "wp:anchor");
-            }))
+        if (!p || std::none_of(p->objects.begin(), p->objects.end(),
+                               [](const doc::InlineObject& o) { return is_kept_frame(o); }))
             continue;
         for (auto& o : std::get<doc::Paragraph>(doc::make_unique_block(ref).v).objects) {
+            if (!is_kept_frame(o)) continue;
             auto* k = std::get_if<doc::obj::Opaque>(&o.v);
-            if (!k || (k->format != "wp:inline" && k->format != "wp:anchor")) continue;
             auto tree = tressel::docx::parse_kept_markup(k->xml);
             std::vector<std::string> links;
             if (tree) kept_links(*tree, k->links, links, 0);
@@ -489,6 +496,12 @@ void canonical_kept_frames(doc::BlockList& blocks, bool links_only, int depth = 
 Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
 
 Json block_list_json(const std::optional<doc::BlockList>& b) { return b ? doc::serialize_block_list(*b) : Json(); }
+
+// The author the writer gives a comment or a tracked change.
+std::string written_author(const std::string& author, const doc::DocumentSettings& settings) {
+    if (settings.remove_personal_information) return "Author";
+    return author.empty() ? std::string("Unknown") : author;
+}
 
 // The compared form of one document. Comments' durable ids are compared only
 // where the first read has them: the writer makes the others.
@@ -519,10 +532,12 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     Json comments = Json::object();
     for (const auto& [id, c] : d.comments) {
         Json o = Json::object();
-        // The writer gives an empty author as "Unknown".
-        o["author"] = c.author.empty() && is_first ? std::string("Unknown") : c.author;
-        o["initials"] = c.initials;
-        o["date"] = c.date;
+        // The writer gives an empty author as "Unknown"; a document that
+        // removes personal information names "Author" ("A"), one that
+        // removes dates and times none.
+        o["author"] = is_first ? written_author(c.author, d.settings) : c.author;
+        o["initials"] = is_first && d.settings.remove_personal_information ? std::string("A") : c.initials;
+        o["date"] = is_first && d.settings.remove_date_and_time ? std::string() : c.date;
         const auto before = original.comments.find(id);
         if (before != original.comments.end() && before->second.durable_id) o["durable_id"] = optional_text(c.durable_id);
         o["date_utc"] = optional_text(c.date_utc);
@@ -558,7 +573,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     out["glossary"] = std::move(glossary);
     Json revisions = Json::array();
     for (const auto& r : d.revisions)
-        revisions.push_back(Json::array({r.author.empty() && is_first ? std::string("Unknown") : r.author, r.date,
+        revisions.push_back(Json::array({is_first ? written_author(r.author, d.settings) : r.author,
+                                         is_first && d.settings.remove_date_and_time ? std::string() : r.date,
                                          optional_text(r.move_name), static_cast<int>(r.kind)}));
     out["revisions"] = std::move(revisions);
     for (const auto& [name, s] : {std::pair{"footnote_specials", &d.footnote_specials}, {"endnote_specials", &d.endnote_specials}})
