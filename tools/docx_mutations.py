@@ -7,7 +7,14 @@ several letters, descriptions and titles on every drawing, each branch of
 alternate content described on its own, a group holding one of the
 document's charts, and pictures linked to a file outside the package
 instead of embedded (that variant also adds the link to the main part's
-relationships). A variant that has nothing to change is not made.
+relationships); content controls at block, run and cell level (one bound
+to custom XML data), fields nested in an instruction and inside hyperlinks
+and a table of contents of hyperlinks, tracked changes in a table (rows
+inserted and deleted, cell properties changed, a move), the last section
+with a title page, line numbering, page borders and page numbers of its own
+(right to left) after a right-to-left paragraph, East Asian layout with ruby
+and symbols, and custom XML elements. A variant that has nothing to change
+is not made.
 """
 import re
 import zipfile
@@ -224,17 +231,32 @@ def tracked_table(xml):
 
 
 def section_pages(xml):
-    """A section of its own with a title page, line numbering, page borders
-    and a text direction; a right-to-left paragraph in it."""
+    """The document's last section with a title page, line numbering, page
+    borders and page numbers of its own, right to left; a right-to-left
+    paragraph before it."""
+    at = xml.rfind("<w:sectPr")
+    close = xml.find("</w:sectPr>", at)
+    if at < 0 or close < 0 or xml.find("<w:body>") < 0:
+        return None
+    sect = xml[at:close]
+    for name in ("pgBorders", "lnNumType", "pgNumType"):
+        sect = re.sub(r"<w:%s\b[^>]*/>|<w:%s\b.*?</w:%s>" % (name, name, name), "", sect, flags=re.S)
+    for name in ("titlePg", "bidi"):
+        sect = re.sub(r"<w:%s\b[^>]*/>" % name, "", sect)
+    own = ('<w:pgBorders w:offsetFrom="text"><w:top w:val="double" w:sz="4" w:space="1" w:color="FF0000"/>'
+           '<w:left w:val="single" w:sz="8" w:space="4" w:color="auto"/><w:bottom w:val="double" w:sz="4" w:space="1" '
+           'w:color="FF0000"/><w:right w:val="single" w:sz="8" w:space="4" w:color="auto"/></w:pgBorders>'
+           '<w:lnNumType w:countBy="5" w:start="1" w:distance="360" w:restart="newSection"/>'
+           '<w:pgNumType w:fmt="upperRoman" w:start="3"/>')
+    m = re.search(r"<w:pgMar\b[^>]*/>", sect)
+    sect = sect[:m.end()] + own + sect[m.end():] if m else sect + own
+    m = re.search(r"<w:docGrid\b", sect)
+    tail = "<w:titlePg/><w:bidi/>"
+    sect = sect[:m.start()] + tail + sect[m.start():] if m else sect + tail
+    xml = xml[:at] + sect + xml[close:]
     return _insert_paragraph(
         xml, '<w:p><w:pPr><w:bidi/><w:jc w:val="both"/></w:pPr><w:r><w:rPr><w:rtl/></w:rPr><w:t>right to left</w:t></w:r>'
-        '</w:p><w:p><w:pPr><w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" '
-        'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/><w:lnNumType w:countBy="5" '
-        'w:start="1" w:distance="360" w:restart="newSection"/><w:pgBorders w:offsetFrom="page"><w:top w:val="double" '
-        'w:sz="4" w:space="24" w:color="FF0000"/><w:left w:val="single" w:sz="8" w:space="24" w:color="auto"/>'
-        '<w:bottom w:val="double" w:sz="4" w:space="24" w:color="FF0000"/><w:right w:val="single" w:sz="8" '
-        'w:space="24" w:color="auto"/></w:pgBorders><w:pgNumType w:fmt="upperRoman" w:start="3"/><w:cols w:space="720"/>'
-        '<w:titlePg/><w:bidi/></w:sectPr></w:pPr></w:p>')
+        '</w:p>')
 
 
 def east_asian(xml):

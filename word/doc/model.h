@@ -1330,9 +1330,12 @@ struct FieldStart {
     std::string instr;
     bool locked = false;
     bool dirty = false;
-    // A field was opened inside the instruction: the reader keeps nothing of
-    // it, so `instr` lacks what that field put there.
+    // A field was opened inside the instruction: `instr` lacks what that
+    // field put there. The instruction's runs are then kept as read in
+    // `instruction_markup` (WordprocessingML runs, the nested fields' marks
+    // and results among them) and written back in place of `instr`.
     bool instruction_held_field = false;
+    std::string instruction_markup = {};
     bool operator==(const FieldStart&) const = default;
 };
 struct FieldEnd {

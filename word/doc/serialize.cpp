@@ -557,6 +557,7 @@ struct InlineObjectWriter {
         put(o, "instr", f.instr);
         put(o, "locked", f.locked);
         put_true(o, "dirty", f.dirty);
+        put_nonempty(o, "instr_markup", f.instruction_markup);
         return o;
     }
     Json operator()(const obj::FieldEnd&) const { return tagged("type", "fieldEnd"); }

@@ -1,8 +1,8 @@
 // A DOCX read, written and read again keeps what the first read gave: drop
 // caps of several letters, simple fields (each result run's formatting),
 // groups holding a chart, the descriptions of both branches of kept
-// alternate content, and the links of kept picture frames and of kept
-// groups holding linked pictures.
+// alternate content, the links of kept picture frames and of kept groups
+// holding linked pictures, and fields nested in a field's instruction.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -511,6 +511,56 @@ TEST(ReadWriteRead, GroupHoldingALinkedPictureComesBackWhole) {
     const auto main = find_part(*parts, "word/document.xml");
     ASSERT_TRUE(main);
     EXPECT_EQ(count(std::string(main->begin(), main->end()), "<wpg:wgp>"), 0u);
+}
+
+std::string fld(std::string_view type, std::string_view props = "") {
+    return "<w:r>" + std::string(props) + "<w:fldChar w:fldCharType=\"" + std::string(type) + "\"/></w:r>";
+}
+
+std::string instr(std::string_view text) {
+    return "<w:r><w:instrText xml:space=\"preserve\">" + std::string(text) + "</w:instrText></w:r>";
+}
+
+TEST(ReadWriteRead, FieldsNestedInAnInstructionComeBack) {
+    const std::string ref = fld("begin") + instr(" REF name \\h ") + fld("separate") + "<w:r><w:t>Kim</w:t></w:r>" + fld("end");
+    const struct Case {
+        const char* name;
+        std::string field;
+        std::vector<std::string> kept;  // what the written instruction holds, in order
+    } cases[] = {
+        {"one field in an IF", fld("begin") + instr(" IF ") + ref + instr(" = Kim yes no ") + fld("separate") +
+                                   "<w:r><w:t>yes</w:t></w:r>" + fld("end"),
+         {" IF ", "REF name", "Kim", "= Kim yes"}},
+        {"two deep, bold", fld("begin", "<w:rPr><w:b/></w:rPr>") + instr(" IF ") + fld("begin") + instr(" IF ") + ref +
+                               instr(" = 1 a ") + fld("separate") + "<w:r><w:t>a</w:t></w:r>" + fld("end") +
+                               instr(" = a b ") + fld("separate") + "<w:r><w:t>b</w:t></w:r>" + fld("end"),
+         {" IF ", " IF ", "REF name", "Kim", "= 1 a", "= a b"}},
+        {"no separator", fld("begin") + instr(" SET x ") + ref + fld("end"), {" SET x ", "REF name", "Kim"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = R"(<w:p><w:bookmarkStart w:id="1" w:name="name"/><w:r><w:t>Kim</w:t></w:r><w:bookmarkEnd w:id="1"/></w:p>)"
+                 "<w:p><w:r><w:t xml:space=\"preserve\">a </w:t></w:r>" + c.field + "<w:r><w:t xml:space=\"preserve\"> b</w:t></w:r></w:p>";
+        const RoundTrip r = round_trip(d);
+        const auto first = body_objects(r.first);
+        const auto second = body_objects(r.second);
+        EXPECT_EQ(second, first);
+        const auto start = std::find_if(first.begin(), first.end(), [](const doc::InlineObject& o) {
+            return std::holds_alternative<doc::obj::FieldStart>(o.v);
+        });
+        ASSERT_NE(start, first.end());
+        EXPECT_TRUE(std::get<doc::obj::FieldStart>(start->v).instruction_held_field);
+        size_t at = r.document_xml.find("a </w:t>");
+        for (const auto& k : c.kept) {
+            SCOPED_TRACE(k);
+            at = r.document_xml.find(k, at);
+            ASSERT_NE(at, std::string::npos);
+        }
+        EXPECT_EQ(count(r.document_xml, "fldCharType=\"begin\""), count(d.body, "fldCharType=\"begin\""));
+        EXPECT_EQ(count(r.document_xml, "fldCharType=\"end\""), count(d.body, "fldCharType=\"end\""));
+        EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
+    }
 }
 
 }  // namespace

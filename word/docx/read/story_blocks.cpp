@@ -160,6 +160,7 @@ void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::Bl
             out.insert(out.end(), inner.begin(), inner.end());
         } else if (name == "w:customXml" || name == "w:smartTag" || name == "w:ins" || name == "w:del" ||
                    name == "w:moveFrom" || name == "w:moveTo") {
+            if (name == "w:customXml" || name == "w:smartTag") dropped(kTagMarkup);
             flush_to_previous();
             read_blocks(*c, depth + 1, out);
         } else if (name == "mc:AlternateContent") {

@@ -30,6 +30,55 @@ constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 constexpr size_t kMaxSourceRunText = 131'072;
 constexpr size_t kMaxSourceRunOffsets = 4'096;
 constexpr size_t kMaxInstructionRuns = 1'024;
+constexpr size_t kMaxInstructionMarkup = 256 * 1024;
+
+// While a field's instruction is open, each child of a run read goes into
+// that field's kept markup as a run of its own with the run's properties:
+// the begin, instruction, separator and end marks and the results of the
+// fields nested in it. The marks that close the instruction are not kept.
+class InstructionCapture {
+public:
+    InstructionCapture(std::vector<OpenField>& fields, const XmlElement& run, const XmlElement& child)
+        : fields_(fields), run_(run), child_(child) {
+        if (child.name == "w:rPr") return;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (!fields[i].started) {
+                holder_ = i;
+                break;
+            }
+        if (holder_ == kNone || fields[holder_].markup_full) {
+            holder_ = kNone;
+            return;
+        }
+        if (child.name == "w:fldChar" && holder_ + 1 == fields.size()) {
+            const auto type = xml_attr(child, "w:fldCharType").value_or("");
+            if (type == "separate" || type == "end") holder_ = kNone;
+        }
+    }
+    ~InstructionCapture() {
+        if (holder_ == kNone || holder_ >= fields_.size()) return;
+        OpenField& f = fields_[holder_];
+        std::string piece = "<w:r>";
+        if (const XmlElement* rpr = xml_find_child(run_, "w:rPr")) write_xml_element(*rpr, piece);
+        write_xml_element(child_, piece);
+        piece.append("</w:r>");
+        if (f.markup.size() + piece.size() > kMaxInstructionMarkup) {
+            f.markup_full = true;
+            f.markup.clear();
+            return;
+        }
+        f.markup.append(piece);
+    }
+    InstructionCapture(const InstructionCapture&) = delete;
+    InstructionCapture& operator=(const InstructionCapture&) = delete;
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<OpenField>& fields_;
+    const XmlElement& run_;
+    const XmlElement& child_;
+    size_t holder_ = kNone;
+};
 
 bool on(const XmlElement& e, std::string_view attr) { return xml_attr_on_off(e, attr); }
 
@@ -71,6 +120,7 @@ private:
     doc::CharProps run_props(const XmlElement* rpr, const RunFrame& frame);
     void run(const XmlElement& r, const RunFrame& frame, size_t depth);
     void field_char(const XmlElement& e, const doc::CharProps& props);
+    doc::obj::FieldStart field_start(const OpenField& f);
     std::string instruction_of(const OpenField& f) const;
     void simple_field(const XmlElement& e, const RunFrame& frame, size_t depth);
     void hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth);
@@ -123,6 +173,7 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
             f.del = story_.revision_of(*c, doc::RevisionKind::Deletion);
             content(*c, f, depth + 1);
         } else if (name == "w:smartTag" || name == "w:customXml" || name == "w:dir" || name == "w:bdo") {
+            if (name == "w:smartTag" || name == "w:customXml") story_.dropped(kTagMarkup);
             content(*c, frame, depth + 1);
         } else if (name == "w:sdt") {
             control(*c, frame, depth + 1);
@@ -197,6 +248,7 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
     for (const XmlNode& n : r.children) {
         const XmlElement* c = n.element();
         if (!c) continue;
+        const InstructionCapture capture(story_.scope().fields, r, *c);
         const std::string_view name = c->name.view();
         if (name == "w:t" || name == "w:delText") {
             std::string t = normalize_run_text(xml_direct_text(*c));
@@ -325,6 +377,14 @@ std::string ParagraphReader::instruction_of(const OpenField& f) const {
     return clean_field_instruction(f.instr);
 }
 
+doc::obj::FieldStart ParagraphReader::field_start(const OpenField& f) {
+    doc::obj::FieldStart s{instruction_of(f), f.locked, f.dirty, f.holds_field, {}};
+    if (!f.holds_field) return s;
+    if (f.markup_full) story_.state().warn("a field's instruction holding fields too long to keep; the fields in it are not read");
+    else s.instruction_markup = f.markup;
+    return s;
+}
+
 void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& props) {
     auto& fields = story_.scope().fields;
     const auto type = xml_attr(e, "w:fldCharType").value_or("");
@@ -342,7 +402,7 @@ void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& prop
         OpenField& f = fields.back();
         f.started = true;
         if (!f.in_instruction && emitting())
-            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty, f.holds_field}}, props);
+            object({field_start(f)}, props);
         else
             f.in_instruction = true;
     } else if (type == "end") {
@@ -352,7 +412,7 @@ void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& prop
         if (f.in_instruction) return;
         if (!f.started) {
             if (!emitting()) return;
-            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty, f.holds_field}}, props);
+            object({field_start(f)}, props);
         }
         object({doc::obj::FieldEnd{}}, props);
     }

@@ -28,6 +28,10 @@ namespace tressel::docx {
 inline constexpr size_t kStoryMaxDepth = 255;
 
 // A complex field still open in the story being read.
+// Custom XML and smart tag elements: their content is read, the tags around
+// it are not kept.
+inline constexpr std::string_view kTagMarkup = "custom XML and smart tag markup around content";
+
 struct OpenField {
     std::string instr;
     bool locked = false;
@@ -35,6 +39,11 @@ struct OpenField {
     bool started = false;     // its FieldStart is in the text
     bool in_instruction = false;  // opened inside another field's instruction
     bool holds_field = false;     // a field was opened inside its instruction
+    // The runs of the instruction as read, kept for one that holds a field
+    // (the instruction text alone lacks it); `markup_full` once they grew
+    // past what is kept.
+    std::string markup;
+    bool markup_full = false;
     // Where each instruction run starts and its font size, for enclosed
     // characters drawn enlarged.
     std::vector<EnclosedFieldRuns::Run> instr_runs;

@@ -212,8 +212,17 @@ void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc
 
 namespace {
 
+void write_instruction_text(std::string& out, bool deleted, std::string_view instr) {
+    // Trimmed of white space and padded with one space on each side.
+    const std::string_view trimmed = drel::base::trim_unicode_white_space(instr);
+    out.append(deleted ? "<w:delInstrText xml:space=\"preserve\"> " : "<w:instrText xml:space=\"preserve\"> ");
+    append_escaped_xml(out, trimmed);
+    out.append(deleted ? " </w:delInstrText>" : " </w:instrText>");
+}
+
 void write_field_begin(DocxWriteContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
-                       std::string_view inner, const doc::CharProps& p, PropIssues* issues) {
+                       std::string_view inner, const doc::CharProps& p, PropIssues* issues,
+                       std::string_view instruction_runs = {}) {
     const bool deleted = run_is_deleted(ctx, p);
     out.append("<w:r>");
     write_run_properties_if_set(out, p, issues);
@@ -227,13 +236,17 @@ void write_field_begin(DocxWriteContext& ctx, std::string& out, std::string_view
         out.append(inner);
         out.append("</w:fldChar>");
     }
-    out.append("</w:r><w:r>");
-    write_run_properties_if_set(out, p, issues);
-    // Trimmed of white space and padded with one space on each side.
-    const std::string_view trimmed = drel::base::trim_unicode_white_space(instr);
-    out.append(deleted ? "<w:delInstrText xml:space=\"preserve\"> " : "<w:instrText xml:space=\"preserve\"> ");
-    append_escaped_xml(out, trimmed);
-    out.append(deleted ? " </w:delInstrText></w:r><w:r>" : " </w:instrText></w:r><w:r>");
+    out.append("</w:r>");
+    if (!instruction_runs.empty()) {
+        // The instruction's runs as read: the fields nested in it with them.
+        out.append(instruction_runs);
+    } else {
+        out.append("<w:r>");
+        write_run_properties_if_set(out, p, issues);
+        write_instruction_text(out, deleted, instr);
+        out.append("</w:r>");
+    }
+    out.append("<w:r>");
     write_run_properties_if_set(out, p, issues);
     out.append("<w:fldChar w:fldCharType=\"separate\"/></w:r>");
 }
@@ -358,7 +371,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, FieldStart>) {
                 open_revision_wrappers(ctx, out, props);
-                write_field_begin(ctx, out, o.instr, o.locked, o.dirty, {}, props, issues);
+                write_field_begin(ctx, out, o.instr, o.locked, o.dirty, {}, props, issues, o.instruction_markup);
                 close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, FieldEnd>) {
                 write_field_end(ctx, out, props, issues);
