@@ -221,11 +221,11 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     }
     // So does one to HWPX whose lines drel composed: they start again at the
     // page and column tops, as written.
-    const bool restarted = hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx &&
-                           drel::core::composed_lines_restarted(in_core).has_value();
+    std::optional<drel::model::HwpDocument> restarted_copy;
+    if (hwpx_out) restarted_copy = drel::core::composed_lines_restarted(in_core);
+    const bool restarted = restarted_copy.has_value();
     if (restarted) {
-        auto loaded = drel::core::load_model(*drel::core::composed_lines_restarted(in_core),
-                                             drel::core::SourceFormat::Hwpx);
+        auto loaded = drel::core::load_model(std::move(*restarted_copy), in_core.source_format);
         if (!loaded) {
             fmt::print("restarted copy: {}\n", drel::core::to_string(loaded.error()));
             return 1;
@@ -318,7 +318,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     failed += !pages.empty();
     // What the preparation changes must not show: the file draws its pages
     // as the source does.
-    if ((!hwpx_out || restarted) && in_core.source_format == drel::core::SourceFormat::Hwpx) {
+    if (restarted || (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx)) {
         const auto source_pages = drel::cli::compare_page_svgs(in_core, *out_core);
         fmt::print("pages against the source: differing: {}\n", source_pages.size());
         for (const auto& line : source_pages) fmt::print("  {}\n", line);

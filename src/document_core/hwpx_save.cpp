@@ -29,14 +29,8 @@ std::optional<model::HwpDocument> composed_lines_restarted(const DocumentCore& c
 }
 
 std::expected<SavedHwpx, serializer::SerializeError> save_hwpx(const DocumentCore& core) {
-    // A reviewed package kept as read holds the lines it was read with.
-    auto kept = kept_review_package(core.document);
-    if (!kept) return std::unexpected(serializer::SerializeError::xml_write(std::move(kept.error())));
-    if (*kept) return SavedHwpx{std::move(**kept), true, {}};
     const std::optional<model::HwpDocument> restarted = composed_lines_restarted(core);
-    auto written = serializer::hwpx::serialize_hwpx(restarted ? *restarted : core.document);
-    if (!written) return std::unexpected(std::move(written.error()));
-    return SavedHwpx{std::move(written->bytes), false, std::move(written->losses)};
+    return save_hwpx_keeping_review(restarted ? *restarted : core.document);
 }
 
 }  // namespace drel::core
