@@ -84,23 +84,36 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
     return {top, bottom};
 }
 
-bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
-                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi,
-                        std::pair<size_t, size_t>* beside_lines) {
-    const auto [a, b] = piece;
+// Where a paragraph's text runs in a piece beside an object: from the
+// piece's left edge past the paragraph's left margin, for the piece's width
+// less both margins (`left` and `margins`, the two together; HWPUNIT).
+struct PieceRoom {
+    int64_t from = 0;
+    int64_t width = 0;
+    int64_t left = 0;
+    int64_t margins = 0;
+};
+
+PieceRoom piece_room(const model::HwpParagraph& q, std::pair<int64_t, int64_t> piece,
+                     const text::ResolvedStyleSet& styles, double dpi) {
     double ml = 0.0, mr = 0.0;
     if (q.para_shape_id < styles.para_styles.size()) {
         ml = styles.para_styles[q.para_shape_id].margin_left;
         mr = styles.para_styles[q.para_shape_id].margin_right;
     }
-    const int64_t from = a + std::max<int64_t>(hwp(ml, dpi), 0);
-    const int64_t width = b - from - std::max<int64_t>(hwp(mr, dpi), 0);
+    const int64_t left = std::max<int64_t>(hwp(ml, dpi), 0), right = std::max<int64_t>(hwp(mr, dpi), 0);
+    return {piece.first + left, piece.second - piece.first - left - right, left, left + right};
+}
+
+bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi,
+                        std::pair<size_t, size_t>* beside_lines) {
+    const auto [from, width, wide_from, margins] = piece_room(q, piece, styles, dpi);
     if (width < 1) return false;
     // Only the lines beside the object run in its side; the ones above its
     // top (an object set lower than its paragraph's first line) and below it
     // take the column's width.
-    const int64_t wide_from = std::max<int64_t>(hwp(ml, dpi), 0);
-    const int64_t wide = col_w - wide_from - std::max<int64_t>(hwp(mr, dpi), 0);
+    const int64_t wide = col_w - margins;
     size_t above = 0;
     if (wide > width) {
         text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi);
@@ -182,15 +195,8 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
         if (!cm) continue;
         const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
         if (!piece) continue;
-        const auto [a, b] = *piece;
-        double ml = 0.0, mr = 0.0;
-        if (p.para_shape_id < styles.para_styles.size()) {
-            ml = styles.para_styles[p.para_shape_id].margin_left;
-            mr = styles.para_styles[p.para_shape_id].margin_right;
-        }
-        const int64_t from = a + std::max<int64_t>(hwp(ml, dpi), 0);
-        const int64_t width = b - from - std::max<int64_t>(hwp(mr, dpi), 0);
-        const int64_t wide = col_w - std::max<int64_t>(hwp(ml, dpi), 0) - std::max<int64_t>(hwp(mr, dpi), 0);
+        const PieceRoom room = piece_room(p, *piece, styles, dpi);
+        const int64_t width = room.width, wide = col_w - room.margins;
         if (width < 1 || width >= wide) return false;
         // Lines already set in a narrower piece (beside this object or
         // another) keep it.
