@@ -183,14 +183,15 @@ bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
 // The height of an empty paragraph that holds nothing but one line of
 // exact height and no spacing, which our HWP to DOCX direction writes for
 // the room HWP keeps above (kept with the table) and below a table: the
-// table's outer margins.
+// table's outer margins. One that draws something (borders, shading, a
+// number) stays a paragraph.
 std::optional<float> table_room_height(const doc::Block& block, bool above) {
     const auto* p = std::get_if<doc::Paragraph>(&block.v);
     if (!p || !p->text.empty() || !p->objects.empty() || p->section) return std::nullopt;
     const doc::ParaProps& q = p->props;
     if (!q.line_spacing || q.line_spacing->rule != doc::LineSpacing::Rule::Exactly || q.space_before != 0.0f ||
         q.space_after != 0.0f || q.keep_next.value_or(false) != above || q.page_break_before.value_or(false) ||
-        q.numbering || q.shading || q.frame || q.fmt_change || q.num_change)
+        q.numbering || q.shading || q.borders || q.frame || q.fmt_change || q.num_change)
         return std::nullopt;
     const float h = q.line_spacing->value;
     if (!(h > 0.0f) || h > 300.0f) return std::nullopt;
@@ -201,9 +202,6 @@ std::optional<float> table_room_height(const doc::Block& block, bool above) {
 // top border of its cells, a cell's own or else the table's (none and
 // empty borders draw nothing), at the HWP line width it becomes.
 float top_border_width(const doc::Row& row, const std::optional<doc::Borders>& table_borders) {
-    // HWP's line widths (mm), as the border conversion picks them.
-    static constexpr std::array<double, 16> kLineWidths = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
-                                                           0.6, 0.7,  1.0,  1.5, 2.0,  3.0, 4.0, 5.0};
     float width = 0.0f;
     for (const doc::Cell& c : row.cells) {
         std::optional<doc::Border> top = c.props.borders ? c.props.borders->top : std::nullopt;
@@ -212,7 +210,7 @@ float top_border_width(const doc::Row& row, const std::optional<doc::Borders>& t
             !std::isfinite(top->width) || top->width <= 0.0f)
             continue;
         const uint8_t index = drel::hwpx::nearest_border_width_index(static_cast<double>(top->width) * 25.4 / 72.0);
-        width = std::max(width, static_cast<float>(kLineWidths[index % kLineWidths.size()] * 72.0 / 25.4));
+        width = std::max(width, static_cast<float>(drel::hwpx::border_width_mm(index) * 72.0 / 25.4));
     }
     return width;
 }
@@ -559,38 +557,41 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     // The room below a table may hold more than its margin (the room of its
     // paragraph's line below it): the table takes as much below as it takes
     // above, and a paragraph of the rest's height stays.
-    std::optional<float> above;
-    std::optional<float> margin_above;  // of the table the last paragraph converted holds
+    float above = 0.0f;         // the room held above the next block, a table (0: none)
+    float margin_above = 0.0f;  // of the table the last paragraph converted holds (0: none)
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
         id += std::to_string(i);
         const doc::Block& block = *blocks[i];
         std::optional<doc::Paragraph> rest;  // what a room below leaves
-        if (margin_above)
+        if (margin_above > 0.0f)
             if (const auto below = table_room_height(block, false)) {
-                const float margin = std::min(*below, *margin_above);
+                const float margin = std::min(*below, margin_above);
                 model::HwpTable& t = *out.back().controls.front().table();
                 t.outer_margin[3] = static_cast<int16_t>(std::lround(margin * 100.0f));
-                margin_above.reset();
+                margin_above = 0.0f;
                 if (*below - margin < 0.05f) continue;
                 rest = std::get<doc::Paragraph>(block.v);
                 rest->props.line_spacing->value = *below - margin;
             }
-        margin_above.reset();
+        margin_above = 0.0f;
         if (i + 1 < blocks.size() && in_flow(*blocks[i + 1]))
-            if ((above = table_room_height(block, true))) continue;
+            if (const auto room = table_room_height(block, true)) {
+                above = *room;
+                continue;
+            }
         auto converted = rest ? convert_paragraph_content_to_hwp(ctx, *rest, id, depth + 1)
                          : std::holds_alternative<doc::Paragraph>(block.v)
                              ? convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(block.v), id, depth + 1)
                              : convert_table_to_hwp(ctx, std::get<doc::Table>(block.v), id, depth);
         if (!converted) return std::unexpected(std::move(converted.error()));
         out.push_back(std::move(*converted));
-        if (in_flow(block) && above) {
+        if (in_flow(block) && above > 0.0f) {
             model::HwpTable& t = *out.back().controls.front().table();
-            t.outer_margin[2] = static_cast<int16_t>(std::lround(*above * 100.0f));
-            margin_above = *above;
+            t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
+            margin_above = above;
         }
-        above.reset();
+        above = 0.0f;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "parser/hwpx/attrs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -129,9 +130,16 @@ model::ImageFillMode parse_image_fill_mode(std::string_view s) {
     return M::TileAll;
 }
 
+namespace {
+// The border widths (mm) by their index.
+constexpr double kBorderWidths[16] = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
+                                      0.6, 0.7,  1.0,  1.5, 2.0,  3.0, 4.0, 5.0};
+}  // namespace
+
+double border_width_mm(uint8_t index) { return kBorderWidths[std::min<uint8_t>(index, 15)]; }
+
 uint8_t nearest_border_width_index(double mm) {
-    static constexpr double kWidths[16] = {0.1, 0.12, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
-                                           0.6, 0.7,  1.0,  1.5, 2.0,  3.0, 4.0, 5.0};
+    const auto& kWidths = kBorderWidths;
     if (!std::isfinite(mm)) return 0;
     uint8_t best = 0;
     double best_diff = std::fabs(mm - kWidths[0]);

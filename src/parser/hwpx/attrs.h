@@ -56,6 +56,8 @@ model::ImageFillMode parse_image_fill_mode(std::string_view s);
 // Index 0-15 of the nearest entry of the border-width table (ties to the
 // smaller width); 0 for NaN and infinities.
 uint8_t nearest_border_width_index(double mm);
+// The width (mm) of a border-width index (15 and above: the widest, 5 mm).
+double border_width_mm(uint8_t index);
 
 // Line type code of a line-type word ("NONE" 0, "SOLID" and others 1, …).
 uint8_t parse_line_type(std::string_view s);
