@@ -325,10 +325,24 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     auto resolver = std::make_shared<model::HwpxBinResolver>(
         [shared_archive](std::string_view name, uint64_t limit) { return read_zip_entry_bytes(*shared_archive, name, limit); });
 
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].is_embedded)
-            doc.bin_data_contents.push_back(
-                model::BinDataContent::lazy(ids[i], items[i].href, resolver, bin_item_extension(items[i].href)));
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].is_embedded) continue;
+        // As for an HWP 5 stream: an item the package does not hold is left
+        // out (a picture using it is missed where it is used), and one that
+        // cannot be opened is a loss of the reading.
+        const std::string& href = items[i].href;
+        const auto index = shared_archive->find(href);
+        if (!index) {
+            base::warn(fmt::format("경고: BinData '{}' 항목 없음", href));
+            continue;
+        }
+        if (auto opened = shared_archive->open_entry(*index); !opened) {
+            base::warn(fmt::format("경고: BinData '{}' 손상: {}", href, opened.error().message));
+            doc.read_losses.push_back({std::nullopt, href, opened.error().message});
+        }
+        doc.bin_data_contents.push_back(
+            model::BinDataContent::lazy(ids[i], href, resolver, bin_item_extension(href)));
+    }
 
     const std::vector<std::string> names = archive.entry_names();
     for (const auto& [number, stored_name] : chart_parts(names)) {

@@ -1,5 +1,8 @@
 #include "parser/hwpx/mod.h"
 
+#include <array>
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -152,6 +155,46 @@ TEST(HwpxPackageRead, BinaryItems) {
     EXPECT_EQ(fonts[0].embedded_bin_id, 2);
     EXPECT_EQ(fonts[0].substitute->embedded_bin_id, 3);
     EXPECT_FALSE(fonts[1].embedded_bin_id);
+}
+
+// Sets the compression method of one entry, in its local and its central
+// header, to one the reader does not take (bzip2).
+std::vector<uint8_t> with_unsupported_method(std::vector<uint8_t> zip, const std::string& name) {
+    auto patch = [&](const std::array<uint8_t, 4>& sig, size_t method_at, size_t name_at) {
+        for (size_t i = 0; i + name_at + name.size() <= zip.size(); ++i)
+            if (std::equal(sig.begin(), sig.end(), zip.begin() + i) &&
+                std::equal(name.begin(), name.end(), zip.begin() + i + name_at)) {
+                zip[i + method_at] = 12;
+                zip[i + method_at + 1] = 0;
+            }
+    };
+    patch({'P', 'K', 3, 4}, 8, 30);
+    patch({'P', 'K', 1, 2}, 10, 46);
+    return zip;
+}
+
+TEST(HwpxPackageRead, BinaryItemsThePackageDoesNotHoldOrCannotOpen) {
+    Parts parts = basic_parts({{"BinData/a.png", "PNGDATA"}, {"BinData/c.png", "PNGDATA"}});
+    parts[1].second = manifest({{"header", "Contents/header.xml", kXml},
+                                {"section0", "Contents/section0.xml", kXml},
+                                {"pic1", "BinData/a.png", "image/png"},
+                                {"pic2", "BinData/gone.png", "image/png"},
+                                {"pic3", "BinData/c.png", "image/png"}},
+                               {"section0"});
+    ScopedWarningCapture capture;
+    auto doc = parse_hwpx(with_unsupported_method(make_zip(parts), "BinData/c.png"), {});
+    ASSERT_TRUE(doc) << model::to_string(doc.error());
+    // The entries stay as the manifest lists them; the missing item has no
+    // content, so a picture using it is missed where it is used.
+    EXPECT_EQ(doc->doc_info.bin_data_list.size(), 3u);
+    ASSERT_EQ(doc->bin_data_contents.size(), 2u);
+    EXPECT_EQ(doc->bin_data_contents[0].bin_data_id, 1);
+    EXPECT_EQ(doc->bin_data_contents[1].bin_data_id, 3);
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(capture.lines()[0], "경고: BinData 'BinData/gone.png' 항목 없음");
+    EXPECT_TRUE(capture.lines()[1].starts_with("경고: BinData 'BinData/c.png' 손상: ")) << capture.lines()[1];
+    ASSERT_EQ(doc->read_losses.size(), 1u);
+    EXPECT_EQ(doc->read_losses[0].part, "BinData/c.png");
 }
 
 TEST(HwpxPackageRead, BinaryReferenceRewrite) {
