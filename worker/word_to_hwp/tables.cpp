@@ -185,13 +185,27 @@ bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
 // the room HWP keeps above (kept with the table) and below a table: the
 // table's outer margins. One that draws something (borders, shading, a
 // number) stays a paragraph.
+namespace {
+// Whether a paragraph's borders draw a line: sides set to none (nil or
+// empty, as our HWP to DOCX direction writes a paragraph's border fill
+// without lines) draw nothing.
+bool draws_border(const std::optional<doc::Borders>& borders) {
+    if (!borders) return false;
+    const auto draws = [](const std::optional<doc::Border>& b) {
+        return b && b->style != doc::BorderStyle::None && b->style != doc::BorderStyle::Empty;
+    };
+    return draws(borders->top) || draws(borders->left) || draws(borders->bottom) || draws(borders->right) ||
+           draws(borders->between);
+}
+}  // namespace
+
 std::optional<float> table_room_height(const doc::Block& block, bool above) {
     const auto* p = std::get_if<doc::Paragraph>(&block.v);
     if (!p || !p->text.empty() || !p->objects.empty() || p->section) return std::nullopt;
     const doc::ParaProps& q = p->props;
     if (!q.line_spacing || q.line_spacing->rule != doc::LineSpacing::Rule::Exactly || q.space_before != 0.0f ||
         q.space_after != 0.0f || q.keep_next.value_or(false) != above || q.page_break_before.value_or(false) ||
-        q.numbering || q.shading || q.borders || q.frame || q.fmt_change || q.num_change)
+        q.numbering || q.shading || draws_border(q.borders) || q.frame || q.fmt_change || q.num_change)
         return std::nullopt;
     const float h = q.line_spacing->value;
     if (!(h > 0.0f) || h > 300.0f) return std::nullopt;
