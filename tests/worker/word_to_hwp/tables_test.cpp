@@ -454,7 +454,8 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
 // The empty exact-height paragraphs around a table hold the room HWP keeps
 // above and below it: they become the table's outer margins, whether the
 // table goes between lines or (kept on one page) as a character; below it,
-// no more than above it. Other empty paragraphs stay paragraphs.
+// no more than above it. Other empty paragraphs stay paragraphs, as do
+// those with borders (of none too, around a table set as a character).
 TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     const auto room = [](float h, bool keep_next, float after = 0.0f,
                          std::optional<doc::BorderStyle> sides = std::nullopt) {
@@ -492,6 +493,11 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
          {room(2.85f, true, 0.0f, doc::BorderStyle::None), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Empty)},
          1, 285, 285},
         {"borders drawn above", {room(2.85f, true, 0.0f, doc::BorderStyle::Single), splits}, 2, 0, 0},
+        // Around a table set as a character, borders of none keep the
+        // paragraphs too.
+        {"a table kept on one page, borders of none",
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, room(2.85f, false, 0.0f, doc::BorderStyle::None)}, 3,
+         0, 0},
         {"borders drawn below", {room(2.85f, true), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Single)}, 2,
          285, 0},
     };
