@@ -169,6 +169,9 @@ struct HwpToWordContext {
     // table), which a word processor lets pass the page foot, where a line
     // pitch holding it would not fit on the page.
     std::set<const model::HwpParagraph*> page_foot_lines;
+    // The body paragraphs whose table, set between lines, drel breaks over
+    // pages or columns (see tables_in_parts).
+    std::set<const model::HwpParagraph*> tables_in_parts;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -375,10 +378,20 @@ struct LineTableRoom {
     float left = 0, right = 0, top = 0, bottom = 0;
 };
 LineTableRoom line_table_room(const model::HwpTable& table);
+// `in_parts`: drel breaks the table over pages or columns, and draws no
+// line of its paragraph below its last part.
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f, std::optional<float> column_gap = std::nullopt,
-                                         const doc::SectionProps* page = nullptr);
+                                         const doc::SectionProps* page = nullptr, bool in_parts = false);
+// Whether the one line of a paragraph holding a table between lines stands
+// below the table in the stored layout (drel draws it there for a table it
+// sets whole).
+bool line_below_table(const model::HwpTable& table, const model::HwpParagraph& host);
+// The body paragraphs of the document whose table, set between lines with
+// the paragraph's line below it, drel breaks over pages or columns in its
+// own pagination (none when there are no such tables or pagination fails).
+std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& hwp);
 // The foot of a paragraph's text (HWPUNIT below its top) when a floating
 // table of it, kept clear of text beside it and placed down from the
 // paragraph's top, stands below all of its lines: the word document sets

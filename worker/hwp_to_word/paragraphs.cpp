@@ -295,7 +295,8 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
     if (s.page_w <= 0 || ctx.parallel_column) return std::nullopt;
     std::optional<float> gap;
     if (s.columns.count > 1) gap = s.columns.widths.empty() ? s.columns.space : s.columns.widths.front().second;
-    return table_in_flow(source, host, shape, column_width(s), body_height(s), gap, &s);
+    return table_in_flow(source, host, shape, column_width(s), body_height(s), gap, &s,
+                         ctx.tables_in_parts.contains(&host));
 }
 
 // Whether the paragraphs converted now are a cell's own.

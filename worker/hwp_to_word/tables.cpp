@@ -545,9 +545,17 @@ LineTableRoom line_table_room(const model::HwpTable& table) {
                          static_cast<float>(room.bottom)};
 }
 
+bool line_below_table(const model::HwpTable& t, const model::HwpParagraph& host) {
+    if (host.line_segs.size() != 1) return false;
+    const model::LineSeg& line = host.line_segs.front();
+    const auto margin = [&](size_t i) { return int64_t{std::max<int32_t>(t.outer_margin[i], 0)}; };
+    return line.segment_width > 0 && int64_t{line.vertical_pos} >= int64_t{t.common.height} + margin(2) + margin(3);
+}
+
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
-                                         std::optional<float> column_gap, const doc::SectionProps* page) {
+                                         std::optional<float> column_gap, const doc::SectionProps* page,
+                                         bool in_parts) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top) return std::nullopt;
@@ -635,11 +643,11 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // The paragraph's own empty line stands below the table where the
     // stored layout set it there (at least the table's room down its page),
     // as drel draws it: the room below the table takes that line too. A line
-    // stored higher takes no room of its own.
-    if (host.line_segs.size() == 1) {
+    // stored higher takes no room of its own, and none below a table drel
+    // breaks over pages or columns, whose last part it does not follow.
+    if (!in_parts && line_below_table(t, host)) {
         const model::LineSeg& line = host.line_segs.front();
-        if (line.segment_width > 0 && int64_t{line.vertical_pos} >= int64_t{a.height} + margin(2) + margin(3))
-            after += int64_t{std::max<int32_t>(line.line_height, 0)} + std::max<int32_t>(line.line_spacing, 0);
+        after += int64_t{std::max<int32_t>(line.line_height, 0)} + std::max<int32_t>(line.line_spacing, 0);
     }
     return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(after) / 100.0f, indent};
 }

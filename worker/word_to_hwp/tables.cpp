@@ -184,14 +184,29 @@ bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
 // exact height and no spacing, which our HWP to DOCX direction writes for
 // the room HWP keeps above (kept with the table) and below a table: the
 // table's outer margins. One that draws something (borders, shading, a
-// number) stays a paragraph.
+// number) stays a paragraph. So, around a table set as a character, does
+// one with borders of none (see convert_blocks_to_hwp).
+namespace {
+// Whether a paragraph's borders draw a line: sides set to none (nil or
+// empty, as our HWP to DOCX direction writes a paragraph's border fill
+// without lines) draw nothing.
+bool draws_border(const std::optional<doc::Borders>& borders) {
+    if (!borders) return false;
+    const auto draws = [](const std::optional<doc::Border>& b) {
+        return b && b->style != doc::BorderStyle::None && b->style != doc::BorderStyle::Empty;
+    };
+    return draws(borders->top) || draws(borders->left) || draws(borders->bottom) || draws(borders->right) ||
+           draws(borders->between);
+}
+}  // namespace
+
 std::optional<float> table_room_height(const doc::Block& block, bool above) {
     const auto* p = std::get_if<doc::Paragraph>(&block.v);
     if (!p || !p->text.empty() || !p->objects.empty() || p->section) return std::nullopt;
     const doc::ParaProps& q = p->props;
     if (!q.line_spacing || q.line_spacing->rule != doc::LineSpacing::Rule::Exactly || q.space_before != 0.0f ||
         q.space_after != 0.0f || q.keep_next.value_or(false) != above || q.page_break_before.value_or(false) ||
-        q.numbering || q.shading || q.borders || q.frame || q.fmt_change || q.num_change)
+        q.numbering || q.shading || draws_border(q.borders) || q.frame || q.fmt_change || q.num_change)
         return std::nullopt;
     const float h = q.line_spacing->value;
     if (!(h > 0.0f) || h > 300.0f) return std::nullopt;
@@ -557,14 +572,27 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     // The room below a table may hold more than its margin (the room of its
     // paragraph's line below it): the table takes as much below as it takes
     // above, and a paragraph of the rest's height stays.
+    // Around a table set as a character, a paragraph of that room with
+    // borders of none stays a paragraph, as it did before such borders were
+    // told from drawn ones: drel fits the line of such a table to the
+    // table's height without its margins where the table grows past its
+    // set height, and the text below moves down the page, even past its
+    // foot. A table set between lines breaks over pages with its margins
+    // on each part, as HWP sets it, so it takes that room whatever the
+    // borders say.
+    const auto kept_by_borders = [](const doc::Block& block) {
+        const auto* p = std::get_if<doc::Paragraph>(&block.v);
+        return p && p->props.borders.has_value();
+    };
     float above = 0.0f;         // the room held above the next block, a table (0: none)
+    size_t above_block = 0;     // the block holding that room
     float margin_above = 0.0f;  // of the table the last paragraph converted holds (0: none)
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
         id += std::to_string(i);
         const doc::Block& block = *blocks[i];
         std::optional<doc::Paragraph> rest;  // what a room below leaves
-        if (margin_above > 0.0f)
+        if (margin_above > 0.0f && (!out.back().controls.front().table()->common.treat_as_char || !kept_by_borders(block)))
             if (const auto below = table_room_height(block, false)) {
                 const float margin = std::min(*below, margin_above);
                 model::HwpTable& t = *out.back().controls.front().table();
@@ -578,6 +606,7 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
         if (i + 1 < blocks.size() && in_flow(*blocks[i + 1]))
             if (const auto room = table_room_height(block, true)) {
                 above = *room;
+                above_block = i;
                 continue;
             }
         auto converted = rest ? convert_paragraph_content_to_hwp(ctx, *rest, id, depth + 1)
@@ -588,8 +617,17 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
         out.push_back(std::move(*converted));
         if (in_flow(block) && above > 0.0f) {
             model::HwpTable& t = *out.back().controls.front().table();
-            t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
-            margin_above = above;
+            if (!t.common.treat_as_char || !kept_by_borders(*blocks[above_block])) {
+                t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
+                margin_above = above;
+            } else {
+                std::string room_id(id, 0, prefix);
+                room_id += std::to_string(above_block);
+                auto room = convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(blocks[above_block]->v),
+                                                             room_id, depth + 1);
+                if (!room) return std::unexpected(std::move(room.error()));
+                out.insert(out.end() - 1, std::move(*room));
+            }
         }
         above = 0.0f;
     }

@@ -697,6 +697,65 @@ TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
     }
 }
 
+// A table between lines alone in its paragraph, whose one line a composed
+// layout sets below the table: drel draws that line below a table it sets
+// whole, and none below the last part of one it breaks over pages, so the
+// room kept below the table takes the line only for the whole table (the
+// stored lines look the same either way).
+TEST(Tables, TheLineBelowATableCountsOnlyWhereDrelSetsTheTableWhole) {
+    struct Case {
+        const char* name;
+        uint16_t rows;
+        float below;  // the room kept below the table (points)
+    };
+    const std::vector<Case> cases = {
+        {"set whole", 3, 2.83f + 16.0f},
+        {"broken over two pages", 50, 2.83f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = grid_table(c.rows, 2);
+        t.common.treat_as_char = false;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+        t.common.width = 42000;
+        t.common.height = 2000u * c.rows;
+        t.outer_margin = {283, 283, 283, 283};
+        t.page_break = model::TablePageBreak::CellBreak;
+        for (model::HwpCell& cell : t.cells) {
+            cell.width = 21000;
+            cell.height = 2000;
+            cell.paragraphs[0].line_segs = {
+                model::LineSeg{.line_height = 1000, .text_height = 1000, .line_spacing = 600, .segment_width = 20000}};
+        }
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        host.line_segs = {model::LineSeg{.vertical_pos = static_cast<int32_t>(t.common.height) + 566, .line_height = 1000,
+                                         .text_height = 1000, .line_spacing = 600, .segment_width = 42520}};
+        model::HwpParagraph after = text_paragraph("after");
+        after.line_segs = {model::LineSeg{.vertical_pos = host.line_segs[0].vertical_pos + 1600, .line_height = 1000,
+                                          .text_height = 1000, .line_spacing = 600, .segment_width = 42520}};
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({host, after}));
+        hwp.sections.back().section_def.page_def = a4_page();
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << word.error();
+        const doc::Table* table = nullptr;
+        const doc::Paragraph* below = nullptr;
+        for (const doc::BlockRef& b : word->body) {
+            if (const auto* x = std::get_if<doc::Table>(&b->v); x && !table) table = x;
+            else if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && table && !below) below = p;
+        }
+        ASSERT_TRUE(table && below);
+        EXPECT_FALSE(table->props.float_);
+        ASSERT_TRUE(below->text.empty());
+        ASSERT_TRUE(below->props.line_spacing);
+        EXPECT_EQ(below->props.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+        EXPECT_NEAR(below->props.line_spacing->value, c.below, 0.01f);
+    }
+}
+
 // Rows that only cells spanning several rows define take what those cells'
 // heights leave over the rows their other cells set.
 TEST(Tables, RowsOnlySpanningCellsDefine) {

@@ -297,6 +297,65 @@ def cases():
                 body=[para([(KO, 0)]), table_para(table(rows, 3, 42000, 32000)), para([(KO, 0)])])
     c.update(feature_cases())
     c.update(layout_cases())
+    c.update(split_cases())
+    return c
+
+
+def split_cases():
+    """Tables set between lines that break over pages and columns."""
+    c = {}
+
+    def rows_of(n, first=0, header=False, w=21000):
+        out = []
+        if header:
+            out.append([cell(0, k, [para([("머리 칸", 0)])], w, 2000, header=True) for k in range(2)])
+        for r in range(first + len(out), first + len(out) + n):
+            out.append([cell(r, 0, [para([(f"{r}번 줄 " + KO, 0)])], w, 2000),
+                        cell(r, 1, [para([("가나다", 0)])], w, 2000)])
+        return out
+    # A row that itself breaks across the page: its first cell holds many lines.
+    tall = [[cell(0, 0, [para([("첫 줄", 0)])], 21000, 2000), cell(0, 1, [para([("가", 0)])], 21000, 2000)],
+            [cell(1, 0, [para([(f"{k}번 문단 " + KO, 0)]) for k in range(30)], 21000, 60000),
+             cell(1, 1, [para([("옆 칸", 0)])], 21000, 60000)],
+            [cell(2, 0, [para([("끝 줄", 0)])], 21000, 2000), cell(2, 1, [para([("나", 0)])], 21000, 2000)]]
+    for rep in (0, 1):
+        rows = [[r.replace('header="0"', f'header="{rep}"') for r in tall[0]]] + tall[1:]
+        c[f"split_row_cut_repeat{rep}"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 5 + [
+            table_para(table(rows, 2, 42000, 64000, inline=False, repeat=rep)), para([(KO * 2, 0)])])
+    # Over two column ends: the table runs on through the second column to
+    # the next page.
+    narrow = [[cell(r, k, [para([(f"{r}행 {k}열", 0)])], 10000, 2000) for k in range(2)] for r in range(60)]
+    narrow[0] = [cell(0, k, [para([("머리", 0)])], 10000, 2000, header=True) for k in range(2)]
+    for rep in (0, 1):
+        c[f"columns2_split_two_ends_repeat{rep}"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 4 + [
+            table_para(table(narrow, 2, 20000, 120000, inline=False, repeat=rep)), para([(KO * 2, 0)])]
+            + [para([(KO * 2, 0)])] * 3)
+    # A nested table in a row of a table that breaks over the page.
+    inner = table([[cell(r, k, [para([(f"안{r}{k}", 0)])], 8000, 1500) for k in range(2)] for r in range(2)],
+                  2, 16000, 3000)
+    nested = rows_of(20)
+    nested[12] = [cell(12, 0, [para([("바깥 칸", 0)]), table_para(inner), para([("아래", 0)])], 21000, 7048),
+                  cell(12, 1, [para([(KO, 0)])], 21000, 7048)]
+    c["split_nested_table"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 3 + [
+        table_para(table(nested, 2, 42000, 45048, inline=False)), para([(KO * 2, 0)])])
+    # The row holding the nested table is itself cut at the page foot.
+    cut = rows_of(6)
+    cut[3] = [cell(3, 0, [para([(f"{k}번 " + KO, 0)]) for k in range(10)] + [table_para(inner)] +
+                   [para([(f"{k}번 아래 " + KO, 0)]) for k in range(10)], 21000, 68000),
+              cell(3, 1, [para([("옆 칸", 0)])], 21000, 68000)]
+    c["split_nested_table_cut_row"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 3 + [
+        table_para(table(cut, 2, 42000, 78000, inline=False)), para([(KO * 2, 0)])])
+    # Right after a heading at the top of a page.
+    c["split_after_page_top_heading"] = dict(
+        pp=[{}, dict(align="CENTER", nxt=600, keep_next=1)],
+        body=[para([(KO * 6, 0)])] * 2 + [para([("표 제목", 1)], 1, page_break=True),
+                                         table_para(table(rows_of(40, header=True), 2, 42000, 82000, inline=False)),
+                                         para([(KO * 2, 0)])])
+    # Text right after the last part, with spacing around it, and another
+    # table broken after it.
+    c["split_text_after_last_part"] = dict(pp=[{}, dict(prev=1200, nxt=800)], body=[para([(KO * 6, 0)])] * 4 + [
+        table_para(table(rows_of(20), 2, 42000, 40000, inline=False)), para([(KO * 2, 0)], 1),
+        para([(KO, 0)]), table_para(table(rows_of(30), 2, 42000, 60000, inline=False)), para([(KO, 0)], 1)])
     return c
 
 

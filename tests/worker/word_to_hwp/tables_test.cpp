@@ -454,14 +454,20 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
 // The empty exact-height paragraphs around a table hold the room HWP keeps
 // above and below it: they become the table's outer margins, whether the
 // table goes between lines or (kept on one page) as a character; below it,
-// no more than above it. Other empty paragraphs stay paragraphs.
+// no more than above it. Other empty paragraphs stay paragraphs, as do
+// those with borders (of none too, around a table set as a character).
 TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
-    const auto room = [](float h, bool keep_next, float after = 0.0f) {
+    const auto room = [](float h, bool keep_next, float after = 0.0f,
+                         std::optional<doc::BorderStyle> sides = std::nullopt) {
         doc::Paragraph p;
         p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, h};
         p.props.space_before = 0.0f;
         p.props.space_after = after;
         p.props.keep_next = keep_next;
+        if (sides) {
+            const doc::Border b{.style = *sides, .width = 0.375f};
+            p.props.borders = doc::Borders{.top = b, .left = b, .bottom = b, .right = b};
+        }
         return doc::make_block(std::move(p));
     };
     const doc::BlockRef splits = doc::make_block(table({100.0f}, {row({cell("a")})}));
@@ -481,6 +487,19 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
         {"not kept with the table", {room(2.85f, false), splits}, 2, 0, 0},
         {"spacing after it", {room(2.85f, true, 1.0f), splits}, 2, 0, 0},
         {"a table kept on one page", {room(2.85f, true), whole, room(2.85f, false)}, 1, 285, 285},
+        // Sides set to none (as a paragraph's border fill without lines is
+        // written) draw nothing; a line drawn keeps the paragraph.
+        {"borders of none",
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Empty)},
+         1, 285, 285},
+        {"borders drawn above", {room(2.85f, true, 0.0f, doc::BorderStyle::Single), splits}, 2, 0, 0},
+        // Around a table set as a character, borders of none keep the
+        // paragraphs too.
+        {"a table kept on one page, borders of none",
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, room(2.85f, false, 0.0f, doc::BorderStyle::None)}, 3,
+         0, 0},
+        {"borders drawn below", {room(2.85f, true), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Single)}, 2,
+         285, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
