@@ -21,6 +21,10 @@
 #include "word/doc/document.h"
 #include "worker/main/fidelity_report.h"
 
+namespace drel::core {
+struct DocumentCore;
+}
+
 namespace mirn::hwp_to_word {
 
 namespace doc = tressel::doc;
@@ -93,9 +97,24 @@ struct SectionPages {
 // drel's pagination tells where those pages begin.
 bool section_needs_pages(const model::Section& section);
 
+// drel's own layout of the source, made at most once a conversion and only
+// when a question asks for it: measuring and paginating a whole document
+// costs as much as drawing it.
+class SourceLayout {
+public:
+    explicit SourceLayout(const model::HwpDocument& hwp) : hwp_(hwp) {}
+    // Null when the load fails or its sections are not the source's.
+    const drel::core::DocumentCore* get();
+
+private:
+    const model::HwpDocument& hwp_;
+    bool tried_ = false;
+    std::shared_ptr<const drel::core::DocumentCore> core_;
+};
+
 // drel's pagination of the document for each section that needs it (none
 // for the others, and none at all when pagination fails).
-std::vector<std::optional<SectionPages>> plan_section_pages(const model::HwpDocument& hwp);
+std::vector<std::optional<SectionPages>> plan_section_pages(const model::HwpDocument& hwp, SourceLayout& layout);
 
 struct CurrentNote {
     doc::NoteKind kind = doc::NoteKind::Footnote;
@@ -391,7 +410,7 @@ bool line_below_table(const model::HwpTable& table, const model::HwpParagraph& h
 // The body paragraphs of the document whose table, set between lines with
 // the paragraph's line below it, drel breaks over pages or columns in its
 // own pagination (none when there are no such tables or pagination fails).
-std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& hwp);
+std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& hwp, SourceLayout& layout);
 // The foot of a paragraph's text (HWPUNIT below its top) when a floating
 // table of it, kept clear of text beside it and placed down from the
 // paragraph's top, stands below all of its lines: the word document sets

@@ -1138,8 +1138,9 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     HwpToWordContext ctx(hwp, report);
     set_up(ctx);
     if (auto r = convert_styles(ctx); !r) return std::unexpected(std::move(r.error()));
-    const std::vector<std::optional<SectionPages>> plans = plan_section_pages(hwp);
-    ctx.tables_in_parts = tables_in_parts(hwp);
+    SourceLayout layout(hwp);
+    const std::vector<std::optional<SectionPages>> plans = plan_section_pages(hwp, layout);
+    ctx.tables_in_parts = tables_in_parts(hwp, layout);
     const bool distinct_even = distinct_even_pages(hwp);
     for (size_t i = 0; i < hwp.sections.size(); ++i) {
         const bool last = i + 1 == hwp.sections.size();

@@ -158,12 +158,22 @@ bool section_needs_pages(const model::Section& section) {
     return false;
 }
 
-std::vector<std::optional<SectionPages>> plan_section_pages(const model::HwpDocument& hwp) {
+const drel::core::DocumentCore* SourceLayout::get() {
+    if (!tried_) {
+        tried_ = true;
+        auto core = drel::core::load_model(hwp_, drel::core::SourceFormat::Hwp5);
+        if (core && core->pagination.size() == hwp_.sections.size() &&
+            core->document.sections.size() == hwp_.sections.size())
+            core_ = std::make_shared<const drel::core::DocumentCore>(std::move(*core));
+    }
+    return core_.get();
+}
+
+std::vector<std::optional<SectionPages>> plan_section_pages(const model::HwpDocument& hwp, SourceLayout& layout) {
     std::vector<std::optional<SectionPages>> plans(hwp.sections.size());
     if (std::none_of(hwp.sections.begin(), hwp.sections.end(), section_needs_pages)) return plans;
-    auto core = drel::core::load_model(hwp, drel::core::SourceFormat::Hwp5);
-    if (!core || core->pagination.size() != hwp.sections.size() || core->document.sections.size() != hwp.sections.size())
-        return plans;
+    const drel::core::DocumentCore* core = layout.get();
+    if (!core) return plans;
     for (size_t s = 0; s < hwp.sections.size(); ++s) {
         const model::Section& source = hwp.sections[s];
         if (!section_needs_pages(source) || s >= core->measured_sections.size()) continue;

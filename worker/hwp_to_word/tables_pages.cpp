@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "document_core/document_loading.h"
+#include "document_core/document_core.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -28,13 +28,12 @@ bool may_leave_its_line(const model::HwpParagraph& p) {
 
 }  // namespace
 
-std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& hwp) {
+std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& hwp, SourceLayout& layout) {
     std::set<const model::HwpParagraph*> out;
     const auto any = [](const model::Section& s) { return std::ranges::any_of(s.paragraphs, may_leave_its_line); };
     if (std::ranges::none_of(hwp.sections, any)) return out;
-    auto core = drel::core::load_model(hwp, drel::core::SourceFormat::Hwp5);
-    if (!core || core->pagination.size() != hwp.sections.size() || core->document.sections.size() != hwp.sections.size())
-        return out;
+    const drel::core::DocumentCore* core = layout.get();
+    if (!core) return out;
     for (size_t s = 0; s < hwp.sections.size(); ++s) {
         const auto& source = hwp.sections[s].paragraphs;
         // Indexes name the paragraphs drel laid out: they must be the source's.
