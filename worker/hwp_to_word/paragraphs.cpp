@@ -364,15 +364,28 @@ void lay_over_table(const HwpToWordContext& ctx, const model::HwpParagraph& host
 // line, where its paragraph sets that line at an exact pitch: the line's
 // spacing, which HWP sets below the text (a caption's box is as tall as
 // its lines, without the spacing below its last one). 0 where the caption's
-// first block is not its first paragraph.
-float caption_room_above(const doc::BlockList& cap, const model::Caption& caption) {
+// first block is not its first paragraph. A first line without a height
+// was never laid out (an HWPX paragraph written without line segments
+// reads as one empty segment): its text is as high as its tallest
+// character, as HWP lays it out; taken as nothing high, the whole pitch
+// counted as room and the gap to the table was lost.
+float caption_room_above(const HwpToWordContext& ctx, const doc::BlockList& cap, const model::Caption& caption) {
     if (cap.empty() || cap.size() != caption.paragraphs.size()) return 0.0f;
     const auto* p = std::get_if<doc::Paragraph>(&cap.front()->v);
     const model::HwpParagraph& src = caption.paragraphs.front();
     if (!p || !p->props.line_spacing || p->props.line_spacing->rule != doc::LineSpacing::Rule::Exactly ||
         src.line_segs.empty())
         return 0.0f;
-    return std::max(p->props.line_spacing->value - static_cast<float>(src.line_segs.front().line_height) / 100.0f, 0.0f);
+    int32_t text = src.line_segs.front().line_height;
+    if (text <= 0) {
+        const auto& shapes = ctx.hwp.doc_info.char_shapes;
+        const auto take = [&](uint32_t id) {
+            if (id < shapes.size()) text = std::max(text, shapes[id].base_size);
+        };
+        if (src.char_shapes.empty()) take(0);
+        for (const model::CharShapeRef& r : src.char_shapes) take(r.char_shape_id);
+    }
+    return std::max(p->props.line_spacing->value - static_cast<float>(std::max(text, 0)) / 100.0f, 0.0f);
 }
 
 // The table and its caption, if it has one: caption paragraphs stacked
@@ -417,7 +430,7 @@ Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source
                     p->props.indent_right = p->props.indent_right.value_or(0.0f) + right;
                 }
         }
-        float room = caption_room_above(cap, caption);
+        float room = caption_room_above(ctx, cap, caption);
         if (dir == model::CaptionDirection::Top) {
             if (above && above->props.line_spacing && room > 0.0f) {
                 // An exact-height spacer keeps at least a hair of its room.

@@ -568,12 +568,17 @@ TEST(Captions, GroupsOfObjectAndCaptionBox) {
         EXPECT_FLOAT_EQ(g.float_.x, 200.0f - 38.5f);
     }
     for (const auto& [lines, height] : {std::pair{std::vector<int32_t>{500, 500}, 10.0f},
-                                        std::pair{std::vector<int32_t>{}, 14.0f}}) {
+                                        std::pair{std::vector<int32_t>{}, 14.0f},
+                                        std::pair{std::vector<int32_t>{0}, 14.0f},
+                                        std::pair{std::vector<int32_t>{0, 0}, 14.0f}}) {
         // Short stored lines count as stored (they once counted 14 points,
         // which made the group of an empty caption line of a small face
         // taller than the line HWP gives it); a paragraph without stored
-        // lines counts 14; a negative gap counts 0; a top caption moves the
-        // group up by its height and gap.
+        // lines counts 14, and so does one whose lines have no height (an
+        // HWPX paragraph written without line segments reads as one empty
+        // segment; counted as stored, its box had no height and its text ran
+        // over what follows the object); a negative gap counts 0; a top
+        // caption moves the group up by its height and gap.
         Fixture fx;
         const model::Caption c = caption(model::CaptionDirection::Top, 0, -300, model::VertAlign::Top, lines);
         auto r = convert_caption_to_word(fx.ctx, picture_object(), &c);

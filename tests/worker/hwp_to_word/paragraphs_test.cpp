@@ -592,6 +592,42 @@ model::HwpTable captioned(model::CaptionDirection dir, bool inline_table) {
     return t;
 }
 
+TEST(ParagraphTables, StackedCaptionGapOverTheRoomOfItsFirstLine) {
+    // A caption below a table set in the line: its first line, set at an
+    // exact pitch of 16 points over 10-point text, has 6 points of room
+    // above its text, which comes off the 8.5-point gap. A first line
+    // without a height was never laid out (an HWPX paragraph written
+    // without line segments reads as one empty segment): its text is as
+    // high as its characters, so the gap keeps the same 2.5 points (it
+    // once lost all of it, the whole pitch counted as room).
+    const struct {
+        const char* name;
+        std::vector<model::LineSeg> lines;
+        float before;
+    } cases[] = {
+        {"no stored lines", {}, 8.5f},
+        {"a stored line", {model::LineSeg{.line_height = 1000, .text_height = 1000, .line_spacing = 600}}, 2.5f},
+        {"a line never laid out", {model::LineSeg{}}, 2.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        model::HwpTable t = captioned(model::CaptionDirection::Bottom, true);
+        t.caption->paragraphs.front().line_segs = c.lines;
+        std::vector<model::HwpParagraph> list{table_paragraph(std::move(t))};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks);
+        ASSERT_EQ(blocks->size(), 2u);
+        const doc::Paragraph& cap = para_at(*blocks, 1);
+        EXPECT_EQ(shown(cap), "Table 1");
+        ASSERT_TRUE(cap.props.line_spacing);
+        EXPECT_EQ(cap.props.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+        EXPECT_FLOAT_EQ(cap.props.line_spacing->value, 16.0f);
+        ASSERT_TRUE(cap.props.space_before);
+        EXPECT_FLOAT_EQ(*cap.props.space_before, c.before);
+    }
+}
+
 TEST(ParagraphTables, StackedCaptionsOfInlineTables) {
     for (auto dir : {model::CaptionDirection::Top, model::CaptionDirection::Bottom}) {
         Fixture fx;

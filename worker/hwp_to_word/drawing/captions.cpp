@@ -18,12 +18,20 @@ constexpr float kPi = 3.14159265f;
 // counts a line of 14 points. (A smaller stored height is the caption's own:
 // an empty caption line of a small face takes that little room in HWP, and
 // the group, counting more, would stand taller than the line HWP gives it.)
+// Lines none of which has a height were never laid out (an HWPX paragraph
+// written without its line segments reads as one empty segment): they tell
+// nothing, and counted as stored they made the caption's box nothing high,
+// so that its text ran out of the group over what follows the object.
 float caption_height(const model::Caption& caption) {
     float total = 0;
     for (const model::HwpParagraph& p : caption.paragraphs) {
         float lines = 0;
-        for (const model::LineSeg& seg : p.line_segs) lines += hwp_pt(std::max<int32_t>(seg.line_height, 0));
-        total += p.line_segs.empty() ? kUnstoredCaptionLine : lines;
+        bool stored = false;
+        for (const model::LineSeg& seg : p.line_segs) {
+            lines += hwp_pt(std::max<int32_t>(seg.line_height, 0));
+            stored |= seg.line_height > 0;
+        }
+        total += stored ? lines : kUnstoredCaptionLine;
     }
     return total;
 }
