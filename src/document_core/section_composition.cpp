@@ -342,9 +342,12 @@ void fit_lines_to_inline_tables(HwpParagraph& p) {
     for (size_t i = 0; i < p.controls.size(); ++i) {
         const model::HwpTable* t = p.controls[i].table();
         if (!t || !t->common.treat_as_char || !t->raw_ctrl_data.empty() || t->common.height == 0) continue;
-        // As documents store such a line: the table is the line's text, and
-        // the baseline stands near its foot.
-        const int32_t h = height_i32(t->common.height);
+        // As documents store such a line: the table with its top and bottom
+        // outer margins is the line's text, and the baseline stands near its
+        // foot (the composed lines count it so too).
+        const int64_t tall = int64_t{t->common.height} + std::max<int64_t>(t->outer_margin[2], 0) +
+                             std::max<int64_t>(t->outer_margin[3], 0);
+        const int32_t h = int32_t(std::min<int64_t>(tall, std::numeric_limits<int32_t>::max()));
         model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
         if (s.line_height >= h) continue;
         s.line_height = h;

@@ -249,6 +249,30 @@ TEST(FitLinesToInlineTables, LineTakesTheTableHeight) {
     EXPECT_GE(p.line_segs[1].baseline_distance, 5100);
 }
 
+// The line holding a table set as a character is as tall as the table and
+// its top and bottom outer margins, as the composed lines count it (a
+// negative margin counts as none; left and right margins take no height).
+TEST(FitLinesToInlineTables, LineTakesTheTableAndItsTopAndBottomMargins) {
+    struct Case {
+        model::Margins16 margins;  // left, right, top, bottom
+        int32_t line_height;
+    } cases[] = {{{0, 0, 0, 0}, 6000}, {{700, 900, 300, 450}, 6750}, {{0, 0, -300, 450}, 6450}, {{0, 0, 2000, 1000}, 9000}};
+    for (const Case& c : cases) {
+        model::HwpParagraph p;
+        p.line_segs = {seg(0)};
+        p.char_count = 9;
+        model::HwpTable t = block_table({1});
+        t.common.treat_as_char = true;
+        t.common.height = 6000;
+        t.outer_margin = c.margins;
+        p.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        fit_lines_to_inline_tables(p);
+        EXPECT_EQ(p.line_segs[0].line_height, c.line_height) << c.margins[2] << "/" << c.margins[3];
+        EXPECT_EQ(p.line_segs[0].text_height, c.line_height) << c.margins[2] << "/" << c.margins[3];
+        EXPECT_GE(p.line_segs[0].baseline_distance, c.line_height * 85 / 100) << c.margins[2] << "/" << c.margins[3];
+    }
+}
+
 namespace {
 
 // A paragraph as a conversion builds it: text, no lines.

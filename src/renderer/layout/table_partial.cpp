@@ -516,6 +516,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         std::optional<double> cursor;  // where the next table set in the line goes
         double block_content = content_pos;  // where the next block table starts in the content
         const size_t lines_from = cell_node.children.size();
+        bool last_line_here = false;  // the paragraph's last line is drawn on this piece
         if (!block_table) {
             size_t from = st, to = en;
             double lines_y = running;
@@ -543,6 +544,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
                 running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, lines_y, from, to, call);
                 if (runs_have_visible_text(cp)) placed = true;
+                last_line_here = to == cp.lines.size();
             }
         }
         const size_t lines_to = cell_node.children.size();
@@ -703,6 +705,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             const double v = restart_at && next >= *restart_at ? engine.px(double(next) - *restart_at)
                                                                : engine.px(next) - window_start;
             running = std::max(running, text_top + v);
+        }
+        // A last line spaced less than its height (a fixed spacing below its
+        // font) takes the difference back from what follows, as in a whole
+        // table: the line layout leaves a negative spacing out.
+        if (last_line_here && !cp.lines.empty()) {
+            const double last_spacing = engine.px(cp.lines.back().line_spacing);
+            if (last_spacing < -0.01) running += last_spacing;
         }
         if (cut) content_pos += full_height();
     }

@@ -1606,6 +1606,57 @@ TEST(TableLayout, BodyTableSetInALineStandsInsideItsRoomWholeOrSplit) {
     }
 }
 
+// A cell of a 20 px line, a paragraph holding a 100 x 20 px table set in its
+// line, an empty paragraph whose fixed line spacing (12 px) is less than its
+// 20 px line, and "아래": documents set "아래" 12 px below the empty line's
+// top (52 px below the cell's top), its negative spacing taking back part of
+// the line. The whole table and every piece showing the cell set it alike:
+// a continued piece showing the whole cell, the first piece of a cut one, and
+// one going on from 20 px of content.
+TEST(SplitTable, NegativeSpacingAfterACellLineCountsWholeOrSplit) {
+    model::HwpTable t = grid(1, 1, 300, 80);
+    auto& paras = t.cells[0].paragraphs;
+    paras = {text_paragraph("위", hu(20)), text_paragraph("", hu(20)), text_paragraph("", hu(20)),
+             text_paragraph("아래", hu(20))};
+    const int32_t vpos_px[] = {0, 20, 40, 52};
+    for (size_t i = 0; i < paras.size(); ++i) paras[i].line_segs[0].vertical_pos = hu(vpos_px[i]);
+    paras[2].line_segs[0].line_spacing = -hu(8);
+    model::HwpTable in_line = grid(1, 1, 100, 20);
+    in_line.common.treat_as_char = true;
+    paras[1].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(in_line)));
+    paras[1].char_count = 9;
+
+    auto below_cell_top = [](const RenderNode& root) -> std::optional<double> {
+        const auto cells = layout::find_render_nodes(root, RenderNodeKind::TableCell);
+        if (cells.empty()) return std::nullopt;
+        for (const auto* r : layout::find_render_nodes(root, RenderNodeKind::TextRun))
+            if (r->as<layout::TextRunNode>()->text == "아래") return r->bbox.y - cells[0]->bbox.y;
+        return std::nullopt;
+    };
+    {
+        Env env;
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 100, 500, 800};
+        a.y = 100;
+        a.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto at = below_cell_top(env.tree.root);
+        ASSERT_TRUE(at);
+        EXPECT_NEAR(*at, 52, 0.5) << "whole table";
+    }
+    struct Piece {
+        bool continuation;
+        double cut_top, cut_bottom, expected;
+    };
+    for (const Piece& c : {Piece{true, 0, 0, 52}, Piece{false, 0, 200, 52}, Piece{true, 20, 0, 32}}) {
+        SplitEnv env(t);
+        env.piece(0, 1, c.continuation, c.cut_top, c.cut_bottom);
+        const auto at = below_cell_top(env.tree.root);
+        ASSERT_TRUE(at) << c.cut_top << "/" << c.cut_bottom;
+        EXPECT_NEAR(*at, c.expected, 0.5) << c.cut_top << "/" << c.cut_bottom;
+    }
+}
+
 TEST(SplitTable, MissingTableDrawsNothing) {
     SplitEnv env(grid(2, 1));
     PartialTableArgs a;
