@@ -1438,7 +1438,13 @@ bool Paginator::composed_object_overflows(size_t i) const {
                 cm->vert_align != model::VertAlign::Top ||
                 (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
                 continue;
-            const double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height);
+            double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height);
+            // Top and bottom from above the first line, the object sends all
+            // the lines below it (as the page layout draws them): those must
+            // fit too, or they would run past the foot.
+            if (cm->text_wrap == model::TextWrap::TopAndBottom && m &&
+                px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) <= 0.0)
+                foot += px(cm->margins[3]) + m->total_height - m->spacing_before;
             // An object taller than a page stands where its line does.
             if (current_height_ + foot > room && foot <= body_height()) return true;
         }

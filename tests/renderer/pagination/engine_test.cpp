@@ -892,7 +892,8 @@ TEST(PaginateSection, ComposedLineHoldingAnObjectThatWouldHangBelowTheFootGoesOn
     // 100 px tall set from its top: on a 140 px page the object would hang
     // below the foot. Lines drel composed go on to page 2 with the object;
     // the stored lines of a file keep their page. An object taller than a
-    // page stays where its line is.
+    // page stays where its line is. A top-and-bottom object sends the
+    // paragraph's lines below it: with them it must fit as well.
     struct Case {
         const char* name;
         bool picture;
@@ -910,6 +911,10 @@ TEST(PaginateSection, ComposedLineHoldingAnObjectThatWouldHangBelowTheFootGoesOn
         {"top-and-bottom picture, stored lines", true, model::TextWrap::TopAndBottom, false, 100, 0},
         {"square picture taller than the page", true, model::TextWrap::Square, true, 150, 0},
         {"square picture that fits", true, model::TextWrap::Square, true, 60, 0},
+        // Top and bottom, the lines go below the object and must fit too.
+        {"top-and-bottom picture whose lines below it would pass the foot", true, model::TextWrap::TopAndBottom,
+         true, 30, 1},
+        {"top-and-bottom picture whose lines below it fit", true, model::TextWrap::TopAndBottom, true, 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
