@@ -163,9 +163,13 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
         if (!unset[s]) continue;
         const std::map<size_t, int64_t> ends = square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s]);
-        if (ends.empty()) continue;
+        // A paragraph that starts in a later column has its lines set in
+        // that column's piece beside the object.
+        const std::map<size_t, HostColumn> columns =
+            square_object_columns(doc.sections[s].paragraphs, core.pagination[s]);
+        if (ends.empty() && columns.empty()) continue;
         doc.sections[s].paragraphs = std::move(*unset[s]);
-        set_section_lines_beside_square_objects(doc.sections[s], core.styles, core.dpi, ends);
+        set_section_lines_beside_square_objects(doc.sections[s], core.styles, core.dpi, ends, columns);
         clear_guide_texts(doc.sections[s]);
         core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
         core.dirty_sections[s] = true;

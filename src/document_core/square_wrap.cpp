@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "base/numeric.h"
 #include "model/document.h"
@@ -10,6 +11,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/model_access.h"
+#include "renderer/pagination/pagination.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
@@ -67,7 +69,16 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
                                         const text::ResolvedStyleSet& styles, double dpi) {
     const model::HwpTable* table = c.table();
     const int64_t top = y0 + int32_t(cm.vertical_offset) - (table ? object_margin(c, cm, 2) : int16_t(cm.margins[2]));
-    int64_t bottom = y0 + int32_t(cm.vertical_offset) + int64_t(cm.height) +
+    // A table's rows grow with what they hold: it reaches down as far as it
+    // is drawn, which may be below the height it states.
+    int64_t height = cm.height;
+    if (table) {
+        const text::MeasuredTable mt = text::measure_table(dpi, *table, 0, 0, styles);
+        double rows = mt.total_height - mt.caption_height;
+        if (mt.caption_height > 0.0 && table->caption) rows -= px(int16_t(table->caption->gap), dpi);
+        height = std::max(height, hwp(rows, dpi));
+    }
+    int64_t bottom = y0 + int32_t(cm.vertical_offset) + height +
                      (table ? object_margin(c, cm, 3) : int16_t(cm.margins[3]));
     // A caption above or below the object stands in its band too.
     const model::Caption* caption = nullptr;
@@ -271,7 +282,8 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
 }  // namespace
 
 void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
-                                             const std::map<size_t, int64_t>& page_ends) {
+                                             const std::map<size_t, int64_t>& page_ends,
+                                             const std::map<size_t, HostColumn>& columns) {
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
@@ -294,10 +306,13 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         const int64_t before = std::max(lines_end(p) - y0, extent);
         std::optional<int64_t> page_end;
         if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
-        if (!set_composed_lines_beside_square_objects(p, areas, areas.columns.front(), styles, dpi, page_end))
-            continue;
+        // The column the paragraph starts in.
+        const auto host = columns.find(i);
+        const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
+        const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
+        if (!set_composed_lines_beside_square_objects(p, in, col, styles, dpi, page_end)) continue;
         if (composed) {
-            set_following_beside(paras, i, areas, areas.columns.front(), styles, dpi, page_end);
+            set_following_beside(paras, i, in, col, styles, dpi, page_end);
             continue;
         }
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
@@ -306,6 +321,28 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         // a stored one.
         move_lines_after(paras, i, delta, true);
     }
+}
+
+std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,
+                                                   const text::PaginationResult& pages) {
+    std::map<size_t, HostColumn> out;
+    std::set<size_t> seen;
+    for (const text::PageContent& page : pages.pages)
+        for (const text::ColumnContent& column : page.columns)
+            for (const text::PageItem& item : column.items) {
+                if (item.get_if<text::PageItem::Shape>()) continue;
+                const size_t i = item.para_index();
+                if (i >= paras.size() || !seen.insert(i).second) continue;
+                if (const auto* part = item.get_if<text::PageItem::PartialParagraph>(); part && part->start_line > 0)
+                    continue;
+                if (!std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return square_object(c); }))
+                    continue;
+                const text::PageAreas& areas = column.zone_areas ? *column.zone_areas : page.areas;
+                if ((column.column_index == 0 && !column.zone_areas) || column.column_index >= areas.columns.size())
+                    continue;
+                out.emplace(i, HostColumn{areas, areas.columns[column.column_index]});
+            }
+    return out;
 }
 
 void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {

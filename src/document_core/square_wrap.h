@@ -19,10 +19,11 @@ struct Section;
 struct Control;
 }  // namespace drel::model
 
+#include "renderer/pagination/column_areas.h"
+
 namespace drel::text {
 struct ResolvedStyleSet;
-struct PageAreas;
-struct Rect;
+struct PaginationResult;
 }  // namespace drel::text
 
 namespace drel::core {
@@ -91,8 +92,23 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
 // object, where the page that paragraph starts on ends on the stack
 // (square_object_page_ends): the lines past it go on to the next page and
 // run across the column there.
+// `columns` gives, by the index of the paragraph holding the object, the
+// column of the page the paragraph starts in when that is not the first
+// column of the section's first zone (square_object_columns): the lines are
+// set in that column's piece beside the object.
+struct HostColumn {
+    text::PageAreas areas;
+    text::Rect column;
+};
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
-                                             double dpi, const std::map<size_t, int64_t>& page_ends = {});
+                                             double dpi, const std::map<size_t, int64_t>& page_ends = {},
+                                             const std::map<size_t, HostColumn>& columns = {});
+
+// The columns the paragraphs holding a square object start in, by paragraph
+// index, for those that start in a column other than the first of the
+// page's first zone.
+std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paragraphs,
+                                                   const text::PaginationResult& pages);
 
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
 // up to where the lines start over on a new page (a paragraph that starts

@@ -563,7 +563,8 @@ TEST(ComposeBuiltDocument, LinesAboveALowerSquareObjectRunAcrossTheColumn) {
 // the lines that go on to the next page run across the column, nothing
 // standing beside them there.
 TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePageFoot) {
-    model::Picture pic = square_picture(300, 100);
+    // Taller than the page, the picture stands where its paragraph starts.
+    model::Picture pic = square_picture(300, 410);
     model::HwpDocument doc;
     model::Section sec = one_section({});
     sec.section_def.page_def = page(400, 480);
@@ -596,6 +597,38 @@ TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePag
     }
     EXPECT_GT(beside, 1u);
     EXPECT_GT(next_page, 1u);
+}
+
+TEST(ComposeBuiltDocument, AParagraphWhoseSquarePictureWouldHangBelowThePageFootGoesOnWithIt) {
+    // The paragraph starts near the foot of a 400 px page with a picture
+    // 100 px tall set from its top: the picture does not fit below, so the
+    // line holding it goes on to the next page, and the paragraph's lines
+    // run beside the picture there from the page's top.
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(400, 480);
+    for (int i = 0; i < 16; ++i) sec.paragraphs.push_back(built_para("filler"));
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "word ";
+    model::HwpParagraph host = built_para(words);
+    model::CharOffsets after_control;  // the picture's slot comes first in the text
+    for (uint32_t i = 0; i < host.text.size(); ++i) after_control.push_back(i + 8);
+    host.char_offsets = after_control;
+    host.char_count += 8;
+    host.controls.push_back(control<model::ControlKind::Picture>(square_picture(300, 100)));
+    sec.paragraphs.push_back(std::move(host));
+    sec.paragraphs.push_back(built_para("after"));
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const auto& paras = doc.sections[0].paragraphs;
+    ASSERT_FALSE(paras[15].line_segs.empty());
+    ASSERT_GT(paras[15].line_segs.front().vertical_pos, 250 * kPx);  // the filler reaches near the foot
+    const auto& segs = paras[16].line_segs;
+    ASSERT_GT(segs.size(), 1u);
+    EXPECT_EQ(segs.front().vertical_pos, 0);  // the next page's top
+    EXPECT_EQ(segs.front().column_start, 300 * kPx);
+    EXPECT_EQ(segs.front().segment_width, 180 * kPx);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/render_tree.h"
+#include "renderer/layout/render_tree_dump.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
 namespace drel::core {
@@ -222,6 +223,35 @@ TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
     }
 }
 
+// A square table whose cell holds more than the height the table states
+// (a file written by a program that does not lay text out): the rows grow
+// to hold it, and the composed lines run beside the table down to the foot
+// it is drawn to, none over it.
+TEST(SquareWrap, ComposedLinesRunBesideATableDownToTheFootItsRowsGrowTo) {
+    Case c{"tall cell", Object::Table, model::HorzAlign::Left, 0, kObjectWidth, kColumn - kObjectWidth};
+    model::HwpDocument doc = document_of(c);
+    model::HwpTable& table = *doc.sections[0].paragraphs[0].controls[0].table();
+    table.cells[0].paragraphs = drel::testing::pg::block_table({8}).cells[0].paragraphs;  // 160 px of lines
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    auto tree = build_page_tree(*core, 0, false);
+    ASSERT_TRUE(tree);
+    const auto tables = layout::find_render_nodes(tree->root, layout::RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    const layout::BoundingBox drawn = tables[0]->bbox;
+    ASSERT_GT(drawn.height, px(kObjectHeight) + 40.0);  // grown past the stated height
+    size_t beside_grown_part = 0;
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+        const auto* line = node->as<layout::TextLineNode>();
+        if (!line->segment || !line->para_index || !body_line(*node)) continue;
+        const layout::BoundingBox& box = node->bbox;
+        if (box.y + box.height <= drawn.y + 0.5 || box.y >= drawn.y + drawn.height - 0.5) continue;
+        EXPECT_GE(box.x + 0.5, drawn.x + drawn.width) << "line " << line->segment->line_index << " at " << box.y;
+        if (box.y > drawn.y + px(kObjectHeight)) ++beside_grown_part;
+    }
+    EXPECT_GT(beside_grown_part, 1u);
+}
+
 // An object that leaves no piece of the column wide enough for a few
 // letters beside it: the composed lines stay across the column and go
 // below the object.
@@ -411,6 +441,47 @@ TEST(SquareWrap, ComposedLinesNearThePageFootAreAllDrawnBesideOrBelowTheObject) 
         EXPECT_GT(beside, 1u) << c.name;
         EXPECT_GT(page_count(*core), 1u) << c.name;
     }
+}
+
+// Two columns, the paragraph holding a square picture set at the page's
+// right starting in the second column: its lines run in that column left of
+// the picture, none over it.
+TEST(SquareWrap, ComposedLinesInALaterColumnRunBesideTheObjectThere) {
+    model::HwpDocument doc = document_near_foot(Object::Picture, 50);
+    auto& paras = doc.sections[0].paragraphs;
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(two));
+    paras[0].char_offsets = {};
+    for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+    paras[0].char_count += 8;
+    model::CommonObjAttr& cm = paras[50].controls[0].picture()->common;
+    cm.horz_rel_to = model::HorzRelTo::Page;
+    cm.horz_align = model::HorzAlign::Right;
+    cm.width = kObjectWidth / 2;
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    auto tree = build_page_tree(*core, 0, false);
+    ASSERT_TRUE(tree);
+    const auto images = layout::find_render_nodes(tree->root, layout::RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 1u) << layout::dump_render_tree(*tree);
+    const layout::BoundingBox pic = images[0]->bbox;
+    ASSERT_GT(pic.x, kBodyX + px(kColumn) / 2);  // in the second column
+    size_t beside = 0;
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+        const auto* line = node->as<layout::TextLineNode>();
+        if (!line->segment || !line->para_index || !body_line(*node)) continue;
+        const layout::BoundingBox& box = node->bbox;
+        if (*line->para_index == 50 && line->segment->line_index == 0)
+            EXPECT_LT(box.y, pic.y + pic.height - 0.5) << "the first line runs beside the picture, not below it";
+        if (box.y + box.height <= pic.y + 0.5 || box.y >= pic.y + pic.height - 0.5) continue;
+        if (box.x + box.width <= kBodyX + px(kColumn) / 2) continue;  // the first column
+        ++beside;
+        EXPECT_LE(box.x + box.width, pic.x + 0.5)
+            << "paragraph " << *line->para_index << " line " << line->segment->line_index;
+    }
+    EXPECT_GT(beside, 2u);
 }
 
 // Saved as HWPX, such a document carries drel's pages: its lines start

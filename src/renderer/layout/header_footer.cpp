@@ -125,6 +125,12 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
                 req.area = area;
                 req.y = y;
                 req.alignment = alignment_of(ctx, p);
+                // The table stands within its paragraph's margins, as in the
+                // body (a first line's indent moves one set in the line too).
+                if (const auto* ps = para_style_of(ctx.styles, p.para_shape_id)) {
+                    req.left_indent = ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left;
+                    req.right_margin = ps->margin_right;
+                }
                 req.para_start_y = y;
                 y = layout_table(engine, tree, target, *t, ctx, req);
             }

@@ -355,8 +355,11 @@ private:
     std::optional<double> wrap_bottom(const HwpParagraph& p) const;
     // A paragraph whose lines drel composed beside a square table of its own
     // that would reach past the column's foot: it moves on with the table,
-    // which is not cut, as text runs beside it.
-    bool composed_square_table_overflows(size_t i) const;
+    // which is not cut, as text runs beside it. So does one whose lines drel
+    // composed with a picture or drawing object set from its top, square or
+    // top and bottom, that would hang below the foot: the line holding the
+    // object goes on to the next column or page, where it fits.
+    bool composed_object_overflows(size_t i) const;
     // A square-wrapped paper-anchored picture that starts below the text
     // placed so far: the lines above it stay where they are, and the first
     // line that would reach its top goes below it. Top and bottom from the
@@ -1014,7 +1017,7 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    if (column_has_items() && composed_square_table_overflows(i)) advance();
+    if (column_has_items() && composed_object_overflows(i)) advance();
 
     // Open the page and take the stored base of its positions.
     ensure_page();
@@ -1419,9 +1422,33 @@ std::optional<double> Paginator::wrap_bottom(const HwpParagraph& p) const {
     return at.top + px(double(end - at.first_vpos));
 }
 
-bool Paginator::composed_square_table_overflows(size_t i) const {
+bool Paginator::composed_object_overflows(size_t i) const {
     const HwpParagraph& p = paras_[i];
     if (p.line_segs.empty()) return false;
+    const double room = std::max(avail(), 0.0) + 0.5;
+    if (p.line_segs_reflowed) {
+        const MeasuredParagraph* m = measured(i);
+        for (const model::Control& c : p.controls) {
+            const model::CommonObjAttr* cm = nullptr;
+            if (const model::Picture* pic = ir::picture(c))
+                cm = &pic->common;
+            else if (const model::ShapeObject* s = ir::shape(c))
+                cm = &ir::shape_common(*s);
+            if (!cm || cm->treat_as_char || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
+                cm->vert_align != model::VertAlign::Top ||
+                (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+                continue;
+            double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height);
+            // Top and bottom from above the first line, the object sends all
+            // the lines below it (as the page layout draws them): those must
+            // fit too, or they would run past the foot.
+            if (cm->text_wrap == model::TextWrap::TopAndBottom && m &&
+                px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) <= 0.0)
+                foot += px(cm->margins[3]) + m->total_height - m->spacing_before;
+            // An object taller than a page stands where its line does.
+            if (current_height_ + foot > room && foot <= body_height()) return true;
+        }
+    }
     // Stored lines say so where they start a new page at the paragraph.
     const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
                                 !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;

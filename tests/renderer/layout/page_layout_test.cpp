@@ -661,6 +661,62 @@ TEST(PageLayout, FooterTextBesideATableStandingInItsLineIsDrawn) {
     EXPECT_GE(table_left, text_right - 0.01);
 }
 
+// A header paragraph holding only a table set in its line: the table stands
+// within the paragraph's margins (and after a first line's indent), where the
+// same paragraph puts it in the body.
+TEST(PageLayout, HeaderTableInItsLineStandsWithinItsParagraphsMargins) {
+    struct Case {
+        const char* name;
+        double margin_left, margin_right, indent;
+        uint8_t alignment;
+        double edge;  // the table's left edge in the header; its right edge when right aligned
+    };
+    const Case cases[] = {
+        {"left margin", 30, 0, 0, 1, 75.6 + 30},
+        {"left margin and first-line indent", 30, 0, 15, 1, 75.6 + 45},
+        {"hanging indent keeps the margin", 30, 0, -15, 1, 75.6 + 30},
+        {"right aligned within the right margin", 0, 40, 0, 2, 75.6 + 642.5 - 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t;
+        t.rows = t.cols = 1;
+        t.common.treat_as_char = true;
+        t.common.width = 15000;  // 200 px
+        t.common.height = 1500;
+        model::HwpCell cell;
+        cell.width = 15000;
+        cell.height = 1500;
+        cell.paragraphs.push_back(text_paragraph("칸", 0));
+        t.cells.push_back(cell);
+        model::HwpParagraph holder = text_paragraph("", 0, 1500, 2);
+        holder.char_count = 9;  // the table's 8 units, then the paragraph's end
+        holder.controls.push_back(model::Control::make<model::ControlKind::Table>(t));
+
+        Doc d = paged_doc(1, 1);
+        text::ResolvedParaStyle ps;
+        ps.margin_left = c.margin_left;
+        ps.margin_right = c.margin_right;
+        ps.indent = c.indent;
+        ps.alignment = c.alignment;
+        d.styles.para_styles.push_back(ps);  // 2
+        model::HeaderFooter hf;
+        hf.paragraphs.push_back(holder);
+        d.sections[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Header>(std::move(hf)));
+        d.pagination[0].pages[0].header = text::HeaderFooterRef{{}, 0, 0, 0};
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        const auto headers = children_of_kind(tree->root, RenderNodeKind::Header);
+        ASSERT_EQ(headers.size(), 1u);
+        const auto tables = find_render_nodes(*headers[0], RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u) << dump_render_tree(*tree);
+        const BoundingBox& box = tables[0]->bbox;
+        EXPECT_NEAR(c.alignment == 2 ? box.x + box.width : box.x, c.edge, 0.05) << dump_render_tree(*tree);
+    }
+}
+
 // A page border fill whose border fill paints a picture lays that picture
 // under everything else on the page, over the area the fill-area setting
 // names: the body for "page", the whole paper otherwise.

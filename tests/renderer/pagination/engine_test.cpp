@@ -887,6 +887,66 @@ TEST(PaginateSection, ComposedLinesSetBesideASquareBoxRunBesideIt) {
     }
 }
 
+TEST(PaginateSection, ComposedLineHoldingAnObjectThatWouldHangBelowTheFootGoesOn) {
+    // 80 px of text, then a paragraph of two 20 px lines holding an object
+    // 100 px tall set from its top: on a 140 px page the object would hang
+    // below the foot. Lines drel composed go on to page 2 with the object;
+    // the stored lines of a file keep their page. An object taller than a
+    // page stays where its line is. A top-and-bottom object sends the
+    // paragraph's lines below it: with them it must fit as well.
+    struct Case {
+        const char* name;
+        bool picture;
+        model::TextWrap wrap;
+        bool reflowed;
+        int32_t height_px;
+        size_t host_page;
+    };
+    const Case cases[] = {
+        {"square picture, lines composed beside it", true, model::TextWrap::Square, true, 100, 1},
+        {"square box, lines composed beside it", false, model::TextWrap::Square, true, 100, 1},
+        {"top-and-bottom picture, composed lines", true, model::TextWrap::TopAndBottom, true, 100, 1},
+        {"top-and-bottom box, composed lines", false, model::TextWrap::TopAndBottom, true, 100, 1},
+        {"square picture, stored lines", true, model::TextWrap::Square, false, 100, 0},
+        {"top-and-bottom picture, stored lines", true, model::TextWrap::TopAndBottom, false, 100, 0},
+        {"square picture taller than the page", true, model::TextWrap::Square, true, 150, 0},
+        {"square picture that fits", true, model::TextWrap::Square, true, 60, 0},
+        // Top and bottom, the lines go below the object and must fit too.
+        {"top-and-bottom picture whose lines below it would pass the foot", true, model::TextWrap::TopAndBottom,
+         true, 30, 1},
+        {"top-and-bottom picture whose lines below it fit", true, model::TextWrap::TopAndBottom, true, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpParagraph lead = text_para(4, 0);
+        model::HwpParagraph host = text_para(2, 80, "ab");
+        lead.line_segs_reflowed = host.line_segs_reflowed = c.reflowed;
+        if (c.wrap == model::TextWrap::Square)
+            for (auto& seg : host.line_segs) {
+                seg.column_start = 180 * kPx;
+                seg.segment_width = 300 * kPx;
+            }
+        model::CommonObjAttr cm;
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = model::VertRelTo::Para;
+        cm.vert_align = model::VertAlign::Top;
+        cm.width = 170 * kPx;
+        cm.height = uint32_t(c.height_px * kPx);
+        if (c.picture) {
+            model::Picture pic;
+            pic.common = cm;
+            host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        } else {
+            model::RectangleShape box;
+            box.common = cm;
+            host.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
+        }
+        const std::vector<model::HwpParagraph> paras{lead, host};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(140));
+        EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, c.host_page}));
+    }
+}
+
 TEST(PaginateSection, ASquarePictureOnThePageTakesNoRoomFromComposedLines) {
     // A Square picture 150 px tall placed on the page, anchored in a
     // paragraph drel composed: it stands at its place of the page and the
