@@ -503,6 +503,59 @@ std::string written_author(const std::string& author, const doc::DocumentSetting
     return author.empty() ? std::string("Unknown") : author;
 }
 
+// The note references of a compared form, in the order they stand.
+void collect_note_refs(const Json& j, std::vector<uint64_t>& out) {
+    if (j.is_array()) {
+        for (const auto& v : j) collect_note_refs(v, out);
+        return;
+    }
+    if (!j.is_object()) return;
+    if (j.contains("type") && j["type"] == "noteRef" && j.contains("id") && j["id"].is_number_unsigned())
+        out.push_back(j["id"].get<uint64_t>());
+    for (auto it = j.begin(); it != j.end(); ++it) collect_note_refs(it.value(), out);
+}
+
+// The writer numbers the notes of each kind in the order the document refers
+// to them, which need not be the order their part held them in: the notes of
+// a kind take their kind's ids in the order of their first reference (those
+// never referred to after, as they were), so that each note compares with
+// the note its reference names.
+void order_notes_by_reference(Json& out) {
+    if (!out.contains("parts") || !out["parts"].is_array()) return;
+    std::vector<uint64_t> refs;
+    collect_note_refs(out["body"], refs);
+    collect_note_refs(out["parts"], refs);
+    std::map<uint64_t, uint64_t> ids;
+    for (const char* kind : {"footnote", "endnote"}) {
+        std::vector<uint64_t> slots;
+        for (const auto& part : out["parts"])
+            if (part.contains("kind") && part["kind"] == kind && part["id"].is_number_unsigned())
+                slots.push_back(part["id"].get<uint64_t>());
+        std::sort(slots.begin(), slots.end());
+        std::vector<uint64_t> order;
+        for (uint64_t r : refs)
+            if (std::binary_search(slots.begin(), slots.end(), r) && std::ranges::find(order, r) == order.end())
+                order.push_back(r);
+        for (uint64_t id : slots)
+            if (std::ranges::find(order, id) == order.end()) order.push_back(id);
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] != slots[i]) ids.emplace(order[i], slots[i]);
+    }
+    if (ids.empty()) return;
+    renumber_story_refs(out["body"], ids);
+    for (auto& part : out["parts"]) {
+        renumber_story_refs(part, ids);
+        if (auto it = ids.find(part["id"].get<uint64_t>()); it != ids.end()) part["id"] = it->second;
+    }
+    std::vector<Json> parts;
+    for (auto& part : out["parts"]) parts.push_back(part);
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Json& a, const Json& b) { return a["id"].get<uint64_t>() < b["id"].get<uint64_t>(); });
+    Json sorted = Json::array();
+    for (auto& p : parts) sorted.push_back(std::move(p));
+    out["parts"] = std::move(sorted);
+}
+
 // The compared form of one document. Comments' durable ids are compared only
 // where the first read has them: the writer makes the others.
 Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes, bool theme_written,
@@ -671,6 +724,7 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         }
         renumber_story_refs(out, ids);
     }
+    order_notes_by_reference(out);
     if (!theme_written) strip_theme_values(out);
     return out;
 }

@@ -685,5 +685,28 @@ TEST(ReadWriteRead, TextBoxesOfADrawingKeptAsMarkupAreNoStoriesOfTheirOwn) {
     EXPECT_TRUE(write_docx_with_report(r.first)->report.empty());
 }
 
+// Alternate content whose chosen branch the reader cannot read (a namespace
+// it does not know) gives its fallback, which then comes back.
+TEST(ReadWriteRead, AlternateContentInAnUnknownNamespaceGivesItsFallback) {
+    const struct Case {
+        const char* name;
+        std::string declared;  // on the main part's root, or on the alternate content
+    } cases[] = {{"symbol of a known vocabulary", R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex")"},
+                 {"unknown vocabulary", R"(xmlns:w16se="urn:example:not-known")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = "<w:p><w:r><w:t xml:space=\"preserve\">smile: </w:t></w:r><w:r><mc:AlternateContent "
+                 "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" " + c.declared +
+                 "><mc:Choice Requires=\"w16se\"><w16se:symEx w16se:font=\"Segoe UI Emoji\" w16se:char=\"1F600\"/>"
+                 "</mc:Choice><mc:Fallback><w:t>\xF0\x9F\x98\x80</w:t></mc:Fallback></mc:AlternateContent></w:r>"
+                 "<w:r><w:t xml:space=\"preserve\"> end</w:t></w:r></w:p>";
+        const RoundTrip r = round_trip(d);
+        EXPECT_EQ(paragraph_texts(r.first), std::vector<std::string>{"smile: \xF0\x9F\x98\x80 end"});
+        EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
+        EXPECT_EQ(body_objects(r.second), body_objects(r.first));
+    }
+}
+
 }  // namespace
 }  // namespace tressel::docx
