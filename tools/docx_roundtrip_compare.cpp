@@ -15,6 +15,7 @@
 #include "docx/write/package_parts.h"
 #include "docx/xml_write.h"
 #include "word/doc/json.h"
+#include "word/doc/numbering.h"
 #include "word/doc/paragraph.h"
 #include "word/doc/serialize.h"
 
@@ -556,6 +557,62 @@ void order_notes_by_reference(Json& out) {
     out["parts"] = std::move(sorted);
 }
 
+Json list_level_form(const doc::ListLevel& l) {
+    Json o = Json::object();
+    o["text"] = l.text;
+    o["fmt"] = std::string(doc::enum_name(l.fmt));
+    o["start"] = doc::json_u64(l.start);
+    o["run_props"] = doc::serialize_char_props(l.run_props);
+    o["para_style"] = optional_text(l.para_style);
+    o["pic_bullet"] = l.pic_bullet_id ? doc::json_u64(*l.pic_bullet_id) : Json();
+    o["tab_pos"] = l.tab_pos ? doc::json_f32(*l.tab_pos) : Json();
+    o["indent"] = Json::array({doc::json_f32(l.indent_left), doc::json_f32(l.hanging)});
+    o["restart"] = Json::array({l.restart, l.restart_level ? doc::json_u64(*l.restart_level) : Json()});
+    o["legal"] = l.is_legal;
+    o["suffix"] = doc::json_u64(static_cast<uint64_t>(l.suffix));
+    o["justification"] = std::string(doc::enum_name(l.justification));
+    return o;
+}
+
+// The list definitions, their instances with overrides, and which picture
+// bullets there are (each with the number of parts its markup names).
+Json numbering_form(const doc::WordNumbering& n) {
+    Json out = Json::object();
+    Json abstracts = Json::array();
+    for (const auto& a : n.abstract_nums) {
+        Json o = Json::object();
+        o["id"] = doc::json_u64(a.id);
+        Json levels = Json::array();
+        for (const auto& l : a.levels) levels.push_back(list_level_form(l));
+        o["levels"] = std::move(levels);
+        o["name"] = optional_text(a.name);
+        o["nsid"] = optional_text(a.nsid);
+        o["tmpl"] = optional_text(a.tmpl);
+        o["multi_level_type"] = optional_text(a.multi_level_type);
+        abstracts.push_back(std::move(o));
+    }
+    out["abstract"] = std::move(abstracts);
+    Json nums = Json::array();
+    for (const auto& i : n.nums) {
+        Json o = Json::object();
+        o["id"] = doc::json_u64(i.id);
+        o["abstract"] = doc::json_u64(i.abstract_id);
+        Json starts = Json::array();
+        for (const auto& so : i.start_overrides) starts.push_back(Json::array({doc::json_u64(so.level), doc::json_u64(so.start)}));
+        o["start_overrides"] = std::move(starts);
+        Json levels = Json::array();
+        for (const auto& lo : i.level_overrides)
+            levels.push_back(Json::array({doc::json_u64(lo.level), list_level_form(lo.definition)}));
+        o["level_overrides"] = std::move(levels);
+        nums.push_back(std::move(o));
+    }
+    out["nums"] = std::move(nums);
+    Json bullets = Json::array();
+    for (const auto& [id, e] : n.pic_bullets) bullets.push_back(Json::array({doc::json_u64(id), doc::json_u64((*e).refs.size())}));
+    out["pic_bullets"] = std::move(bullets);
+    return out;
+}
+
 // The compared form of one document. Comments' durable ids are compared only
 // where the first read has them: the writer makes the others.
 Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes, bool theme_written,
@@ -624,6 +681,7 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         glossary.push_back(std::move(o));
     }
     out["glossary"] = std::move(glossary);
+    out["numbering"] = numbering_form(d.numbering);
     Json revisions = Json::array();
     for (const auto& r : d.revisions)
         revisions.push_back(Json::array({is_first ? written_author(r.author, d.settings) : r.author,

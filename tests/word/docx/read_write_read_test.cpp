@@ -708,5 +708,32 @@ TEST(ReadWriteRead, AlternateContentInAnUnknownNamespaceGivesItsFallback) {
     }
 }
 
+// A note's own mark keeps its place: a text mark goes with its reference, a
+// symbol mark (which the model has no form of) stays as text right after a
+// numbered reference, and the text after it is not taken for a mark.
+TEST(ReadWriteRead, NoteMarksOfTheirOwnKeepTheTextInOrder) {
+    testing::MinimalDocx d;
+    const std::string note = "<w:p><w:r><w:t>note</w:t></w:r></w:p>";
+    const std::string notes = "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:footnote w:id=\"5\">" + note + "</w:footnote><w:footnote w:id=\"6\">" + note +
+                              "</w:footnote></w:footnotes>";
+    d.parts.push_back({"word/footnotes.xml", bytes(notes)});
+    d.overrides.push_back({"word/footnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"});
+    d.relationships.push_back({"rIdNotes", std::string(kRel) + "footnotes", "footnotes.xml"});
+    d.body = "<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:r><w:footnoteReference w:customMarkFollows=\"1\" "
+             "w:id=\"5\"/><w:t>*</w:t></w:r><w:r><w:t xml:space=\"preserve\"> b </w:t></w:r><w:r><w:footnoteReference "
+             "w:customMarkFollows=\"1\" w:id=\"6\"/><w:sym w:font=\"Symbol\" w:char=\"F0A7\"/></w:r><w:r>"
+             "<w:t xml:space=\"preserve\"> c</w:t></w:r></w:p>";
+    const RoundTrip r = round_trip(d);
+    const std::string placeholder = "\xEF\xBF\xBC";
+    EXPECT_EQ(paragraph_texts(r.first),
+              std::vector<std::string>{"a" + placeholder + " b " + placeholder + "\xEF\x82\xA7 c"});
+    const auto objects = body_objects(r.first);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(std::get<doc::obj::NoteRef>(objects[0].v).custom, "*");
+    EXPECT_EQ(std::get<doc::obj::NoteRef>(objects[1].v).custom, "");
+    EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
+}
+
 }  // namespace
 }  // namespace tressel::docx
