@@ -15,6 +15,7 @@
 #include "docx/write/package_parts.h"
 #include "docx/xml_write.h"
 #include "word/doc/json.h"
+#include "word/doc/numbering.h"
 #include "word/doc/paragraph.h"
 #include "word/doc/serialize.h"
 
@@ -503,6 +504,115 @@ std::string written_author(const std::string& author, const doc::DocumentSetting
     return author.empty() ? std::string("Unknown") : author;
 }
 
+// The note references of a compared form, in the order they stand.
+void collect_note_refs(const Json& j, std::vector<uint64_t>& out) {
+    if (j.is_array()) {
+        for (const auto& v : j) collect_note_refs(v, out);
+        return;
+    }
+    if (!j.is_object()) return;
+    if (j.contains("type") && j["type"] == "noteRef" && j.contains("id") && j["id"].is_number_unsigned())
+        out.push_back(j["id"].get<uint64_t>());
+    for (auto it = j.begin(); it != j.end(); ++it) collect_note_refs(it.value(), out);
+}
+
+// The writer numbers the notes of each kind in the order the document refers
+// to them, which need not be the order their part held them in: the notes of
+// a kind take their kind's ids in the order of their first reference (those
+// never referred to after, as they were), so that each note compares with
+// the note its reference names.
+void order_notes_by_reference(Json& out) {
+    if (!out.contains("parts") || !out["parts"].is_array()) return;
+    std::vector<uint64_t> refs;
+    collect_note_refs(out["body"], refs);
+    collect_note_refs(out["parts"], refs);
+    std::map<uint64_t, uint64_t> ids;
+    for (const char* kind : {"footnote", "endnote"}) {
+        std::vector<uint64_t> slots;
+        for (const auto& part : out["parts"])
+            if (part.contains("kind") && part["kind"] == kind && part["id"].is_number_unsigned())
+                slots.push_back(part["id"].get<uint64_t>());
+        std::sort(slots.begin(), slots.end());
+        std::vector<uint64_t> order;
+        for (uint64_t r : refs)
+            if (std::binary_search(slots.begin(), slots.end(), r) && std::ranges::find(order, r) == order.end())
+                order.push_back(r);
+        for (uint64_t id : slots)
+            if (std::ranges::find(order, id) == order.end()) order.push_back(id);
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] != slots[i]) ids.emplace(order[i], slots[i]);
+    }
+    if (ids.empty()) return;
+    renumber_story_refs(out["body"], ids);
+    for (auto& part : out["parts"]) {
+        renumber_story_refs(part, ids);
+        if (auto it = ids.find(part["id"].get<uint64_t>()); it != ids.end()) part["id"] = it->second;
+    }
+    std::vector<Json> parts;
+    for (auto& part : out["parts"]) parts.push_back(part);
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Json& a, const Json& b) { return a["id"].get<uint64_t>() < b["id"].get<uint64_t>(); });
+    Json sorted = Json::array();
+    for (auto& p : parts) sorted.push_back(std::move(p));
+    out["parts"] = std::move(sorted);
+}
+
+Json list_level_form(const doc::ListLevel& l) {
+    Json o = Json::object();
+    o["text"] = l.text;
+    o["fmt"] = std::string(doc::enum_name(l.fmt));
+    o["start"] = doc::json_u64(l.start);
+    o["run_props"] = doc::serialize_char_props(l.run_props);
+    o["para_style"] = optional_text(l.para_style);
+    o["pic_bullet"] = l.pic_bullet_id ? doc::json_u64(*l.pic_bullet_id) : Json();
+    o["tab_pos"] = l.tab_pos ? doc::json_f32(*l.tab_pos) : Json();
+    o["indent"] = Json::array({doc::json_f32(l.indent_left), doc::json_f32(l.hanging)});
+    o["restart"] = Json::array({l.restart, l.restart_level ? doc::json_u64(*l.restart_level) : Json()});
+    o["legal"] = l.is_legal;
+    o["suffix"] = doc::json_u64(static_cast<uint64_t>(l.suffix));
+    o["justification"] = std::string(doc::enum_name(l.justification));
+    return o;
+}
+
+// The list definitions, their instances with overrides, and which picture
+// bullets there are (each with the number of parts its markup names).
+Json numbering_form(const doc::WordNumbering& n) {
+    Json out = Json::object();
+    Json abstracts = Json::array();
+    for (const auto& a : n.abstract_nums) {
+        Json o = Json::object();
+        o["id"] = doc::json_u64(a.id);
+        Json levels = Json::array();
+        for (const auto& l : a.levels) levels.push_back(list_level_form(l));
+        o["levels"] = std::move(levels);
+        o["name"] = optional_text(a.name);
+        o["nsid"] = optional_text(a.nsid);
+        o["tmpl"] = optional_text(a.tmpl);
+        o["multi_level_type"] = optional_text(a.multi_level_type);
+        abstracts.push_back(std::move(o));
+    }
+    out["abstract"] = std::move(abstracts);
+    Json nums = Json::array();
+    for (const auto& i : n.nums) {
+        Json o = Json::object();
+        o["id"] = doc::json_u64(i.id);
+        o["abstract"] = doc::json_u64(i.abstract_id);
+        Json starts = Json::array();
+        for (const auto& so : i.start_overrides) starts.push_back(Json::array({doc::json_u64(so.level), doc::json_u64(so.start)}));
+        o["start_overrides"] = std::move(starts);
+        Json levels = Json::array();
+        for (const auto& lo : i.level_overrides)
+            levels.push_back(Json::array({doc::json_u64(lo.level), list_level_form(lo.definition)}));
+        o["level_overrides"] = std::move(levels);
+        nums.push_back(std::move(o));
+    }
+    out["nums"] = std::move(nums);
+    Json bullets = Json::array();
+    for (const auto& [id, e] : n.pic_bullets) bullets.push_back(Json::array({doc::json_u64(id), doc::json_u64((*e).refs.size())}));
+    out["pic_bullets"] = std::move(bullets);
+    return out;
+}
+
 // The compared form of one document. Comments' durable ids are compared only
 // where the first read has them: the writer makes the others.
 Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes, bool theme_written,
@@ -571,6 +681,7 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         glossary.push_back(std::move(o));
     }
     out["glossary"] = std::move(glossary);
+    out["numbering"] = numbering_form(d.numbering);
     Json revisions = Json::array();
     for (const auto& r : d.revisions)
         revisions.push_back(Json::array({is_first ? written_author(r.author, d.settings) : r.author,
@@ -671,6 +782,7 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         }
         renumber_story_refs(out, ids);
     }
+    order_notes_by_reference(out);
     if (!theme_written) strip_theme_values(out);
     return out;
 }

@@ -9,7 +9,8 @@ Each INPUT is a DOCX file, an HWP or HWPX file (converted first with
 BUILD_DIR/tools/hwp_to_docx) or a folder searched for all three. Every DOCX
 goes through BUILD_DIR/tools/docx_roundtrip (read, write, read again), and
 the written package through docx_package_check.py. One line per file:
-  clean FILE
+  clean FILE                         (what a read or the write left out is
+                                     given after it as "reported")
   model FILE: first difference       (the second read differs)
   package FILE: first problem        (the written package does not hold)
   fail FILE: why                     (conversion, read or write failed)
@@ -52,6 +53,16 @@ def differences(stdout):
     return -1, ["no differences section"]
 
 
+def section(stdout, title):
+    """The lines of one titled section ("read warnings", "write report") of docx_roundtrip's output."""
+    lines = stdout.splitlines()
+    for i, line in enumerate(lines):
+        if line.startswith(title + ": "):
+            n = int(line.split(": ", 1)[1])
+            return [l.strip() for l in lines[i + 1:i + 1 + n]]
+    return []
+
+
 def survey_one(build, label, docx, out, counts):
     r = subprocess.run([os.path.join(build, "tools", "docx_roundtrip"), docx, out], capture_output=True, text=True,
                        errors="replace", timeout=600)
@@ -69,7 +80,13 @@ def survey_one(build, label, docx, out, counts):
         print("package %s: %d: %s" % (label, len(problems), " | ".join(problems[:3])[:600]))
     if count == 0 and not problems:
         counts["clean"] += 1
-        print("clean %s" % label)
+        # What the first read or the write said it left out: a loss, but one reported.
+        reported = section(r.stdout, "read warnings") + section(r.stdout, "write report")
+        if reported:
+            counts["reported"] += 1
+            print("clean %s (reported %d: %s)" % (label, len(reported), " | ".join(reported[:2])[:300]))
+        else:
+            print("clean %s" % label)
 
 
 def main(argv):
@@ -81,7 +98,7 @@ def main(argv):
         return 2
     build, scratch = argv[0], argv[1]
     os.makedirs(scratch, exist_ok=True)
-    counts = {"clean": 0, "model": 0, "package": 0, "fail": 0}
+    counts = {"clean": 0, "reported": 0, "model": 0, "package": 0, "fail": 0}
     files = 0
     for n, path in enumerate(inputs(argv[2:])):
         files += 1
@@ -101,8 +118,8 @@ def main(argv):
                 files += 1
                 survey_one(build, "%s#%s" % (path, name), variant, variant[:-5] + ".again.docx", counts)
     # A file whose model and package both differ counts in both figures.
-    print("files %d, clean %d, model differs %d, package problems %d, failed %d" % (
-        files, counts["clean"], counts["model"], counts["package"], counts["fail"]))
+    print("files %d, clean %d (%d with losses reported), model differs %d, package problems %d, failed %d" % (
+        files, counts["clean"], counts["reported"], counts["model"], counts["package"], counts["fail"]))
     return 0 if counts["clean"] == files else 1
 
 

@@ -297,6 +297,8 @@ enum class HeightRule : uint8_t { Auto, AtLeast, Exact };
 TRESSEL_ENUM_NAMES(HeightRule, "auto", "atLeast", "exact");
 enum class VMerge : uint8_t { None, Restart, Continue };
 TRESSEL_ENUM_NAMES(VMerge, "none", "restart", "continue");
+enum class CellChangeKind : uint8_t { Insertion, Deletion, Merge };
+TRESSEL_ENUM_NAMES(CellChangeKind, "insertion", "deletion", "merge");
 
 #undef TRESSEL_ENUM_NAMES
 

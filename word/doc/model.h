@@ -581,8 +581,21 @@ struct RowProps {
     std::optional<float> w_before;
     uint32_t grid_after = 0;
     std::optional<float> w_after;
+    // The row inserted or deleted as a tracked change (revision indexes).
+    std::optional<uint32_t> ins;
+    std::optional<uint32_t> del;
     Box<PropChange<RowProps>> fmt_change;
     bool operator==(const RowProps&) const = default;
+};
+
+// A whole cell inserted, deleted or merged with the cell above as a tracked
+// change; a merge keeps the vertical merge states it names, as written.
+struct CellChange {
+    CellChangeKind kind = CellChangeKind::Insertion;
+    uint32_t rev = 0;
+    std::optional<std::string> vmerge;
+    std::optional<std::string> vmerge_orig;
+    bool operator==(const CellChange&) const = default;
 };
 
 struct CellProps {
@@ -604,6 +617,7 @@ struct CellProps {
     bool no_wrap = false;
     std::optional<bool> fit_text;
     bool hide_mark = false;
+    std::optional<CellChange> cell_change;
     Box<PropChange<CellProps>> fmt_change;
     bool operator==(const CellProps&) const = default;
 };
@@ -674,6 +688,12 @@ struct SectionProps {
     SectionVAlign valign = SectionVAlign::Top;
     std::optional<bool> form_prot;
     std::optional<Borders> page_borders;
+    // Where the page borders are measured from ("page"; none for the text), the pages
+    // they show on ("allPages", "firstPage", "notFirstPage") and whether they
+    // lie in front of or behind the text ("front", "back"), as written.
+    std::optional<std::string> page_borders_offset_from;
+    std::optional<std::string> page_borders_display;
+    std::optional<std::string> page_borders_z_order;
     bool rtl = false;
     TextDirection text_direction = TextDirection::Horizontal;
     bool text_direction_set = false;

@@ -204,6 +204,12 @@ template <class T>
 Json j(const PropChange<T>& c) {
     return Json::object({{"rev", j(c.rev)}, {"old", j(c.old)}});
 }
+Json j(const CellChange& c) {
+    Json o = Json::object({{"kind", j(c.kind)}, {"rev", j(c.rev)}});
+    if (c.vmerge) o["vmerge"] = j(*c.vmerge);
+    if (c.vmerge_orig) o["vmergeOrig"] = j(*c.vmerge_orig);
+    return o;
+}
 
 // ---- Key writers: the omission rules -----------------------------------------
 
@@ -1091,6 +1097,9 @@ Json serialize_section_props(const SectionProps& s) {
     put(o, "valign", s.valign);
     put_opt(o, "formProt", s.form_prot);
     put(o, "pageBorders", s.page_borders);
+    put_opt(o, "pageBordersOffsetFrom", s.page_borders_offset_from);
+    put_opt(o, "pageBordersDisplay", s.page_borders_display);
+    put_opt(o, "pageBordersZOrder", s.page_borders_z_order);
     put(o, "rtl", s.rtl);
     if (s.text_direction != TextDirection::Horizontal) put(o, "textDirection", s.text_direction);
     put_true(o, "textDirectionSet", s.text_direction_set);
@@ -1620,6 +1629,8 @@ Json serialize_row_props(const RowProps& p) {
     put_opt(o, "wBefore", p.w_before);
     if (p.grid_after != 0) put(o, "gridAfter", p.grid_after);
     put_opt(o, "wAfter", p.w_after);
+    put_opt(o, "ins", p.ins);
+    put_opt(o, "del", p.del);
     put_opt(o, "fmtChange", p.fmt_change);
     return o;
 }
@@ -1644,6 +1655,7 @@ Json serialize_cell_props(const CellProps& p) {
     put(o, "noWrap", p.no_wrap);
     put_opt(o, "fitText", p.fit_text);
     put_true(o, "hideMark", p.hide_mark);
+    put_opt(o, "cellChange", p.cell_change);
     put_opt(o, "fmtChange", p.fmt_change);
     return o;
 }

@@ -2,7 +2,9 @@
 // caps of several letters, simple fields (each result run's formatting),
 // groups holding a chart, the descriptions of both branches of kept
 // alternate content, the links of kept picture frames and of kept groups
-// holding linked pictures, and fields nested in a field's instruction.
+// holding linked pictures, fields nested in a field's instruction, tracked
+// changes of whole rows and cells, where page borders are measured from, and
+// text-box stories that no drawing writes.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "docx/write/docx_writer.h"
 #include "support/minimal_docx.h"
 #include "word/doc/document.h"
+#include "word/doc/json.h"
 #include "word/doc/paragraph.h"
+#include "word/doc/serialize.h"
 
 namespace tressel::docx {
 namespace {
@@ -561,6 +565,174 @@ TEST(ReadWriteRead, FieldsNestedInAnInstructionComeBack) {
         EXPECT_EQ(count(r.document_xml, "fldCharType=\"end\""), count(d.body, "fldCharType=\"end\""));
         EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
     }
+}
+
+TEST(ReadWriteRead, TrackedRowAndCellChangesComeBack) {
+    const std::string who = R"(w:author="Ann" w:date="2024-05-01T10:00:00Z")";
+    const auto cell = [](std::string_view mark, std::string_view text) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/>" + std::string(mark) + "</w:tcPr><w:p><w:r><w:t>" +
+               std::string(text) + "</w:t></w:r></w:p></w:tc>";
+    };
+    testing::MinimalDocx d;
+    d.body = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/>"
+             "<w:gridCol w:w=\"3000\"/></w:tblGrid>"
+             "<w:tr><w:trPr><w:ins w:id=\"1\" " + who + "/></w:trPr>" + cell("", "new row") + cell("", "b") + "</w:tr>"
+             "<w:tr><w:trPr><w:cantSplit/><w:del w:id=\"2\" " + who + "/></w:trPr>" + cell("", "old row") + cell("", "d") +
+             "</w:tr><w:tr>" + cell("<w:cellIns w:id=\"3\" " + who + "/>", "new cell") +
+             cell("<w:cellDel w:id=\"4\" " + who + "/>", "old cell") + "</w:tr><w:tr>" +
+             cell("<w:vMerge/><w:cellMerge w:id=\"5\" w:vMerge=\"cont\" w:vMergeOrig=\"rest\" " + who + "/>", "merged") +
+             cell("", "plain") + "</w:tr></w:tbl><w:p/>";
+    const RoundTrip r = round_trip(d);
+    ASSERT_FALSE(r.first.body.empty());
+    const auto* first = std::get_if<doc::Table>(&r.first.body.front()->v);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->rows.size(), 4u);
+    ASSERT_TRUE(first->rows[0].props.ins && first->rows[1].props.del);
+    EXPECT_FALSE(first->rows[0].props.del || first->rows[1].props.ins);
+    EXPECT_TRUE(first->rows[1].props.cant_split);
+    EXPECT_EQ(r.first.revisions.at(*first->rows[0].props.ins).kind, doc::RevisionKind::Insertion);
+    EXPECT_EQ(r.first.revisions.at(*first->rows[1].props.del).author, "Ann");
+    const struct Expect {
+        size_t row, cell;
+        doc::CellChangeKind kind;
+        std::optional<std::string> vmerge, vmerge_orig;
+    } expected[] = {{2, 0, doc::CellChangeKind::Insertion, {}, {}},
+                    {2, 1, doc::CellChangeKind::Deletion, {}, {}},
+                    {3, 0, doc::CellChangeKind::Merge, "cont", "rest"}};
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.row * 10 + e.cell);
+        const auto& change = first->rows[e.row].cells[e.cell].props.cell_change;
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->kind, e.kind);
+        EXPECT_EQ(change->vmerge, e.vmerge);
+        EXPECT_EQ(change->vmerge_orig, e.vmerge_orig);
+    }
+    EXPECT_FALSE(first->rows[3].cells[1].props.cell_change);
+    for (const char* mark : {"<w:cellIns ", "<w:cellDel ", "<w:cellMerge "}) EXPECT_EQ(count(r.document_xml, mark), 1u) << mark;
+    ASSERT_FALSE(r.second.body.empty());
+    const auto* second = std::get_if<doc::Table>(&r.second.body.front()->v);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->rows.size(), first->rows.size());
+    for (size_t i = 0; i < first->rows.size(); ++i)
+        EXPECT_EQ(doc::to_json_text(doc::serialize_row(second->rows[i])), doc::to_json_text(doc::serialize_row(first->rows[i])));
+    EXPECT_EQ(r.second.revisions, r.first.revisions);
+}
+
+TEST(ReadWriteRead, PageBordersKeepWhereTheyAreMeasuredFrom) {
+    const struct Case {
+        const char* attrs;
+        std::optional<std::string> offset_from, display, z_order;
+        const char* written;  // the start tag written
+    } cases[] = {
+        {R"( w:offsetFrom="page" w:display="firstPage" w:zOrder="back")", "page", "firstPage", "back",
+         R"(<w:pgBorders w:offsetFrom="page" w:display="firstPage" w:zOrder="back">)"},
+        {"", {}, {}, {}, R"(<w:pgBorders w:offsetFrom="text">)"},
+        {R"( w:offsetFrom="text" w:zOrder="front")", {}, {}, "front", R"(<w:pgBorders w:offsetFrom="text" w:zOrder="front">)"},
+        {R"( w:offsetFrom="sideways" w:display="notFirstPage")", {}, "notFirstPage", {},
+         R"(<w:pgBorders w:offsetFrom="text" w:display="notFirstPage">)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        testing::MinimalDocx d;
+        d.body = "<w:p><w:r><w:t>framed</w:t></w:r></w:p>";
+        d.section += std::string("<w:pgBorders") + c.attrs +
+                     R"(><w:top w:val="single" w:sz="8" w:space="24" w:color="auto"/></w:pgBorders>)";
+        const RoundTrip r = round_trip(d);
+        const doc::SectionProps& first = r.first.final_section;
+        ASSERT_TRUE(first.page_borders);
+        EXPECT_EQ(first.page_borders_offset_from, c.offset_from);
+        EXPECT_EQ(first.page_borders_display, c.display);
+        EXPECT_EQ(first.page_borders_z_order, c.z_order);
+        EXPECT_NE(r.document_xml.find(c.written), std::string::npos);
+        EXPECT_EQ(doc::to_json_text(doc::serialize_section_props(r.second.final_section)),
+                  doc::to_json_text(doc::serialize_section_props(first)));
+    }
+}
+
+size_t text_box_stories(const doc::WordDocument& d) {
+    return static_cast<size_t>(std::ranges::count_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; }));
+}
+
+// A group that the model cannot hold (a member it has no form of) is kept as
+// its markup, text boxes and all: the boxes read on the way are no stories of
+// their own, and a story that no drawing writes is reported, not dropped unsaid.
+TEST(ReadWriteRead, TextBoxesOfADrawingKeptAsMarkupAreNoStoriesOfTheirOwn) {
+    const std::string box = R"(<wps:wsp><wps:cNvPr id="2" name="Box"/><wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm>)"
+                            R"(<a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm><a:prstGeom prst="rect">)"
+                            R"(<a:avLst/></a:prstGeom></wps:spPr><wps:txbx><w:txbxContent><w:p><w:r><w:t>boxed words</w:t>)"
+                            R"(</w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>)";
+    testing::MinimalDocx d;
+    d.body = "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1828800\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"Group\"/>"
+             "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+             "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp "
+             "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" "
+             "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wpg:cNvGrpSpPr/>"
+             "<wpg:grpSpPr/>" + box + "<wpg:unknownMember/></wpg:wgp></a:graphicData></a:graphic></wp:inline>"
+             "</w:drawing></w:r></w:p>";
+    const RoundTrip r = round_trip(d);
+    EXPECT_EQ(text_box_stories(r.first), 0u);
+    EXPECT_EQ(count(r.document_xml, "boxed words"), 1u);
+    EXPECT_EQ(body_objects(r.second), body_objects(r.first));
+
+    doc::WordDocument orphan = r.first;
+    const uint32_t id = doc::add_story_part(orphan, doc::StoryKind::TextBox, {});
+    ASSERT_NE(id, 0u);
+    const auto written = write_docx_with_report(orphan);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_TRUE(std::ranges::any_of(written->report.entries, [&](const WriteReportEntry& e) {
+        return e.kind == "story" && e.story.find(std::to_string(id)) != std::string::npos;
+    }));
+    EXPECT_TRUE(write_docx_with_report(r.first)->report.empty());
+}
+
+// Alternate content whose chosen branch the reader cannot read (a namespace
+// it does not know) gives its fallback, which then comes back.
+TEST(ReadWriteRead, AlternateContentInAnUnknownNamespaceGivesItsFallback) {
+    const struct Case {
+        const char* name;
+        std::string declared;  // on the main part's root, or on the alternate content
+    } cases[] = {{"symbol of a known vocabulary", R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex")"},
+                 {"unknown vocabulary", R"(xmlns:w16se="urn:example:not-known")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MinimalDocx d;
+        d.body = "<w:p><w:r><w:t xml:space=\"preserve\">smile: </w:t></w:r><w:r><mc:AlternateContent "
+                 "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" " + c.declared +
+                 "><mc:Choice Requires=\"w16se\"><w16se:symEx w16se:font=\"Segoe UI Emoji\" w16se:char=\"1F600\"/>"
+                 "</mc:Choice><mc:Fallback><w:t>\xF0\x9F\x98\x80</w:t></mc:Fallback></mc:AlternateContent></w:r>"
+                 "<w:r><w:t xml:space=\"preserve\"> end</w:t></w:r></w:p>";
+        const RoundTrip r = round_trip(d);
+        EXPECT_EQ(paragraph_texts(r.first), std::vector<std::string>{"smile: \xF0\x9F\x98\x80 end"});
+        EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
+        EXPECT_EQ(body_objects(r.second), body_objects(r.first));
+    }
+}
+
+// A note's own mark keeps its place: a text mark goes with its reference, a
+// symbol mark (which the model has no form of) stays as text right after a
+// numbered reference, and the text after it is not taken for a mark.
+TEST(ReadWriteRead, NoteMarksOfTheirOwnKeepTheTextInOrder) {
+    testing::MinimalDocx d;
+    const std::string note = "<w:p><w:r><w:t>note</w:t></w:r></w:p>";
+    const std::string notes = "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:footnote w:id=\"5\">" + note + "</w:footnote><w:footnote w:id=\"6\">" + note +
+                              "</w:footnote></w:footnotes>";
+    d.parts.push_back({"word/footnotes.xml", bytes(notes)});
+    d.overrides.push_back({"word/footnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"});
+    d.relationships.push_back({"rIdNotes", std::string(kRel) + "footnotes", "footnotes.xml"});
+    d.body = "<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:r><w:footnoteReference w:customMarkFollows=\"1\" "
+             "w:id=\"5\"/><w:t>*</w:t></w:r><w:r><w:t xml:space=\"preserve\"> b </w:t></w:r><w:r><w:footnoteReference "
+             "w:customMarkFollows=\"1\" w:id=\"6\"/><w:sym w:font=\"Symbol\" w:char=\"F0A7\"/></w:r><w:r>"
+             "<w:t xml:space=\"preserve\"> c</w:t></w:r></w:p>";
+    const RoundTrip r = round_trip(d);
+    const std::string placeholder = "\xEF\xBF\xBC";
+    EXPECT_EQ(paragraph_texts(r.first),
+              std::vector<std::string>{"a" + placeholder + " b " + placeholder + "\xEF\x82\xA7 c"});
+    const auto objects = body_objects(r.first);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(std::get<doc::obj::NoteRef>(objects[0].v).custom, "*");
+    EXPECT_EQ(std::get<doc::obj::NoteRef>(objects[1].v).custom, "");
+    EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
 }
 
 }  // namespace

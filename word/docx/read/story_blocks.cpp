@@ -22,14 +22,6 @@ constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 // Tracked changes of a row or cell (inserted, deleted or merged) are not
 // modelled on it, but the document keeps the tracked change each of `marks`
 // found in `props` records; the mark itself is reported as `what`.
-void keep_tracked_marks(StoryReader& reader, const XmlElement& props,
-                        std::initializer_list<std::pair<const char*, doc::RevisionKind>> marks, std::string_view what) {
-    for (const auto& [mark, kind] : marks)
-        if (const XmlElement* m = xml_find_child(props, mark)) {
-            reader.revision_of(*m, kind);
-            reader.dropped(what);
-        }
-}
 
 // Appends objects at the end of a paragraph, each with no formatting.
 void append_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects) {
@@ -234,6 +226,35 @@ void StoryReader::attach_marks(doc::BlockList& blocks, const std::vector<const X
     }
 }
 
+// A cell holds at most one of the tracked cell changes; the first one found counts.
+std::optional<doc::CellChange> StoryReader::read_cell_change(const XmlElement& tc_pr) {
+    static constexpr std::tuple<const char*, doc::CellChangeKind, doc::RevisionKind> kMarks[] = {
+        {"w:cellIns", doc::CellChangeKind::Insertion, doc::RevisionKind::Insertion},
+        {"w:cellDel", doc::CellChangeKind::Deletion, doc::RevisionKind::Deletion},
+        {"w:cellMerge", doc::CellChangeKind::Merge, doc::RevisionKind::Formatting}};
+    std::optional<doc::CellChange> found;
+    for (const XmlNode& n : tc_pr.children) {
+        const XmlElement* e = n.element();
+        if (!e) continue;
+        for (const auto& [name, kind, rev_kind] : kMarks) {
+            if (e->name != name) continue;
+            if (found) {
+                dropped("a second tracked change of one cell");
+                continue;
+            }
+            doc::CellChange c;
+            c.kind = kind;
+            c.rev = revision_of(*e, rev_kind);
+            if (kind == doc::CellChangeKind::Merge) {
+                if (auto v = xml_attr(*e, "w:vMerge")) c.vmerge = std::string(*v);
+                if (auto v = xml_attr(*e, "w:vMergeOrig")) c.vmerge_orig = std::string(*v);
+            }
+            found = std::move(c);
+        }
+    }
+    return found;
+}
+
 doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
     doc::Table t;
     if (depth > kStoryMaxDepth) {
@@ -281,10 +302,12 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 row.props.fmt_change = std::move(pc);
             }
         }
-        if (const XmlElement* pr = xml_find_child(*ur.element, "w:trPr"))
-            keep_tracked_marks(*this, *pr,
-                               {{"w:ins", doc::RevisionKind::Insertion}, {"w:del", doc::RevisionKind::Deletion}},
-                               "tracked row insertion or deletion");
+        if (const XmlElement* pr = xml_find_child(*ur.element, "w:trPr")) {
+            if (const XmlElement* m = xml_find_child(*pr, "w:ins"))
+                row.props.ins = revision_of(*m, doc::RevisionKind::Insertion);
+            if (const XmlElement* m = xml_find_child(*pr, "w:del"))
+                row.props.del = revision_of(*m, doc::RevisionKind::Deletion);
+        }
         if (const XmlElement* ex = xml_find_child(*ur.element, "w:tblPrEx"))
             row.props.exceptions = read_table_properties(theme(), *ex);
         std::vector<WrappedTableItem> cells;
@@ -300,11 +323,7 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 CellPropsRead r = read_cell_properties(theme(), *pr);
                 cell.props = std::move(r.props);
                 continues = r.continues_horizontal_merge;
-                keep_tracked_marks(*this, *pr,
-                                   {{"w:cellIns", doc::RevisionKind::Insertion},
-                                    {"w:cellDel", doc::RevisionKind::Deletion},
-                                    {"w:cellMerge", doc::RevisionKind::Formatting}},
-                                   "tracked cell insertion, deletion or merge");
+                cell.props.cell_change = read_cell_change(*pr);
                 if (const XmlElement* change = xml_find_child(*pr, "w:tcPrChange")) {
                     doc::PropChange<doc::CellProps> pc;
                     pc.rev = revision_of(*change, doc::RevisionKind::Formatting);

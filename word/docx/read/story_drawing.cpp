@@ -990,7 +990,11 @@ std::optional<doc::obj::Group> DrawingReader::group(const XmlElement& grp, std::
     g.h = h;
     g.ch_w = space ? space->w : w;
     g.ch_h = space ? space->h : h;
-    if (!group_members(grp, g, space ? space->x : 0, space ? space->y : 0, depth)) return std::nullopt;
+    const size_t boxes = story_.text_boxes.size();
+    if (!group_members(grp, g, space ? space->x : 0, space ? space->y : 0, depth)) {
+        story_.drop_text_boxes_since(boxes);
+        return std::nullopt;
+    }
     return g;
 }
 
@@ -1009,7 +1013,11 @@ std::optional<doc::obj::Group> DrawingReader::canvas(const XmlElement& wpc, floa
         style.stroke_width = o.width;
     }
     g.canvas = style;
-    if (!group_members(wpc, g, 0, 0, depth)) return std::nullopt;
+    const size_t boxes = story_.text_boxes.size();
+    if (!group_members(wpc, g, 0, 0, depth)) {
+        story_.drop_text_boxes_since(boxes);
+        return std::nullopt;
+    }
     return g;
 }
 
@@ -1404,11 +1412,13 @@ std::optional<std::vector<doc::InlineObject>> read_kept_alternate_content(StoryR
     // Ink has no form in the model.
     if (content->name == "w:contentPart") return on_picture();
     if (content->name != "w:drawing") return std::nullopt;
+    const size_t boxes = story.text_boxes.size();
     std::vector<doc::InlineObject> read = read_drawing_objects(story, *content, depth + 2);
     const bool markup = std::ranges::any_of(read, [](const doc::InlineObject& o) {
         return std::holds_alternative<doc::obj::Opaque>(o.v);
     });
     if (!markup) return read;
+    story.drop_text_boxes_since(boxes);
     return on_picture();
 }
 
@@ -1424,6 +1434,13 @@ uint32_t StoryReader::read_text_box_story(const XmlElement& content, size_t dept
     with_scope(scope, [&] { read_blocks(content, depth, blocks); });
     if (!blocks.empty()) doc_.parts[story].blocks = std::move(blocks);
     return story;
+}
+
+void StoryReader::drop_text_boxes_since(size_t mark) {
+    while (text_boxes.size() > mark) {
+        doc_.parts.erase(text_boxes.back().story);
+        text_boxes.pop_back();
+    }
 }
 
 void StoryReader::link_text_boxes() {

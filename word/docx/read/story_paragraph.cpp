@@ -293,6 +293,12 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
                 story_.dropped("w:sym without a usable character");
                 continue;
             }
+            if (custom_mark_) {
+                // A note's own mark has no symbol form: the symbol stays as
+                // text after a numbered reference.
+                story_.dropped("a note's own mark given as a symbol (numbered instead)");
+                custom_mark_.reset();
+            }
             doc::CharProps sym = props;
             sym.sym_font = std::string(xml_attr(*c, "w:font").value_or(""));
             std::string s;
@@ -357,8 +363,12 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
             if (!story_.doc().comments.contains(cid) || !story_.scope().comment_ranges.insert(cid).second) continue;
             marker({doc::obj::CommentStart{cid}});
             marker({doc::obj::CommentEnd{cid}});
+        } else if (name == "w:separator" || name == "w:continuationSeparator") {
+            // A separator note that is only its mark is made again by the
+            // writer; one with content of its own keeps the content alone.
+            story_.dropped("the line of a note separator that has content of its own");
         } else if (name == "w:rPr" || name == "w:lastRenderedPageBreak" || name == "w:annotationRef" ||
-                   name == "w:separator" || name == "w:continuationSeparator" || name == "w:continuationNotice") {
+                   name == "w:continuationNotice") {
             // Marks the model gives elsewhere (comment ranges, special notes) or not at all.
         } else if (name == "w:ruby") {
             ruby(*c, frame, depth + 1);

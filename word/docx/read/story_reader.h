@@ -96,6 +96,7 @@ public:
     void read_blocks(const XmlElement& container, size_t depth, doc::BlockList& out);
     doc::Paragraph read_paragraph(const XmlElement& p, size_t depth);
     doc::Table read_table(const XmlElement& tbl, size_t depth);
+    std::optional<doc::CellChange> read_cell_change(const XmlElement& tc_pr);
     // Puts the range marks found between rows and cells into the first and
     // last paragraph of a cell's blocks.
     void attach_marks(doc::BlockList& blocks, const std::vector<const XmlElement*>& before,
@@ -118,6 +119,10 @@ public:
         std::optional<uint32_t> seq;  // position in the chain; 0 for the box holding the text
     };
     std::vector<TextBoxLink> text_boxes;
+    // Takes back the text-box stories read since `mark` (a size of
+    // text_boxes) when the drawing that held them is not modelled after all:
+    // its markup is kept, or another branch stands for it.
+    void drop_text_boxes_since(size_t mark);
     // Chains the linked text boxes read (their bodies' `next`); a chain that would
     // loop or has no head is refused with a report line.
     void link_text_boxes();

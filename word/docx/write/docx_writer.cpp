@@ -927,7 +927,17 @@ std::expected<std::vector<PackagePart>, DocxError> build_parts(const doc::WordDo
                 placed = std::any_of(d.comments.begin(), d.comments.end(),
                                      [id = id](const auto& c) { return c.second.story == id; });
                 break;
-            case doc::StoryKind::TextBox: continue;  // its shape writes it, or reports itself left out
+            case doc::StoryKind::TextBox: {
+                // Its shape writes it, or reports itself left out; a box later
+                // in a chain is written with the head, and one of a glossary
+                // that goes back as it was read is written with it. Any other
+                // box that no shape wrote is lost.
+                const auto link = ctx.textbox_links.find(id);
+                placed = ctx.nested_stories.entered.contains(id) ||
+                         (link != ctx.textbox_links.end() && link->second.seq != 0) ||
+                         (!ctx.glossary_replaced && !d.glossary.empty());
+                break;
+            }
         }
         if (!placed) report.add("story", story_label(part.kind, id), "nothing in the document refers to it");
     }

@@ -787,6 +787,7 @@ bool enter_nested_story(NestedStories& stack, uint32_t id) {
     }
     ++stack.total;
     stack.ids.push_back(id);
+    stack.entered.insert(id);
     return true;
 }
 

@@ -506,7 +506,13 @@ void write_section_properties(std::string& out, const doc::SectionProps& s, Prop
     append_attr_int(out, "w:footer", twips(s.footer, 0));
     append_attr_int(out, "w:gutter", twips(s.gutter, 0));
     out.append("/>");
-    if (s.page_borders) write_borders(out, "w:pgBorders", *s.page_borders, std::nullopt, issues, " w:offsetFrom=\"text\"");
+    if (s.page_borders) {
+        // Measured from the text unless the section says otherwise.
+        std::string attrs = fmt::format(" w:offsetFrom=\"{}\"", s.page_borders_offset_from.value_or("text"));
+        if (s.page_borders_display) attrs += fmt::format(" w:display=\"{}\"", *s.page_borders_display);
+        if (s.page_borders_z_order) attrs += fmt::format(" w:zOrder=\"{}\"", *s.page_borders_z_order);
+        write_borders(out, "w:pgBorders", *s.page_borders, std::nullopt, issues, attrs);
+    }
     if (s.line_numbers) {
         const auto& l = *s.line_numbers;
         out.append("<w:lnNumType");
@@ -694,8 +700,15 @@ void write_row_properties(std::string& out, const doc::RowProps& p, PropIssues* 
     }
 }
 
+namespace {
+void write_tracked_marks(std::string& out, const TrackedMarks* marks) {
+    if (!marks) return;
+    for (const auto& [name, attrs] : *marks) write_start_tag_attrs(out, name, attrs, true);
+}
+}  // namespace
+
 void write_row_properties_element(std::string& out, const doc::RowProps& p, const AttrList* change_attrs,
-                                  PropIssues* issues) {
+                                  PropIssues* issues, const TrackedMarks* marks) {
     if (p.exceptions) {
         const auto& e = *p.exceptions;
         out.append("<w:tblPrEx>");
@@ -711,10 +724,12 @@ void write_row_properties_element(std::string& out, const doc::RowProps& p, cons
     }
     const bool change = change_attrs && p.fmt_change;
     if (p.grid_before == 0 && p.grid_after == 0 && !p.w_before && !p.w_after && !p.height && !p.header &&
-        !p.cant_split && !p.cell_spacing && !p.justification && p.conditional_style.empty() && !change)
+        !p.cant_split && !p.cell_spacing && !p.justification && p.conditional_style.empty() && !change &&
+        !(marks && !marks->empty()))
         return;
     out.append("<w:trPr>");
     write_row_properties(out, p, issues);
+    write_tracked_marks(out, marks);
     if (change) {
         write_start_tag_attrs(out, "w:trPrChange", *change_attrs);
         out.append("<w:trPr>");
@@ -757,9 +772,10 @@ void write_cell_properties(std::string& out, const doc::CellProps& p, PropIssues
 }
 
 void write_cell_properties_element(std::string& out, const doc::CellProps& p, const AttrList* change_attrs,
-                                   PropIssues* issues) {
+                                   PropIssues* issues, const TrackedMarks* marks) {
     out.append("<w:tcPr>");
     write_cell_properties(out, p, issues);
+    write_tracked_marks(out, marks);
     if (change_attrs && p.fmt_change) {
         write_start_tag_attrs(out, "w:tcPrChange", *change_attrs);
         out.append("<w:tcPr>");

@@ -20,6 +20,9 @@ namespace tressel::docx {
 
 // (name, value) attribute pairs a caller builds (revision attributes...).
 using AttrList = std::vector<std::pair<std::string, std::string>>;
+// Tracked-change marks of a row or cell (w:ins, w:cellDel ...), each an
+// empty element with its attributes, written before the change record.
+using TrackedMarks = std::vector<std::pair<std::string_view, AttrList>>;
 
 // ---- Conversions -------------------------------------------------------------
 
@@ -89,9 +92,9 @@ void write_table_properties_element(std::string& out, const doc::TableProps& p, 
                                     PropIssues* issues = nullptr);
 void write_row_properties(std::string& out, const doc::RowProps& p, PropIssues* issues = nullptr);
 void write_row_properties_element(std::string& out, const doc::RowProps& p, const AttrList* change_attrs,
-                                  PropIssues* issues = nullptr);
+                                  PropIssues* issues = nullptr, const TrackedMarks* marks = nullptr);
 void write_cell_properties(std::string& out, const doc::CellProps& p, PropIssues* issues = nullptr);
 void write_cell_properties_element(std::string& out, const doc::CellProps& p, const AttrList* change_attrs,
-                                   PropIssues* issues = nullptr);
+                                   PropIssues* issues = nullptr, const TrackedMarks* marks = nullptr);
 
 }  // namespace tressel::docx

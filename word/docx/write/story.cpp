@@ -968,9 +968,12 @@ void write_table(DocxWriteContext& ctx, std::string& out, const doc::Table& t, R
             ++row_open;
         }
         out.append("<w:tr>");
+        TrackedMarks row_marks;
+        if (r->props.ins) row_marks.emplace_back("w:ins", revision_attribute_list(ctx, *r->props.ins));
+        if (r->props.del) row_marks.emplace_back("w:del", revision_attribute_list(ctx, *r->props.del));
         std::optional<AttrList> rchange;
         if (r->props.fmt_change) rchange = revision_attribute_list(ctx, r->props.fmt_change->rev);
-        write_row_properties_element(out, r->props, rchange ? &*rchange : nullptr, &issues);
+        write_row_properties_element(out, r->props, rchange ? &*rchange : nullptr, &issues, &row_marks);
         uint32_t cell_open = 0;
         for (const auto& c : r->cells) {
             for (const auto& cc : c.controls.open) {
@@ -978,9 +981,19 @@ void write_table(DocxWriteContext& ctx, std::string& out, const doc::Table& t, R
                 ++cell_open;
             }
             out.append("<w:tc>");
+            TrackedMarks cell_marks;
+            if (const auto& cc = c.props.cell_change) {
+                AttrList a = revision_attribute_list(ctx, cc->rev);
+                if (cc->vmerge) a.emplace_back("w:vMerge", *cc->vmerge);
+                if (cc->vmerge_orig) a.emplace_back("w:vMergeOrig", *cc->vmerge_orig);
+                cell_marks.emplace_back(cc->kind == doc::CellChangeKind::Insertion   ? "w:cellIns"
+                                        : cc->kind == doc::CellChangeKind::Deletion ? "w:cellDel"
+                                                                                    : "w:cellMerge",
+                                        std::move(a));
+            }
             std::optional<AttrList> cchange;
             if (c.props.fmt_change) cchange = revision_attribute_list(ctx, c.props.fmt_change->rev);
-            write_cell_properties_element(out, c.props, cchange ? &*cchange : nullptr, &issues);
+            write_cell_properties_element(out, c.props, cchange ? &*cchange : nullptr, &issues, &cell_marks);
             write_blocks(ctx, out, c.blocks, rels, false, depth + 1);
             out.append("</w:tc>");
             const uint32_t n = std::min(cell_open, c.controls.close);

@@ -42,6 +42,7 @@ struct PendingPart {
 // The text-box stories written inside one another.
 struct NestedStories {
     std::vector<uint32_t> ids;
+    std::set<uint32_t> entered;  // every story written at least once
     uint32_t nested_entries = 0;
     uint64_t total = 0;
 };

@@ -178,6 +178,16 @@ SectionPropsRead read_section_properties(const XmlElement& sect_pr) {
             p.line_numbers = read_line_numbering(*c);
         } else if (name == "w:pgBorders") {
             p.page_borders = read_borders(*c);
+            auto known = [&](const char* attr, std::initializer_list<std::string_view> values) {
+                std::optional<std::string> out;
+                if (auto v = xml_attr(*c, attr); v && std::ranges::find(values, *v) != values.end())
+                    out = std::string(*v);
+                return out;
+            };
+            // Measured from the text is what an absent attribute means.
+            p.page_borders_offset_from = known("w:offsetFrom", {"page"});
+            p.page_borders_display = known("w:display", {"allPages", "firstPage", "notFirstPage"});
+            p.page_borders_z_order = known("w:zOrder", {"front", "back"});
         } else if (name == "w:textDirection") {
             const std::string_view v = xml_attr(*c, "w:val").value_or("");
             p.text_direction = text_direction_flow(v);

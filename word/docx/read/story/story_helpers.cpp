@@ -201,6 +201,19 @@ void change_table(doc::BlockRef& ref, const std::function<bool(const doc::Inline
 
 }  // namespace
 
+namespace {
+
+// Whether an element or one below it is in a namespace the XML reader does
+// not know: no part of the model reads it, nor can it be written back.
+bool names_unknown_namespace(const XmlElement& e, size_t depth) {
+    if (depth > kXmlMaxWalkDepth || e.name.view().starts_with("?:")) return true;
+    for (const XmlNode& n : e.children)
+        if (const XmlElement* c = n.element(); c && names_unknown_namespace(*c, depth + 1)) return true;
+    return false;
+}
+
+}  // namespace
+
 const XmlElement* select_mc_choice(const XmlElement& alternate) {
     static constexpr std::string_view kAccepted[] = {"v",   "m",   "wps", "wpg",  "wpc",   "wpi",    "w14",    "w15",
                                                      "w16", "a14", "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
@@ -229,7 +242,9 @@ const XmlElement* select_mc_choice(const XmlElement& alternate) {
                     start = at;
             }
             take(req.size());
-            if (ok) return c;
+            // A choice whose content is in a namespace the reader does not
+            // know would be lost: the fallback stands for it when there is one.
+            if (ok && !(xml_find_child(alternate, "mc:Fallback") && names_unknown_namespace(*c, 0))) return c;
         } else if (c->name == "mc:Fallback" && !fallback) {
             fallback = c;
         }
