@@ -557,30 +557,35 @@ TEST(ComposeBuiltDocument, LinesAboveALowerSquareObjectRunAcrossTheColumn) {
     }
 }
 
-// A square picture (left in the column, 300 of 480 px, 100 px tall) whose
-// paragraph starts 93 px above the foot of a 400 px page: the picture stands
-// on that page, its paragraph's lines there run in the 180 px beside it, and
-// the lines that go on to the next page run across the column, nothing
-// standing beside them there.
-TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePageFoot) {
-    // Taller than the page, the picture stands where its paragraph starts.
-    model::Picture pic = square_picture(300, 410);
+// A 400 px page, 480 px wide, holding 16 filler paragraphs, then a paragraph
+// of `words` words whose square picture (left in the column, 300 px wide)
+// is set from its top, then `after` short paragraphs; composed.
+model::HwpDocument near_the_foot_beside_a_picture(int words, int32_t picture_height, int after) {
     model::HwpDocument doc;
     model::Section sec = one_section({});
     sec.section_def.page_def = page(400, 480);
     for (int i = 0; i < 16; ++i) sec.paragraphs.push_back(built_para("filler"));
-    std::string words;
-    for (int i = 0; i < 60; ++i) words += "word ";
-    model::HwpParagraph host = built_para(words);
+    std::string text;
+    for (int i = 0; i < words; ++i) text += "word ";
+    model::HwpParagraph host = built_para(text);
     model::CharOffsets after_control;  // the picture's slot comes first in the text
     for (uint32_t i = 0; i < host.text.size(); ++i) after_control.push_back(i + 8);
     host.char_offsets = after_control;
     host.char_count += 8;
-    host.controls.push_back(control<model::ControlKind::Picture>(pic));
+    host.controls.push_back(control<model::ControlKind::Picture>(square_picture(300, picture_height)));
     sec.paragraphs.push_back(std::move(host));
-    for (int i = 0; i < 5; ++i) sec.paragraphs.push_back(built_para("after"));
+    for (int i = 0; i < after; ++i) sec.paragraphs.push_back(built_para("after"));
     doc.sections.push_back(std::move(sec));
     compose_built_document(doc);
+    return doc;
+}
+
+// A square picture taller than the page (so that it stays where its
+// paragraph starts, 93 px above the foot): the paragraph's lines on that page
+// run in the 180 px beside it, and the lines that go on to the next page run
+// across the column, nothing standing beside them there.
+TEST(ComposeBuiltDocument, LinesOnTheNextPageDoNotRunBesideASquareObjectAtThePageFoot) {
+    const model::HwpDocument doc = near_the_foot_beside_a_picture(60, 410, 5);
 
     const auto& paras = doc.sections[0].paragraphs;
     const auto& segs = paras[16].line_segs;
@@ -604,22 +609,7 @@ TEST(ComposeBuiltDocument, AParagraphWhoseSquarePictureWouldHangBelowThePageFoot
     // 100 px tall set from its top: the picture does not fit below, so the
     // line holding it goes on to the next page, and the paragraph's lines
     // run beside the picture there from the page's top.
-    model::HwpDocument doc;
-    model::Section sec = one_section({});
-    sec.section_def.page_def = page(400, 480);
-    for (int i = 0; i < 16; ++i) sec.paragraphs.push_back(built_para("filler"));
-    std::string words;
-    for (int i = 0; i < 30; ++i) words += "word ";
-    model::HwpParagraph host = built_para(words);
-    model::CharOffsets after_control;  // the picture's slot comes first in the text
-    for (uint32_t i = 0; i < host.text.size(); ++i) after_control.push_back(i + 8);
-    host.char_offsets = after_control;
-    host.char_count += 8;
-    host.controls.push_back(control<model::ControlKind::Picture>(square_picture(300, 100)));
-    sec.paragraphs.push_back(std::move(host));
-    sec.paragraphs.push_back(built_para("after"));
-    doc.sections.push_back(std::move(sec));
-    compose_built_document(doc);
+    const model::HwpDocument doc = near_the_foot_beside_a_picture(30, 100, 1);
 
     const auto& paras = doc.sections[0].paragraphs;
     ASSERT_FALSE(paras[15].line_segs.empty());

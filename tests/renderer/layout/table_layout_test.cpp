@@ -35,6 +35,16 @@ struct Env : fixture::Env {
     }
 };
 
+// Lays a table out whole from the top of a 500 × 800 area at (50, 100), as
+// the body's first paragraph's.
+void layout_whole(Env& env, const model::HwpTable& t) {
+    TableLayoutArgs a;
+    a.area = BoundingBox{50, 100, 500, 800};
+    a.y = 100;
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+}
+
 model::HwpParagraph text_paragraph(const std::string& text, int32_t height = 1000) {
     model::HwpParagraph p;
     p.text = text;
@@ -1363,11 +1373,7 @@ TEST(SplitTable, TablesInACellLineStandInsideTheirOuterMarginsInWholeTablesAndPi
             for (size_t k = 1; k < tables.size(); ++k) out.push_back(tables[k]->bbox);
             return out;
         };
-        TableLayoutArgs a;
-        a.area = BoundingBox{50, 100, 500, 800};
-        a.y = 100;
-        a.source = std::pair<uint64_t, uint64_t>{0, 0};
-        layout_table(env.engine, env.tree, env.tree.root, *table, env.styles, env.bins, a);
+        layout_whole(env, *table);
         const std::vector<BoundingBox> whole = nested();
         env.tree = layout::make_page_tree(800, 1000, 0);
         env.piece(0, 1, false, 0, 0);
@@ -1401,11 +1407,7 @@ TEST(TableLayout, TextAfterATableInACellLineFollowsItsRightMargin) {
     in_line.common.treat_as_char = true;
     in_line.outer_margin = {300, 600, 0, 0};
     p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(in_line)));
-    TableLayoutArgs a;
-    a.area = BoundingBox{50, 100, 500, 800};
-    a.y = 100;
-    a.source = std::pair<uint64_t, uint64_t>{0, 0};
-    layout_table(env.engine, env.tree, env.tree.root, outer, env.styles, env.bins, a);
+    layout_whole(env, outer);
     const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_NEAR(tables[1]->bbox.x, 54, 1e-6);
@@ -1556,11 +1558,7 @@ TEST(TableLayout, CaptionTakingInTheMarginsRunsOverTheOuterMargins) {
             };
             {
                 Env env;
-                TableLayoutArgs a;
-                a.area = BoundingBox{50, 100, 500, 800};
-                a.y = 100;
-                a.source = std::pair<uint64_t, uint64_t>{0, 0};
-                layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+                layout_whole(env, t);
                 check(env);
             }
             SplitEnv env(t);
@@ -1635,11 +1633,7 @@ TEST(SplitTable, NegativeSpacingAfterACellLineCountsWholeOrSplit) {
     };
     {
         Env env;
-        TableLayoutArgs a;
-        a.area = BoundingBox{50, 100, 500, 800};
-        a.y = 100;
-        a.source = std::pair<uint64_t, uint64_t>{0, 0};
-        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        layout_whole(env, t);
         const auto at = below_cell_top(env.tree.root);
         ASSERT_TRUE(at);
         EXPECT_NEAR(*at, 52, 0.5) << "whole table";
