@@ -161,6 +161,10 @@ struct HwpToWordContext {
     // section's pages choose which ones each word section names.
     bool stories_by_pages = false;
     std::map<const model::HeaderFooter*, uint32_t> furniture_stories;
+    // The height (HWPUNIT) the stored lines of each header and footer story
+    // take: a story taller than its section's header or footer area is
+    // drawn over the body, which starts where the margins say.
+    std::map<uint32_t, int64_t> furniture_heights;
     // Set by the table conversion for the next paragraph list it converts,
     // a cell's: HWP counts no spacing below the last line of a cell.
     bool cell_content = false;
@@ -337,6 +341,18 @@ void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0, std::o
 
 Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
                                    std::span<const model::HwpParagraph> paragraphs);
+// The height (HWPUNIT) the stored lines of a paragraph list reach down
+// to from its top: the foot of its lowest line (0 without stored lines).
+int64_t stored_lines_height(std::span<const model::HwpParagraph> paragraphs);
+// HWP starts the body at the top (bottom) margin whatever its header
+// (footer) holds: one taller than its area is drawn over the body. A word
+// processor pushes the body back under it instead, unless the margin is
+// negative, which places the body at the margin's magnitude exactly. So a
+// section whose header or footer stories (their heights in `heights`, by
+// story id) pass their area gets that margin negated; one whose stories fit
+// keeps the plain form. `even_pages`: the document tells even pages apart.
+void let_tall_furniture_overlap(doc::SectionProps& section, const std::map<uint32_t, int64_t>& heights,
+                                bool even_pages);
 // Notes the link ids of the text box converted into `story`.
 void record_text_box_link(HwpToWordContext& ctx, const model::DrawText& box, uint32_t story);
 // Chains the text-box stories of linked boxes once every box is converted:

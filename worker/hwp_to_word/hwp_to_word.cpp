@@ -221,6 +221,13 @@ Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const First
 Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& section, SectionRun& run,
                               const FirstPageHides& hides) {
     std::set<uint32_t> given;
+    // A master page's lines joining a story's follow its own.
+    const auto join_heights = [&](uint32_t into, uint32_t master, bool empty) {
+        auto& heights = ctx.furniture_heights;
+        const int64_t added = heights.contains(master) ? heights.at(master) : 0;
+        const int64_t own = !empty && heights.contains(into) ? heights.at(into) : 0;
+        heights[into] = own + added;
+    };
     for (const model::MasterPage& m : section.section_def.master_pages) {
         if (m.is_ext || m.apply != model::HeaderFooterApply::Both || m.paragraphs.empty()) continue;
         auto id = insert_word_story(ctx, doc::StoryKind::Header, m.paragraphs);
@@ -236,6 +243,7 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
                 doc::BlockList& into = ctx.document.parts.at(*set.first).blocks;
                 if (run.stand_ins.erase(*set.first)) into.clear();
                 const doc::BlockList& blocks = ctx.document.parts.at(*id).blocks;
+                join_heights(*set.first, *id, into.empty());
                 into.insert(into.end(), blocks.begin(), blocks.end());
                 given.insert(*set.first);
             }
@@ -250,6 +258,7 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
             if (run.mastered.contains(t)) continue;
             doc::BlockList& into = ctx.document.parts.at(t).blocks;
             if (run.stand_ins.erase(t)) into.clear();
+            join_heights(t, *id, into.empty());
             into.insert(into.end(), blocks.begin(), blocks.end());
             given.insert(t);
         }
@@ -536,6 +545,11 @@ Result<void> add_first_page_stories(HwpToWordContext& ctx, SectionRun& run, cons
     if (!h) return std::unexpected(std::move(h.error()));
     auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number, shown);
     if (!f) return std::unexpected(std::move(f.error()));
+    // A copy is no taller than its source: what it hides keeps an empty line.
+    for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
+        if (from)
+            if (auto it = ctx.furniture_heights.find(*from); it != ctx.furniture_heights.end())
+                ctx.furniture_heights[copy] = it->second;
     if (!header_copies && !hides.header) run.stand_ins.insert(*h);
     if (!footer_copies && !hides.footer) run.stand_ins.insert(*f);
     s.headers.first = *h;
@@ -1077,6 +1091,22 @@ void fill_even_slots(HwpToWordContext& ctx) {
     if (!ctx.section_both.empty()) fill(ctx.document.final_section, ctx.section_both.back());
 }
 
+// Every word section's margins, once its stories are all known (the last
+// steps fill even slots from earlier sections).
+void let_tall_furniture_overlap_everywhere(HwpToWordContext& ctx) {
+    const bool even = ctx.document.settings.even_and_odd_headers;
+    for (doc::BlockRef& ref : ctx.document.body) {
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p || !p->section) continue;
+        doc::SectionProps s = *p->section;
+        const float top = s.margin_top, bottom = s.margin_bottom;
+        let_tall_furniture_overlap(s, ctx.furniture_heights, even);
+        if (s.margin_top != top || s.margin_bottom != bottom)
+            *std::get<doc::Paragraph>(doc::make_unique_block(ref).v).section = std::move(s);
+    }
+    let_tall_furniture_overlap(ctx.document.final_section, ctx.furniture_heights, even);
+}
+
 // The page background. A document has one, so the first section's page
 // border fill gives it: a picture filling its border fill becomes the
 // background picture, stretched over the page or tiled as the fill says; a
@@ -1149,6 +1179,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
         if (!r) return std::unexpected(std::move(r.error()));
     }
     fill_even_slots(ctx);
+    let_tall_furniture_overlap_everywhere(ctx);
     link_text_box_stories(ctx);
     convert_page_background(ctx);
     convert_default_tab_stop(ctx);

@@ -3,6 +3,7 @@
 // spacing for content of fixed height.
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <utility>
@@ -100,7 +101,34 @@ Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
     auto it = parts.find(id);
     if (it == parts.end()) return fail("MISSING_RESERVED_PART");
     it->second.blocks = std::move(*blocks);
+    if (kind == doc::StoryKind::Header || kind == doc::StoryKind::Footer)
+        ctx.furniture_heights[id] = stored_lines_height(paragraphs);
     return id;
+}
+
+int64_t stored_lines_height(std::span<const model::HwpParagraph> paragraphs) {
+    int64_t height = 0;
+    for (const model::HwpParagraph& p : paragraphs)
+        for (const model::LineSeg& seg : p.line_segs)
+            height = std::max(height, int64_t{seg.vertical_pos} + int64_t{std::max(seg.line_height, 0)});
+    return height;
+}
+
+void let_tall_furniture_overlap(doc::SectionProps& section, const std::map<uint32_t, int64_t>& heights,
+                                bool even_pages) {
+    const auto tallest = [&](const doc::HeaderSet& set) {
+        int64_t h = 0;
+        for (const std::optional<uint32_t>& id :
+             {set.default_, section.title_page ? set.first : std::nullopt, even_pages ? set.even : std::nullopt})
+            if (id)
+                if (auto it = heights.find(*id); it != heights.end()) h = std::max(h, it->second);
+        return h;
+    };
+    const auto area = [](float margin, float distance) { return std::lround((margin - distance) * 100.0f); };
+    if (section.margin_top > 0.0f && tallest(section.headers) > area(section.margin_top, section.header))
+        section.margin_top = -section.margin_top;
+    if (section.margin_bottom > 0.0f && tallest(section.footers) > area(section.margin_bottom, section.footer))
+        section.margin_bottom = -section.margin_bottom;
 }
 
 Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,

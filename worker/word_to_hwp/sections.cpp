@@ -2,6 +2,7 @@
 // numbering, note number shapes) and column definitions.
 
 #include <array>
+#include <cmath>
 
 #include "word/doc/document.h"
 #include "word/doc/serialize.h"
@@ -77,14 +78,17 @@ Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument& word, 
     }
 
     model::PageDef& page = def.page_def;
+    // A negative top or bottom margin puts the body at its magnitude whatever
+    // the header or footer holds, which is where HWP always puts it.
+    const float top = std::fabs(props.margin_top), bottom = std::fabs(props.margin_bottom);
     const std::array<float, 9> lengths = {props.landscape ? props.page_h : props.page_w,
                                           props.landscape ? props.page_w : props.page_h,
                                           props.margin_left,
                                           props.margin_right,
                                           props.header,
                                           props.footer,
-                                          props.margin_top - props.header,
-                                          props.margin_bottom - props.footer,
+                                          top - props.header,
+                                          bottom - props.footer,
                                           props.gutter};
     std::array<uint32_t*, 9> fields = {&page.width,      &page.height,        &page.margin_left,
                                        &page.margin_right, &page.margin_top,  &page.margin_bottom,

@@ -1088,6 +1088,70 @@ TEST(ConversionDriver, EndnotePlaceGoesToTheSettings) {
     }
 }
 
+// A header or footer whose stored lines pass its area stands over the body
+// in HWP: the word margin on that side goes negative, so that the body
+// starts (ends) at the margin whatever the story holds; one that fits keeps
+// the plain margin. The A4 section's areas are 4252 high.
+TEST(ConversionDriver, TallHeaderOrFooterStandsOverTheBody) {
+    struct Case {
+        const char* name;
+        int32_t header_lines, footer_lines;  // lines of 1000 at a 1600 pitch (0: no story)
+        bool second_section;                 // the stories in a section before the last
+        const char* xml;
+    };
+    const Case cases[] = {
+        {"both fit", 2, 2, false, "w:top=\"1984\" w:right=\"1701\" w:bottom=\"1701\""},
+        {"header ends at the area", 1, 0, false, "w:top=\"1984\""},
+        {"tall header", 4, 1, false, "w:top=\"-1984\" w:right=\"1701\" w:bottom=\"1701\""},
+        {"tall footer", 1, 4, false, "w:top=\"1984\" w:right=\"1701\" w:bottom=\"-1701\""},
+        {"tall header, earlier section", 4, 0, true, "w:top=\"-1984\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto story = [](int32_t lines, int32_t last_height) {
+            model::HeaderFooter hf;
+            for (int32_t k = 0; k < lines; ++k) {
+                model::HwpParagraph p = text_paragraph("line");
+                model::LineSeg seg;
+                seg.vertical_pos = 1600 * k;
+                seg.line_height = k + 1 == lines ? last_height : 1000;
+                seg.text_height = seg.line_height;
+                seg.line_spacing = 600;
+                p.line_segs.push_back(seg);
+                hf.paragraphs.push_back(std::move(p));
+            }
+            return hf;
+        };
+        std::vector<model::HwpParagraph> paras;
+        // One line reaching the area's foot exactly fits.
+        const int32_t last = c.header_lines == 1 ? 4252 : 1000;
+        if (c.header_lines)
+            paras.push_back(
+                ParaBuilder().control(make_control<model::ControlKind::Header>(story(c.header_lines, last))).build());
+        if (c.footer_lines)
+            paras.push_back(
+                ParaBuilder().control(make_control<model::ControlKind::Footer>(story(c.footer_lines, 1000))).build());
+        paras.push_back(text_paragraph("body"));
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(a4_section(std::move(paras)));
+        if (c.second_section) hwp.sections.push_back(a4_section({text_paragraph("next")}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        auto docx = tressel::docx::write_docx(d);
+        ASSERT_TRUE(docx);
+        const std::string body = part_of(*docx, "word/document.xml");
+        const size_t first = body.find("<w:pgMar");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_NE(body.find(c.xml, first), std::string::npos) << body.substr(first, 160);
+        // Only the section with the tall story changes.
+        if (c.second_section) {
+            const size_t second = body.find("<w:pgMar", first + 1);
+            ASSERT_NE(second, std::string::npos);
+            EXPECT_NE(body.find("w:top=\"1984\"", second), std::string::npos) << body.substr(second, 160);
+        }
+    }
+}
+
 TEST(ConversionDriver, EqualInputGivesEqualBytes) {
     model::HwpDocument hwp = small_document();
     model::Note note;

@@ -266,6 +266,13 @@ def cases():
     ftr = hdr.replace("hp:header", "hp:footer").replace("머리말", "꼬리말")
     c["header_footer"] = dict(pp=[dict(ls_type="PERCENT", ls_value=160)], body=[para([(KO * 6, 0)])] * 30,
                               first_extra=hdr + ftr)
+    # A header and a footer taller than their areas: drawn over the body,
+    # which starts and ends where the margins say.
+    tall = hdr[:hdr.find("<hp:p ")] + "".join(para([(f"머리말 {k} " * 3, 0)]) for k in range(5)) + \
+        hdr[hdr.find("</hp:subList>"):]
+    tall_ftr = tall.replace("hp:header", "hp:footer").replace("머리말", "꼬리말")
+    c["header_footer_tall"] = dict(pp=[dict(ls_type="PERCENT", ls_value=160)], body=[para([(KO * 6, 0)])] * 30,
+                                   first_extra=tall + tall_ftr)
     for w in (0, 1):
         c[f"widow{w}"] = dict(pp=[dict(widow=w), dict(widow=w, keep_next=1)],
                               body=[para([(KO * 5, 0)])] * 15 + [para([(KO * 2, 0)], 1), para([(KO * 5, 0)])] * 4)

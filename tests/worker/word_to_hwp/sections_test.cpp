@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "support/conversion_fixture.h"
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/sections.h"
@@ -59,6 +61,19 @@ TEST(Sections, PageSetup) {
     EXPECT_EQ(turned.def.page_def.width, 59500u);
     EXPECT_EQ(turned.def.page_def.height, 84200u);
     EXPECT_TRUE(turned.def.page_def.landscape);
+
+    // A negative top or bottom margin (the body at its magnitude, whatever
+    // the header or footer holds) gives the same page as the plain one.
+    for (const auto [top, bottom] : {std::pair{-1.0f, 1.0f}, std::pair{1.0f, -1.0f}, std::pair{-1.0f, -1.0f}}) {
+        doc::SectionProps overlapping = letter();
+        overlapping.margin_top *= top;
+        overlapping.margin_bottom *= bottom;
+        const Converted got = convert(overlapping);
+        ASSERT_EQ(got.failure, "");
+        const model::PageDef& q = got.def.page_def;
+        EXPECT_EQ(std::tuple(q.margin_top, q.margin_bottom, q.margin_header, q.margin_footer, q.width, q.height),
+                  std::tuple(p.margin_top, p.margin_bottom, p.margin_header, p.margin_footer, p.width, p.height));
+    }
 
     doc::SectionProps low_header = letter();
     low_header.margin_top = 20;
