@@ -507,7 +507,16 @@ double measure_caption_height(double dpi, const model::Caption* caption, const R
     if (!caption || caption->paragraphs.empty()) return 0.0;
     double sum = 0.0;
     for (const HwpParagraph& p : caption->paragraphs) {
-        if (!p.line_segs.empty()) {
+        const bool placed = std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                        [](const model::LineSeg& s) { return s.line_height != 0; });
+        if (!p.line_segs.empty() && !placed) {
+            // Segments a reader made up without heights (the caption is
+            // composed after the line that holds its object): one line of
+            // the paragraph's first character size.
+            const uint32_t id = p.char_shape_id_at(0).value_or(0);
+            const double font = id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
+            sum += font > 0.0 ? font : px(1000, dpi);
+        } else if (!p.line_segs.empty()) {
             const size_t m = p.line_segs.size();
             for (size_t j = 0; j < m; ++j) {
                 sum += px(p.line_segs[j].line_height, dpi);

@@ -83,6 +83,11 @@ struct TextStyle {
     double default_tab_width = 0.0;
     double available_width = 0.0;
     double line_x_offset = 0.0;
+    // What the following runs add to the text after this run's last TAB, up
+    // to their first TAB: its width, and its width up to where a decimal stop
+    // aligns the whole (0 when that point lies in this run).
+    double tab_tail_width = 0.0;
+    double tab_tail_decimal_width = 0.0;
     double extra_word_spacing = 0.0;
     double extra_char_spacing = 0.0;
 

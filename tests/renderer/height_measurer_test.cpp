@@ -182,6 +182,28 @@ TEST(MeasureTable, SideCaptionAddsNothing) {
     EXPECT_DOUBLE_EQ(m.total_height, 20.0 + 40.0 + 10.0);
 }
 
+// A caption whose paragraphs hold segments without heights (a reader's
+// stand-ins, the caption not yet composed) still takes its line; real
+// segments count as stored, and a paragraph without any is estimated.
+TEST(MeasureCaption, HeightlessSegmentsCountOneLineOfTheTextSize) {
+    struct Case {
+        std::vector<model::LineSeg> segs;
+        double height;
+    };
+    model::LineSeg stored;
+    stored.line_height = 1500;
+    stored.line_spacing = 300;
+    for (const Case& c : {Case{{model::LineSeg{}}, 20.0}, Case{{stored}, 20.0}, Case{{}, 20.0}}) {
+        model::Caption cap;
+        model::HwpParagraph p;
+        p.text = "caption";
+        p.char_shapes.push_back(model::CharShapeRef{0, 0});
+        p.line_segs = c.segs;
+        cap.paragraphs.push_back(p);
+        EXPECT_DOUBLE_EQ(measure_caption_height(kDpi, &cap, styles()), c.height) << c.segs.size();
+    }
+}
+
 // A chain of tables nested `levels` deep, each cell holding the next table.
 model::HwpTable nested(size_t levels) {
     model::HwpTable t = block_table({1});

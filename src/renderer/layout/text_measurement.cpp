@@ -172,6 +172,16 @@ double segment_width(const Measurer& m, std::string_view text, size_t from) {
     return w;
 }
 
+// Advances from `from` up to byte `end`.
+double width_until(const Measurer& m, std::string_view text, size_t from, size_t end) {
+    ClusterCursor cur{text.substr(0, end), from};
+    char32_t c;
+    size_t n;
+    double w = 0;
+    while (cur.next(c, n)) w += m.advance(c, n);
+    return w;
+}
+
 double default_step_target(double abs_x, double step, double line_x_offset) {
     return (std::floor(abs_x / step) + 1) * step - line_x_offset;
 }
@@ -196,17 +206,26 @@ double tab_target(const Measurer& m, double x, std::string_view text, size_t aft
         if (st.available_width > 0 && sx > st.available_width) sx = st.available_width;
         if (!(sx > abs_x + 0.5)) continue;
         const double rel = sx - st.line_x_offset;
+        // The segment runs on into the following runs when no TAB ends it here.
+        const bool open_end = text.find('\t', after_tab) == std::string_view::npos;
+        const double tail = open_end ? st.tab_tail_width : 0.0;
         if (stop.tab_type == 1) {
-            const double seg_w = segment_width(m, text, after_tab);
+            const double seg_w = segment_width(m, text, after_tab) + tail;
             const double target = rel - seg_w;
             trace_right_tab(abs_x, sx, st.line_x_offset, rel, seg_w, st.available_width, target);
             return target;
         }
-        if (stop.tab_type == 2) return rel - segment_width(m, text, after_tab) / 2;
+        if (stop.tab_type == 2) return rel - (segment_width(m, text, after_tab) + tail) / 2;
+        if (stop.tab_type == 3) {
+            const size_t point = decimal_align_offset(text, after_tab);
+            const double more = open_end && point == text.size() ? st.tab_tail_decimal_width : 0.0;
+            return rel - width_until(m, text, after_tab, point) - more;
+        }
         return rel;
     }
     if (st.auto_tab_right && st.available_width > abs_x + 0.5) {
-        const double seg_w = segment_width(m, text, after_tab);
+        const bool open_end = text.find('\t', after_tab) == std::string_view::npos;
+        const double seg_w = segment_width(m, text, after_tab) + (open_end ? st.tab_tail_width : 0.0);
         const double rel = st.available_width - st.line_x_offset;
         const double target = rel - seg_w;
         trace_right_tab(abs_x, st.available_width, st.line_x_offset, rel, seg_w, st.available_width, target);
@@ -218,6 +237,19 @@ double tab_target(const Measurer& m, double x, std::string_view text, size_t aft
 double advance_to(double x, double target) { return (target > x) ? target : x; }
 
 }  // namespace
+
+size_t decimal_align_offset(std::string_view text, size_t from) {
+    size_t end = text.find('\t', from);
+    if (end == std::string_view::npos) end = text.size();
+    const size_t point = text.find('.', from);
+    if (point < end) return point;
+    const auto digit = [&](size_t k) { return k < end && text[k] >= '0' && text[k] <= '9'; };
+    size_t k = from;
+    while (k < end && !digit(k)) ++k;
+    if (k == end) return end;
+    while (digit(k) || (k < end && text[k] == ',' && digit(k + 1))) ++k;
+    return k;
+}
 
 bool debug_tab_positions_enabled() {
     static const bool enabled = [] {

@@ -41,6 +41,11 @@ std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double s
 // Width of a run, with tab stops, auto right tab and default tab steps.
 double measure_text_width(std::string_view text, const TextStyle& style);
 
+// The byte offset, in `text` from `from` up to the next TAB, that a decimal
+// stop aligns: its first '.', else the end of its first number (digits,
+// commas between them), else the end of that stretch.
+size_t decimal_align_offset(std::string_view text, size_t from = 0);
+
 // x after each character: one entry more than the text has characters, the
 // first 0. Inline tabs of the style are used for the first TABs.
 std::vector<double> compute_char_positions(std::string_view text, const TextStyle& style);

@@ -203,6 +203,10 @@ private:
     void push_position(Line& ln) { ln.positions.emplace_back(ln.u16_cursor, ln.x); }
     double x_of(const Line& ln, uint64_t pos) const;
     void apply_pending_tab(Line& ln, double width);
+    double tab_aligned_width(const Line& ln, size_t i, double width) const;
+    double runs_width(const Line& ln, size_t first, const std::string& joined, const std::vector<size_t>& ends,
+                      size_t begin, size_t end) const;
+    void set_tab_tail(const Line& ln, size_t i, text::TextStyle& st) const;
     void note_tab_after(Line& ln, const std::string& text, const text::TextStyle& st);
     bool entry_belongs_to_line(const Entry& e, size_t k) const;
     std::optional<std::pair<double, double>> stored_line_box(size_t k) const;
@@ -277,7 +281,7 @@ public:
         std::vector<bool> mark_placed;
         std::vector<Entry*> entries;  // the line's inline objects
         std::vector<size_t> trailing_spaces;  // per run: its spaces at the end of a justified line
-        std::optional<std::pair<uint8_t, double>> pending_tab;  // kind (1 right, 2 centre, 3 auto), stop x from area
+        std::optional<std::pair<uint8_t, double>> pending_tab;  // kind (1 right, 2 centre, 3 auto, 4 decimal), stop x from area
         RenderNode node;
     };
 };
@@ -509,6 +513,7 @@ text::TextStyle ParagraphLayouter::run_style(const Line& ln, size_t i, double x)
     st.line_x_offset = x - area_.x;
     st.extra_word_spacing = ln.extra_space;
     st.extra_char_spacing = ln.extra_char;
+    set_tab_tail(ln, i, st);
     return st;
 }
 
@@ -542,13 +547,84 @@ void ParagraphLayouter::note_tab_after(Line& ln, const std::string& text, const 
         if (ln.avail > 0 && s > ln.avail) s = ln.avail;
         if (s > x) {
             if (stop.tab_type == 1 || stop.tab_type == 2) ln.pending_tab = std::make_pair(stop.tab_type, s);
+            if (stop.tab_type == 3) ln.pending_tab = std::make_pair(uint8_t{4}, s);
             return;
         }
     }
     if (ps_.auto_tab_right && x < ln.avail) ln.pending_tab = std::make_pair(uint8_t{3}, ln.avail);
 }
 
-// Moves x for a run of `width` that follows a right or centre stop.
+// The width a right, centre or decimal stop aligns when run i follows it:
+// the text up to the next TAB, over the runs it spans (the script runs of
+// one number or word), up to the decimal point for a decimal stop. `width`
+// is run i's own width.
+double ParagraphLayouter::tab_aligned_width(const Line& ln, size_t i, double width) const {
+    if (!ln.pending_tab || i >= ln.cl->runs.size()) return width;
+    const text::ComposedRun& first = ln.cl->runs[i];
+    if (first.ruby || first.char_overlap) return width;
+    std::string joined;
+    std::vector<size_t> ends;  // the runs' byte ends in `joined`
+    for (size_t j = i; j < ln.cl->runs.size() && j < ln.styles.size(); ++j) {
+        const text::ComposedRun& r = ln.cl->runs[j];
+        if (r.ruby || r.char_overlap) break;
+        joined += shown_text(r);
+        ends.push_back(joined.size());
+        if (joined.find('\t') != std::string::npos) break;
+    }
+    size_t end = ln.pending_tab->first == 4 ? text::decimal_align_offset(joined) : joined.find('\t');
+    if (end == std::string::npos) end = joined.size();
+    // Run i whole (its own measure, note marks included) and what follows.
+    if (end >= ends.front() && joined.find('\t') >= ends.front())
+        return width + runs_width(ln, i + 1, joined, std::vector<size_t>(ends.begin() + 1, ends.end()), ends.front(), end);
+    return runs_width(ln, i, joined, ends, 0, end);
+}
+
+// The width of bytes [begin, end) of `joined`, the texts of runs `first`..
+// laid end to end (their byte ends in `ends`, the first run from `begin`),
+// each part in its run's style.
+double ParagraphLayouter::runs_width(const Line& ln, size_t first, const std::string& joined,
+                                     const std::vector<size_t>& ends, size_t begin, size_t end) const {
+    double w = 0;
+    for (size_t k = 0; k < ends.size() && begin < end; ++k) {
+        const size_t stop = std::min(ends[k], end);
+        if (stop > begin) {
+            text::TextStyle st = ln.styles[first + k];
+            st.extra_word_spacing = ln.extra_space;
+            st.extra_char_spacing = ln.extra_char;
+            w += text::measure_text_width(std::string_view(joined).substr(begin, stop - begin), st);
+        }
+        begin = ends[k];
+    }
+    return w;
+}
+
+// Run i's TABs align what follows them in the run; the last one also takes
+// in the following runs up to their first TAB.
+void ParagraphLayouter::set_tab_tail(const Line& ln, size_t i, text::TextStyle& st) const {
+    st.tab_tail_width = st.tab_tail_decimal_width = 0.0;
+    if (i >= ln.cl->runs.size()) return;
+    const std::string& own = shown_text(ln.cl->runs[i]);
+    const size_t tab = own.rfind('\t');
+    if (tab == std::string::npos || tab + 1 == own.size()) return;
+    std::string joined = own.substr(tab + 1);
+    const size_t own_end = joined.size();
+    std::vector<size_t> ends;
+    for (size_t j = i + 1; j < ln.cl->runs.size() && j < ln.styles.size(); ++j) {
+        const text::ComposedRun& r = ln.cl->runs[j];
+        if (r.ruby || r.char_overlap) break;
+        joined += shown_text(r);
+        ends.push_back(joined.size());
+        if (joined.find('\t', own_end) != std::string::npos) break;
+    }
+    if (ends.empty()) return;
+    size_t seg_end = joined.find('\t', own_end);
+    if (seg_end == std::string::npos) seg_end = joined.size();
+    st.tab_tail_width = runs_width(ln, i + 1, joined, ends, own_end, seg_end);
+    const size_t point = text::decimal_align_offset(joined);
+    if (point > own_end) st.tab_tail_decimal_width = runs_width(ln, i + 1, joined, ends, own_end, point);
+}
+
+// Moves x for a run of `width` that follows a right, centre or decimal stop.
 void ParagraphLayouter::apply_pending_tab(Line& ln, double width) {
     if (!ln.pending_tab) return;
     const auto [kind, s] = *ln.pending_tab;
@@ -614,9 +690,10 @@ double ParagraphLayouter::measure_content(Line& ln) {
         const auto& r = ln.cl->runs[i];
         text::TextStyle st = ln.styles[i];
         st.line_x_offset = ln.x - area_.x;
+        set_tab_tail(ln, i, st);
         const double w = measure_run_width(r, st, ln.run_first[i], ln.run_first[i] + base::char_count(r.text),
                                            ln.run_lo[i], ln.run_hi[i]);
-        apply_pending_tab(ln, w);
+        apply_pending_tab(ln, tab_aligned_width(ln, i, w));
         st.line_x_offset = ln.x - area_.x;
         ln.x += w;
         note_tab_after(ln, shown_text(r), st);
@@ -708,7 +785,7 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
     if (!r.char_overlap) width = text::measure_text_width(shown, st);
     // Spaces at the end of a justified line keep their own width.
     if (i < ln.trailing_spaces.size()) width -= double(ln.trailing_spaces[i]) * ln.extra_space;
-    apply_pending_tab(ln, width);
+    apply_pending_tab(ln, tab_aligned_width(ln, i, width));
     st.line_x_offset = ln.x - area_.x;
 
     // Tab leaders.

@@ -200,6 +200,45 @@ TEST(ParagraphLayout, RightAndCentreTabsAlignTheFollowingTextAtTheStop) {
     }
 }
 
+// The text after a TAB may run on over several runs (a change of char shape
+// inside a number); the stop aligns all of it, a decimal stop its point (the
+// first '.', else the end of the number).
+TEST(ParagraphLayout, TabStopsAlignTheTextUpToTheNextTabOverItsRuns) {
+    struct Case {
+        uint8_t kind;
+        const char* text;
+        const char* aligned;  // the part of the second run before the aligned point ("" = none, "*" = all)
+    };
+    for (const Case& c : {Case{1, "left\t12.50 pages\tz", "*"}, Case{2, "left\t12.50 pages\tz", "*"},
+                          Case{3, "left\t12.50 pages\tz", "2"}, Case{3, "left\t12 pages\tz", "2"},
+                          Case{3, "left\t1.5\tz", ""}}) {
+        SCOPED_TRACE(std::string(c.text) + " kind " + std::to_string(c.kind));
+        Fixture f;
+        f.styles.para_styles[0].tab_stops.push_back(text::ResolvedTabStop{300.0, c.kind, 0});
+        text::ResolvedCharStyle bold = f.styles.char_styles[0];
+        bold.bold = 1;
+        f.styles.char_styles.push_back(bold);
+        model::HwpParagraph p = paragraph(c.text);
+        p.char_shapes.push_back(model::CharShapeRef{6, 1});  // from the number's second character
+        p.char_shapes.push_back(model::CharShapeRef{static_cast<uint32_t>(std::string(c.text).rfind('\t')), 0});
+        f.lay(p);
+        const auto runs = runs_of(*f.lines()[0]);
+        ASSERT_GE(runs.size(), 2u);
+        const RenderNode& head = *runs[0];
+        const RenderNode& tail = *runs[1];
+        const auto& tail_run = *tail.as<TextRunNode>();
+        ASSERT_EQ(head.as<TextRunNode>()->text.substr(4), "\t1");
+        const double stop = f.parent.bbox.x + 300.0;
+        const double one = text::measure_text_width("1", head.as<TextRunNode>()->style);
+        const std::string seg = tail_run.text.substr(0, tail_run.text.find('\t'));
+        const double seg_end = tail.bbox.x + text::measure_text_width(seg, tail_run.style);
+        const std::string aligned = c.aligned;
+        if (c.kind == 1) EXPECT_NEAR(seg_end, stop, 1e-6);
+        else if (c.kind == 2) EXPECT_NEAR((tail.bbox.x - one + seg_end) / 2, stop, 1e-6);
+        else EXPECT_NEAR(tail.bbox.x + text::measure_text_width(aligned, tail_run.style), stop, 1e-6);
+    }
+}
+
 TEST(ParagraphLayout, AutomaticRightTabEndsTheFollowingTextAtTheLineEnd) {
     Fixture f;
     f.styles.para_styles[0].auto_tab_right = 1;
