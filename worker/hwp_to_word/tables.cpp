@@ -769,15 +769,18 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
             keep_set_row_heights(out, t, body_height(ctx.section_props), true);
         return;
     }
+    // A header's or footer's table stands on no page of the body: nothing
+    // asks its rows to give up room, and they keep their set heights whole.
+    if (ctx.in_header_footer) {
+        keep_set_row_heights(out, t, body_height(ctx.section_props), true);
+        return;
+    }
+    const auto room = ctx.page_room.find(&host);
+    if (room == ctx.page_room.end()) return;
     // Where the page's lines with the spacing below the last one pass the
     // body's foot, the rows give up that much (and a twentieth of a point
-    // for the word processor's rounding). A header's or footer's table, and
-    // one on a page whose room its lines do not tell, keeps its rows' set
-    // heights whole.
-    float give_up = 0.0f;
-    if (!ctx.in_header_footer)
-        if (const auto room = ctx.page_room.find(&host); room != ctx.page_room.end() && room->second < 0.0f)
-            give_up = -room->second + 0.05f;
+    // for the word processor's rounding).
+    const float give_up = room->second < 0.0f ? -room->second + 0.05f : 0.0f;
     keep_set_row_heights(out, t, body_height(ctx.section_props), true, give_up);
 }
 

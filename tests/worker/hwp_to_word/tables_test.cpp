@@ -697,22 +697,24 @@ TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
     }
 }
 
-// A table set in the line of a header's or footer's paragraph, or of a body
-// paragraph on a page whose room its stored lines do not tell (a paragraph
-// there stores no lines), keeps its rows' set heights whole: no page asks
-// them to give up room, and rows left to grow with their text would set the
-// table shorter than HWP.
-TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsWithoutAPagesRoom) {
+// A table set in the line of a header's or footer's paragraph keeps its
+// rows' set heights whole, as one on a body page with room does: no page
+// asks them to give up room, and rows left to grow with their text would
+// set the table shorter than HWP. On a body page whose room its stored
+// lines do not tell (a paragraph there stores no lines) the rows grow with
+// their text, as keeping them might push the page's text over its foot.
+TEST(Tables, HeaderAndFooterTablesSetInTheLineKeepTheirRowsHeights) {
     enum class Where { Header, Footer, UnknownPage, PageWithRoom };
     struct Case {
         const char* name;
         Where where;
+        Rows kept;
     };
     const std::vector<Case> cases = {
-        {"in a header", Where::Header},
-        {"in a footer", Where::Footer},
-        {"on a page whose room is not known", Where::UnknownPage},
-        {"on a page with room", Where::PageWithRoom},
+        {"in a header", Where::Header, Rows::Whole},
+        {"in a footer", Where::Footer, Rows::Whole},
+        {"on a page whose room is not known", Where::UnknownPage, Rows::Grow},
+        {"on a page with room", Where::PageWithRoom, Rows::Whole},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,7 +764,7 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsWithoutAPagesRoom) {
             heights.push_back(row.props.height.value_or(0.0f));
             if (row.props.height) EXPECT_EQ(row.props.height_rule, doc::HeightRule::AtLeast);
         }
-        expect_rows(heights, Rows::Whole, 30.0f, c.name);
+        expect_rows(heights, c.kept, 30.0f, c.name);
     }
 }
 
