@@ -759,7 +759,7 @@ bool floating_rows_keep_heights(const model::HwpTable& t, float body_height) {
 
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& t,
                               const model::HwpParagraph& host) {
-    if (!t.common.treat_as_char || ctx.in_header_footer) return;
+    if (!t.common.treat_as_char) return;
     // A table set in the line of a cell's own text: the cell around it is
     // as tall as HWP sets the table's rows, so they keep their set heights
     // wherever the table around it stands (its own rows give up what its
@@ -769,14 +769,19 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
             keep_set_row_heights(out, t, body_height(ctx.section_props), true);
         return;
     }
+    // A header's or footer's table stands on no page of the body: nothing
+    // asks its rows to give up room, and they keep their set heights whole.
+    if (ctx.in_header_footer) {
+        keep_set_row_heights(out, t, body_height(ctx.section_props), true);
+        return;
+    }
     const auto room = ctx.page_room.find(&host);
     if (room == ctx.page_room.end()) return;
-    const doc::SectionProps& s = ctx.section_props;
     // Where the page's lines with the spacing below the last one pass the
     // body's foot, the rows give up that much (and a twentieth of a point
     // for the word processor's rounding).
     const float give_up = room->second < 0.0f ? -room->second + 0.05f : 0.0f;
-    keep_set_row_heights(out, t, body_height(s), true, give_up);
+    keep_set_row_heights(out, t, body_height(ctx.section_props), true, give_up);
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {

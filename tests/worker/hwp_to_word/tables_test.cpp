@@ -697,6 +697,77 @@ TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
     }
 }
 
+// A table set in the line of a header's or footer's paragraph keeps its
+// rows' set heights whole, as one on a body page with room does: no page
+// asks them to give up room, and rows left to grow with their text would
+// set the table shorter than HWP. On a body page whose room its stored
+// lines do not tell (a paragraph there stores no lines) the rows grow with
+// their text, as keeping them might push the page's text over its foot.
+TEST(Tables, HeaderAndFooterTablesSetInTheLineKeepTheirRowsHeights) {
+    enum class Where { Header, Footer, UnknownPage, PageWithRoom };
+    struct Case {
+        const char* name;
+        Where where;
+        Rows kept;
+    };
+    const std::vector<Case> cases = {
+        {"in a header", Where::Header, Rows::Whole},
+        {"in a footer", Where::Footer, Rows::Whole},
+        {"on a page whose room is not known", Where::UnknownPage, Rows::Grow},
+        {"on a page with room", Where::PageWithRoom, Rows::Whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = grid_table(2, 1);
+        t.common.height = 6000;
+        for (model::HwpCell& cell : t.cells) {
+            cell.height = 3000;
+            cell.paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+        }
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        host.line_segs = {model::LineSeg{.vertical_pos = 1500, .line_height = 6000, .line_spacing = 500}};
+        model::HwpParagraph before = text_paragraph("before");
+        if (c.where != Where::UnknownPage)
+            before.line_segs = {model::LineSeg{.line_height = 1000, .text_height = 1000, .line_spacing = 500}};
+        std::vector<model::HwpParagraph> body;
+        const bool story = c.where == Where::Header || c.where == Where::Footer;
+        if (story) {
+            model::HeaderFooter hf;
+            hf.paragraphs = {before, host};
+            body.push_back(ParaBuilder()
+                               .control(c.where == Where::Footer ? make_control<model::ControlKind::Footer>(hf)
+                                                                 : make_control<model::ControlKind::Header>(hf))
+                               .build());
+            body.push_back(text_paragraph("text"));
+            body.back().line_segs = {model::LineSeg{.line_height = 1000, .text_height = 1000, .line_spacing = 500}};
+        } else {
+            body = {before, host};
+        }
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of(body));
+        hwp.sections.back().section_def.page_def = a4_page();
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << word.error();
+        const doc::BlockList* blocks = &word->body;
+        if (story) {
+            const auto& slots = c.where == Where::Footer ? word->final_section.footers : word->final_section.headers;
+            ASSERT_TRUE(slots.default_);
+            blocks = &word->parts.at(*slots.default_).blocks;
+        }
+        const doc::Table* table = nullptr;
+        for (const doc::BlockRef& b : *blocks)
+            if (!table) table = std::get_if<doc::Table>(&b->v);
+        ASSERT_TRUE(table);
+        std::vector<float> heights;
+        for (const doc::Row& row : table->rows) {
+            heights.push_back(row.props.height.value_or(0.0f));
+            if (row.props.height) EXPECT_EQ(row.props.height_rule, doc::HeightRule::AtLeast);
+        }
+        expect_rows(heights, c.kept, 30.0f, c.name);
+    }
+}
+
 // A table between lines alone in its paragraph, whose one line a composed
 // layout sets below the table: drel draws that line below a table it sets
 // whole, and none below the last part of one it breaks over pages, so the
