@@ -469,6 +469,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float b
 // body's foot, out of what they are set taller than their text, where their
 // text is set at an exact line pitch; otherwise (or where they are not that
 // much taller) they grow with their text (see floating_rows_keep_heights).
+// A header's or footer's table, which no page room limits, keeps its rows'
+// set heights whole.
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& table,
                               const model::HwpParagraph& host);
 
