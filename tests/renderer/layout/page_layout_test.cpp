@@ -606,20 +606,26 @@ TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTh
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
 }
 
+// A table of one cell holding `text`, set as a character (HWPUNIT sizes).
+model::HwpTable one_cell_table_in_line(int32_t width, int32_t height, const std::string& text) {
+    model::HwpTable t;
+    t.rows = t.cols = 1;
+    t.common.treat_as_char = true;
+    t.common.width = width;
+    t.common.height = height;
+    model::HwpCell cell;
+    cell.width = width;
+    cell.height = height;
+    cell.paragraphs.push_back(text_paragraph(text, 0));
+    t.cells.push_back(cell);
+    return t;
+}
+
 // A footer control stored in a table cell of the body, its one paragraph
 // holding "학교" and a table standing as a character that shows "7": the
 // paragraph's text and its table go side by side, as in the body.
 TEST(PageLayout, FooterTextBesideATableStandingInItsLineIsDrawn) {
-    model::HwpTable number;
-    number.rows = number.cols = 1;
-    number.common.treat_as_char = true;
-    number.common.width = 2250;  // 30 px
-    number.common.height = 1500;
-    model::HwpCell cell;
-    cell.width = 2250;
-    cell.height = 1500;
-    cell.paragraphs.push_back(text_paragraph("7", 0));
-    number.cells.push_back(cell);
+    model::HwpTable number = one_cell_table_in_line(2250, 1500, "7");  // 30 px wide
 
     model::HwpParagraph line = text_paragraph("학교", 0);
     line.char_offsets = {0, 1};
@@ -679,16 +685,7 @@ TEST(PageLayout, HeaderTableInItsLineStandsWithinItsParagraphsMargins) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model::HwpTable t;
-        t.rows = t.cols = 1;
-        t.common.treat_as_char = true;
-        t.common.width = 15000;  // 200 px
-        t.common.height = 1500;
-        model::HwpCell cell;
-        cell.width = 15000;
-        cell.height = 1500;
-        cell.paragraphs.push_back(text_paragraph("칸", 0));
-        t.cells.push_back(cell);
+        model::HwpTable t = one_cell_table_in_line(15000, 1500, "칸");  // 200 px wide
         model::HwpParagraph holder = text_paragraph("", 0, 1500, 2);
         holder.char_count = 9;  // the table's 8 units, then the paragraph's end
         holder.controls.push_back(model::Control::make<model::ControlKind::Table>(t));
