@@ -192,6 +192,50 @@ TEST(Reflow, Tabs) {
     EXPECT_EQ(starts(q), (std::vector<uint32_t>{0, 6}));
 }
 
+TEST(Reflow, TabsGoToTheParagraphsStops) {
+    // Hangul 10 px, digits 5 px; the default step (48 px) alone would hold
+    // every one of these on one line except the three that fit only by the
+    // stop, and break none of them.
+    const std::u32string ten = U"가가가가가가가가가가";
+    struct Case {
+        const char* name;
+        std::u32string text;
+        double width;
+        std::vector<ResolvedTabStop> stops;
+        bool auto_right;
+        double margin_left;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        // A left stop at 150: 150 + 60 > 200, the line breaks in the text
+        // (the TAB takes 8 units).
+        {"left", U"가\t가가가가가가", 200, {{150, 0, 0}}, false, 0, {0, 14}},
+        // The stop counts from the paragraph's left edge, 20 px before the line.
+        {"left after margin", U"가\t가가가가가가", 200, {{150, 0, 0}}, false, 20, {0}},
+        // 170 px, then "가" ending at a right stop at 190: fits (the step would reach 202).
+        {"right", ten + U"가가가가가가가\t가", 200, {{190, 1, 0}}, false, 0, {0}},
+        // The same by the automatic right tab at the line's end.
+        {"auto right", ten + U"가가가가가가가\t가", 200, {}, true, 0, {0}},
+        // 160 px centred on 100 px: 20..180 (the step would reach 208).
+        {"centre", U"\t" + ten + U"가가가가가가", 200, {{100, 2, 0}}, false, 0, {0}},
+        // "12.5" with its point at 140: ends at 150 and fits; at 145 it ends
+        // at 155 and the TAB starts the next line (a right stop there would
+        // still fit it).
+        {"decimal fits", ten + U"\t12.5", 150, {{140, 3, 0}}, false, 0, {0}},
+        {"decimal breaks", ten + U"\t12.5", 150, {{145, 3, 0}}, false, 0, {0, 10}},
+        {"right same place", ten + U"\t12.5", 150, {{145, 1, 0}}, false, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        ResolvedStyleSet set = styles(10, 0, 1);
+        set.para_styles[0].tab_stops = c.stops;
+        set.para_styles[0].auto_tab_right = c.auto_right ? 1 : 0;
+        set.para_styles[0].margin_left = c.margin_left;
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.width, set, 96);
+        EXPECT_EQ(starts(p), c.want) << c.name;
+    }
+}
+
 TEST(Reflow, SpacesAfterABreakAreSkipped) {
     model::HwpParagraph p = para(U"가나다   라마바");
     reflow_paragraph(p, 40, styles(10, 0, 0), 96);

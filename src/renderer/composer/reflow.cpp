@@ -130,16 +130,29 @@ struct SegmentRule {
     }
 };
 
+// How a TAB advances: the default step, and the paragraph's stops, which
+// stand `origin_first` / `origin_other` px left of where the first / the
+// following lines start.
+struct TabRule {
+    double step = 48;
+    const std::vector<ResolvedTabStop>* stops = nullptr;
+    bool auto_right = false;
+    double origin_first = 0;
+    double origin_other = 0;
+
+    bool has_stops() const { return (stops && !stops->empty()) || auto_right; }
+};
+
 // Fills lines from the token list.
 class LineFiller {
 public:
     // Lines before the `narrow_from`-th and from the `narrow_lines`-th on
     // have `widen` more room.
     LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
-               int64_t avail_other, double tab_step, size_t narrow_lines = SIZE_MAX, int64_t widen = 0,
+               int64_t avail_other, const TabRule& tabs, size_t narrow_lines = SIZE_MAX, int64_t widen = 0,
                size_t narrow_from = 0)
-        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step),
-          narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen) {
+        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), tabs_(tabs),
+          step_(tabs.step), narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen) {
         for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
     }
 
@@ -180,7 +193,7 @@ private:
                 x_ += units(tok.width);
                 break;
             case Kind::Tab: {
-                const int64_t next = units(step_ * (std::floor(x_ / 75.0 / step_) + 1));
+                const int64_t next = tab_next(t, x_);
                 const double m2 = std::max(m_, tok.font_size);
                 if (next <= avail() || s_ >= tok.start) {
                     cand_ = Candidate{tok.start, x_, m2};
@@ -189,13 +202,13 @@ private:
                 } else if (!cand_) {
                     emit(s_, tok.start, m2);
                     s_ = tok.start;
-                    x_ = units(step_);
+                    x_ = tab_next(t, 0);
                     m_ = tok.font_size;
                 } else {
                     const Candidate c = *cand_;
                     emit(s_, c.end, c.m);
                     s_ = c.end;
-                    x_ = units(step_ * (std::floor((x_ - c.x) / 75.0 / step_) + 1));
+                    x_ = tab_next(t, x_ - c.x);
                     m_ = m2;
                 }
                 break;
@@ -250,6 +263,66 @@ private:
             }
         }
         split(tok);
+    }
+
+    // Where the TAB of token t, standing at x on the current line, sends the
+    // text after it: to a left stop; so that the text up to the next TAB ends
+    // at a right stop, is centred on a centre stop, or has its decimal point
+    // on a decimal stop; to the right edge by the automatic right tab; else
+    // by the default step. It never moves back.
+    int64_t tab_next(size_t t, int64_t x) const {
+        if (!tabs_.has_stops()) return units(step_ * (std::floor(x / 75.0 / step_) + 1));
+        const double origin = first_line_ ? tabs_.origin_first : tabs_.origin_other;
+        const double room = avail() / 75.0;
+        const double abs_x = origin + x / 75.0;
+        double target;
+        const auto hit = tabs_.stops ? next_tab_stop(*tabs_.stops, abs_x, room) : std::nullopt;
+        if (hit && hit->stop->tab_type == 0) {
+            target = hit->position - origin;
+        } else if (hit) {
+            const uint8_t type = hit->stop->tab_type;
+            const double w = type == 3 ? width_after_tab(t, decimal_point_after(t)) : width_after_tab(t, SIZE_MAX);
+            target = hit->position - origin - (type == 2 ? w / 2 : w);
+        } else if (tabs_.auto_right && room > abs_x + 0.5) {
+            target = room - origin - width_after_tab(t, SIZE_MAX);
+        } else {
+            target = (std::floor(abs_x / step_) + 1) * step_ - origin;
+        }
+        return std::max(x, units(target));
+    }
+
+    // Width of the text after the TAB of token t up to the next TAB or line
+    // break, or up to character `limit` when that comes first.
+    double width_after_tab(size_t t, size_t limit) const {
+        double w = 0;
+        for (size_t k = t + 1; k < tokens_.size(); ++k) {
+            const LineToken& o = tokens_[k];
+            if (o.kind == Kind::Tab || o.kind == Kind::LineBreak || o.start >= limit) break;
+            if (o.kind == Kind::Text && o.end > limit) {
+                for (size_t i = o.start; i < limit && i - o.start < o.char_widths.size(); ++i)
+                    w += o.char_widths[i - o.start];
+                break;
+            }
+            w += o.width;
+        }
+        return w;
+    }
+
+    // The character a decimal stop aligns after the TAB of token t: the
+    // first '.', else the end of the first number (digits, commas between
+    // them), else the next TAB or line break.
+    size_t decimal_point_after(size_t t) const {
+        const size_t from = tokens_[t].start + 1;
+        size_t end = from;
+        while (end < chars_.size() && chars_[end] != U'\t' && chars_[end] != U'\n') ++end;
+        for (size_t k = from; k < end; ++k)
+            if (chars_[k] == U'.') return k;
+        const auto digit = [&](size_t k) { return k < end && chars_[k] >= U'0' && chars_[k] <= U'9'; };
+        size_t k = from;
+        while (k < end && !digit(k)) ++k;
+        if (k == end) return end;
+        while (digit(k) || (k < end && chars_[k] == U',' && digit(k + 1))) ++k;
+        return k;
     }
 
     // Width of the tokens before token t that lie at or after the line start.
@@ -324,6 +397,7 @@ private:
     const std::vector<LineToken>& tokens_;
     const std::u32string& chars_;
     int64_t avail_first_, avail_other_;
+    TabRule tabs_;
     double step_;
     size_t narrow_from_;
     size_t narrow_lines_;
@@ -615,7 +689,16 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
 
     const bool any_wide = narrow_lines != SIZE_MAX || narrow_from > 0;
     const int64_t widen = any_wide ? std::max<int64_t>(units(wide_width) - units(width), 0) : 0;
-    LineFiller filler(tokens, chars, avail_first, avail_other, tab_step, narrow_lines, widen, narrow_from);
+    TabRule tabs;
+    tabs.step = tab_step;
+    if (ps) {
+        // The stops count from the paragraph's left text edge, as drawn.
+        tabs.stops = &ps->tab_stops;
+        tabs.auto_right = ps->auto_tab_right != 0;
+        tabs.origin_first = ps->margin_left + std::max(indent, 0.0) + head_first;
+        tabs.origin_other = ps->margin_left + std::max(-indent, 0.0) + head_other;
+    }
+    LineFiller filler(tokens, chars, avail_first, avail_other, tabs, narrow_lines, widen, narrow_from);
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in

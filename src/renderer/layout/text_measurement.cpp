@@ -201,10 +201,9 @@ double tab_target(const Measurer& m, double x, std::string_view text, size_t aft
     const double abs_x = st.line_x_offset + x;
     const bool stops = !st.tab_stops.empty() || st.auto_tab_right;
     if (!stops) return default_step_target(abs_x, m.step(), st.line_x_offset);
-    for (const ResolvedTabStop& stop : st.tab_stops) {
-        double sx = stop.position;
-        if (st.available_width > 0 && sx > st.available_width) sx = st.available_width;
-        if (!(sx > abs_x + 0.5)) continue;
+    if (const auto hit = next_tab_stop(st.tab_stops, abs_x, st.available_width)) {
+        const ResolvedTabStop& stop = *hit->stop;
+        const double sx = hit->position;
         const double rel = sx - st.line_x_offset;
         // The segment runs on into the following runs when no TAB ends it here.
         const bool open_end = text.find('\t', after_tab) == std::string_view::npos;
@@ -237,6 +236,15 @@ double tab_target(const Measurer& m, double x, std::string_view text, size_t aft
 double advance_to(double x, double target) { return (target > x) ? target : x; }
 
 }  // namespace
+
+std::optional<TabStopHit> next_tab_stop(const std::vector<ResolvedTabStop>& stops, double abs_x, double avail) {
+    for (const ResolvedTabStop& stop : stops) {
+        double sx = stop.position;
+        if (avail > 0 && sx > avail) sx = avail;
+        if (sx > abs_x + 0.5) return TabStopHit{&stop, sx};
+    }
+    return std::nullopt;
+}
 
 size_t decimal_align_offset(std::string_view text, size_t from) {
     size_t end = text.find('\t', from);

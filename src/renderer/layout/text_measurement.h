@@ -46,6 +46,14 @@ double measure_text_width(std::string_view text, const TextStyle& style);
 // commas between them), else the end of that stretch.
 size_t decimal_align_offset(std::string_view text, size_t from = 0);
 
+// The first tab stop right of `abs_x` (px from the paragraph's left text
+// edge), with its position held within `avail` when `avail` is positive.
+struct TabStopHit {
+    const ResolvedTabStop* stop = nullptr;
+    double position = 0.0;
+};
+std::optional<TabStopHit> next_tab_stop(const std::vector<ResolvedTabStop>& stops, double abs_x, double avail);
+
 // x after each character: one entry more than the text has characters, the
 // first 0. Inline tabs of the style are used for the first TABs.
 std::vector<double> compute_char_positions(std::string_view text, const TextStyle& style);

@@ -542,14 +542,11 @@ void ParagraphLayouter::note_tab_after(Line& ln, const std::string& text, const 
     const size_t last_tab = text.rfind('\t');
     const double w = text::measure_text_width(std::string_view(text).substr(0, last_tab), st);
     const double x = st.line_x_offset + w + 0.5;
-    for (const auto& stop : ps_.tab_stops) {
-        double s = stop.position;
-        if (ln.avail > 0 && s > ln.avail) s = ln.avail;
-        if (s > x) {
-            if (stop.tab_type == 1 || stop.tab_type == 2) ln.pending_tab = std::make_pair(stop.tab_type, s);
-            if (stop.tab_type == 3) ln.pending_tab = std::make_pair(uint8_t{4}, s);
-            return;
-        }
+    if (const auto hit = text::next_tab_stop(ps_.tab_stops, st.line_x_offset + w, ln.avail)) {
+        const uint8_t type = hit->stop->tab_type;
+        if (type == 1 || type == 2) ln.pending_tab = std::make_pair(type, hit->position);
+        if (type == 3) ln.pending_tab = std::make_pair(uint8_t{4}, hit->position);
+        return;
     }
     if (ps_.auto_tab_right && x < ln.avail) ln.pending_tab = std::make_pair(uint8_t{3}, ln.avail);
 }
