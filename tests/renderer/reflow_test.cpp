@@ -193,9 +193,7 @@ TEST(Reflow, Tabs) {
 }
 
 TEST(Reflow, TabsGoToTheParagraphsStops) {
-    // Hangul 10 px, digits 5 px; the default step (48 px) alone would hold
-    // every one of these on one line except the three that fit only by the
-    // stop, and break none of them.
+    // Hangul 10 px, digits 5 px, default step 48 px.
     const std::u32string ten = U"가가가가가가가가가가";
     struct Case {
         const char* name;
@@ -224,6 +222,10 @@ TEST(Reflow, TabsGoToTheParagraphsStops) {
         {"decimal fits", ten + U"\t12.5", 150, {{140, 3, 0}}, false, 0, {0}},
         {"decimal breaks", ten + U"\t12.5", 150, {{145, 3, 0}}, false, 0, {0, 10}},
         {"right same place", ten + U"\t12.5", 150, {{145, 1, 0}}, false, 0, {0}},
+        // No stops: the default steps count from the paragraph's edge too, so
+        // after a 20 px margin the TAB at 50 px goes to 76 px, not 96.
+        {"step", U"가가가가가\t" + ten + U"가가", 200, {}, false, 0, {0, 23}},
+        {"step after margin", U"가가가가가\t" + ten + U"가가", 200, {}, false, 20, {0}},
     };
     for (const Case& c : cases) {
         ResolvedStyleSet set = styles(10, 0, 1);

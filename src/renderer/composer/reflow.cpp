@@ -130,17 +130,15 @@ struct SegmentRule {
     }
 };
 
-// How a TAB advances: the default step, and the paragraph's stops, which
-// stand `origin_first` / `origin_other` px left of where the first / the
-// following lines start.
+// How a TAB advances: the paragraph's stops and the default steps, which
+// count from the paragraph's left text edge, `origin_first` / `origin_other`
+// px left of where the first / the following lines start.
 struct TabRule {
     double step = 48;
     const std::vector<ResolvedTabStop>* stops = nullptr;
     bool auto_right = false;
     double origin_first = 0;
     double origin_other = 0;
-
-    bool has_stops() const { return (stops && !stops->empty()) || auto_right; }
 };
 
 // Fills lines from the token list.
@@ -271,7 +269,6 @@ private:
     // on a decimal stop; to the right edge by the automatic right tab; else
     // by the default step. It never moves back.
     int64_t tab_next(size_t t, int64_t x) const {
-        if (!tabs_.has_stops()) return units(step_ * (std::floor(x / 75.0 / step_) + 1));
         const double origin = first_line_ ? tabs_.origin_first : tabs_.origin_other;
         const double room = avail() / 75.0;
         const double abs_x = origin + x / 75.0;
