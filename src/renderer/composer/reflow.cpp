@@ -278,7 +278,8 @@ private:
             target = hit->position - origin;
         } else if (hit) {
             const uint8_t type = hit->stop->tab_type;
-            const double w = type == 3 ? width_after_tab(t, decimal_point_after(t)) : width_after_tab(t, SIZE_MAX);
+            const size_t limit = type == 3 ? decimal_align_offset(chars_, tokens_[t].start + 1) : SIZE_MAX;
+            const double w = width_after_tab(t, limit);
             target = hit->position - origin - (type == 2 ? w / 2 : w);
         } else if (tabs_.auto_right && room > abs_x + 0.5) {
             target = room - origin - width_after_tab(t, SIZE_MAX);
@@ -303,23 +304,6 @@ private:
             w += o.width;
         }
         return w;
-    }
-
-    // The character a decimal stop aligns after the TAB of token t: the
-    // first '.', else the end of the first number (digits, commas between
-    // them), else the next TAB or line break.
-    size_t decimal_point_after(size_t t) const {
-        const size_t from = tokens_[t].start + 1;
-        size_t end = from;
-        while (end < chars_.size() && chars_[end] != U'\t' && chars_[end] != U'\n') ++end;
-        for (size_t k = from; k < end; ++k)
-            if (chars_[k] == U'.') return k;
-        const auto digit = [&](size_t k) { return k < end && chars_[k] >= U'0' && chars_[k] <= U'9'; };
-        size_t k = from;
-        while (k < end && !digit(k)) ++k;
-        if (k == end) return end;
-        while (digit(k) || (k < end && chars_[k] == U',' && digit(k + 1))) ++k;
-        return k;
     }
 
     // Width of the tokens before token t that lie at or after the line start.

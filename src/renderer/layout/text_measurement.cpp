@@ -246,11 +246,16 @@ std::optional<TabStopHit> next_tab_stop(const std::vector<ResolvedTabStop>& stop
     return std::nullopt;
 }
 
-size_t decimal_align_offset(std::string_view text, size_t from) {
-    size_t end = text.find('\t', from);
-    if (end == std::string_view::npos) end = text.size();
-    const size_t point = text.find('.', from);
-    if (point < end) return point;
+namespace {
+
+// The stretch runs from `from` to the next TAB or line break; the marks
+// looked for are ASCII, so UTF-8 bytes and code points are read alike.
+template <typename Text>
+size_t decimal_offset_in(Text text, size_t from) {
+    size_t end = from;
+    while (end < text.size() && text[end] != '\t' && text[end] != '\n') ++end;
+    for (size_t k = from; k < end; ++k)
+        if (text[k] == '.') return k;
     const auto digit = [&](size_t k) { return k < end && text[k] >= '0' && text[k] <= '9'; };
     size_t k = from;
     while (k < end && !digit(k)) ++k;
@@ -258,6 +263,11 @@ size_t decimal_align_offset(std::string_view text, size_t from) {
     while (digit(k) || (k < end && text[k] == ',' && digit(k + 1))) ++k;
     return k;
 }
+
+}  // namespace
+
+size_t decimal_align_offset(std::string_view text, size_t from) { return decimal_offset_in(text, from); }
+size_t decimal_align_offset(std::u32string_view text, size_t from) { return decimal_offset_in(text, from); }
 
 bool debug_tab_positions_enabled() {
     static const bool enabled = [] {

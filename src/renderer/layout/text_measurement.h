@@ -41,10 +41,12 @@ std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double s
 // Width of a run, with tab stops, auto right tab and default tab steps.
 double measure_text_width(std::string_view text, const TextStyle& style);
 
-// The byte offset, in `text` from `from` up to the next TAB, that a decimal
-// stop aligns: its first '.', else the end of its first number (digits,
-// commas between them), else the end of that stretch.
+// The offset, in `text` from `from` up to the next TAB or line break, that a
+// decimal stop aligns: its first '.', else the end of its first number
+// (digits, commas between them), else the end of that stretch. In bytes of
+// UTF-8 text or in code points.
 size_t decimal_align_offset(std::string_view text, size_t from = 0);
+size_t decimal_align_offset(std::u32string_view text, size_t from = 0);
 
 // The first tab stop right of `abs_x` (px from the paragraph's left text
 // edge), with its position held within `avail` when `avail` is positive.
