@@ -35,6 +35,26 @@ bool blocks_hold_content(const doc::BlockList& blocks) {
     return false;
 }
 
+// HWP sets a footnote's lines at their pitch, ends the note at its last
+// line's text and leaves the note shape's spacing between notes before the
+// next one. A word processor gives the room an exact line has over its
+// text to the space above it, so the room above a note's first line is all
+// there is between it and the note before: a first paragraph of one line of
+// text takes the spacing between notes there instead of its own line
+// spacing. A first line of several (one pitch for all of them) keeps it.
+void gap_before_footnote(const HwpToWordContext& ctx, doc::BlockList& blocks,
+                         std::span<const model::HwpParagraph> paragraphs) {
+    if (blocks.empty() || paragraphs.empty() || !single_text_line(ctx, paragraphs.front())) return;
+    const model::LineSeg& line = paragraphs.front().line_segs.front();
+    const int64_t pitch = int64_t{line.line_height} + line.line_spacing;
+    auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(blocks.front()).v);
+    if (!p || !p->props.line_spacing || p->props.line_spacing->rule != doc::LineSpacing::Rule::Exactly ||
+        std::lround(p->props.line_spacing->value * 100.0f) != pitch)
+        return;
+    const int32_t between = std::max<int32_t>(static_cast<int16_t>(ctx.footnote_shape.note_spacing), 0);
+    p->props.line_spacing->value = static_cast<float>(int64_t{line.line_height} + between) / 100.0f;
+}
+
 }  // namespace
 
 void record_text_box_link(HwpToWordContext& ctx, const model::DrawText& box, uint32_t story) {
@@ -141,6 +161,7 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
     auto it = ctx.document.parts.find(*id);
     if (it == ctx.document.parts.end()) return fail("MISSING_NOTE_PART");
     doc::BlockList& blocks = it->second.blocks;
+    if (foot) gap_before_footnote(ctx, blocks, paragraphs);
     for (const doc::BlockRef& b : blocks) {
         if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
             if (paragraph_has_note_ref(*p, kind, *id)) return id;

@@ -290,6 +290,47 @@ TEST(Stories, NoteMarksAreNeverDoubled) {
     EXPECT_EQ(shown(para_at(copy.parts.at(*id).blocks, 0)), "[noteRef]) note");
 }
 
+TEST(Stories, FootnoteLeavesTheSpacingBetweenNotesAboveItsFirstLine) {
+    // Lines of 10 pt text 16 pt apart; the note shape puts 2.83 pt between
+    // notes. A word processor's exact line has its room above the text, so
+    // a first paragraph of one line takes the gap between notes there; one
+    // of two lines keeps its pitch, as do the paragraphs after the first.
+    auto para = [](size_t lines) {
+        model::HwpParagraph p = own_number_paragraph(" note");
+        for (size_t i = 0; i < lines; ++i)
+            p.line_segs.push_back(model::LineSeg{.vertical_pos = static_cast<int32_t>(1600 * i), .line_height = 1000,
+                                                 .text_height = 1000, .line_spacing = 600});
+        return p;
+    };
+    struct Case {
+        std::vector<size_t> lines;
+        uint16_t between;
+        doc::NoteKind kind;
+        std::vector<float> pitches;
+    };
+    for (const Case& c : {Case{{1}, 283, doc::NoteKind::Footnote, {12.83f}},
+                          Case{{1, 1}, 283, doc::NoteKind::Footnote, {12.83f, 16.0f}},
+                          Case{{2}, 283, doc::NoteKind::Footnote, {16.0f}},
+                          Case{{1}, 0, doc::NoteKind::Footnote, {10.0f}},
+                          Case{{1}, 283, doc::NoteKind::Endnote, {16.0f}}}) {
+        Fixture fx;
+        fx.ctx.footnote_shape.note_spacing = c.between;
+        fx.ctx.endnote_shape.note_spacing = c.between;
+        std::vector<model::HwpParagraph> list;
+        for (size_t n : c.lines) list.push_back(para(n));
+        auto id = convert_note_to_word(fx.ctx, c.kind, list, 0, 0);
+        ASSERT_TRUE(id);
+        const doc::BlockList& blocks = fx.ctx.document.parts.at(*id).blocks;
+        ASSERT_EQ(blocks.size(), c.pitches.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const auto& ls = para_at(blocks, i).props.line_spacing;
+            ASSERT_TRUE(ls);
+            EXPECT_EQ(ls->rule, doc::LineSpacing::Rule::Exactly) << i;
+            EXPECT_NEAR(ls->value, c.pitches[i], 0.001f) << i << " of " << c.lines.size() << " " << c.between;
+        }
+    }
+}
+
 TEST(Stories, HeaderEndingInATableGetsAClosingParagraph) {
     for (auto kind : {doc::StoryKind::Header, doc::StoryKind::Footnote}) {
         Fixture fx;
