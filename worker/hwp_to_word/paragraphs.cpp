@@ -3,6 +3,7 @@
 // text holds it, tables split out of their paragraphs, and table captions.
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <type_traits>
 #include <unordered_map>
@@ -898,6 +899,33 @@ uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpPar
     }
 }
 
+// A word processor takes the left indent of a hanging paragraph for a tab
+// stop of its first line, which a TAB there goes to unless a stop of the
+// paragraph comes first; HWP goes on to the next default stop. The default
+// stops between the first line's start and the left indent become stops of
+// the paragraph, so that its first line's TAB stops where HWP's does.
+void keep_default_tabs_before_hanging_indent(const HwpToWordContext& ctx, const model::HwpParagraph& src,
+                                             doc::ParaProps& props) {
+    if (!props.indent_first || *props.indent_first >= 0.0f || props.numbering || ctx.hwp.sections.empty() ||
+        src.text.find('\t') == std::string::npos)
+        return;
+    const float step = static_cast<float>(ctx.hwp.sections.front().section_def.default_tab_stop) / 200.0f;
+    if (!(step >= 1.0f)) return;
+    const float left = props.indent_left.value_or(0.0f);
+    const float first = left + *props.indent_first;
+    // A stop of the paragraph past the first line's start takes the TAB in
+    // HWP as in a word processor, and no default stop counts before it.
+    std::vector<doc::TabStop> stops = props.tabs.value_or(std::vector<doc::TabStop>{});
+    if (std::ranges::any_of(stops, [&](const doc::TabStop& t) { return t.align != doc::TabAlign::Clear && t.pos > first; }))
+        return;
+    const size_t own = stops.size();
+    for (float pos = (std::floor(first / step) + 1.0f) * step; pos < left - 0.01f && stops.size() - own < 64; pos += step)
+        stops.push_back(doc::TabStop{pos, doc::TabAlign::Left, doc::TabLeader::None});
+    if (stops.size() == own) return;
+    std::ranges::stable_sort(stops, {}, &doc::TabStop::pos);
+    props.tabs = std::move(stops);
+}
+
 Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out,
                                    bool in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
@@ -906,6 +934,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     if (!props) return std::unexpected(std::move(props.error()));
     para.props = std::move(*props);
     apply_paragraph_line_spacing(ctx, src, para.props, in_cell);
+    keep_default_tabs_before_hanging_indent(ctx, src, para.props);
     if (src.style_id < ctx.hwp.doc_info.styles.size()) para.props.style = "HwpStyle" + std::to_string(src.style_id);
     if (src.break_type == 3) para.props.page_break_before = true;
     // A paragraph shape that begins its paragraphs on a new page (bit 19 of

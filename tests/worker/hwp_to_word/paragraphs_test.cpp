@@ -719,5 +719,53 @@ TEST(ParagraphNesting, FortyNestedTablesGiveNestingLimit) {
     EXPECT_EQ(r.error(), "NESTING_LIMIT");
 }
 
+// A word processor sends a hanging paragraph's first TAB to the left
+// indent when no stop of the paragraph comes first; HWP sends it to the
+// next default stop (40 pt here). The default stops before the left indent
+// become the paragraph's own.
+TEST(ParagraphTabs, DefaultStopsBeforeAHangingIndentAreKept) {
+    struct Case {
+        const char* name;
+        int32_t left, indent;  // stored twice over, as the paragraph shape holds them
+        std::string_view text;
+        std::vector<int32_t> own;  // stops of the paragraph shape
+        std::optional<std::vector<float>> stops;
+    };
+    const Case cases[] = {
+        {"hanging 26 pt from 26 pt", 5200, -5200, "1.\ttext", {}, std::vector<float>{40.0f}},
+        {"hanging 70 pt from 70 pt", 14000, -14000, "(a)\ttext", {}, std::vector<float>{80.0f, 120.0f}},
+        {"no TAB in the text", 5200, -5200, "1. text", {}, std::nullopt},
+        {"a first-line indent", 5200, 2000, "1.\ttext", {}, std::nullopt},
+        {"no default stop before the indent", 8000, -4000, "1.\ttext", {}, std::nullopt},
+        {"the paragraph's own stop", 5200, -5200, "1.\ttext", {9000}, std::vector<float>{45.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument d = small_document();
+        d.doc_info.para_shapes[0].margin_left = c.left;
+        d.doc_info.para_shapes[0].indent = c.indent;
+        if (!c.own.empty()) {
+            model::TabDef def;
+            for (int32_t pos : c.own) def.tabs.push_back(model::TabItem{.position = pos});
+            d.doc_info.tab_defs.push_back(def);
+        }
+        model::Section section;
+        section.section_def.default_tab_stop = 8000;
+        d.sections.push_back(section);
+        Fixture fx(std::move(d));
+        auto blocks = convert_paragraphs_to_word(fx.ctx, std::vector<model::HwpParagraph>{text_paragraph(c.text)});
+        ASSERT_TRUE(blocks);
+        const auto& tabs = para_at(*blocks, 0).props.tabs;
+        if (!c.stops) {
+            EXPECT_TRUE(!tabs || tabs->size() == c.own.size());
+            continue;
+        }
+        ASSERT_TRUE(tabs);
+        std::vector<float> got;
+        for (const doc::TabStop& t : *tabs) got.push_back(t.pos);
+        EXPECT_EQ(got, *c.stops);
+    }
+}
+
 }  // namespace
 }  // namespace mirn::hwp_to_word
