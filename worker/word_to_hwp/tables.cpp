@@ -184,7 +184,7 @@ bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
 // exact height and no spacing, which our HWP to DOCX direction writes for
 // the room HWP keeps above (kept with the table) and below a table: the
 // table's outer margins. One that draws something (borders, shading, a
-// number) stays a paragraph. So, around a table set as a character, does
+// number) stays a paragraph. So, below a table set as a character, does
 // one with borders of none (see convert_blocks_to_hwp).
 namespace {
 // Whether a paragraph's borders draw a line: sides set to none (nil or
@@ -572,20 +572,22 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     // The room below a table may hold more than its margin (the room of its
     // paragraph's line below it): the table takes as much below as it takes
     // above, and a paragraph of the rest's height stays.
-    // Around a table set as a character, a paragraph of that room with
+    // Below a table set as a character, a paragraph of that room with
     // borders of none stays a paragraph, as it did before such borders were
     // told from drawn ones: drel fits the line of such a table to the
     // table's height without its margins where the table grows past its
     // set height, and the text below moves down the page, even past its
-    // foot. A table set between lines breaks over pages with its margins
-    // on each part, as HWP sets it, so it takes that room whatever the
-    // borders say.
+    // foot. The room above always becomes the table's top margin: kept in a
+    // paragraph of its own it stays at the foot of a page the table does
+    // not fit on (drel keeps no paragraph with the next), and the table
+    // stands that much higher at the top of the next page than HWP sets it.
+    // A table set between lines breaks over pages with its margins on each
+    // part, as HWP sets it, so it takes that room whatever the borders say.
     const auto kept_by_borders = [](const doc::Block& block) {
         const auto* p = std::get_if<doc::Paragraph>(&block.v);
         return p && p->props.borders.has_value();
     };
     float above = 0.0f;         // the room held above the next block, a table (0: none)
-    size_t above_block = 0;     // the block holding that room
     float margin_above = 0.0f;  // of the table the last paragraph converted holds (0: none)
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
@@ -606,7 +608,6 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
         if (i + 1 < blocks.size() && in_flow(*blocks[i + 1]))
             if (const auto room = table_room_height(block, true)) {
                 above = *room;
-                above_block = i;
                 continue;
             }
         auto converted = rest ? convert_paragraph_content_to_hwp(ctx, *rest, id, depth + 1)
@@ -617,17 +618,8 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
         out.push_back(std::move(*converted));
         if (in_flow(block) && above > 0.0f) {
             model::HwpTable& t = *out.back().controls.front().table();
-            if (!t.common.treat_as_char || !kept_by_borders(*blocks[above_block])) {
-                t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
-                margin_above = above;
-            } else {
-                std::string room_id(id, 0, prefix);
-                room_id += std::to_string(above_block);
-                auto room = convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(blocks[above_block]->v),
-                                                             room_id, depth + 1);
-                if (!room) return std::unexpected(std::move(room.error()));
-                out.insert(out.end() - 1, std::move(*room));
-            }
+            t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
+            margin_above = above;
         }
         above = 0.0f;
     }

@@ -455,7 +455,7 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
 // above and below it: they become the table's outer margins, whether the
 // table goes between lines or (kept on one page) as a character; below it,
 // no more than above it. Other empty paragraphs stay paragraphs, as do
-// those with borders (of none too, around a table set as a character).
+// those with borders (of none too, below a table set as a character).
 TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     const auto room = [](float h, bool keep_next, float after = 0.0f,
                          std::optional<doc::BorderStyle> sides = std::nullopt) {
@@ -493,11 +493,14 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
          {room(2.85f, true, 0.0f, doc::BorderStyle::None), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Empty)},
          1, 285, 285},
         {"borders drawn above", {room(2.85f, true, 0.0f, doc::BorderStyle::Single), splits}, 2, 0, 0},
-        // Around a table set as a character, borders of none keep the
-        // paragraphs too.
+        // Below a table set as a character, borders of none keep the
+        // paragraph too; the room above goes into the top margin all the
+        // same, so the table takes it along to the next page.
         {"a table kept on one page, borders of none",
-         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, room(2.85f, false, 0.0f, doc::BorderStyle::None)}, 3,
-         0, 0},
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, room(2.85f, false, 0.0f, doc::BorderStyle::None)}, 2,
+         285, 0},
+        {"a table kept on one page, borders of none above only",
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, doc::make_block(text_paragraph("b"))}, 2, 285, 0},
         {"borders drawn below", {room(2.85f, true), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Single)}, 2,
          285, 0},
     };
