@@ -352,6 +352,11 @@ def combo_cases():
                              para([("각주 끝", 0)])])
     c["combo_table_in_footnote"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 10 + [
         para([(KO * 3, 0), tnote, (EN, 0), (KO, 0)])] + [para([(KO * 6, 0)])] * 10)
+    # A text box holding numbered paragraphs with spacing below them and a picture set in the line.
+    c["combo_text_box_list_picture"] = dict(pp=[{}, dict(heading=("NUMBER", 1, 0), nxt=1200)], images=img, body=[
+        para([text_box(20000, 16000, [para([("첫 항목 " + KO[:20], 0)], 1), para([("둘째 항목 " + EN[:9], 0)], 1),
+                                      para([picture(4000, 3000)]), para([("끝", 0)])]), (KO * 4, 0)])] + [
+        para([(KO * 5, 0)])] * 20)
     # A table inside a text box beside text, over two pages of text.
     box = text_box(20000, 11000, [para([("상자 속 표", 0)]), table_para(table(small, 2, 19000, 3200)),
                                   para([("상자 끝 " + EN[:9], 0)])])
@@ -380,7 +385,7 @@ def combo_cases():
     h2 = head("header", [para([("둘째 구역 머리말 " + EN[:9], 0)])])
     f2 = head("footer", [para(["<hp:run charPrIDRef=\"0\"><hp:t>쪽 </hp:t>" + page_num + "</hp:run>"])])
     c["combo_sections_columns_headers"] = dict(pp=[{}], first_extra=h1, body=[para(mixed_line(k)) for k in range(24)],
-                                               sections=[dict(cols=2, paper=(84188, 59528, "NARROWLY"),
+                                               sections=[dict(cols=2, paper=(59528, 84188, "NARROWLY"),
                                                               first_extra=h2 + f2,
                                                               body=[para([(KO * 3, 0)])] * 30),
                                                          dict(paper=(51592, 72852, "WIDELY"),
