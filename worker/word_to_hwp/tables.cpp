@@ -99,10 +99,11 @@ bool rows_keep_with_next(const WordToHwpContext& ctx, const doc::Table& table,
     return true;
 }
 
-// The room a line of paragraph p at a fixed pitch leaves beside its text
-// (HWPUNIT): the pitch less the height of its tallest characters. None
-// for a paragraph at another spacing or holding an object in its lines.
-std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+// The pitch (HWPUNIT) and the height of the tallest characters of
+// paragraph p set at a fixed pitch; none for a paragraph at another spacing
+// or holding an object in its lines.
+std::optional<std::pair<int32_t, int32_t>> fixed_pitch_and_text(const WordToHwpContext& ctx,
+                                                                const model::HwpParagraph& p) {
     const auto& shapes = ctx.document.doc_info.para_shapes;
     if (p.para_shape_id >= shapes.size() || shapes[p.para_shape_id].line_spacing_type != model::LineSpacingType::Fixed)
         return std::nullopt;
@@ -114,7 +115,23 @@ std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model
         if (r.char_shape_id < chars.size()) size = std::max(size, chars[r.char_shape_id].base_size);
     if (size <= 0) return std::nullopt;
     // The pitch is kept in half HWPUNITs.
-    return std::max<int32_t>(shapes[p.para_shape_id].line_spacing / 2 - size, 0);
+    return std::pair{shapes[p.para_shape_id].line_spacing / 2, size};
+}
+
+// The room a line of paragraph p at a fixed pitch leaves beside its text
+// (HWPUNIT): the pitch less the height of its tallest characters. None
+// for a paragraph at another spacing or holding an object in its lines.
+std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+    const auto set = fixed_pitch_and_text(ctx, p);
+    if (!set) return std::nullopt;
+    return std::max<int32_t>(set->first - set->second, 0);
+}
+
+// Whether paragraph p is set at a fixed pitch just as tall as its tallest
+// characters, its lines leaving no room beside their text.
+bool fixed_pitch_at_text_height(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+    const auto set = fixed_pitch_and_text(ctx, p);
+    return set && set->first == set->second;
 }
 
 // HWP sets a line at a fixed pitch at the top of its room, what the pitch
@@ -164,6 +181,34 @@ Status give_back_line_room(WordToHwpContext& ctx, const doc::CellProps& props, m
                 p.para_shape_id = *id;
             }
         }
+    }
+    // Further down, after a paragraph of one row at its text's height, the
+    // word cell sets the spacing HWP keeps below that row above the text of
+    // the next paragraphs at a pitch (our HWP to DOCX direction took it off
+    // the spacing after that row) and puts it back below the last of them:
+    // HWP, setting their room below their text, gets it back after that
+    // row, and the spacing after the last of them (or, at the cell's last
+    // paragraph, the bottom margin) gives back what stood for it.
+    for (size_t i = 1; i < paragraphs.size(); ++i) {
+        if (rooms[i] <= 0 || !fixed_pitch_at_text_height(ctx, paragraphs[i - 1])) continue;
+        const int32_t back = rooms[i];
+        size_t last = i;
+        while (last + 1 < paragraphs.size() && rooms[last + 1] > 0) ++last;
+        const auto add_after = [&](model::HwpParagraph& p, int32_t half_units) -> Status {
+            model::ParaShape shape = ctx.document.doc_info.para_shapes[p.para_shape_id];
+            shape.spacing_after = std::max(std::max(shape.spacing_after, 0) + half_units, 0);
+            const auto id = intern_para_shape(ctx, shape);
+            if (!id) return std::unexpected(id.error());
+            p.para_shape_id = *id;
+            return {};
+        };
+        if (auto given = add_after(paragraphs[i - 1], 2 * back); !given) return given;
+        if (last + 1 == paragraphs.size()) {
+            carried = std::max(carried, back);
+        } else if (auto taken = add_after(paragraphs[last], -2 * back); !taken) {
+            return taken;
+        }
+        i = last;
     }
     if ((named & 4u) && rooms.back() > carried && bottom < table_padding[3])
         bottom = static_cast<int16_t>(bottom + std::min<int32_t>(rooms.back() - carried, int32_t{table_padding[3]} - bottom));

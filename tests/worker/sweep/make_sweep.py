@@ -380,6 +380,15 @@ def combo_cases():
                                      body=[para([(KO * 6, 0)])] * 6 + [
                                          table_para(table(lrows, 2, 42000, 72000, inline=False)),
                                          para([(KO * 2, 0)], 1), para([(KO, 0)], 1)])
+    # Numbered paragraphs of two levels in the cells of a table broken over the page.
+    nrows = [[cell(r, 0, [para([(f"{r}번 항목", 0)], 1), para([(KO, 0)], 2), para([("둘째 " + EN[:10], 0)], 2)],
+                   21000, 6000),
+              cell(r, 1, [para([("다음 " + KO[:20], 0)], 1), para([("다음", 0)], 2)], 21000, 6000)]
+             for r in range(12)]
+    c["combo_numbers_in_split_cells"] = dict(pp=[{}, dict(heading=("NUMBER", 1, 0)), dict(heading=("NUMBER", 1, 1))],
+                                             body=[para([(KO * 6, 0)])] * 6 + [
+                                                 table_para(table(nrows, 2, 42000, 72000, inline=False)),
+                                                 para([(KO * 2, 0)], 1)])
     # Sections with their own columns, paper and headers.
     h1 = head("header", [para([("첫 구역 머리말", 0)])])
     h2 = head("header", [para([("둘째 구역 머리말 " + EN[:9], 0)])])

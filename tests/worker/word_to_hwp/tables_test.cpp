@@ -451,6 +451,54 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     }
 }
 
+// Below a row at its text's height, a word cell sets the room of the
+// following paragraphs at a pitch above their text, where HWP sets it
+// below: that room goes back after the row, and the spacing after the last
+// of those paragraphs gives back what stood for it there.
+TEST(Tables, CellGivesBackTheRoomBelowARowAtItsTextsHeight) {
+    const doc::CharProps ten{.size = 10.0f};
+    const auto exact = [&](std::string text, float pitch, float after = 0.0f) {
+        doc::Paragraph p = text_paragraph(text, ten);
+        p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, pitch};
+        p.props.space_after = after;
+        return doc::make_block(std::move(p));
+    };
+    const doc::Quad top_cut{0.0f, 5.1f, 1.41f, 5.1f};
+    const doc::Quad table_margins{1.41f, 5.1f, 1.41f, 5.1f};
+    struct Case {
+        const char* name;
+        std::optional<uint8_t> mask;
+        std::vector<doc::BlockRef> blocks;
+        std::vector<int32_t> after;  // each paragraph's spacing after (half HWPUNITs)
+    };
+    const std::vector<Case> cases = {
+        {"a row, a paragraph at a pitch, a row", 1, {exact("a", 10.0f), exact("b", 16.0f, 6.0f), exact("c", 10.0f)},
+         {1200, 0, 0}},
+        {"the paragraphs at a pitch reach the cell's last", 1, {exact("a", 10.0f), exact("b", 16.0f), exact("c", 16.0f)},
+         {1200, 0, 0}},
+        // A paragraph before that leaves room beside its text set its own
+        // lines so too; a row shorter than its text is no such row.
+        {"after a paragraph at a pitch", 1, {exact("a", 16.0f), exact("b", 16.0f)}, {0, 0}},
+        {"after a row shorter than its text", 1, {exact("a", 6.0f), exact("b", 16.0f)}, {0, 0}},
+        {"a cell naming all its sides", std::nullopt, {exact("a", 10.0f), exact("b", 16.0f, 6.0f), exact("c", 10.0f)},
+         {0, 1200, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        doc::Cell one;
+        one.props.margins = top_cut;
+        one.props.margins_mask = k.mask;
+        one.blocks = k.blocks;
+        const Converted got = convert(c, table({100.0f}, {row({one})}, {.cell_margins = table_margins}));
+        ASSERT_EQ(got.failure, "");
+        const model::HwpCell& hc = got.t.cells.at(0);
+        ASSERT_EQ(hc.paragraphs.size(), k.after.size());
+        for (size_t i = 0; i < k.after.size(); ++i)
+            EXPECT_EQ(c.info().para_shapes.at(hc.paragraphs[i].para_shape_id).spacing_after, k.after[i]) << i;
+    }
+}
+
 // The empty exact-height paragraphs around a table hold the room HWP keeps
 // above and below it: they become the table's outer margins, whether the
 // table goes between lines or (kept on one page) as a character; below it,
