@@ -99,10 +99,11 @@ bool rows_keep_with_next(const WordToHwpContext& ctx, const doc::Table& table,
     return true;
 }
 
-// The room a line of paragraph p at a fixed pitch leaves beside its text
-// (HWPUNIT): the pitch less the height of its tallest characters. None
-// for a paragraph at another spacing or holding an object in its lines.
-std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+// The pitch (HWPUNIT) and the height of the tallest characters of
+// paragraph p set at a fixed pitch; none for a paragraph at another spacing
+// or holding an object in its lines.
+std::optional<std::pair<int32_t, int32_t>> fixed_pitch_and_text(const WordToHwpContext& ctx,
+                                                                const model::HwpParagraph& p) {
     const auto& shapes = ctx.document.doc_info.para_shapes;
     if (p.para_shape_id >= shapes.size() || shapes[p.para_shape_id].line_spacing_type != model::LineSpacingType::Fixed)
         return std::nullopt;
@@ -114,7 +115,23 @@ std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model
         if (r.char_shape_id < chars.size()) size = std::max(size, chars[r.char_shape_id].base_size);
     if (size <= 0) return std::nullopt;
     // The pitch is kept in half HWPUNITs.
-    return std::max<int32_t>(shapes[p.para_shape_id].line_spacing / 2 - size, 0);
+    return std::pair{shapes[p.para_shape_id].line_spacing / 2, size};
+}
+
+// The room a line of paragraph p at a fixed pitch leaves beside its text
+// (HWPUNIT): the pitch less the height of its tallest characters. None
+// for a paragraph at another spacing or holding an object in its lines.
+std::optional<int32_t> fixed_pitch_room(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+    const auto set = fixed_pitch_and_text(ctx, p);
+    if (!set) return std::nullopt;
+    return std::max<int32_t>(set->first - set->second, 0);
+}
+
+// Whether paragraph p is set at a fixed pitch just as tall as its tallest
+// characters, its lines leaving no room beside their text.
+bool fixed_pitch_at_text_height(const WordToHwpContext& ctx, const model::HwpParagraph& p) {
+    const auto set = fixed_pitch_and_text(ctx, p);
+    return set && set->first == set->second;
 }
 
 // HWP sets a line at a fixed pitch at the top of its room, what the pitch
@@ -165,6 +182,34 @@ Status give_back_line_room(WordToHwpContext& ctx, const doc::CellProps& props, m
             }
         }
     }
+    // Further down, after a paragraph of one row at its text's height, the
+    // word cell sets the spacing HWP keeps below that row above the text of
+    // the next paragraphs at a pitch (our HWP to DOCX direction took it off
+    // the spacing after that row) and puts it back below the last of them:
+    // HWP, setting their room below their text, gets it back after that
+    // row, and the spacing after the last of them (or, at the cell's last
+    // paragraph, the bottom margin) gives back what stood for it.
+    for (size_t i = 1; i < paragraphs.size(); ++i) {
+        if (rooms[i] <= 0 || !fixed_pitch_at_text_height(ctx, paragraphs[i - 1])) continue;
+        const int32_t back = rooms[i];
+        size_t last = i;
+        while (last + 1 < paragraphs.size() && rooms[last + 1] > 0) ++last;
+        const auto add_after = [&](model::HwpParagraph& p, int32_t half_units) -> Status {
+            model::ParaShape shape = ctx.document.doc_info.para_shapes[p.para_shape_id];
+            shape.spacing_after = std::max(std::max(shape.spacing_after, 0) + half_units, 0);
+            const auto id = intern_para_shape(ctx, shape);
+            if (!id) return std::unexpected(id.error());
+            p.para_shape_id = *id;
+            return {};
+        };
+        if (auto given = add_after(paragraphs[i - 1], 2 * back); !given) return given;
+        if (last + 1 == paragraphs.size()) {
+            carried = std::max(carried, back);
+        } else if (auto taken = add_after(paragraphs[last], -2 * back); !taken) {
+            return taken;
+        }
+        i = last;
+    }
     if ((named & 4u) && rooms.back() > carried && bottom < table_padding[3])
         bottom = static_cast<int16_t>(bottom + std::min<int32_t>(rooms.back() - carried, int32_t{table_padding[3]} - bottom));
     return {};
@@ -184,7 +229,7 @@ bool sets_between_lines(const WordToHwpContext& ctx, const doc::Table& table,
 // exact height and no spacing, which our HWP to DOCX direction writes for
 // the room HWP keeps above (kept with the table) and below a table: the
 // table's outer margins. One that draws something (borders, shading, a
-// number) stays a paragraph. So, around a table set as a character, does
+// number) stays a paragraph. So, below a table set as a character, does
 // one with borders of none (see convert_blocks_to_hwp).
 namespace {
 // Whether a paragraph's borders draw a line: sides set to none (nil or
@@ -572,20 +617,22 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     // The room below a table may hold more than its margin (the room of its
     // paragraph's line below it): the table takes as much below as it takes
     // above, and a paragraph of the rest's height stays.
-    // Around a table set as a character, a paragraph of that room with
+    // Below a table set as a character, a paragraph of that room with
     // borders of none stays a paragraph, as it did before such borders were
     // told from drawn ones: drel fits the line of such a table to the
     // table's height without its margins where the table grows past its
     // set height, and the text below moves down the page, even past its
-    // foot. A table set between lines breaks over pages with its margins
-    // on each part, as HWP sets it, so it takes that room whatever the
-    // borders say.
+    // foot. The room above always becomes the table's top margin: kept in a
+    // paragraph of its own it stays at the foot of a page the table does
+    // not fit on (drel keeps no paragraph with the next), and the table
+    // stands that much higher at the top of the next page than HWP sets it.
+    // A table set between lines breaks over pages with its margins on each
+    // part, as HWP sets it, so it takes that room whatever the borders say.
     const auto kept_by_borders = [](const doc::Block& block) {
         const auto* p = std::get_if<doc::Paragraph>(&block.v);
         return p && p->props.borders.has_value();
     };
     float above = 0.0f;         // the room held above the next block, a table (0: none)
-    size_t above_block = 0;     // the block holding that room
     float margin_above = 0.0f;  // of the table the last paragraph converted holds (0: none)
     for (size_t i = 0; i < blocks.size(); ++i) {
         id.resize(prefix);
@@ -606,7 +653,6 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
         if (i + 1 < blocks.size() && in_flow(*blocks[i + 1]))
             if (const auto room = table_room_height(block, true)) {
                 above = *room;
-                above_block = i;
                 continue;
             }
         auto converted = rest ? convert_paragraph_content_to_hwp(ctx, *rest, id, depth + 1)
@@ -617,17 +663,8 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
         out.push_back(std::move(*converted));
         if (in_flow(block) && above > 0.0f) {
             model::HwpTable& t = *out.back().controls.front().table();
-            if (!t.common.treat_as_char || !kept_by_borders(*blocks[above_block])) {
-                t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
-                margin_above = above;
-            } else {
-                std::string room_id(id, 0, prefix);
-                room_id += std::to_string(above_block);
-                auto room = convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(blocks[above_block]->v),
-                                                             room_id, depth + 1);
-                if (!room) return std::unexpected(std::move(room.error()));
-                out.insert(out.end() - 1, std::move(*room));
-            }
+            t.outer_margin[2] = static_cast<int16_t>(std::lround(above * 100.0f));
+            margin_above = above;
         }
         above = 0.0f;
     }

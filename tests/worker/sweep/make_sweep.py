@@ -305,6 +305,152 @@ def cases():
     c.update(feature_cases())
     c.update(layout_cases())
     c.update(split_cases())
+    c.update(combo_cases())
+    return c
+
+
+def combo_cases():
+    """Several features together over several pages, as real documents mix them."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+    page_num = ('<hp:ctrl><hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="DIGIT" userChar="" prefixChar="" '
+                'suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+
+    def head(kind, paras):
+        return f'<hp:ctrl><hp:{kind} id="1" applyPageType="BOTH">{sub}' + "".join(paras) + f'</hp:subList></hp:{kind}></hp:ctrl>'
+
+    def rows_of(n, w=21000, text=KO, first=0):
+        return [[cell(r, 0, [para([(f"{r}번 줄 " + text, 0)])], w, 2000),
+                 cell(r, 1, [para([("가나다 " + EN[:12], 1 if r % 3 == 0 else 0)])], w, 2000)]
+                for r in range(first, first + n)]
+
+    def mixed_line(k):
+        return [(f"{k}. " + KO * 2, 0), (EN, 0), (KO, 0)]
+    # Two columns: a table broken over both column ends, footnotes before and after it.
+    fn = [note("foot", k + 1, [para([(f"각주 {k + 1} " + KO, 0)])]) for k in range(3)]
+    narrow = [[cell(r, k, [para([(f"{r}행 {k}열 " + ("ab" if k else "가"), 0)])], 10000, 2000) for k in range(2)]
+              for r in range(50)]
+    c["combo_columns2_split_table_footnotes"] = dict(pp=[{}], cols=2, body=[
+        para([(KO * 2, 0), fn[0], (EN, 0)]), para([(KO, 0), fn[1], (KO, 0)])] + [para([(KO * 2, 0)])] * 2 + [
+        table_para(table(narrow, 2, 20000, 100000, inline=False)), para([(KO, 0), fn[2], (KO * 2, 0)])]
+        + [para([(KO * 2, 0)])] * 6)
+    # A square picture beside text, then a table that breaks over the page.
+    c["combo_square_picture_split_table"] = dict(pp=[{}], images=img, body=[
+        para([picture(12000, 9000, inline=False, wrap="SQUARE"), (KO * 4, 0), (EN * 2, 0)]),
+        para([("그림 옆 문단 " * 20, 0)])] + [para([(KO * 5, 0)])] * 5 + [
+        table_para(table(rows_of(30), 2, 42000, 60000, inline=False)), para([(KO * 2, 0)])])
+    # A text box in the header, a footer with text, pages of mixed text.
+    hdr = head("header", [para([text_box(14000, 3000, [para([("머리 상자 " + EN[:10], 0)])]), ("머리말 글 ", 0)])])
+    ftr = head("footer", [para([("꼬리말 " * 3, 0)])])
+    c["combo_header_text_box"] = dict(pp=[{}], body=[para(mixed_line(k)) for k in range(34)], first_extra=hdr + ftr)
+    # A table inside a footnote, the note near a page end.
+    small = [[cell(r, k, [para([(f"주{r}{k} " + ("가나" if k else "ab"), 0)])], 10000, 1600) for k in range(2)]
+             for r in range(2)]
+    tnote = note("foot", 1, [para([("표 있는 각주 " + KO, 0)]), table_para(table(small, 2, 20000, 3200)),
+                             para([("각주 끝", 0)])])
+    c["combo_table_in_footnote"] = dict(pp=[{}], body=[para([(KO * 6, 0)])] * 10 + [
+        para([(KO * 3, 0), tnote, (EN, 0), (KO, 0)])] + [para([(KO * 6, 0)])] * 10)
+    # A text box holding numbered paragraphs with spacing below them and a picture set in the line.
+    c["combo_text_box_list_picture"] = dict(pp=[{}, dict(heading=("NUMBER", 1, 0), nxt=1200)], images=img, body=[
+        para([text_box(20000, 16000, [para([("첫 항목 " + KO[:20], 0)], 1), para([("둘째 항목 " + EN[:9], 0)], 1),
+                                      para([picture(4000, 3000)]), para([("끝", 0)])]), (KO * 4, 0)])] + [
+        para([(KO * 5, 0)])] * 20)
+    # A table inside a text box beside text, over two pages of text.
+    box = text_box(20000, 11000, [para([("상자 속 표", 0)]), table_para(table(small, 2, 19000, 3200)),
+                                  para([("상자 끝 " + EN[:9], 0)])])
+    c["combo_table_in_text_box"] = dict(pp=[{}], body=[para([box, (KO * 4, 0)])] + [
+        para([(KO * 5, 0), (EN, 0)])] * 20)
+    # Two columns: a table holding a nested table, broken over the column end.
+    inner = table([[cell(r, k, [para([(f"안{r}{k}", 0)])], 4000, 1500) for k in range(2)] for r in range(2)],
+                  2, 8000, 3000)
+    nest = [[cell(r, k, [para([(f"{r}행 {k}열", 0)])], 10000, 2000) for k in range(2)] for r in range(36)]
+    nest[14] = [cell(14, 0, [para([("바깥", 0)]), table_para(inner), para([("아래", 0)])], 10000, 7048),
+                cell(14, 1, [para([(KO[:10], 0)])], 10000, 7048)]
+    c["combo_columns2_nested_split"] = dict(pp=[{}], cols=2, body=[para([(KO * 2, 0)])] * 6 + [
+        table_para(table(nest, 2, 20000, 77048, inline=False)), para([(KO * 2, 0)])] + [para([(KO * 2, 0)])] * 4)
+    # Numbered and bulleted paragraphs inside the cells of a table that breaks over the page.
+    lrows = [[cell(r, 0, [para([(f"{r}번 항목", 0)], 1), para([(KO, 0)], 2), para([("둘째 " + EN[:10], 0)], 2)],
+                   21000, 6000),
+              cell(r, 1, [para([("글머리 " + KO[:20], 0)], 3), para([("다음", 0)], 3)], 21000, 6000)]
+             for r in range(12)]
+    c["combo_lists_in_cells"] = dict(pp=[{}, dict(heading=("NUMBER", 1, 0)), dict(heading=("NUMBER", 1, 1)),
+                                         dict(heading=("BULLET", 1, 0), left=1000)], bullets=["●"],
+                                     body=[para([(KO * 6, 0)])] * 6 + [
+                                         table_para(table(lrows, 2, 42000, 72000, inline=False)),
+                                         para([(KO * 2, 0)], 1), para([(KO, 0)], 1)])
+    # Numbered paragraphs of two levels in the cells of a table broken over the page.
+    nrows = [[cell(r, 0, [para([(f"{r}번 항목", 0)], 1), para([(KO, 0)], 2), para([("둘째 " + EN[:10], 0)], 2)],
+                   21000, 6000),
+              cell(r, 1, [para([("다음 " + KO[:20], 0)], 1), para([("다음", 0)], 2)], 21000, 6000)]
+             for r in range(12)]
+    c["combo_numbers_in_split_cells"] = dict(pp=[{}, dict(heading=("NUMBER", 1, 0)), dict(heading=("NUMBER", 1, 1))],
+                                             body=[para([(KO * 6, 0)])] * 6 + [
+                                                 table_para(table(nrows, 2, 42000, 72000, inline=False)),
+                                                 para([(KO * 2, 0)], 1)])
+    # Sections with their own columns, paper and headers.
+    h1 = head("header", [para([("첫 구역 머리말", 0)])])
+    h2 = head("header", [para([("둘째 구역 머리말 " + EN[:9], 0)])])
+    f2 = head("footer", [para(["<hp:run charPrIDRef=\"0\"><hp:t>쪽 </hp:t>" + page_num + "</hp:run>"])])
+    c["combo_sections_columns_headers"] = dict(pp=[{}], first_extra=h1, body=[para(mixed_line(k)) for k in range(24)],
+                                               sections=[dict(cols=2, paper=(59528, 84188, "NARROWLY"),
+                                                              first_extra=h2 + f2,
+                                                              body=[para([(KO * 3, 0)])] * 30),
+                                                         dict(paper=(51592, 72852, "WIDELY"),
+                                                              page=dict(left=5000, right=5000, top=6000, bottom=5000),
+                                                              body=[para([(KO * 4, 0), (EN, 1)])] * 14)])
+    # A footer table with the page number in a cell.
+    frows = [[cell(0, 0, [para([("문서 제목 " + EN[:5], 0)])], 28000, 1600),
+              cell(0, 1, [para(["<hp:run charPrIDRef=\"0\"><hp:t>- </hp:t>" + page_num + "<hp:t> -</hp:t></hp:run>"],
+                               1)], 14000, 1600)]]
+    c["combo_footer_table_page_number"] = dict(pp=[{}, dict(align="CENTER")],
+                                               first_extra=head("footer", [table_para(table(frows, 2, 42000, 1600))]),
+                                               body=[para([(KO * 6, 0)])] * 40)
+    # Two columns with a header and a page-numbered footer, a table set in the line and a square picture.
+    small4 = [[cell(r, k, [para([(f"칸{r}{k}", 0)])], 10000, 2000) for k in range(2)] for r in range(4)]
+    c["combo_columns2_header_table_picture"] = dict(pp=[{}, dict(align="CENTER")], cols=2, images=img,
+                                                    first_extra=h1 + head("footer", [para([
+                                                        "<hp:run charPrIDRef=\"0\"><hp:t>- </hp:t>" + page_num +
+                                                        "<hp:t> -</hp:t></hp:run>"], 1)]),
+                                                    body=[para([(KO * 2, 0)])] * 8 + [
+                                                        table_para(table(small4, 2, 20000, 8000)),
+                                                        para([picture(8000, 6000, inline=False, wrap="SQUARE"),
+                                                              (KO * 3, 0), (EN, 0)])] + [para([(KO * 3, 0)])] * 14)
+    # Pictures in the cells of a table broken over the page, with repeated header rows.
+    prows = [[cell(0, k, [para([("머리 칸", 0)])], 21000, 2000, header=True) for k in range(2)]]
+    prows += [[cell(r, 0, [para([(f"{r}번 그림", 0)]), para([picture(5000, 4000)])], 21000, 7000),
+               cell(r, 1, [para([(KO, 0)])], 21000, 7000)] for r in range(1, 12)]
+    c["combo_pictures_split_table_repeat"] = dict(pp=[{}], images=img, body=[para([(KO * 6, 0)])] * 4 + [
+        table_para(table(prows, 2, 42000, 79000, inline=False, repeat=1)), para([(KO * 2, 0)])])
+    # A numbered list with tab leaders and mixed text over pages, with a keep-with-next heading.
+    c["combo_list_tabs_keep_next"] = dict(
+        pp=[{}, dict(heading=("NUMBER", 1, 0), tab=2), dict(align="CENTER", keep_next=1, nxt=600)],
+        tabs=[(30000, "RIGHT", "DOT")],
+        body=[para([(KO * 6, 0)])] * 12 + [para([("목록 제목", 1)], 2)] +
+             [para([(f"항목 {k} " + KO[:12], 0), ("\t", 0), (f"{k * 3}쪽", 0)], 1) for k in range(30)])
+    # A text box in two columns beside text, an inline picture and a table broken over the column end.
+    c["combo_columns2_text_box_picture_table"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 3 + [
+        para([text_box(12000, 8000, [para([("상자 " * 6, 0)]), para([("둘째 " + EN[:9], 0)])]), (KO * 2, 0),
+              (EN, 1), (KO * 2, 0)]), para([(KO, 0), picture(6000, 4000), (KO * 2, 0)])] + [
+        para([(KO * 3, 0)])] * 8 + [table_para(table(narrow[:30], 2, 20000, 60000, inline=False)),
+                                    para([(KO * 2, 0)])])
+    # Two columns: a square picture, then a table broken over both column ends.
+    c["combo_columns2_square_picture_split_table"] = dict(pp=[{}], cols=2, images=img, body=[
+        para([picture(8000, 6000, inline=False, wrap="SQUARE"), (KO * 3, 0)])] + [para([(KO * 2, 0)])] * 4 + [
+        table_para(table(narrow[:44], 2, 20000, 88000, inline=False)), para([(KO * 2, 0)])])
+    # Header and footer with a long table whose header row repeats over three pages.
+    rrows = [[cell(0, k, [para([("머리 칸", 1)])], 21000, 2000, header=True) for k in range(2)]] + rows_of(70, first=1)
+    c["combo_header_footer_long_table"] = dict(pp=[{}], first_extra=head("header", [para([("머리말 " * 3, 0)])])
+                                               + head("footer", [para([("꼬리말 ", 0)])]),
+                                               body=[para([(KO * 4, 0)])] * 3 + [
+                                                   table_para(table(rrows, 2, 42000, 142000, inline=False, repeat=1)),
+                                                   para([(KO * 2, 0)])])
+    # A page break in two columns, then a section with other margins and one column.
+    c["combo_breaks_sections"] = dict(pp=[{}, dict(prev=1000)], cols=2, body=[para([(KO * 3, 0)])] * 7 + [
+        para([(KO * 2, 0)], 1, page_break=True)] + [para([(KO * 3, 0)])] * 8, sections=[
+        dict(page=dict(left=12000, right=6000, top=8000, bottom=8000),
+             body=[para([(KO * 5, 0)])] * 5 + [table_para(table(rows_of(6), 2, 42000, 12000)), para([(KO, 0)])])])
     return c
 
 

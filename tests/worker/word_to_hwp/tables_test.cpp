@@ -451,11 +451,59 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     }
 }
 
+// Below a row at its text's height, a word cell sets the room of the
+// following paragraphs at a pitch above their text, where HWP sets it
+// below: that room goes back after the row, and the spacing after the last
+// of those paragraphs gives back what stood for it there.
+TEST(Tables, CellGivesBackTheRoomBelowARowAtItsTextsHeight) {
+    const doc::CharProps ten{.size = 10.0f};
+    const auto exact = [&](std::string text, float pitch, float after = 0.0f) {
+        doc::Paragraph p = text_paragraph(text, ten);
+        p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, pitch};
+        p.props.space_after = after;
+        return doc::make_block(std::move(p));
+    };
+    const doc::Quad top_cut{0.0f, 5.1f, 1.41f, 5.1f};
+    const doc::Quad table_margins{1.41f, 5.1f, 1.41f, 5.1f};
+    struct Case {
+        const char* name;
+        std::optional<uint8_t> mask;
+        std::vector<doc::BlockRef> blocks;
+        std::vector<int32_t> after;  // each paragraph's spacing after (half HWPUNITs)
+    };
+    const std::vector<Case> cases = {
+        {"a row, a paragraph at a pitch, a row", 1, {exact("a", 10.0f), exact("b", 16.0f, 6.0f), exact("c", 10.0f)},
+         {1200, 0, 0}},
+        {"the paragraphs at a pitch reach the cell's last", 1, {exact("a", 10.0f), exact("b", 16.0f), exact("c", 16.0f)},
+         {1200, 0, 0}},
+        // A paragraph before that leaves room beside its text set its own
+        // lines so too; a row shorter than its text is no such row.
+        {"after a paragraph at a pitch", 1, {exact("a", 16.0f), exact("b", 16.0f)}, {0, 0}},
+        {"after a row shorter than its text", 1, {exact("a", 6.0f), exact("b", 16.0f)}, {0, 0}},
+        {"a cell naming all its sides", std::nullopt, {exact("a", 10.0f), exact("b", 16.0f, 6.0f), exact("c", 10.0f)},
+         {0, 1200, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c;
+        doc::Cell one;
+        one.props.margins = top_cut;
+        one.props.margins_mask = k.mask;
+        one.blocks = k.blocks;
+        const Converted got = convert(c, table({100.0f}, {row({one})}, {.cell_margins = table_margins}));
+        ASSERT_EQ(got.failure, "");
+        const model::HwpCell& hc = got.t.cells.at(0);
+        ASSERT_EQ(hc.paragraphs.size(), k.after.size());
+        for (size_t i = 0; i < k.after.size(); ++i)
+            EXPECT_EQ(c.info().para_shapes.at(hc.paragraphs[i].para_shape_id).spacing_after, k.after[i]) << i;
+    }
+}
+
 // The empty exact-height paragraphs around a table hold the room HWP keeps
 // above and below it: they become the table's outer margins, whether the
 // table goes between lines or (kept on one page) as a character; below it,
 // no more than above it. Other empty paragraphs stay paragraphs, as do
-// those with borders (of none too, around a table set as a character).
+// those with borders (of none too, below a table set as a character).
 TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
     const auto room = [](float h, bool keep_next, float after = 0.0f,
                          std::optional<doc::BorderStyle> sides = std::nullopt) {
@@ -493,11 +541,14 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
          {room(2.85f, true, 0.0f, doc::BorderStyle::None), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Empty)},
          1, 285, 285},
         {"borders drawn above", {room(2.85f, true, 0.0f, doc::BorderStyle::Single), splits}, 2, 0, 0},
-        // Around a table set as a character, borders of none keep the
-        // paragraphs too.
+        // Below a table set as a character, borders of none keep the
+        // paragraph too; the room above goes into the top margin all the
+        // same, so the table takes it along to the next page.
         {"a table kept on one page, borders of none",
-         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, room(2.85f, false, 0.0f, doc::BorderStyle::None)}, 3,
-         0, 0},
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, room(2.85f, false, 0.0f, doc::BorderStyle::None)}, 2,
+         285, 0},
+        {"a table kept on one page, borders of none above only",
+         {room(2.85f, true, 0.0f, doc::BorderStyle::None), whole, doc::make_block(text_paragraph("b"))}, 2, 285, 0},
         {"borders drawn below", {room(2.85f, true), splits, room(2.85f, false, 0.0f, doc::BorderStyle::Single)}, 2,
          285, 0},
     };
