@@ -166,6 +166,27 @@ void print_dump_lines_apart(std::string_view a, std::string_view b) {
     if (only_b.size() > kShown) fmt::print("  + ... {} more\n", only_b.size() - kShown);
 }
 
+// The structure dump without the lines that show a control's kept header
+// payload as read.
+std::string without_kept_payload_lines(std::string_view dump) {
+    std::string out;
+    out.reserve(dump.size());
+    while (!dump.empty()) {
+        const size_t end = dump.find('\n');
+        const std::string_view line = dump.substr(0, end == std::string_view::npos ? dump.size() : end + 1);
+        dump.remove_prefix(line.size());
+        const size_t lead = line.find_first_not_of(' ');
+        const std::string_view rest = lead == std::string_view::npos ? std::string_view{} : line.substr(lead);
+        // "[N]   [raw] ..." under the control's index.
+        const size_t mark = rest.find("]   [raw] ");
+        if (rest.starts_with('[') && mark != std::string_view::npos &&
+            rest.find_first_not_of("0123456789", 1) == mark)
+            continue;
+        out += line;
+    }
+    return out;
+}
+
 // Every paragraph's text, nested lists included, in walk order.
 std::vector<std::string> paragraph_texts(const drel::model::HwpDocument& doc) {
     std::vector<std::string> out;
@@ -306,8 +327,12 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
     failed += !texts.empty();
 
-    const std::string dump_a = drel::cli::dump_text(*reference);
-    const std::string dump_b = drel::cli::dump_text(*out_core);
+    // Between formats the kept header payload of a table (its "[raw]"
+    // line) is what one reader keeps and the other has not: it is left out.
+    const std::string dump_a = same_format ? drel::cli::dump_text(*reference)
+                                           : without_kept_payload_lines(drel::cli::dump_text(*reference));
+    const std::string dump_b = same_format ? drel::cli::dump_text(*out_core)
+                                           : without_kept_payload_lines(drel::cli::dump_text(*out_core));
     const bool same_dump = dump_a == dump_b;
     fmt::print("dump: {}\n", same_dump ? "same" : "differs");
     if (!same_dump) print_dump_lines_apart(dump_a, dump_b);
