@@ -208,6 +208,16 @@ std::vector<std::string> paragraph_text_differences(const drel::model::HwpDocume
     return out;
 }
 
+// The mark that drel composed a paragraph's lines is session state: the
+// file holds the lines, and its reader reads them as stored lines.
+void clear_reflow_marks(drel::model::HwpDocument& doc) {
+    auto clear = [](drel::model::HwpParagraph& p) { p.line_segs_reflowed = false; };
+    for (auto& s : doc.sections) {
+        drel::model::for_each_paragraph_deep(s.paragraphs, clear);
+        for (auto& mp : s.section_def.master_pages) drel::model::for_each_paragraph_deep(mp.paragraphs, clear);
+    }
+}
+
 // Reads OUT back and compares; returns the number of failed comparisons.
 int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_bytes,
           std::span<const uint8_t> out_bytes) {
@@ -232,6 +242,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     if (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx) {
         drel::model::HwpDocument copy = in_core.document;
         fmt::print("prepared: {}\n", drel::core::prepare_hwpx_copy_for_hwp5(in_core, copy));
+        clear_reflow_marks(copy);
         auto loaded = drel::core::load_model(std::move(copy), drel::core::SourceFormat::Hwpx);
         if (!loaded) {
             fmt::print("prepared copy: {}\n", drel::core::to_string(loaded.error()));
