@@ -50,6 +50,7 @@
 #include <fmt/format.h>
 
 #include "cli/console.h"
+#include "cli/dump_text.h"
 #include "cli/load.h"
 #include "cli/reports.h"
 #include "base/utf.h"
@@ -185,6 +186,15 @@ std::string without_kept_payload_lines(std::string_view dump) {
         out += line;
     }
     return out;
+}
+
+std::string document_dump(const drel::model::HwpDocument& doc) {
+    std::string text;
+    {
+        drel::cli::dump::Out o(&text);
+        drel::cli::write_dump(o, doc, {});
+    }
+    return text;
 }
 
 // Every paragraph's text, nested lists included, in walk order.
@@ -326,24 +336,28 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     // Between formats the texts are those of the shared form (an HWP 5
     // section definition carries a copy of the section's master pages).
     std::vector<std::string> texts;
+    std::optional<drel::model::HwpDocument> shared_a, shared_b;
     if (same_format) {
         texts = paragraph_text_differences(reference->document, out_core->document);
     } else {
-        drel::model::HwpDocument a = reference->document, b = out_core->document;
-        drel::cli::normalise_across_formats(a);
-        drel::cli::normalise_across_formats(b);
-        texts = paragraph_text_differences(a, b);
+        shared_a = reference->document;
+        shared_b = out_core->document;
+        drel::cli::normalise_across_formats(*shared_a);
+        drel::cli::normalise_across_formats(*shared_b);
+        texts = paragraph_text_differences(*shared_a, *shared_b);
     }
     fmt::print("text: {}\n", texts.empty() ? "same" : fmt::format("{} paragraphs differ", texts.size()));
     for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
     failed += !texts.empty();
 
-    // Between formats the kept header payload of a table (its "[raw]"
-    // line) is what one reader keeps and the other has not: it is left out.
+    // Between formats the dumps are those of the shared form too (a group
+    // member placed by its component, items numbered alike), less the kept
+    // header payload of a table (its "[raw]" line), which one reader keeps
+    // and the other has not.
     const std::string dump_a = same_format ? drel::cli::dump_text(*reference)
-                                           : without_kept_payload_lines(drel::cli::dump_text(*reference));
+                                           : without_kept_payload_lines(document_dump(*shared_a));
     const std::string dump_b = same_format ? drel::cli::dump_text(*out_core)
-                                           : without_kept_payload_lines(drel::cli::dump_text(*out_core));
+                                           : without_kept_payload_lines(document_dump(*shared_b));
     const bool same_dump = dump_a == dump_b;
     fmt::print("dump: {}\n", same_dump ? "same" : "differs");
     if (!same_dump) print_dump_lines_apart(dump_a, dump_b);
