@@ -50,6 +50,7 @@
 #include <fmt/format.h>
 
 #include "cli/console.h"
+#include "cli/dump_text.h"
 #include "cli/load.h"
 #include "cli/reports.h"
 #include "base/utf.h"
@@ -166,6 +167,36 @@ void print_dump_lines_apart(std::string_view a, std::string_view b) {
     if (only_b.size() > kShown) fmt::print("  + ... {} more\n", only_b.size() - kShown);
 }
 
+// The structure dump without the lines that show a control's kept header
+// payload as read.
+std::string without_kept_payload_lines(std::string_view dump) {
+    std::string out;
+    out.reserve(dump.size());
+    while (!dump.empty()) {
+        const size_t end = dump.find('\n');
+        const std::string_view line = dump.substr(0, end == std::string_view::npos ? dump.size() : end + 1);
+        dump.remove_prefix(line.size());
+        const size_t lead = line.find_first_not_of(' ');
+        const std::string_view rest = lead == std::string_view::npos ? std::string_view{} : line.substr(lead);
+        // "[N]   [raw] ..." under the control's index.
+        const size_t mark = rest.find("]   [raw] ");
+        if (rest.starts_with('[') && mark != std::string_view::npos &&
+            rest.find_first_not_of("0123456789", 1) == mark)
+            continue;
+        out += line;
+    }
+    return out;
+}
+
+std::string document_dump(const drel::model::HwpDocument& doc) {
+    std::string text;
+    {
+        drel::cli::dump::Out o(&text);
+        drel::cli::write_dump(o, doc, {});
+    }
+    return text;
+}
+
 // Every paragraph's text, nested lists included, in walk order.
 std::vector<std::string> paragraph_texts(const drel::model::HwpDocument& doc) {
     std::vector<std::string> out;
@@ -185,6 +216,16 @@ std::vector<std::string> paragraph_text_differences(const drel::model::HwpDocume
     for (size_t i = 0; i < std::min(ta.size(), tb.size()); ++i)
         if (ta[i] != tb[i]) out.push_back(fmt::format("paragraph {}: {} vs {}", i, drel::base::debug_quoted(ta[i]), drel::base::debug_quoted(tb[i])));
     return out;
+}
+
+// The mark that drel composed a paragraph's lines is session state: the
+// file holds the lines, and its reader reads them as stored lines.
+void clear_reflow_marks(drel::model::HwpDocument& doc) {
+    auto clear = [](drel::model::HwpParagraph& p) { p.line_segs_reflowed = false; };
+    for (auto& s : doc.sections) {
+        drel::model::for_each_paragraph_deep(s.paragraphs, clear);
+        for (auto& mp : s.section_def.master_pages) drel::model::for_each_paragraph_deep(mp.paragraphs, clear);
+    }
 }
 
 // Reads OUT back and compares; returns the number of failed comparisons.
@@ -211,6 +252,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     if (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx) {
         drel::model::HwpDocument copy = in_core.document;
         fmt::print("prepared: {}\n", drel::core::prepare_hwpx_copy_for_hwp5(in_core, copy));
+        clear_reflow_marks(copy);
         auto loaded = drel::core::load_model(std::move(copy), drel::core::SourceFormat::Hwpx);
         if (!loaded) {
             fmt::print("prepared copy: {}\n", drel::core::to_string(loaded.error()));
@@ -294,20 +336,28 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     // Between formats the texts are those of the shared form (an HWP 5
     // section definition carries a copy of the section's master pages).
     std::vector<std::string> texts;
+    std::optional<drel::model::HwpDocument> shared_a, shared_b;
     if (same_format) {
         texts = paragraph_text_differences(reference->document, out_core->document);
     } else {
-        drel::model::HwpDocument a = reference->document, b = out_core->document;
-        drel::cli::normalise_across_formats(a);
-        drel::cli::normalise_across_formats(b);
-        texts = paragraph_text_differences(a, b);
+        shared_a = reference->document;
+        shared_b = out_core->document;
+        drel::cli::normalise_across_formats(*shared_a);
+        drel::cli::normalise_across_formats(*shared_b);
+        texts = paragraph_text_differences(*shared_a, *shared_b);
     }
     fmt::print("text: {}\n", texts.empty() ? "same" : fmt::format("{} paragraphs differ", texts.size()));
     for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
     failed += !texts.empty();
 
-    const std::string dump_a = drel::cli::dump_text(*reference);
-    const std::string dump_b = drel::cli::dump_text(*out_core);
+    // Between formats the dumps are those of the shared form too (a group
+    // member placed by its component, items numbered alike), less the kept
+    // header payload of a table (its "[raw]" line), which one reader keeps
+    // and the other has not.
+    const std::string dump_a = same_format ? drel::cli::dump_text(*reference)
+                                           : without_kept_payload_lines(document_dump(*shared_a));
+    const std::string dump_b = same_format ? drel::cli::dump_text(*out_core)
+                                           : without_kept_payload_lines(document_dump(*shared_b));
     const bool same_dump = dump_a == dump_b;
     fmt::print("dump: {}\n", same_dump ? "same" : "differs");
     if (!same_dump) print_dump_lines_apart(dump_a, dump_b);

@@ -800,8 +800,11 @@ void normalise_across_formats(model::HwpDocument& doc) {
             if (e.extension) e.extension = lower_ascii(*e.extension);
         }
         // The kind, compression and state bits: the kind is data_type, the
-        // rest belongs to the compound file.
+        // rest belongs to the compound file, and so does the access state
+        // (an HWP 5 file records whether the item could be read; a package
+        // has no such word).
         e.attr = 0;
+        e.status = 0;
     }
     std::stable_sort(info.bin_data_list.begin(), info.bin_data_list.end(),
                      [](const BinDataEntry& a, const BinDataEntry& b) {

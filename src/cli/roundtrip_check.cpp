@@ -1,7 +1,11 @@
 #include "cli/roundtrip_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -32,7 +36,61 @@ std::string first_difference(std::span<const uint8_t> a, std::span<const uint8_t
     return fmt::format("{} vs {} bytes, first difference at {}", a.size(), b.size(), i);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the decimal number at the front of `s` (optional sign,
+// digits, optional fraction), 0 when there is none.
+size_t number_length(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    const size_t digits = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    bool any = i > digits;
+    if (i < s.size() && s[i] == '.') {
+        const size_t frac = ++i;
+        while (i < s.size() && is_digit(s[i])) ++i;
+        any = any || i > frac;
+    }
+    return any ? i : 0;
+}
+
 }  // namespace
+
+bool svgs_alike(std::string_view a, std::string_view b) {
+    constexpr double kNoise = 1e-6;
+    size_t i = 0, j = 0;
+    bool in_tag = false;  // numbers of the markup, not of the text drawn
+    while (i < a.size() && j < b.size()) {
+        if (!in_tag) {
+            if (a[i] != b[j]) return false;
+            in_tag = a[i] == '<';
+            ++i;
+            ++j;
+            continue;
+        }
+        if (a[i] == '>' && b[j] == '>') in_tag = false;
+        // A number starts here when it does not continue a name (so the
+        // digits of "x2" are compared as text).
+        const bool after_word_a = i > 0 && (std::isalnum(static_cast<unsigned char>(a[i - 1])) || a[i - 1] == '.');
+        const bool after_word_b = j > 0 && (std::isalnum(static_cast<unsigned char>(b[j - 1])) || b[j - 1] == '.');
+        const size_t na = after_word_a ? 0 : number_length(a.substr(i));
+        const size_t nb = after_word_b ? 0 : number_length(b.substr(j));
+        if (na > 0 && nb > 0) {
+            const std::string x(a.substr(i, na)), y(b.substr(j, nb));
+            if (x != y) {
+                const double dx = std::strtod(x.c_str(), nullptr), dy = std::strtod(y.c_str(), nullptr);
+                if (!(std::fabs(dx - dy) < kNoise)) return false;
+            }
+            i += na;
+            j += nb;
+            continue;
+        }
+        if (a[i] != b[j]) return false;
+        ++i;
+        ++j;
+    }
+    return i == a.size() && j == b.size();
+}
 
 std::expected<std::vector<StreamView>, std::string> hwp5_stream_views(std::span<const uint8_t> file) {
     auto cf = platform::CompoundFile::open(file, platform::CfbMode::Strict);
@@ -113,7 +171,7 @@ std::vector<std::string> compare_page_svgs(core::DocumentCore& a, core::Document
             if (sa.has_value() != sb.has_value()) out.push_back(fmt::format("page {}: renders on one side only", p + 1));
             continue;
         }
-        if (*sa != *sb)
+        if (*sa != *sb && !svgs_alike(*sa, *sb))
             out.push_back(fmt::format("page {}: SVG {}", p + 1,
                                       first_difference(std::span(reinterpret_cast<const uint8_t*>(sa->data()), sa->size()),
                                                        std::span(reinterpret_cast<const uint8_t*>(sb->data()), sb->size()))));

@@ -45,8 +45,14 @@ std::vector<RecordDifference> compare_record_streams(std::span<const uint8_t> a,
 // The DocInfo record stream of an HWP 5 file, as a reader sees it.
 std::expected<std::vector<uint8_t>, std::string> hwp5_doc_info_stream(std::span<const uint8_t> file);
 
+// Whether two page SVGs are the same drawing: equal apart from numbers
+// that differ by less than a millionth (of a pixel, mostly), the last bits
+// of the same sum added up in another order.
+bool svgs_alike(std::string_view a, std::string_view b);
+
 // "page N: ..." lines for pages that differ (and a line when the counts
-// differ), rendering every page of both cores.
+// differ), rendering every page of both cores; pages alike by svgs_alike
+// do not differ.
 std::vector<std::string> compare_page_svgs(core::DocumentCore& a, core::DocumentCore& b);
 
 // The text of `drel dump` for a loaded document.

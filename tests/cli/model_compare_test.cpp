@@ -47,8 +47,11 @@ TEST(ModelCompare, BinDataItemsPairByContent) {
     model::HwpDocument hwp5 = with_paragraph(), hwpx = with_paragraph();
     const model::Bytes x{1, 2, 3}, y{4, 5};
     hwp5.bin_data_contents = {model::BinDataContent::in_memory(3, y, "BMP"), model::BinDataContent::in_memory(1, x, "jpg")};
+    // The second as an HWP 5 file records an item that was read (access
+    // state 1): the state belongs to the compound file.
     hwp5.doc_info.bin_data_list = {{.extension = "BMP", .attr = 1, .id = 3, .data_type = model::BinDataType::Embedding},
-                                   {.extension = "jpg", .attr = 1, .id = 1, .data_type = model::BinDataType::Embedding}};
+                                   {.extension = "jpg", .attr = 0x0101, .id = 1, .data_type = model::BinDataType::Embedding,
+                                    .status = 1}};
     first(hwp5).controls.push_back(Control::make<ControlKind::Picture>(picture(2)));
     hwpx.bin_data_contents = {model::BinDataContent::in_memory(1, x, "jpg"), model::BinDataContent::in_memory(2, y, "bmp")};
     hwpx.doc_info.bin_data_list = {{.extension = "jpg", .id = 1, .data_type = model::BinDataType::Embedding},

@@ -289,6 +289,31 @@ TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
     std::filesystem::remove(log);
 }
 
+// Saved as HWPX, an HWP 5 document's structure dump is compared in the form
+// both formats share: a group member placed by its component (HWP 5 stores
+// no placement of its own for members) and a table without the header
+// payload only the HWP 5 reader keeps, items numbered alike. Nothing else
+// differs in these.
+TEST(Hwp5WriteCorpus, ResaveCheckToHwpxComparesTheSharedDump) {
+    DREL_REQUIRE_CORPUS();
+    const std::filesystem::path out = ::drel::testing::temp_root() /
+                                      fmt::format("drel-resave-dump-{}.hwpx", ::getpid());
+    const std::filesystem::path log = out.string() + ".log";
+    for (const char* name : {"hwp5/hwplib__group-container.hwp", "hwp5/nodehwp__naver-estimate.hwp",
+                             "hwp5/pyhwp__sample-5017-pics.hwp"}) {
+        const std::string cmd = fmt::format("'{}' '{}' '{}' --check >'{}' 2>&1", DREL_RESAVE,
+                                            (corpus_dir() / name).string(), out.string(), log.string());
+        (void)std::system(cmd.c_str());
+        std::ifstream in(log);
+        std::string line, dump;
+        while (std::getline(in, line))
+            if (line.starts_with("dump: ")) dump = line;
+        EXPECT_EQ(dump, "dump: same") << name;
+    }
+    std::filesystem::remove(out);
+    std::filesystem::remove(log);
+}
+
 TEST(Hwp5WriteCorpus, MovedPictureAndTableSurviveReload) {
     DREL_REQUIRE_CORPUS();
     {

@@ -24,6 +24,7 @@ struct Counts {
     size_t style_languages = 0;  // styles of language 0 (written as Korean, 1042)
     size_t check_bullets = 0;    // bullets with a check-box character
     size_t storages = 0;         // BinData items that are OLE storages
+    size_t unnumbered_links = 0; // linked files without an id (as HWP 5 reads them)
     size_t field_attrs = 0;      // fields with an additional attribute byte
     size_t field_commands = 0;   // field commands holding characters XML cannot hold
     size_t ruby_aligns = 0;      // ruby texts aligned other than left, right or centre
@@ -171,7 +172,12 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
         n.style_languages += s.lang_id == 0 ? 1 : 0;
     }
     for (const auto& b : info.bullets) n.check_bullets += (b.check_bullet_char != 0 && b.check_bullet_char != 0xFFFF) ? 1 : 0;
-    for (const auto& e : info.bin_data_list) n.storages += e.data_type == model::BinDataType::Storage ? 1 : 0;
+    for (const auto& e : info.bin_data_list) {
+        n.storages += e.data_type == model::BinDataType::Storage ? 1 : 0;
+        // The package lists a linked file under its id; HWP 5 names it by
+        // its place in the list and gives it none.
+        n.unnumbered_links += e.data_type == model::BinDataType::Link && e.id == 0 ? 1 : 0;
+    }
 
     auto visit = [&](const model::HwpParagraph& p) { note_paragraph(p, n); };
     for (const auto& s : doc.sections) {
@@ -193,6 +199,8 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
     lose(n.check_bullets, "bullet check character", "bullet(s) have a check-box character; hh:bullet has no place for it");
     lose(n.storages, "BinData kind",
          "BinData item(s) are OLE storages; the package does not tell them from other embedded items");
+    lose(n.unnumbered_links, "linked file",
+         "linked BinData item(s) have no id to list them under in content.hpf; their paths are not written");
     lose(n.field_attrs, "field attribute", "field(s) hold an additional attribute byte; hp:fieldBegin has no place for it");
     lose(n.field_commands, "field command",
          "field command(s) hold characters XML cannot hold; they are written as U+FFFD");

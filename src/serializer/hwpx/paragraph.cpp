@@ -351,10 +351,13 @@ std::string write_auto_num_ctrl_xml(const model::AutoNumber& an) {
     const size_t t = size_t(an.number_type);
     const std::string_view type = t < std::size(kTypes) ? kTypes[t] : "PAGE";
     const std::string_view format = an.format <= 7 ? kFormats[an.format] : "DIGIT";
+    // The number the document gives it; one that reading does not count (the
+    // total page count) keeps the number the file held.
+    const uint16_t number = an.number != 0 ? an.number : an.stored_number;
     return fmt::format(
         "<hp:ctrl><hp:autoNum num=\"{}\" numType=\"{}\"><hp:autoNumFormat type=\"{}\" userChar=\"{}\" "
         "prefixChar=\"{}\" suffixChar=\"{}\" supscript=\"{}\"/></hp:autoNum></hp:ctrl>",
-        an.number, type, format, format_char_code(an.user_symbol), format_char_code(an.prefix_char),
+        number, type, format, format_char_code(an.user_symbol), format_char_code(an.prefix_char),
         format_char_code(an.suffix_char), an.superscript ? 1 : 0);
 }
 

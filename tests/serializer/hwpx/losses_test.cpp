@@ -127,6 +127,17 @@ TEST(HwpxLosses, EachClassIsNamedOnceAndCarriedValuesAreNot) {
         {"OLE storage item",
          [](model::HwpDocument& d) { d.doc_info.bin_data_list.push_back(model::BinDataEntry{.data_type = model::BinDataType::Storage}); },
          "BinData kind"},
+        {"linked file as HWP 5 reads it (no id)",
+         [](model::HwpDocument& d) {
+             d.doc_info.bin_data_list.push_back(model::BinDataEntry{.abs_path = "C:\\clip.avi", .data_type = model::BinDataType::Link});
+         },
+         "linked file"},
+        {"linked file as a package lists it",
+         [](model::HwpDocument& d) {
+             d.doc_info.bin_data_list.push_back(
+                 model::BinDataEntry{.abs_path = "C:\\clip.avi", .id = 1, .data_type = model::BinDataType::Link});
+         },
+         ""},
         {"field attribute byte", field([](model::Field& f) { f.extra_attr = 9; }), "field attribute"},
         {"field command with a control character", field([](model::Field& f) { f.command = "Help:\x13"; }),
          "field command"},

@@ -144,6 +144,18 @@ TEST(HwpxSectionWriter, RunTexts) {
              R"(<hp:run charPrIDRef="0"><hp:ctrl><hp:autoNum num="1" numType="TOTAL_PAGE"><hp:autoNumFormat type="DIGIT" userChar="" prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl><hp:t>x</hp:t></hp:run>)"});
     }
     {
+        // Read from HWP 5: reading does not count the total pages, so only
+        // the number the file held is there.
+        auto p = paragraph(" x", {0, 8}, 10);
+        model::AutoNumber an;
+        an.stored_number = 3;
+        an.number_type = model::NumberType::TotalPage;
+        p.controls.push_back(Control::make<ControlKind::AutoNumber>(an));
+        cases.push_back(
+            {"total-page auto number as read from HWP 5", std::move(p),
+             R"(<hp:run charPrIDRef="0"><hp:ctrl><hp:autoNum num="3" numType="TOTAL_PAGE"><hp:autoNumFormat type="DIGIT" userChar="" prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl><hp:t>x</hp:t></hp:run>)"});
+    }
+    {
         auto p = paragraph("ab", {0, 1}, 3);
         p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
         cases.push_back(
