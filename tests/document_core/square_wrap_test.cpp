@@ -559,3 +559,90 @@ TEST(SquareWrap, StoredLinesBesideASquareObjectAreDrawnAsComposed) {
 }
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// The placement of the object paragraph `para` holds.
+model::CommonObjAttr& object_common(model::HwpDocument& doc, size_t para) {
+    model::Control& c = doc.sections[0].paragraphs[para].controls[0];
+    if (model::Picture* pic = c.picture()) return pic->common;
+    if (model::HwpTable* t = c.table()) return t->common;
+    return c.shape()->common();
+}
+
+// The boxes of the pictures, tables and drawing objects drawn on a page.
+std::vector<layout::BoundingBox> drawn_objects(DocumentCore& core, uint32_t page) {
+    std::vector<layout::BoundingBox> out;
+    auto tree = build_page_tree(core, page, false);
+    EXPECT_TRUE(tree);
+    if (!tree) return out;
+    for (const auto kind : {layout::RenderNodeKind::Image, layout::RenderNodeKind::Table,
+                            layout::RenderNodeKind::Rectangle})
+        for (const auto* node : layout::find_render_nodes(tree->root, kind)) out.push_back(node->bbox);
+    return out;
+}
+
+// Every line of the document drawn once, inside the body of its page, none
+// over an object of that page; every object inside the body too.
+void expect_sound_pages(DocumentCore& core, const std::string& what) {
+    size_t lines = 0;
+    for (const auto& p : core.document.sections[0].paragraphs) lines += p.line_segs.size();
+    const std::vector<DrawnLine> drawn = drawn_lines(core);
+    std::map<std::pair<size_t, size_t>, int> times;
+    for (const DrawnLine& d : drawn) ++times[{d.para, d.line}];
+    EXPECT_EQ(times.size(), lines) << what;
+    for (const auto& [at, n] : times) EXPECT_EQ(n, 1) << what << ", paragraph " << at.first << " line " << at.second;
+    for (uint32_t page = 0; page < page_count(core); ++page) {
+        const std::vector<layout::BoundingBox> objects = drawn_objects(core, page);
+        for (const layout::BoundingBox& o : objects)
+            EXPECT_LE(o.y + o.height, kBodyBottom + 1.0) << what << ", object on page " << page;
+        for (const DrawnLine& d : drawn) {
+            if (d.page != page) continue;
+            const std::string at = what + ", page " + std::to_string(d.page) + " paragraph " +
+                                   std::to_string(d.para) + " line " + std::to_string(d.line);
+            EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
+            for (const layout::BoundingBox& o : objects) {
+                const bool across = d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                                    d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5;
+                EXPECT_FALSE(across) << at << " runs over the object at y " << o.y;
+            }
+        }
+    }
+}
+
+// A top-and-bottom object at the top of a paragraph holding more text than
+// a page: the lines below the object fill the rest of its page and run on
+// over the next ones; where the object does not fit, the paragraph begins on
+// the next page.
+TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectRunOnOverThePages) {
+    struct TallCase {
+        const char* name;
+        Object object;
+        int fillers;
+        bool moves_on;
+    };
+    using enum Object;
+    for (const TallCase& c : {TallCase{"picture mid-page", Picture, 10, false},
+                              TallCase{"picture near the foot", Picture, 40, false},
+                              TallCase{"picture at the foot", Picture, 46, true},
+                              TallCase{"box near the foot", Box, 40, false},
+                              TallCase{"box at the foot", Box, 46, true}}) {
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers, 1500);
+        object_common(doc, size_t(c.fillers)).text_wrap = model::TextWrap::TopAndBottom;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        // The object on the page the paragraph starts on.
+        std::optional<DrawnLine> first;
+        for (const DrawnLine& d : drawn_lines(*core))
+            if (d.para == size_t(c.fillers) && d.line == 0) first = d;
+        ASSERT_TRUE(first) << c.name;
+        EXPECT_EQ(first->page, c.moves_on ? 1u : 0u) << c.name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, uint32_t(first->page));
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        EXPECT_NEAR(first->box.y, objects[0].y + objects[0].height, 1.0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -360,6 +360,11 @@ private:
     // top and bottom, that would hang below the foot: the line holding the
     // object goes on to the next column or page, where it fits.
     bool composed_object_overflows(size_t i) const;
+    // How far below the top of paragraph i (its spacing before aside) the
+    // objects drel's composed lines go below reach: a picture or drawing
+    // object set top and bottom from above the paragraph's first line sends
+    // every line below it. 0 when there is none.
+    double composed_lines_lead(size_t i) const;
     // A square-wrapped paper-anchored picture that starts below the text
     // placed so far: the lines above it stay where they are, and the first
     // line that would reach its top goes below it. Top and bottom from the
@@ -1269,7 +1274,10 @@ void Paginator::place_text(size_t i, double h) {
     double tl = segs.empty() ? 0.0 : px(segs.back().line_spacing);
     if (h + current_height_ > r && h * 0.5 > r - current_height_) tl = 0.0;
     const size_t lines = m ? m->line_heights.size() : 0;
-    if (r + 0.5 >= h - tl + current_height_ || lines == 0) {
+    // Lines that start below an object of the paragraph take its room
+    // above them in the first piece.
+    const double lead = composed_lines_lead(i);
+    if (r + 0.5 >= h + lead - tl + current_height_ || lines == 0) {
         items_.push_back(PageItem::FullParagraph{i});
         current_height_ += h;
         return;
@@ -1279,13 +1287,14 @@ void Paginator::place_text(size_t i, double h) {
     // next column when it fits there; only one taller than a column splits.
     const ResolvedParaStyle* style = para_style(p);
     const bool kept_whole = style && style->keep_lines && h - tl <= avail() + 0.5;
-    if ((current_height_ >= r || m->line_heights[0] > std::max(r - current_height_, 0.0) || kept_whole) &&
+    if ((current_height_ >= r || m->line_heights[0] + lead > std::max(r - current_height_, 0.0) || kept_whole) &&
         column_has_items())
         advance();
     size_t s = 0;
     for (;;) {
-        const double budget = s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before, 0.0)
-                                     : std::max(avail(), 0.0);
+        const double budget =
+            s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
+                   : std::max(avail(), 0.0);
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
@@ -1303,7 +1312,7 @@ void Paginator::place_text(size_t i, double h) {
                 continue;
             }
         }
-        const double piece = (s == 0 ? m->spacing_before : 0.0) + advances(i, s, e) +
+        const double piece = (s == 0 ? m->spacing_before + lead : 0.0) + advances(i, s, e) +
                              (e == lines ? m->spacing_after : 0.0);
         if (s == 0 && e == lines) {
             if (!items_.empty() &&
@@ -1475,6 +1484,25 @@ bool Paginator::composed_object_overflows(size_t i) const {
         if (current_height_ + foot > std::max(avail(), 0.0) + 0.5 && foot <= body_height()) return true;
     }
     return false;
+}
+
+double Paginator::composed_lines_lead(size_t i) const {
+    const HwpParagraph& p = paras_[i];
+    if (!p.line_segs_reflowed || p.line_segs.empty()) return 0.0;
+    double lead = 0.0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::Picture* pic = ir::picture(c))
+            cm = &pic->common;
+        else if (const model::ShapeObject* s = ir::shape(c))
+            cm = &ir::shape_common(*s);
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
+            px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) > 0.0)
+            continue;
+        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + px(cm->margins[3]));
+    }
+    return lead;
 }
 
 // The advances of lines [a, b) of paragraph i set from the paragraph's top,
