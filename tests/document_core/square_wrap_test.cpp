@@ -400,14 +400,20 @@ TEST(SquareWrap, ComposedLinesNearThePageFootAreAllDrawnBesideOrBelowTheObject) 
         const char* name;
         Object object;
         int fillers;
+        size_t cell_lines = 0;  // lines in the table's cell, more than its stated height holds
     };
     using enum Object;
     for (const FootCase& c : {FootCase{"picture mid-page", Picture, 10}, FootCase{"picture near the foot", Picture, 37},
                               FootCase{"picture at the foot", Picture, 43}, FootCase{"box near the foot", Box, 37},
                               FootCase{"box at the foot", Box, 43}, FootCase{"table mid-page", Table, 10},
                               FootCase{"table near the foot", Table, 37},
-                              FootCase{"table moved to the next page", Table, 47}}) {
-        auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
+                              FootCase{"table moved to the next page", Table, 47},
+                              FootCase{"grown table reaching the foot", Table, 42, 8}}) {
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers);
+        if (c.cell_lines > 0)
+            doc.sections[0].paragraphs[size_t(c.fillers)].controls[0].table()->cells[0].paragraphs =
+                drel::testing::pg::block_table({c.cell_lines}).cells[0].paragraphs;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         const auto& paras = core->document.sections[0].paragraphs;
         const size_t host = size_t(c.fillers);
