@@ -650,5 +650,50 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectRunOnOverThePages) {
     }
 }
 
+// A square object at the top of a paragraph whose text runs on past the
+// page: the object and the lines beside and below it that fit stay on the
+// page the paragraph starts on, the rest run on across the next page. Read
+// back as stored lines, they are drawn at the same places.
+TEST(SquareWrap, ComposedLinesBesideASquareObjectRunOnPastThePageFoot) {
+    struct LongCase {
+        const char* name;
+        Object object;
+        int fillers;
+    };
+    using enum Object;
+    for (const LongCase& c : {LongCase{"picture", Picture, 37}, LongCase{"box", Box, 37},
+                              LongCase{"table", Table, 37}, LongCase{"table near the foot", Table, 44}}) {
+        auto core = load_model(document_near_foot(c.object, c.fillers, 300), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const size_t host = size_t(c.fillers);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t host_first_page = 0, host_next_page = 0;
+        for (const DrawnLine& d : drawn)
+            if (d.para == host) {
+                ++(d.page == 0 ? host_first_page : host_next_page);
+                if (d.page > 0) EXPECT_NEAR(d.box.x, kBodyX, 1.0) << c.name << " line " << d.line;
+            }
+        EXPECT_GT(host_first_page, 5u) << c.name;
+        EXPECT_GT(host_next_page, 2u) << c.name;
+        EXPECT_EQ(drawn_objects(*core, 0).size(), 1u) << c.name;
+        EXPECT_TRUE(drawn_objects(*core, 1).empty()) << c.name;
+
+        std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
+        ASSERT_TRUE(stored) << c.name;
+        for (model::HwpParagraph& p : stored->sections[0].paragraphs) p.line_segs_reflowed = false;
+        auto again = load_model(std::move(*stored), SourceFormat::Hwpx);
+        ASSERT_TRUE(again) << c.name;
+        ASSERT_EQ(page_count(*again), page_count(*core)) << c.name;
+        const auto key = [](const DrawnLine& d) {
+            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
+        };
+        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
+        for (const DrawnLine& d : drawn) a.push_back(key(d));
+        for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
+        EXPECT_EQ(a, b) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -360,6 +360,40 @@ private:
     // top and bottom, that would hang below the foot: the line holding the
     // object goes on to the next column or page, where it fits.
     bool composed_object_overflows(size_t i) const;
+    // The line at which the stored lines of the paragraph start over (the
+    // writer went on with it in the next column or page); 0 when they do not.
+    static size_t stored_restart_line(const HwpParagraph& p) {
+        if (p.line_segs_reflowed) return 0;
+        for (size_t k = 1; k < p.line_segs.size(); ++k)
+            if (p.line_segs[k].vertical_pos < p.line_segs[k - 1].vertical_pos) return k;
+        return 0;
+    }
+    // Whether the paragraph's lines stand beside its tables, every one of
+    // them square and set from the paragraph's top, and go on to the next
+    // column by themselves: composed here beside them, or stored beside
+    // them and starting over inside the paragraph.
+    bool lines_beside_own_square_tables(const HwpParagraph& p) const {
+        if (!composed_beside_object(p)) {
+            if (stored_restart_line(p) == 0) return false;
+            const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+            const ResolvedParaStyle* ps = para_style(p);
+            const double wtext = wcol - (ps ? ps->margin_left + ps->margin_right : 0.0);
+            const model::LineSeg& first = p.line_segs.front();
+            if (!(first.segment_width > 0 && (first.column_start > 0 || px(first.segment_width) < wtext - 1.0)))
+                return false;
+        }
+        bool any = false;
+        for (const model::Control& c : p.controls) {
+            const HwpTable* t = ir::table(c);
+            if (!t) continue;
+            const model::CommonObjAttr& cm = t->common;
+            if (cm.treat_as_char || cm.text_wrap != model::TextWrap::Square ||
+                cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+                return false;
+            any = true;
+        }
+        return any;
+    }
     // How far below the top of paragraph i (its spacing before aside) the
     // objects drel's composed lines go below reach: a picture or drawing
     // object set top and bottom from above the paragraph's first line sends
@@ -1011,8 +1045,11 @@ bool Paginator::paragraph(size_t i) {
         if (tac_tables.empty() && !segs.empty() && segs.back().line_spacing > 0 && anchored_tables_only(p))
             t = px(segs.back().line_spacing);
         const double a = std::max(avail(), 0.0) + 0.5;
+        // Lines drel composed beside square tables of their own go on to
+        // the next column by themselves; the tables move on only when they do
+        // not fit (composed_object_overflows).
         if (a < d + current_height_ && a < d + current_height_ - t && tac_tables.size() < 2 && block &&
-            column_has_items()) {
+            column_has_items() && !lines_beside_own_square_tables(p)) {
             for (size_t k = 0; k < p.controls.size(); ++k)
                 if (const HwpTable* tk = ir::table(p.controls[k])) {
                     leave_lines_behind(i, k, *tk);
@@ -2005,9 +2042,34 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         current_height_ += aB + cap;
     }
     // Lines drel composed beside a square table run on below it as far as
-    // they reach.
-    if (square && para_rel && composed_beside_object(p))
+    // they reach; those past the column's foot go on to the next columns.
+    // Stored lines beside it that start over inside the paragraph go on
+    // there.
+    const size_t restart = square && para_rel && !earlier_table && !later_table && lines_beside_own_square_tables(p)
+                               ? stored_restart_line(p)
+                               : 0;
+    if (square && para_rel && (composed_beside_object(p) || restart > 0) && !earlier_table && !later_table) {
+        const double budget = std::max(avail(), 0.0) + 0.5 - c0 - m->spacing_before;
+        double running = 0.0;
+        size_t e = 0;
+        while (e < lines && running + m->line_heights[e] <= budget) running += m->line_heights[e] + m->line_spacings[e++];
+        if (restart > 0) {
+            e = std::min(restart, lines);
+            running = advances(i, 0, e);
+        }
+        if (e == lines || e == 0) {
+            current_height_ =
+                std::max(current_height_, c0 + m->spacing_before + advances(i, 0, lines) + m->spacing_after);
+        } else {
+            result_.lines_past_square_tables.emplace_back(i, e);
+            current_height_ = std::max(current_height_, c0 + m->spacing_before + running);
+            advance();
+            place_lines(i, e);
+            return;
+        }
+    } else if (square && para_rel && composed_beside_object(p)) {
         current_height_ = std::max(current_height_, c0 + m->spacing_before + advances(i, 0, lines) + m->spacing_after);
+    }
 
     // Lines after the table.
     size_t w;
