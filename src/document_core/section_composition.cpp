@@ -101,6 +101,9 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     // stores none) are broken again.
     const bool guessed = p.line_measured && p.line_segs.size() > 1;
     const bool reflow = (!has_height && !bare) || measured || guessed;
+    // The lists the paragraph's objects hold first: an object in the line
+    // raises it by its caption's lines, which have to exist by then.
+    compose_controls(p, width, styles, dpi, depth);
     if (reflow) {
         const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
         double margins = 0.0;
@@ -112,7 +115,6 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     }
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
-    compose_controls(p, width, styles, dpi, depth);
     // Segments without a height hold no place either: a reader made them up.
     return (reflow && (placeless || !has_height) && !measured) || guessed;
 }

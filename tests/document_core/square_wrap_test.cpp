@@ -589,8 +589,10 @@ std::vector<layout::BoundingBox> drawn_objects(DocumentCore& core, uint32_t page
 }
 
 // Every line of the document drawn once, inside the body of its page, none
-// over an object of that page; every object inside the body too.
-void expect_sound_pages(DocumentCore& core, const std::string& what) {
+// over an object of that page (but the line of paragraph `in_line_host`
+// that holds its object); every object inside the body too.
+void expect_sound_pages(DocumentCore& core, const std::string& what,
+                        std::optional<size_t> in_line_host = std::nullopt) {
     size_t lines = 0;
     for (const auto& p : core.document.sections[0].paragraphs) lines += p.line_segs.size();
     const std::vector<DrawnLine> drawn = drawn_lines(core);
@@ -607,6 +609,7 @@ void expect_sound_pages(DocumentCore& core, const std::string& what) {
             const std::string at = what + ", page " + std::to_string(d.page) + " paragraph " +
                                    std::to_string(d.para) + " line " + std::to_string(d.line);
             EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
+            if (in_line_host == d.para) continue;
             for (const layout::BoundingBox& o : objects) {
                 const bool across = d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
                                     d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5;
@@ -692,6 +695,80 @@ TEST(SquareWrap, ComposedLinesBesideASquareObjectRunOnPastThePageFoot) {
         for (const DrawnLine& d : drawn) a.push_back(key(d));
         for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
         EXPECT_EQ(a, b) << c.name;
+    }
+}
+
+// The lines of the captions drawn on a page.
+std::vector<layout::BoundingBox> drawn_caption_lines(DocumentCore& core, uint32_t page) {
+    std::vector<layout::BoundingBox> out;
+    auto tree = build_page_tree(core, page, false);
+    EXPECT_TRUE(tree);
+    if (!tree) return out;
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine))
+        for (const auto& child : node->children)
+            if (const auto* run = child.as<layout::TextRunNode>(); run && run->text.starts_with(kCaptionText)) {
+                out.push_back(node->bbox);
+                break;
+            }
+    return out;
+}
+
+// A picture or drawing object whose caption below it runs over several
+// lines, set in the line or top and bottom at the top of its paragraph, in
+// a file that stores no lines: the text after it goes below the whole
+// caption, also near the page's foot, and nothing runs past the foot.
+TEST(SquareWrap, TextAfterAnObjectGoesBelowACaptionOfSeveralLines) {
+    struct CaptionCase {
+        const char* name;
+        Object object;
+        bool in_line;
+        int fillers;
+    };
+    using enum Object;
+    for (const CaptionCase& c : {CaptionCase{"picture in the line", Picture, true, 5},
+                                 CaptionCase{"picture in the line near the foot", Picture, true, 33},
+                                 CaptionCase{"top and bottom picture", Picture, false, 5},
+                                 CaptionCase{"top and bottom picture near the foot", Picture, false, 33},
+                                 CaptionCase{"top and bottom box", Box, false, 5},
+                                 CaptionCase{"top and bottom box near the foot", Box, false, 33}}) {
+        // In the line, the object's paragraph holds no text of its own: the
+        // line holding the object stands over its caption.
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers, c.in_line ? 0 : 2);
+        model::HwpParagraph& host = doc.sections[0].paragraphs[size_t(c.fillers)];
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.treat_as_char = c.in_line;
+        model::Caption caption;
+        caption.gap = 850;
+        caption.width = kObjectWidth;
+        model::HwpParagraph text = words_paragraph(0);
+        for (int n = 0; n < 60; ++n) text.text += std::string(kCaptionText) + " ";
+        for (uint32_t n = 0; n < text.text.size(); ++n) text.char_offsets.push_back(n);
+        text.char_count = uint32_t(text.text.size() + 1);
+        caption.paragraphs.push_back(std::move(text));
+        if (model::Picture* pic = host.controls[0].picture())
+            pic->caption = caption;
+        else
+            host.controls[0].shape()->drawing()->caption = caption;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        const size_t host_index = size_t(c.fillers);
+        expect_sound_pages(*core, c.name, c.in_line ? std::optional<size_t>(host_index) : std::nullopt);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t caption_lines = 0;
+        for (uint32_t page = 0; page < page_count(*core); ++page)
+            for (const layout::BoundingBox& cap : drawn_caption_lines(*core, page)) {
+                ++caption_lines;
+                EXPECT_LE(cap.y + cap.height, kBodyBottom + 1.0) << c.name << ", a caption line on page " << page;
+                for (const DrawnLine& d : drawn) {
+                    if (d.page != page || (c.in_line && d.para == host_index)) continue;
+                    EXPECT_FALSE(d.box.y + d.box.height > cap.y + 0.5 && d.box.y < cap.y + cap.height - 0.5 &&
+                                     d.box.x < cap.x + cap.width - 0.5 && d.box.x + d.box.width > cap.x + 0.5)
+                            << c.name << ", paragraph " << d.para << " line " << d.line << " over the caption at y "
+                            << cap.y;
+                }
+            }
+        EXPECT_GT(caption_lines, 4u) << c.name;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/picture_footnote.h"
+#include "renderer/layout/shape_layout/shape_layout.h"
 #include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/layout/wrapped_text.h"
@@ -487,10 +488,21 @@ private:
                 mb = engine_.px(cm->margins[3]);
             }
             if (!(h > 0)) continue;
+            // A caption above or below a picture or drawing object stands
+            // with it: the lines go clear of both.
+            double caption_h = 0.0;
+            if (!table) {
+                const model::Caption* caption = c.picture() ? (c.picture()->caption ? &*c.picture()->caption : nullptr)
+                                                : c.shape() ? c.shape()->caption()
+                                                            : nullptr;
+                if (caption && (caption->direction == model::CaptionDirection::Top ||
+                                caption->direction == model::CaptionDirection::Bottom))
+                    caption_h = shape::caption_height_px(engine_, *caption) + engine_.px(caption->gap);
+            }
             const BoundingBox para_box{st.box.x, top, st.box.width, st.box.height - (top - st.box.y)};
             const auto [x, y] =
                 compute_object_position(engine_, *cm, w, h, para_box, st.box, geo_.body, paper, top, alignment);
-            BoundingBox r{x - ml, y - mt, w + ml + mr, h + mt + mb};
+            BoundingBox r{x - ml, y - mt, w + ml + mr, h + caption_h + mt + mb};
             if (across) {
                 r.x = st.box.x - st.box.width;
                 r.width = 3 * st.box.width;

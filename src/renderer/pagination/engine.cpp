@@ -442,7 +442,20 @@ private:
     }
     bool place_with_its_line(size_t i, size_t k);
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
-    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0);
+    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0);
+    // The room a caption above or below a picture or drawing object takes
+    // with it (its lines and gap, px); 0 for other controls.
+    double caption_extent(const model::Control& c) const {
+        const model::Caption* cap = nullptr;
+        if (const model::Picture* pic = ir::picture(c))
+            cap = pic->caption ? &*pic->caption : nullptr;
+        else if (const model::ShapeObject* s = ir::shape(c))
+            cap = s->caption();
+        if (!cap || (cap->direction != model::CaptionDirection::Top && cap->direction != model::CaptionDirection::Bottom))
+            return 0.0;
+        const double ch = measure_caption_height(dpi_, cap, styles_);
+        return ch > 0.0 ? ch + px(int16_t(cap->gap)) : 0.0;
+    }
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
@@ -1413,7 +1426,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (place_object(k, ir::shape_common(*s).treat_as_char) &&
                 (ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom ||
                  (ir::shape_common(*s).text_wrap == model::TextWrap::Square && paras_[i].line_segs_reflowed)))
-                place_against_lines(i, ir::shape_common(*s), h, c0);
+                place_against_lines(i, ir::shape_common(*s), h, c0, caption_extent(c));
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -1484,7 +1497,8 @@ bool Paginator::composed_object_overflows(size_t i) const {
                 cm->vert_align != model::VertAlign::Top ||
                 (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
                 continue;
-            double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height);
+            double foot =
+                (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c);
             // Top and bottom from above the first line, the object sends all
             // the lines below it (as the page layout draws them): those must
             // fit too, or they would run past the foot.
@@ -1537,7 +1551,7 @@ double Paginator::composed_lines_lead(size_t i) const {
             cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
             px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) > 0.0)
             continue;
-        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + px(cm->margins[3]));
+        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) + px(cm->margins[3]));
     }
     return lead;
 }
@@ -1563,7 +1577,7 @@ double Paginator::lines_around(size_t i, size_t a, size_t b, double top, double 
 // lines the stored layout narrowed for it run on beside it. The column then
 // reaches the lower of the lines and the object. False when this does not
 // apply.
-bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0) {
+bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption) {
     if (cm.treat_as_char || cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
         return false;
     const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
@@ -1573,7 +1587,7 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     while (at > 0 && items_[at - 1].get_if<PageItem::Shape>() && items_[at - 1].para_index() == i) --at;
     if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return false;
     const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
-    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + px(cm.margins[3]);
+    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]);
     const double lines = m->total_height - m->spacing_before - m->spacing_after;
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
@@ -1676,7 +1690,7 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         }
     }
     (void)k;
-    if (place_against_lines(i, cm, h, c0)) return;
+    if (place_against_lines(i, cm, h, c0, caption_extent(p.controls[k]))) return;
     // A picture placed on the page or the paper stands at its own place
     // there: lines drel composed do not make room for it in the flow.
     if (cm.vert_rel_to != model::VertRelTo::Para && p.line_segs_reflowed) return;
