@@ -666,9 +666,20 @@ TEST(SquareWrap, ComposedLinesBesideASquareObjectRunOnPastThePageFoot) {
     using enum Object;
     for (const LongCase& c : {LongCase{"picture", Picture, 37}, LongCase{"box", Box, 37},
                               LongCase{"table", Table, 37}, LongCase{"table near the foot", Table, 44}}) {
-        auto core = load_model(document_near_foot(c.object, c.fillers, 300), SourceFormat::Hwpx);
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers, 300);
+        // A table's cell holds a note: it goes with the table to its page.
+        if (model::HwpTable* t = doc.sections[0].paragraphs[size_t(c.fillers)].controls[0].table())
+            t->cells[0].paragraphs[0].controls.push_back(drel::testing::pg::footnote_control(1));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         expect_sound_pages(*core, c.name);
+        if (c.object == Table) {
+            const auto& pages = core->pagination[0].pages;
+            ASSERT_GT(pages.size(), 1u) << c.name;
+            ASSERT_EQ(pages[0].footnotes.size(), 1u) << c.name;
+            EXPECT_TRUE(std::holds_alternative<text::FootnoteRef::TableCell>(pages[0].footnotes[0].value)) << c.name;
+            EXPECT_TRUE(pages[1].footnotes.empty()) << c.name;
+        }
         const size_t host = size_t(c.fillers);
         const std::vector<DrawnLine> drawn = drawn_lines(*core);
         size_t host_first_page = 0, host_next_page = 0;

@@ -360,6 +360,8 @@ private:
     // top and bottom, that would hang below the foot: the line holding the
     // object goes on to the next column or page, where it fits.
     bool composed_object_overflows(size_t i) const;
+    // The notes of the table being placed went on its page already.
+    bool notes_with_table_ = false;
     // The line at which the stored lines of the paragraph start over (the
     // writer went on with it in the next column or page); 0 when they do not.
     static size_t stored_restart_line(const HwpParagraph& p) {
@@ -1980,7 +1982,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // layout shows); a negative offset does not lift it above the flow.
         if (!split_table(i, k, t, *mt, avail_t, std::max(px(voff), 0.0), cap, sb2, bc, on_top)) return true;
     }
-    table_cell_footnotes(i, k, t);
+    // Lines that ran on past the column placed the notes on the table's
+    // page already.
+    if (!notes_with_table_) table_cell_footnotes(i, k, t);
+    notes_with_table_ = false;
     return true;
 }
 
@@ -2077,6 +2082,9 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         } else {
             result_.lines_past_square_tables.emplace_back(i, e);
             current_height_ = std::max(current_height_, c0 + m->spacing_before + running);
+            // The notes in the table's cells go on the table's page.
+            table_cell_footnotes(i, k, t);
+            notes_with_table_ = true;
             advance();
             place_lines(i, e);
             return;
