@@ -783,5 +783,35 @@ TEST(SquareWrap, TextAfterAnObjectGoesBelowACaptionOfSeveralLines) {
     }
 }
 
+// A file that stores no lines, its paragraphs set with a fixed line spacing
+// smaller than their letters: each line is drawn that spacing below the one
+// before, where it was composed and counted, and every line of the pages
+// stays inside the body.
+TEST(SquareWrap, LinesSpacedLessThanTheirLettersAreDrawnWhereTheyWereComposed) {
+    for (const int32_t fixed : {400, 600}) {
+        model::HwpDocument doc = document_near_foot(Object::Picture, 0);
+        auto& paras = doc.sections[0].paragraphs;
+        paras.erase(paras.begin());  // no object
+        for (int n = 0; n < 12; ++n) paras.push_back(paras.back());
+        if (doc.doc_info.para_shapes.empty()) doc.doc_info.para_shapes.emplace_back();
+        model::ParaShape& shape = doc.doc_info.para_shapes.front();
+        shape.line_spacing_type = model::LineSpacingType::Fixed;
+        shape.line_spacing = 2 * fixed;  // held in half units
+        shape.attr1 = model::compose_para_shape_attr1(shape);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << fixed;
+        expect_sound_pages(*core, std::to_string(fixed));
+        const auto& composed = core->document.sections[0].paragraphs;
+        ASSERT_GT(composed[0].line_segs.size(), 3u) << fixed;
+        ASSERT_LT(composed[0].line_segs[0].line_spacing, 0) << fixed;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.para != 0 || d.line == 0) continue;
+            const auto& segs = composed[0].line_segs;
+            EXPECT_NEAR(d.box.y - kBodyY, px(int64_t(segs[d.line].vertical_pos) - segs[0].vertical_pos), 1.0)
+                << fixed << ", line " << d.line;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
