@@ -162,7 +162,8 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     bool again = false;
     for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
         if (!unset[s]) continue;
-        const std::map<size_t, int64_t> ends = square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s]);
+        const std::map<size_t, int64_t> ends = square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s],
+                                                                      core.styles, core.dpi);
         // A paragraph that starts in a later column has its lines set in
         // that column's piece beside the object.
         const std::map<size_t, HostColumn> columns =

@@ -101,6 +101,9 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     // stores none) are broken again.
     const bool guessed = p.line_measured && p.line_segs.size() > 1;
     const bool reflow = (!has_height && !bare) || measured || guessed;
+    // The lists the paragraph's objects hold first: an object in the line
+    // raises it by its caption's lines, which have to exist by then.
+    compose_controls(p, width, styles, dpi, depth);
     if (reflow) {
         const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
         double margins = 0.0;
@@ -112,7 +115,6 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     }
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
-    compose_controls(p, width, styles, dpi, depth);
     // Segments without a height hold no place either: a reader made them up.
     return (reflow && (placeless || !has_height) && !measured) || guessed;
 }
@@ -670,7 +672,8 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
 // first line after the paragraph's first that starts a page or column, by
 // the index of the paragraph holding the object.
 std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph>& paras,
-                                                  const text::PaginationResult& pages) {
+                                                  const text::PaginationResult& pages,
+                                                  const text::ResolvedStyleSet& styles, double dpi) {
     std::map<size_t, int64_t> out;
     const RestartMap restarts = page_restarts(pages);
     for (size_t i = 0; i < paras.size(); ++i) {
@@ -683,8 +686,9 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
         for (const model::Control& c : paras[i].controls) {
             const model::CommonObjAttr* cm = square_object(c);
             if (!cm) continue;
-            const int64_t bottom = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset +
-                                   int64_t(cm->height) + cm->margins[3];
+            // Down to where the object is drawn: a table's rows grown with
+            // their text, a caption below it.
+            const int64_t bottom = object_band(c, *cm, paras[i].line_segs.front().vertical_pos, styles, dpi).second;
             if (cut < bottom) out.emplace(i, cut);
             break;
         }
@@ -733,7 +737,7 @@ void compose_built_document(model::HwpDocument& document) {
     for (size_t s = 0; s < document.sections.size(); ++s) {
         if (!stacked[s]) continue;
         const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
-                                                                      laid->pagination[s]);
+                                                                      laid->pagination[s], styles, 96.0);
         if (ends.empty()) continue;
         document.sections[s].paragraphs = std::move(*stacked[s]);
         set_beside_square_objects(document.sections[s], st, ends);

@@ -53,9 +53,11 @@ void restart_composed_sections(model::HwpDocument& document, const std::vector<t
 // objects that reach past it on the section's stack of lines (not yet cut
 // into pages): the stacked position of the first line after the paragraph's
 // first that starts a page or column of `pages`, by the index of the
-// paragraph holding the object.
+// paragraph holding the object. The object reaches down as far as it is
+// drawn (`styles` and `dpi` measure a table's rows and a caption).
 std::map<size_t, int64_t> square_object_page_ends(const std::vector<model::HwpParagraph>& paragraphs,
-                                                  const text::PaginationResult& pages);
+                                                  const text::PaginationResult& pages,
+                                                  const text::ResolvedStyleSet& styles, double dpi);
 
 // A document built without any stored lines (a conversion's result) as it
 // is to be written: every paragraph composed, and each paragraph list's

@@ -400,14 +400,20 @@ TEST(SquareWrap, ComposedLinesNearThePageFootAreAllDrawnBesideOrBelowTheObject) 
         const char* name;
         Object object;
         int fillers;
+        size_t cell_lines = 0;  // lines in the table's cell, more than its stated height holds
     };
     using enum Object;
     for (const FootCase& c : {FootCase{"picture mid-page", Picture, 10}, FootCase{"picture near the foot", Picture, 37},
                               FootCase{"picture at the foot", Picture, 43}, FootCase{"box near the foot", Box, 37},
                               FootCase{"box at the foot", Box, 43}, FootCase{"table mid-page", Table, 10},
                               FootCase{"table near the foot", Table, 37},
-                              FootCase{"table moved to the next page", Table, 47}}) {
-        auto core = load_model(document_near_foot(c.object, c.fillers), SourceFormat::Hwpx);
+                              FootCase{"table moved to the next page", Table, 47},
+                              FootCase{"grown table reaching the foot", Table, 42, 8}}) {
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers);
+        if (c.cell_lines > 0)
+            doc.sections[0].paragraphs[size_t(c.fillers)].controls[0].table()->cells[0].paragraphs =
+                drel::testing::pg::block_table({c.cell_lines}).cells[0].paragraphs;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         const auto& paras = core->document.sections[0].paragraphs;
         const size_t host = size_t(c.fillers);
@@ -557,5 +563,255 @@ TEST(SquareWrap, StoredLinesBesideASquareObjectAreDrawnAsComposed) {
         EXPECT_EQ(a, b) << c.name;
     }
 }
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// The placement of the object paragraph `para` holds.
+model::CommonObjAttr& object_common(model::HwpDocument& doc, size_t para) {
+    model::Control& c = doc.sections[0].paragraphs[para].controls[0];
+    if (model::Picture* pic = c.picture()) return pic->common;
+    if (model::HwpTable* t = c.table()) return t->common;
+    return c.shape()->common();
+}
+
+// The boxes of the pictures, tables and drawing objects drawn on a page.
+std::vector<layout::BoundingBox> drawn_objects(DocumentCore& core, uint32_t page) {
+    std::vector<layout::BoundingBox> out;
+    auto tree = build_page_tree(core, page, false);
+    EXPECT_TRUE(tree);
+    if (!tree) return out;
+    for (const auto kind : {layout::RenderNodeKind::Image, layout::RenderNodeKind::Table,
+                            layout::RenderNodeKind::Rectangle})
+        for (const auto* node : layout::find_render_nodes(tree->root, kind)) out.push_back(node->bbox);
+    return out;
+}
+
+// Every line of the document drawn once, inside the body of its page, none
+// over an object of that page (but the line of paragraph `in_line_host`
+// that holds its object); every object inside the body too.
+void expect_sound_pages(DocumentCore& core, const std::string& what,
+                        std::optional<size_t> in_line_host = std::nullopt) {
+    size_t lines = 0;
+    for (const auto& p : core.document.sections[0].paragraphs) lines += p.line_segs.size();
+    const std::vector<DrawnLine> drawn = drawn_lines(core);
+    std::map<std::pair<size_t, size_t>, int> times;
+    for (const DrawnLine& d : drawn) ++times[{d.para, d.line}];
+    EXPECT_EQ(times.size(), lines) << what;
+    for (const auto& [at, n] : times) EXPECT_EQ(n, 1) << what << ", paragraph " << at.first << " line " << at.second;
+    for (uint32_t page = 0; page < page_count(core); ++page) {
+        const std::vector<layout::BoundingBox> objects = drawn_objects(core, page);
+        for (const layout::BoundingBox& o : objects)
+            EXPECT_LE(o.y + o.height, kBodyBottom + 1.0) << what << ", object on page " << page;
+        for (const DrawnLine& d : drawn) {
+            if (d.page != page) continue;
+            const std::string at = what + ", page " + std::to_string(d.page) + " paragraph " +
+                                   std::to_string(d.para) + " line " + std::to_string(d.line);
+            EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
+            if (in_line_host == d.para) continue;
+            for (const layout::BoundingBox& o : objects) {
+                const bool across = d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                                    d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5;
+                EXPECT_FALSE(across) << at << " runs over the object at y " << o.y;
+            }
+        }
+    }
+}
+
+// A top-and-bottom object at the top of a paragraph holding more text than
+// a page: the lines below the object fill the rest of its page and run on
+// over the next ones; where the object does not fit, the paragraph begins on
+// the next page.
+TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectRunOnOverThePages) {
+    struct TallCase {
+        const char* name;
+        Object object;
+        int fillers;
+        bool moves_on;
+    };
+    using enum Object;
+    for (const TallCase& c : {TallCase{"picture mid-page", Picture, 10, false},
+                              TallCase{"picture near the foot", Picture, 40, false},
+                              TallCase{"picture at the foot", Picture, 46, true},
+                              TallCase{"box near the foot", Box, 40, false},
+                              TallCase{"box at the foot", Box, 46, true}}) {
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers, 1500);
+        object_common(doc, size_t(c.fillers)).text_wrap = model::TextWrap::TopAndBottom;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        // The object on the page the paragraph starts on.
+        std::optional<DrawnLine> first;
+        for (const DrawnLine& d : drawn_lines(*core))
+            if (d.para == size_t(c.fillers) && d.line == 0) first = d;
+        ASSERT_TRUE(first) << c.name;
+        EXPECT_EQ(first->page, c.moves_on ? 1u : 0u) << c.name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, uint32_t(first->page));
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        EXPECT_NEAR(first->box.y, objects[0].y + objects[0].height, 1.0) << c.name;
+    }
+}
+
+// A square object at the top of a paragraph whose text runs on past the
+// page: the object and the lines beside and below it that fit stay on the
+// page the paragraph starts on, the rest run on across the next page. Read
+// back as stored lines, they are drawn at the same places.
+TEST(SquareWrap, ComposedLinesBesideASquareObjectRunOnPastThePageFoot) {
+    struct LongCase {
+        const char* name;
+        Object object;
+        int fillers;
+    };
+    using enum Object;
+    for (const LongCase& c : {LongCase{"picture", Picture, 37}, LongCase{"box", Box, 37},
+                              LongCase{"table", Table, 37}, LongCase{"table near the foot", Table, 44}}) {
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers, 300);
+        // A table's cell holds a note: it goes with the table to its page.
+        if (model::HwpTable* t = doc.sections[0].paragraphs[size_t(c.fillers)].controls[0].table())
+            t->cells[0].paragraphs[0].controls.push_back(drel::testing::pg::footnote_control(1));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        if (c.object == Table) {
+            const auto& pages = core->pagination[0].pages;
+            ASSERT_GT(pages.size(), 1u) << c.name;
+            ASSERT_EQ(pages[0].footnotes.size(), 1u) << c.name;
+            EXPECT_TRUE(std::holds_alternative<text::FootnoteRef::TableCell>(pages[0].footnotes[0].value)) << c.name;
+            EXPECT_TRUE(pages[1].footnotes.empty()) << c.name;
+        }
+        const size_t host = size_t(c.fillers);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t host_first_page = 0, host_next_page = 0;
+        for (const DrawnLine& d : drawn)
+            if (d.para == host) {
+                ++(d.page == 0 ? host_first_page : host_next_page);
+                if (d.page > 0) EXPECT_NEAR(d.box.x, kBodyX, 1.0) << c.name << " line " << d.line;
+            }
+        EXPECT_GT(host_first_page, 5u) << c.name;
+        EXPECT_GT(host_next_page, 2u) << c.name;
+        EXPECT_EQ(drawn_objects(*core, 0).size(), 1u) << c.name;
+        EXPECT_TRUE(drawn_objects(*core, 1).empty()) << c.name;
+
+        std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
+        ASSERT_TRUE(stored) << c.name;
+        for (model::HwpParagraph& p : stored->sections[0].paragraphs) p.line_segs_reflowed = false;
+        auto again = load_model(std::move(*stored), SourceFormat::Hwpx);
+        ASSERT_TRUE(again) << c.name;
+        ASSERT_EQ(page_count(*again), page_count(*core)) << c.name;
+        const auto key = [](const DrawnLine& d) {
+            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
+        };
+        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
+        for (const DrawnLine& d : drawn) a.push_back(key(d));
+        for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
+        EXPECT_EQ(a, b) << c.name;
+    }
+}
+
+// The lines of the captions drawn on a page.
+std::vector<layout::BoundingBox> drawn_caption_lines(DocumentCore& core, uint32_t page) {
+    std::vector<layout::BoundingBox> out;
+    auto tree = build_page_tree(core, page, false);
+    EXPECT_TRUE(tree);
+    if (!tree) return out;
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine))
+        for (const auto& child : node->children)
+            if (const auto* run = child.as<layout::TextRunNode>(); run && run->text.starts_with(kCaptionText)) {
+                out.push_back(node->bbox);
+                break;
+            }
+    return out;
+}
+
+// A picture or drawing object whose caption below it runs over several
+// lines, set in the line or top and bottom at the top of its paragraph, in
+// a file that stores no lines: the text after it goes below the whole
+// caption, also near the page's foot, and nothing runs past the foot.
+TEST(SquareWrap, TextAfterAnObjectGoesBelowACaptionOfSeveralLines) {
+    struct CaptionCase {
+        const char* name;
+        Object object;
+        bool in_line;
+        int fillers;
+    };
+    using enum Object;
+    for (const CaptionCase& c : {CaptionCase{"picture in the line", Picture, true, 5},
+                                 CaptionCase{"picture in the line near the foot", Picture, true, 33},
+                                 CaptionCase{"top and bottom picture", Picture, false, 5},
+                                 CaptionCase{"top and bottom picture near the foot", Picture, false, 33},
+                                 CaptionCase{"top and bottom box", Box, false, 5},
+                                 CaptionCase{"top and bottom box near the foot", Box, false, 33}}) {
+        // In the line, the object's paragraph holds no text of its own: the
+        // line holding the object stands over its caption.
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers, c.in_line ? 0 : 2);
+        model::HwpParagraph& host = doc.sections[0].paragraphs[size_t(c.fillers)];
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.treat_as_char = c.in_line;
+        model::Caption caption;
+        caption.gap = 850;
+        caption.width = kObjectWidth;
+        model::HwpParagraph text = words_paragraph(0);
+        for (int n = 0; n < 60; ++n) text.text += std::string(kCaptionText) + " ";
+        for (uint32_t n = 0; n < text.text.size(); ++n) text.char_offsets.push_back(n);
+        text.char_count = uint32_t(text.text.size() + 1);
+        caption.paragraphs.push_back(std::move(text));
+        if (model::Picture* pic = host.controls[0].picture())
+            pic->caption = caption;
+        else
+            host.controls[0].shape()->drawing()->caption = caption;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        const size_t host_index = size_t(c.fillers);
+        expect_sound_pages(*core, c.name, c.in_line ? std::optional<size_t>(host_index) : std::nullopt);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t caption_lines = 0;
+        for (uint32_t page = 0; page < page_count(*core); ++page)
+            for (const layout::BoundingBox& cap : drawn_caption_lines(*core, page)) {
+                ++caption_lines;
+                EXPECT_LE(cap.y + cap.height, kBodyBottom + 1.0) << c.name << ", a caption line on page " << page;
+                for (const DrawnLine& d : drawn) {
+                    if (d.page != page || (c.in_line && d.para == host_index)) continue;
+                    EXPECT_FALSE(d.box.y + d.box.height > cap.y + 0.5 && d.box.y < cap.y + cap.height - 0.5 &&
+                                     d.box.x < cap.x + cap.width - 0.5 && d.box.x + d.box.width > cap.x + 0.5)
+                            << c.name << ", paragraph " << d.para << " line " << d.line << " over the caption at y "
+                            << cap.y;
+                }
+            }
+        EXPECT_GT(caption_lines, 4u) << c.name;
+    }
+}
+
+// A file that stores no lines, its paragraphs set with a fixed line spacing
+// smaller than their letters: each line is drawn that spacing below the one
+// before, where it was composed and counted, and every line of the pages
+// stays inside the body.
+TEST(SquareWrap, LinesSpacedLessThanTheirLettersAreDrawnWhereTheyWereComposed) {
+    for (const int32_t fixed : {400, 600}) {
+        model::HwpDocument doc = document_near_foot(Object::Picture, 0);
+        auto& paras = doc.sections[0].paragraphs;
+        paras.erase(paras.begin());  // no object
+        for (int n = 0; n < 12; ++n) paras.push_back(paras.back());
+        if (doc.doc_info.para_shapes.empty()) doc.doc_info.para_shapes.emplace_back();
+        model::ParaShape& shape = doc.doc_info.para_shapes.front();
+        shape.line_spacing_type = model::LineSpacingType::Fixed;
+        shape.line_spacing = 2 * fixed;  // held in half units
+        shape.attr1 = model::compose_para_shape_attr1(shape);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << fixed;
+        expect_sound_pages(*core, std::to_string(fixed));
+        const auto& composed = core->document.sections[0].paragraphs;
+        ASSERT_GT(composed[0].line_segs.size(), 3u) << fixed;
+        ASSERT_LT(composed[0].line_segs[0].line_spacing, 0) << fixed;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.para != 0 || d.line == 0) continue;
+            const auto& segs = composed[0].line_segs;
+            EXPECT_NEAR(d.box.y - kBodyY, px(int64_t(segs[d.line].vertical_pos) - segs[0].vertical_pos), 1.0)
+                << fixed << ", line " << d.line;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

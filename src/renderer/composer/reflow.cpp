@@ -719,6 +719,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         const model::CommonObjAttr* common = treat_as_char_common(c);
         if (!common) continue;
         int64_t t = 0;
+        int64_t hanging = -1;  // a caption below the object hangs below the line's base
         using K = model::ControlKind;
         if (c.kind() == K::Table) {
             const auto& tm = c.table()->outer_margin;
@@ -738,9 +739,10 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
                 if (ch > 0) {
                     const int64_t cc = base::to_i32(ch * 7200.0 / dpi);
                     if (cap->direction == model::CaptionDirection::Top ||
-                        cap->direction == model::CaptionDirection::Bottom)
+                        cap->direction == model::CaptionDirection::Bottom) {
+                        hanging = cap->direction == model::CaptionDirection::Bottom ? cc + cap->gap : 0;
                         t = cc + t + cap->gap;
-                    else
+                    } else
                         t = std::max(t, cc);
                 }
             }
@@ -762,7 +764,10 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         const int32_t ti = static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
         if (target->line_height < ti) {
             target->line_height = target->text_height = ti;
-            target->baseline_distance = base::to_i32(ti * 0.85);
+            // The object stands on the line's base, its caption above it or
+            // hanging below it.
+            target->baseline_distance = hanging >= 0 ? base::to_i32(std::max<int64_t>(t - hanging, 0))
+                                                     : base::to_i32(ti * 0.85);
             if (rule.spacing_type == 1 || rule.spacing_type == 3)
                 target->line_spacing = rule.spacing_above(ti);
         }

@@ -23,6 +23,7 @@
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/picture_footnote.h"
+#include "renderer/layout/shape_layout/shape_layout.h"
 #include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/layout/wrapped_text.h"
@@ -487,10 +488,21 @@ private:
                 mb = engine_.px(cm->margins[3]);
             }
             if (!(h > 0)) continue;
+            // A caption above or below a picture or drawing object stands
+            // with it: the lines go clear of both.
+            double caption_h = 0.0;
+            if (!table) {
+                const model::Caption* caption = c.picture() ? (c.picture()->caption ? &*c.picture()->caption : nullptr)
+                                                : c.shape() ? c.shape()->caption()
+                                                            : nullptr;
+                if (caption && (caption->direction == model::CaptionDirection::Top ||
+                                caption->direction == model::CaptionDirection::Bottom))
+                    caption_h = shape::caption_height_px(engine_, *caption) + engine_.px(caption->gap);
+            }
             const BoundingBox para_box{st.box.x, top, st.box.width, st.box.height - (top - st.box.y)};
             const auto [x, y] =
                 compute_object_position(engine_, *cm, w, h, para_box, st.box, geo_.body, paper, top, alignment);
-            BoundingBox r{x - ml, y - mt, w + ml + mr, h + mt + mb};
+            BoundingBox r{x - ml, y - mt, w + ml + mr, h + caption_h + mt + mb};
             if (across) {
                 r.x = st.box.x - st.box.width;
                 r.width = 3 * st.box.width;
@@ -834,14 +846,23 @@ private:
         // comes with the paragraphs flowing around it.
         const bool square_table =
             table && !table->common.treat_as_char && table->common.text_wrap == TextWrap::Square;
-        const bool composed_beside = square_table && !partial_elsewhere && composed_beside_table(*para, st.box.width);
+        // So are the lines beside it that pagination let run on past the
+        // column (stored ones too, as composed ones are).
+        const auto& past = ctx_.lines_past_square_tables;
+        const auto past_at = std::lower_bound(past.begin(), past.end(), std::pair<size_t, size_t>{p, 0});
+        const std::optional<size_t> past_end =
+            past_at != past.end() && past_at->first == p ? std::optional<size_t>(past_at->second) : std::nullopt;
+        const bool composed_beside =
+            square_table && !partial_elsewhere && (composed_beside_table(*para, st.box.width) || past_end);
         const bool skip_host_text = (table && table->common.treat_as_char) || partial_elsewhere ||
                                     (square_table && !composed_beside);
         double host_end = y1;
         if (!skip_host_text && cp && text_has_drawn_char(para->text)) {
             st.para_start[p] = y1;
-            host_end = lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp),
-                                 last_line_with_drawn_char(*cp) + 1, y1);
+            size_t to = last_line_with_drawn_char(*cp) + 1;
+            // Lines that run on past the table's column are laid out there.
+            if (composed_beside && past_end) to = std::min(to, *past_end);
+            host_end = lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp), to, y1);
         }
 
         if (!table) {

@@ -32,6 +32,9 @@ struct SectionContext {
     // Paragraphs whose text lines pagination set before their table, in the
     // column the table left (ascending).
     std::span<const size_t> lines_before_moved_tables;
+    // Paragraphs whose composed lines beside their square table run on past
+    // the table's column: {paragraph, the first line not in it} (ascending).
+    std::span<const std::pair<size_t, size_t>> lines_past_square_tables;
 
     const model::HwpParagraph* paragraph(size_t i) const { return i < paragraphs.size() ? &paragraphs[i] : nullptr; }
     const text::ComposedParagraph* composed_of(size_t i) const { return i < composed.size() ? &composed[i] : nullptr; }

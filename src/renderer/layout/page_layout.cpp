@@ -358,7 +358,10 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
     }
 
     SectionContext ctx{paragraphs, composed, tables, wrap, doc.styles, doc.bin_data, f, outline_id};
-    if (f < doc.pagination.size()) ctx.lines_before_moved_tables = doc.pagination[f].lines_before_moved_tables;
+    if (f < doc.pagination.size()) {
+        ctx.lines_before_moved_tables = doc.pagination[f].lines_before_moved_tables;
+        ctx.lines_past_square_tables = doc.pagination[f].lines_past_square_tables;
+    }
     PageLayoutInputs in{page, ctx, furniture_paras(page.header), furniture_paras(page.footer), note_shape, border,
                         own_master};
     if (f < doc.pagination.size() && f_valid) {

@@ -360,6 +360,47 @@ private:
     // top and bottom, that would hang below the foot: the line holding the
     // object goes on to the next column or page, where it fits.
     bool composed_object_overflows(size_t i) const;
+    // The notes of the table being placed went on its page already.
+    bool notes_with_table_ = false;
+    // The line at which the stored lines of the paragraph start over (the
+    // writer went on with it in the next column or page); 0 when they do not.
+    static size_t stored_restart_line(const HwpParagraph& p) {
+        if (p.line_segs_reflowed) return 0;
+        for (size_t k = 1; k < p.line_segs.size(); ++k)
+            if (p.line_segs[k].vertical_pos < p.line_segs[k - 1].vertical_pos) return k;
+        return 0;
+    }
+    // Whether the paragraph's lines stand beside its tables, every one of
+    // them square and set from the paragraph's top, and go on to the next
+    // column by themselves: composed here beside them, or stored beside
+    // them and starting over inside the paragraph.
+    bool lines_beside_own_square_tables(const HwpParagraph& p) const {
+        if (!composed_beside_object(p)) {
+            if (stored_restart_line(p) == 0) return false;
+            const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+            const ResolvedParaStyle* ps = para_style(p);
+            const double wtext = wcol - (ps ? ps->margin_left + ps->margin_right : 0.0);
+            const model::LineSeg& first = p.line_segs.front();
+            if (!(first.segment_width > 0 && (first.column_start > 0 || px(first.segment_width) < wtext - 1.0)))
+                return false;
+        }
+        bool any = false;
+        for (const model::Control& c : p.controls) {
+            const HwpTable* t = ir::table(c);
+            if (!t) continue;
+            const model::CommonObjAttr& cm = t->common;
+            if (cm.treat_as_char || cm.text_wrap != model::TextWrap::Square ||
+                cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+                return false;
+            any = true;
+        }
+        return any;
+    }
+    // How far below the top of paragraph i (its spacing before aside) the
+    // objects drel's composed lines go below reach: a picture or drawing
+    // object set top and bottom from above the paragraph's first line sends
+    // every line below it. 0 when there is none.
+    double composed_lines_lead(size_t i) const;
     // A square-wrapped paper-anchored picture that starts below the text
     // placed so far: the lines above it stay where they are, and the first
     // line that would reach its top goes below it. Top and bottom from the
@@ -403,7 +444,20 @@ private:
     }
     bool place_with_its_line(size_t i, size_t k);
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
-    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0);
+    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0);
+    // The room a caption above or below a picture or drawing object takes
+    // with it (its lines and gap, px); 0 for other controls.
+    double caption_extent(const model::Control& c) const {
+        const model::Caption* cap = nullptr;
+        if (const model::Picture* pic = ir::picture(c))
+            cap = pic->caption ? &*pic->caption : nullptr;
+        else if (const model::ShapeObject* s = ir::shape(c))
+            cap = s->caption();
+        if (!cap || (cap->direction != model::CaptionDirection::Top && cap->direction != model::CaptionDirection::Bottom))
+            return 0.0;
+        const double ch = measure_caption_height(dpi_, cap, styles_);
+        return ch > 0.0 ? ch + px(int16_t(cap->gap)) : 0.0;
+    }
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
@@ -1006,8 +1060,11 @@ bool Paginator::paragraph(size_t i) {
         if (tac_tables.empty() && !segs.empty() && segs.back().line_spacing > 0 && anchored_tables_only(p))
             t = px(segs.back().line_spacing);
         const double a = std::max(avail(), 0.0) + 0.5;
+        // Lines drel composed beside square tables of their own go on to
+        // the next column by themselves; the tables move on only when they do
+        // not fit (composed_object_overflows).
         if (a < d + current_height_ && a < d + current_height_ - t && tac_tables.size() < 2 && block &&
-            column_has_items()) {
+            column_has_items() && !lines_beside_own_square_tables(p)) {
             for (size_t k = 0; k < p.controls.size(); ++k)
                 if (const HwpTable* tk = ir::table(p.controls[k])) {
                     leave_lines_behind(i, k, *tk);
@@ -1269,7 +1326,10 @@ void Paginator::place_text(size_t i, double h) {
     double tl = segs.empty() ? 0.0 : px(segs.back().line_spacing);
     if (h + current_height_ > r && h * 0.5 > r - current_height_) tl = 0.0;
     const size_t lines = m ? m->line_heights.size() : 0;
-    if (r + 0.5 >= h - tl + current_height_ || lines == 0) {
+    // Lines that start below an object of the paragraph take its room
+    // above them in the first piece.
+    const double lead = composed_lines_lead(i);
+    if (r + 0.5 >= h + lead - tl + current_height_ || lines == 0) {
         items_.push_back(PageItem::FullParagraph{i});
         current_height_ += h;
         return;
@@ -1279,13 +1339,14 @@ void Paginator::place_text(size_t i, double h) {
     // next column when it fits there; only one taller than a column splits.
     const ResolvedParaStyle* style = para_style(p);
     const bool kept_whole = style && style->keep_lines && h - tl <= avail() + 0.5;
-    if ((current_height_ >= r || m->line_heights[0] > std::max(r - current_height_, 0.0) || kept_whole) &&
+    if ((current_height_ >= r || m->line_heights[0] + lead > std::max(r - current_height_, 0.0) || kept_whole) &&
         column_has_items())
         advance();
     size_t s = 0;
     for (;;) {
-        const double budget = s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before, 0.0)
-                                     : std::max(avail(), 0.0);
+        const double budget =
+            s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
+                   : std::max(avail(), 0.0);
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
@@ -1303,7 +1364,7 @@ void Paginator::place_text(size_t i, double h) {
                 continue;
             }
         }
-        const double piece = (s == 0 ? m->spacing_before : 0.0) + advances(i, s, e) +
+        const double piece = (s == 0 ? m->spacing_before + lead : 0.0) + advances(i, s, e) +
                              (e == lines ? m->spacing_after : 0.0);
         if (s == 0 && e == lines) {
             if (!items_.empty() &&
@@ -1367,7 +1428,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (place_object(k, ir::shape_common(*s).treat_as_char) &&
                 (ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom ||
                  (ir::shape_common(*s).text_wrap == model::TextWrap::Square && paras_[i].line_segs_reflowed)))
-                place_against_lines(i, ir::shape_common(*s), h, c0);
+                place_against_lines(i, ir::shape_common(*s), h, c0, caption_extent(c));
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -1438,7 +1499,8 @@ bool Paginator::composed_object_overflows(size_t i) const {
                 cm->vert_align != model::VertAlign::Top ||
                 (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
                 continue;
-            double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height);
+            double foot =
+                (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c);
             // Top and bottom from above the first line, the object sends all
             // the lines below it (as the page layout draws them): those must
             // fit too, or they would run past the foot.
@@ -1477,6 +1539,25 @@ bool Paginator::composed_object_overflows(size_t i) const {
     return false;
 }
 
+double Paginator::composed_lines_lead(size_t i) const {
+    const HwpParagraph& p = paras_[i];
+    if (!p.line_segs_reflowed || p.line_segs.empty()) return 0.0;
+    double lead = 0.0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::Picture* pic = ir::picture(c))
+            cm = &pic->common;
+        else if (const model::ShapeObject* s = ir::shape(c))
+            cm = &ir::shape_common(*s);
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
+            px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) > 0.0)
+            continue;
+        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) + px(cm->margins[3]));
+    }
+    return lead;
+}
+
 // The advances of lines [a, b) of paragraph i set from the paragraph's top,
 // a line that would reach into the band [top, bottom) (an object the text
 // does not run beside) going below it.
@@ -1498,7 +1579,7 @@ double Paginator::lines_around(size_t i, size_t a, size_t b, double top, double 
 // lines the stored layout narrowed for it run on beside it. The column then
 // reaches the lower of the lines and the object. False when this does not
 // apply.
-bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0) {
+bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption) {
     if (cm.treat_as_char || cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
         return false;
     const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
@@ -1508,7 +1589,7 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     while (at > 0 && items_[at - 1].get_if<PageItem::Shape>() && items_[at - 1].para_index() == i) --at;
     if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return false;
     const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
-    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + px(cm.margins[3]);
+    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]);
     const double lines = m->total_height - m->spacing_before - m->spacing_after;
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
@@ -1611,7 +1692,7 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         }
     }
     (void)k;
-    if (place_against_lines(i, cm, h, c0)) return;
+    if (place_against_lines(i, cm, h, c0, caption_extent(p.controls[k]))) return;
     // A picture placed on the page or the paper stands at its own place
     // there: lines drel composed do not make room for it in the flow.
     if (cm.vert_rel_to != model::VertRelTo::Para && p.line_segs_reflowed) return;
@@ -1901,7 +1982,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // layout shows); a negative offset does not lift it above the flow.
         if (!split_table(i, k, t, *mt, avail_t, std::max(px(voff), 0.0), cap, sb2, bc, on_top)) return true;
     }
-    table_cell_footnotes(i, k, t);
+    // Lines that ran on past the column placed the notes on the table's
+    // page already.
+    if (!notes_with_table_) table_cell_footnotes(i, k, t);
+    notes_with_table_ = false;
     return true;
 }
 
@@ -1977,9 +2061,37 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         current_height_ += aB + cap;
     }
     // Lines drel composed beside a square table run on below it as far as
-    // they reach.
-    if (square && para_rel && composed_beside_object(p))
+    // they reach; those past the column's foot go on to the next columns.
+    // Stored lines beside it that start over inside the paragraph go on
+    // there.
+    const size_t restart = square && para_rel && !earlier_table && !later_table && lines_beside_own_square_tables(p)
+                               ? stored_restart_line(p)
+                               : 0;
+    if (square && para_rel && (composed_beside_object(p) || restart > 0) && !earlier_table && !later_table) {
+        const double budget = std::max(avail(), 0.0) + 0.5 - c0 - m->spacing_before;
+        double running = 0.0;
+        size_t e = 0;
+        while (e < lines && running + m->line_heights[e] <= budget) running += m->line_heights[e] + m->line_spacings[e++];
+        if (restart > 0) {
+            e = std::min(restart, lines);
+            running = advances(i, 0, e);
+        }
+        if (e == lines || e == 0) {
+            current_height_ =
+                std::max(current_height_, c0 + m->spacing_before + advances(i, 0, lines) + m->spacing_after);
+        } else {
+            result_.lines_past_square_tables.emplace_back(i, e);
+            current_height_ = std::max(current_height_, c0 + m->spacing_before + running);
+            // The notes in the table's cells go on the table's page.
+            table_cell_footnotes(i, k, t);
+            notes_with_table_ = true;
+            advance();
+            place_lines(i, e);
+            return;
+        }
+    } else if (square && para_rel && composed_beside_object(p)) {
         current_height_ = std::max(current_height_, c0 + m->spacing_before + advances(i, 0, lines) + m->spacing_after);
+    }
 
     // Lines after the table.
     size_t w;

@@ -234,6 +234,11 @@ struct PaginationResult {
     // the table moved on whole and left them where the paragraph started
     // (in paragraph order). Their table's items draw none of their text.
     std::vector<size_t> lines_before_moved_tables;
+    // Paragraphs whose lines drel composed beside a square table of their
+    // own and that run on past the column the table stands in: {paragraph,
+    // end}, the table's column holding lines [0, end), the later columns the
+    // rest (in paragraph order).
+    std::vector<std::pair<size_t, size_t>> lines_past_square_tables;
     // The endnotes set after the section's body: its own when its endnote
     // shape places them at the end of the section, and in the document's last
     // section those of every section that places them at the end of the

@@ -1525,6 +1525,10 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     const bool drop_spacing = (range_reaches_end && ln.last_of_paragraph && opt_.last_para_of_cell) ||
                               (last_of_range && opt_.last_item_of_column);
     if (spacing > 0 && !drop_spacing) y += spacing;
+    // A fixed spacing smaller than the line sets the next line of the
+    // paragraph that much higher, as its lines are composed and counted;
+    // after the paragraph's last line the flow takes it back itself.
+    if (spacing < 0 && !drop_spacing && !ln.last_of_paragraph) y += std::max(spacing, -height);
     return y;
 }
 
