@@ -7,6 +7,7 @@
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/note_height.h"
 
 namespace drel::layout {
 
@@ -47,17 +48,17 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
     const double between = engine.px(static_cast<int16_t>(shape.note_spacing));
     const double s = note_separator_thickness(shape);
 
+    // The notes take the room pagination kept free for them below the body.
     double total = a + s + b;
     for (size_t i = 0; i < refs.size(); ++i) {
-        for (const auto& p : footnote_paragraphs(refs[i], ctx.paragraphs)) {
-            if (p.line_segs.empty()) total += engine.px(400);
-            for (const auto& seg : p.line_segs) total += engine.px(seg.line_height);
-        }
+        total += text::note_paragraphs_height(footnote_paragraphs(refs[i], ctx.paragraphs), ctx.styles, engine.dpi);
         if (i + 1 < refs.size()) total += between;
     }
     BoundingBox area = footnote_area;
     if (total > 0) {
-        double h = std::min(0.5 * body.height, total);
+        // As tall as the notes: pagination took all of it from the body, so
+        // a lower cap would only push the last notes into the margin.
+        double h = std::min(body.height, total);
         area = BoundingBox{body.x, body.y + body.height - h, body.width, h};
     }
     RenderNode node = tree.make_node(FootnoteAreaNode{}, area);

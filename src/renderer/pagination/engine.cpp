@@ -15,6 +15,7 @@
 #include "renderer/pagination/control_position.h"
 #include "renderer/pagination/endnotes.h"
 #include "renderer/pagination/header_footer.h"
+#include "renderer/pagination/note_height.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/page_numbering.h"
 #include "renderer/pagination/section_measure.h"
@@ -717,14 +718,8 @@ void Paginator::balance_zone() {
 // --- footnotes ---------------------------------------------------------------
 
 double Paginator::footnote_height_of(const model::Note& note) const {
-    double h = 0.0;
-    for (const HwpParagraph& p : note.paragraphs) {
-        if (p.line_segs.empty()) {
-            h += px(600) + px(1000);
-            continue;
-        }
-        for (const model::LineSeg& s : p.line_segs) h += px(s.line_height);
-    }
+    // The room the note area takes to draw the note.
+    const double h = note_paragraphs_height(note.paragraphs, styles_, dpi_);
     return h > 0.0 ? h : px(1600);
 }
 
