@@ -1,10 +1,12 @@
 // Footnotes below the body and the header lines of files that store no line
-// positions: the notes stay within the room pagination kept for them, and
-// lines composed here take the width they are drawn in.
+// positions: the notes stay within the room pagination kept for them (below
+// their own column when the section says so), and lines composed here take
+// the width they are drawn in.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,7 @@ void text_lines(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
 }
 
 struct NotesOnPage {
-    size_t areas = 0;
+    std::vector<layout::BoundingBox> areas;
     double note_bottom = 0.0;  // the lowest note line
 };
 
@@ -112,7 +114,7 @@ NotesOnPage notes_on_page(core::DocumentCore& core, uint32_t page) {
     if (!tree) return r;
     for (const RenderNode& c : tree->root.children) {
         if (!c.is(RenderNodeKind::FootnoteArea)) continue;
-        ++r.areas;
+        r.areas.push_back(c.bbox);
         std::vector<layout::BoundingBox> lines;
         text_lines(c, lines);
         for (const auto& l : lines) r.note_bottom = std::max(r.note_bottom, l.y + l.height);
@@ -124,10 +126,12 @@ TEST(NoteArea, NotesStayInTheRoomKeptForThemAboveTheBottomMargin) {
     struct Case {
         int columns;
         const char* placement;
+        bool below_each_column;
     };
-    for (const Case c : {Case{1, "EACH_COLUMN"}, Case{1, "MERGED_COLUMN"}}) {
+    for (const Case c : {Case{1, "EACH_COLUMN", false}, Case{1, "MERGED_COLUMN", false},
+                         Case{2, "EACH_COLUMN", true}, Case{3, "EACH_COLUMN", true}}) {
         SCOPED_TRACE(fmt::format("{} columns, {}", c.columns, c.placement));
-        auto core = core::load_document(package(section(c.columns, c.placement, 24)));
+        auto core = core::load_document(package(section(c.columns, c.placement, 24 * c.columns)));
         ASSERT_TRUE(core);
         ASSERT_FALSE(core->pagination.empty());
         const auto& pages = core->pagination[0].pages;
@@ -136,10 +140,24 @@ TEST(NoteArea, NotesStayInTheRoomKeptForThemAboveTheBottomMargin) {
         for (uint32_t p = 0; p < pages.size(); ++p) {
             SCOPED_TRACE(fmt::format("page {}", p));
             const NotesOnPage n = notes_on_page(*core, p);
-            if (n.areas == 0) continue;
+            if (n.areas.empty()) continue;
             ++with_notes;
             const auto& body = pages[p].areas.body_area;
             EXPECT_LE(n.note_bottom, body.y + body.height + 0.5);
+            if (!c.below_each_column) {
+                EXPECT_EQ(n.areas.size(), 1u);
+                continue;
+            }
+            // Every column's notes below that column, in its width.
+            const auto& columns = pages[p].areas.columns;
+            ASSERT_EQ(columns.size(), size_t(c.columns));
+            EXPECT_GE(n.areas.size(), size_t(c.columns) - 1);
+            for (const auto& a : n.areas) {
+                const bool in_one = std::any_of(columns.begin(), columns.end(), [&](const text::Rect& col) {
+                    return std::abs(a.x - col.x) < 0.5 && std::abs(a.width - col.width) < 0.5;
+                });
+                EXPECT_TRUE(in_one) << a.x << " " << a.width;
+            }
         }
         EXPECT_GE(with_notes, 2u);
     }
@@ -157,9 +175,16 @@ TEST(NoteArea, HeaderAndNoteLinesOfAColumnSectionSpanThePageBody) {
     const std::string header =
         "<hp:ctrl><hp:header id=\"1\" applyPageType=\"BOTH\">" + sub_list(plain_para("Centred title", 1)) +
         "</hp:header></hp:ctrl>";
-    for (const int columns : {1, 2, 3}) {
-        SCOPED_TRACE(fmt::format("{} columns", columns));
-        auto core = core::load_document(package(section(columns, "MERGED_COLUMN", 2, header)));
+    struct Case {
+        int columns;
+        const char* placement;
+        bool note_in_column;
+    };
+    for (const Case k : {Case{1, "EACH_COLUMN", false}, Case{2, "MERGED_COLUMN", false}, Case{3, "MERGED_COLUMN", false},
+                         Case{2, "EACH_COLUMN", true}, Case{3, "EACH_COLUMN", true}}) {
+        const int columns = k.columns;
+        SCOPED_TRACE(fmt::format("{} columns, {}", columns, k.placement));
+        auto core = core::load_document(package(section(columns, k.placement, 2, header)));
         ASSERT_TRUE(core);
         const auto& paras = core->document.sections.at(0).paragraphs;
         const int32_t body_width = 59528 - 2 * 8504;
@@ -174,7 +199,8 @@ TEST(NoteArea, HeaderAndNoteLinesOfAColumnSectionSpanThePageBody) {
             if (c.note()) note = c.note();
         ASSERT_NE(note, nullptr);
         ASSERT_FALSE(note->paragraphs.at(0).line_segs.empty());
-        EXPECT_NEAR(note->paragraphs[0].line_segs[0].segment_width, body_width, 2);
+        const double column_width = (body_width - (columns - 1) * 1134.0) / columns;
+        EXPECT_NEAR(note->paragraphs[0].line_segs[0].segment_width, k.note_in_column ? column_width : body_width, 2);
         // Drawn, the title stands in the middle of the page body.
         auto tree = core::build_page_tree(*core, 0, false);
         ASSERT_TRUE(tree);
