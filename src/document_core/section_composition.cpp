@@ -32,10 +32,18 @@ double px(double v, double dpi) { return v * dpi / 7200.0; }
 
 int32_t height_i32(uint32_t h) { return int32_t(std::min<uint32_t>(h, uint32_t(std::numeric_limits<int32_t>::max()))); }
 
-void compose_list(std::vector<HwpParagraph>& paras, double width, const text::ResolvedStyleSet& styles, double dpi,
-                  int depth);
-void compose_shape(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi,
-                   int depth);
+// The widths that lists set apart from the text around their control take:
+// headers and footers span the page's body, notes their note area (the
+// body, or the column when each column has its notes below it).
+struct Spans {
+    double page = 1.0;
+    double note = 1.0;
+};
+
+void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
+                  const text::ResolvedStyleSet& styles, double dpi, int depth);
+void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
+                   double dpi, int depth);
 
 // Width of a caption: side captions at their own width; captions above or
 // below at the widest of their width, last width and the object's width.
@@ -58,38 +66,41 @@ size_t line_of(const HwpParagraph& p, const std::optional<std::vector<uint32_t>>
     return line;
 }
 
-void compose_controls(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+void compose_controls(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
+                      double dpi, int depth) {
     const double o = std::max(width, 1.0);
     for (model::Control& c : p.controls) {
         if (model::HwpTable* t = c.table()) {
             if (t->caption)
                 compose_list(t->caption->paragraphs, caption_width(*t->caption, px(t->common.width, dpi), o, dpi),
-                             styles, dpi, depth + 1);
+                             spans, styles, dpi, depth + 1);
             for (model::HwpCell& cell : t->cells) {
                 const auto& pad = cell.has_margin ? cell.padding : t->padding;
                 const double w = px(double(cell.width) - double(pad[0]) - double(pad[1]), dpi);
-                compose_list(cell.paragraphs, std::max(w, 1.0), styles, dpi, depth + 1);
+                compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1);
             }
         } else if (model::ShapeObject* s = c.shape()) {
-            compose_shape(*s, width, styles, dpi, depth + 1);
+            compose_shape(*s, width, spans, styles, dpi, depth + 1);
         } else if (model::Picture* pic = c.picture()) {
             if (pic->caption)
                 compose_list(pic->caption->paragraphs,
-                             caption_width(*pic->caption, px(pic->common.width, dpi), o, dpi), styles, dpi,
-                             depth + 1);
+                             caption_width(*pic->caption, px(pic->common.width, dpi), o, dpi), spans, styles,
+                             dpi, depth + 1);
         } else if (model::HeaderFooter* hf = c.header_footer()) {
-            compose_list(hf->paragraphs, width, styles, dpi, depth + 1);
+            // Not the column or cell its control stands in.
+            compose_list(hf->paragraphs, spans.page, spans, styles, dpi, depth + 1);
         } else if (model::Note* n = c.note()) {
-            compose_list(n->paragraphs, width, styles, dpi, depth + 1);
+            compose_list(n->paragraphs, spans.note, spans, styles, dpi, depth + 1);
         } else if (model::HiddenComment* hc = c.hidden_comment()) {
-            compose_list(hc->paragraphs, width, styles, dpi, depth + 1);
+            compose_list(hc->paragraphs, width, spans, styles, dpi, depth + 1);
         }
     }
 }
 
 // One paragraph of a list set `width` px wide; true when its lines were
 // composed here with no stored place at all (it had no segments).
-bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
+                 int depth) {
     const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
@@ -103,7 +114,7 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     const bool reflow = (!has_height && !bare) || measured || guessed;
     // The lists the paragraph's objects hold first: an object in the line
     // raises it by its caption's lines, which have to exist by then.
-    compose_controls(p, width, styles, dpi, depth);
+    compose_controls(p, width, spans, styles, dpi, depth);
     if (reflow) {
         const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
         double margins = 0.0;
@@ -161,8 +172,8 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
 
 // A list in a cell, text box, caption, note or header: from a column
 // definition on, its paragraphs are set in its columns.
-void compose_list(std::vector<HwpParagraph>& paras, double width, const text::ResolvedStyleSet& styles, double dpi,
-                  int depth) {
+void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
+                  const text::ResolvedStyleSet& styles, double dpi, int depth) {
     if (depth > kMaxDepth) return;
     const double list_width = width;
     std::vector<bool> placeless;
@@ -173,7 +184,7 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const text::Re
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        if (compose_one(p, width, styles, dpi, depth)) {
+        if (compose_one(p, width, spans, styles, dpi, depth)) {
             placeless.resize(paras.size(), false);
             placeless[i] = true;
         }
@@ -181,30 +192,30 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const text::Re
     if (!placeless.empty()) place_composed_paragraphs(paras, placeless, styles, dpi);
 }
 
-void compose_shape(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi,
-                   int depth) {
+void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
+                   double dpi, int depth) {
     if (depth > kMaxDepth) return;
     const double attr = px(shape.common().width, dpi);
     const double own = attr > 1.0 ? attr : width;
     if (model::GroupShape* g = shape.get_if<model::GroupShape>()) {
-        for (model::ShapeObject& child : g->children) compose_shape(child, own, styles, dpi, depth + 1);
+        for (model::ShapeObject& child : g->children) compose_shape(child, own, spans, styles, dpi, depth + 1);
         if (g->caption)
-            compose_list(g->caption->paragraphs, caption_width(*g->caption, own, own, dpi), styles, dpi, depth + 1);
+            compose_list(g->caption->paragraphs, caption_width(*g->caption, own, own, dpi), spans, styles, dpi, depth + 1);
         return;
     }
     auto extra_list = [&](std::optional<std::vector<HwpParagraph>>& list, const model::Caption* like) {
         if (!list) return;
         const double w = like ? caption_width(*like, own, own, dpi) : std::max(own, 1.0);
-        compose_list(*list, w, styles, dpi, depth + 1);
+        compose_list(*list, w, spans, styles, dpi, depth + 1);
     };
     if (model::ChartShape* ch = shape.get_if<model::ChartShape>()) extra_list(ch->paragraphs, shape.caption());
     if (model::OleShape* ole = shape.get_if<model::OleShape>()) extra_list(ole->paragraphs, shape.caption());
     if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) {
         const double w = own - px(double(d->text_box->margins[0]) + d->text_box->margins[1], dpi);
-        compose_list(d->text_box->paragraphs, std::max(w, 1.0), styles, dpi, depth + 1);
+        compose_list(d->text_box->paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1);
     }
     if (model::Caption* c = shape.caption())
-        compose_list(c->paragraphs, caption_width(*c, own, own, dpi), styles, dpi, depth + 1);
+        compose_list(c->paragraphs, caption_width(*c, own, own, dpi), spans, styles, dpi, depth + 1);
 }
 
 bool table_needs_repair(const model::HwpTable& t) {
@@ -264,15 +275,24 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // Each zone's paragraphs in the width of its columns: a new zone opens
     // at a multi-column break with its column definition.
     double zone_width = width;
+    // Notes below each column are as wide as the column, other notes span
+    // the body.
+    const bool notes_each_column = sec.section_def.footnote_shape.placement == 0;
+    const auto spans_of = [&](const model::ColumnDef* cd, double column_width) {
+        const bool columns = cd && cd->column_count >= 2 && cd->column_type == 0;
+        return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width};
+    };
+    Spans spans = spans_of(start, width);
     std::vector<bool> placed_here;
     for (size_t i = 0; i < paras.size(); ++i) {
         if (i > 0 && paras[i].break_type == 2)
             for (const model::Control& c : paras[i].controls)
                 if (const model::ColumnDef* cd = c.column_def()) {
                     zone_width = text::list_column_width(*cd, areas.body_area.width, dpi);
+                    spans = spans_of(cd, zone_width);
                     break;
                 }
-        if (compose_one(paras[i], zone_width, styles, dpi, 0)) {
+        if (compose_one(paras[i], zone_width, spans, styles, dpi, 0)) {
             placed_here.resize(paras.size(), false);
             placed_here[i] = true;
         }
@@ -283,7 +303,8 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // one another. A written file keeps them so; lines that each started at
     // the top would read as a new column or page for every paragraph.
     if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
-    for (model::MasterPage& mp : sec.section_def.master_pages) compose_list(mp.paragraphs, width, styles, dpi, 0);
+    for (model::MasterPage& mp : sec.section_def.master_pages)
+        compose_list(mp.paragraphs, width, Spans{areas.body_area.width, areas.body_area.width}, styles, dpi, 0);
 
     if (usable) return;
     bool objects = false;
@@ -331,11 +352,11 @@ void compose_sections(std::vector<model::Section>& sections, const text::Resolve
 
 void compose_paragraph_list(std::vector<HwpParagraph>& paragraphs, double width, const text::ResolvedStyleSet& styles,
                             double dpi) {
-    compose_list(paragraphs, width, styles, dpi, 0);
+    compose_list(paragraphs, width, Spans{width, width}, styles, dpi, 0);
 }
 
 void compose_shape_text(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi) {
-    compose_shape(shape, width, styles, dpi, 0);
+    compose_shape(shape, width, Spans{width, width}, styles, dpi, 0);
 }
 
 void fit_lines_to_inline_tables(HwpParagraph& p) {

@@ -1,12 +1,14 @@
 #include "renderer/layout/footnote_area.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/utf.h"
 #include "renderer/composer.h"
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/note_height.h"
 
 namespace drel::layout {
 
@@ -41,23 +43,23 @@ std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef
 
 RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
                                 const SectionContext& ctx, const BoundingBox& body,
-                                const BoundingBox& footnote_area, const model::NoteShape& shape) {
+                                const BoundingBox& footnote_area, const model::NoteShape& shape, size_t first_note) {
     const double a = engine.px(static_cast<int16_t>(shape.separator_margin_top));
     const double b = engine.px(static_cast<int16_t>(shape.separator_margin_bottom));
     const double between = engine.px(static_cast<int16_t>(shape.note_spacing));
     const double s = note_separator_thickness(shape);
 
+    // The notes take the room pagination kept free for them below the body.
     double total = a + s + b;
     for (size_t i = 0; i < refs.size(); ++i) {
-        for (const auto& p : footnote_paragraphs(refs[i], ctx.paragraphs)) {
-            if (p.line_segs.empty()) total += engine.px(400);
-            for (const auto& seg : p.line_segs) total += engine.px(seg.line_height);
-        }
+        total += text::note_paragraphs_height(footnote_paragraphs(refs[i], ctx.paragraphs), ctx.styles, engine.dpi);
         if (i + 1 < refs.size()) total += between;
     }
     BoundingBox area = footnote_area;
     if (total > 0) {
-        double h = std::min(0.5 * body.height, total);
+        // As tall as the notes: pagination took all of it from the body, so
+        // a lower cap would only push the last notes into the margin.
+        double h = std::min(body.height, total);
         area = BoundingBox{body.x, body.y + body.height - h, body.width, h};
     }
     RenderNode node = tree.make_node(FootnoteAreaNode{}, area);
@@ -75,7 +77,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
             const bool last_para = (k + 1 == paras.size());
             if (k >= 1) {
                 ParagraphLayoutOptions opt;
-                opt.section_index = i;
+                opt.section_index = first_note + i;
                 opt.para_index = note_para_index(k);
                 opt.bin_data = ctx.bin_data;
                 y = layout_paragraph(engine, tree, node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
@@ -113,7 +115,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                     const double w = text::measure_text_width(number, st);
                     TextRunNode run;
                     run.style = st;
-                    run.section_index = i;
+                    run.section_index = first_note + i;
                     run.para_index = note_para_index(k);
                     run.text = number;
                     // A note's own number stands in the place its number
@@ -135,7 +137,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                     const double w = text::measure_text_width(t, st);
                     TextRunNode run;
                     run.style = st;
-                    run.section_index = i;
+                    run.section_index = first_note + i;
                     run.para_index = note_para_index(k);
                     run.text = std::move(t);
                     run.char_offset = offset;
@@ -153,6 +155,46 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
         if (i + 1 < refs.size()) y += between;
     }
     return node;
+}
+
+std::vector<RenderNode> layout_page_footnotes(LayoutEngine& engine, RenderTree& tree, const text::PageContent& page,
+                                              const SectionContext& ctx, const BoundingBox& body_area,
+                                              const model::NoteShape& shape) {
+    std::vector<RenderNode> out;
+    if (page.footnotes.empty()) return out;
+    const BoundingBox kept = to_box(page.areas.footnote_area);
+    if (page.footnote_columns.size() != page.footnotes.size()) {
+        out.push_back(layout_footnote_area(engine, tree, page.footnotes, ctx, body_area, kept, shape));
+        return out;
+    }
+    // Each column's notes below that column, at its width; the column's
+    // geometry is that of the zone it was last filled in.
+    std::vector<uint16_t> order;
+    for (uint16_t c : page.footnote_columns)
+        if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    for (uint16_t c : order) {
+        std::optional<text::Rect> column;
+        for (const text::ColumnContent& cc : page.columns) {
+            if (cc.column_index != c) continue;
+            const text::PageAreas& areas = cc.zone_areas ? *cc.zone_areas : page.areas;
+            if (c < areas.columns.size()) column = areas.columns[c];
+        }
+        if (!column && c < page.areas.columns.size()) column = page.areas.columns[c];
+        BoundingBox under = body_area;
+        if (column) {
+            under.x = column->x;
+            under.width = column->width;
+        }
+        std::vector<text::FootnoteRef> refs;
+        size_t first = page.footnotes.size();
+        for (size_t i = 0; i < page.footnotes.size(); ++i)
+            if (page.footnote_columns[i] == c) {
+                refs.push_back(page.footnotes[i]);
+                first = std::min(first, i);
+            }
+        out.push_back(layout_footnote_area(engine, tree, refs, ctx, under, kept, shape, first));
+    }
+    return out;
 }
 
 }  // namespace drel::layout

@@ -20,8 +20,17 @@ RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, 
 std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
                                                          std::span<const model::HwpParagraph> section_paragraphs);
 
+// `first_note` is the page's index of the first of `refs` (the notes of one
+// column are drawn apart from those of the others).
 RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
                                 const SectionContext& ctx, const BoundingBox& body_area,
-                                const BoundingBox& footnote_area, const model::NoteShape& shape);
+                                const BoundingBox& footnote_area, const model::NoteShape& shape,
+                                size_t first_note = 0);
+
+// The note areas of a page: one across the body, or, when the page says
+// which column each note's reference stands in, one below each such column.
+std::vector<RenderNode> layout_page_footnotes(LayoutEngine& engine, RenderTree& tree, const text::PageContent& page,
+                                              const SectionContext& ctx, const BoundingBox& body_area,
+                                              const model::NoteShape& shape);
 
 }  // namespace drel::layout

@@ -214,9 +214,8 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
 
     tree.root.children.push_back(std::move(body));
 
-    if (!page.footnotes.empty())
-        tree.root.children.push_back(layout_footnote_area(engine, tree, page.footnotes, in.ctx, geo.body,
-                                                          to_box(page.areas.footnote_area), in.footnote_shape));
+    for (RenderNode& notes : layout_page_footnotes(engine, tree, page, in.ctx, geo.body, in.footnote_shape))
+        tree.root.children.push_back(std::move(notes));
 
     RenderNode footer = (page.page_hide && page.page_hide->hide_footer)
                             ? tree.make_node(FooterNode{}, to_box(page.areas.footer_area))

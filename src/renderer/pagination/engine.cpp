@@ -15,6 +15,7 @@
 #include "renderer/pagination/control_position.h"
 #include "renderer/pagination/endnotes.h"
 #include "renderer/pagination/header_footer.h"
+#include "renderer/pagination/note_height.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/page_numbering.h"
 #include "renderer/pagination/section_measure.h"
@@ -163,6 +164,7 @@ public:
                             px(std::max<int16_t>(int16_t(note_shape->separator_margin_bottom), 0));
             fn_between_ = px(std::max<int16_t>(int16_t(note_shape->note_spacing), 0));
             fn_gap_ = 0.0;
+            notes_each_column_ = note_shape->placement == 0;
         }
         default_table_height_ = px(1000);
         const int64_t text_w =
@@ -255,6 +257,11 @@ private:
     double footnote_height_of(const model::Note& note) const;
     void count_footnote(double h);
     void push_footnote(FootnoteRef ref, const model::Note& note);
+    // Notes set below their own column: each column of a page keeps its
+    // own note room.
+    bool notes_in_column() const { return notes_each_column_ && column_count_ >= 2 && !parallel_ && !balanced_; }
+    void save_column_notes();
+    void load_column_notes();
 
     // --- endnotes ---
     void flow_endnotes();
@@ -312,6 +319,7 @@ private:
     bool table_placed_ = false;
     double footnote_height_ = 0.0;
     bool first_footnote_pending_ = true;
+    bool notes_each_column_ = false;
     std::optional<int32_t> vpos_base_;
     int hidden_count_ = 0;
     size_t hidden_pages_ = 0;
@@ -478,6 +486,8 @@ private:
         bool first_pending = true;
     };
     std::vector<NoteRoom> note_room_;
+    // The note room of each column of the current page, by column index.
+    std::vector<NoteRoom> column_note_room_;
     void note_page_floor(const model::CommonObjAttr& cm, double h) {
         if (column_count_ < 2 || zone_y_offset_ > 0.0 || cm.treat_as_char ||
             (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
@@ -615,6 +625,7 @@ void Paginator::new_page() {
     zone_tallest_ = 0.0;
     page_floor_ = 0.0;
     first_footnote_pending_ = true;
+    column_note_room_.clear();
     vpos_base_.reset();
     zone_started_ = false;
     table_placed_ = false;
@@ -653,7 +664,9 @@ void Paginator::advance(bool full) {
         return;
     }
     if (column_index_ + 1 < column_count_) {
+        save_column_notes();
         ++column_index_;
+        load_column_notes();
         current_height_ = std::clamp(page_floor_, 0.0, std::max(avail(), 0.0));
         picture_band_.reset();
     } else {
@@ -771,14 +784,8 @@ void Paginator::balance_zone() {
 // --- footnotes ---------------------------------------------------------------
 
 double Paginator::footnote_height_of(const model::Note& note) const {
-    double h = 0.0;
-    for (const HwpParagraph& p : note.paragraphs) {
-        if (p.line_segs.empty()) {
-            h += px(600) + px(1000);
-            continue;
-        }
-        for (const model::LineSeg& s : p.line_segs) h += px(s.line_height);
-    }
+    // The room the note area takes to draw the note.
+    const double h = note_paragraphs_height(note.paragraphs, styles_, dpi_);
     return h > 0.0 ? h : px(1600);
 }
 
@@ -794,8 +801,37 @@ void Paginator::count_footnote(double h) {
 
 void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
     if (pages_.empty()) return;
-    page_here().footnotes.push_back(std::move(ref));
+    PageContent& page = page_here();
+    if (notes_in_column() || !page.footnote_columns.empty()) {
+        page.footnote_columns.resize(page.footnotes.size(), 0);
+        page.footnote_columns.push_back(notes_in_column() ? column_index_ : 0);
+    }
+    page.footnotes.push_back(std::move(ref));
     count_footnote(footnote_height_of(note));
+}
+
+// Keeps the current column's note room while the flow moves to another
+// column of the page.
+void Paginator::save_column_notes() {
+    if (!notes_each_column_) return;
+    if (column_note_room_.size() <= column_index_) column_note_room_.resize(size_t(column_index_) + 1);
+    column_note_room_[column_index_] = NoteRoom{footnote_height_, first_footnote_pending_};
+}
+
+// The note room of the column the flow is now in: its own, or, for text
+// that spans the columns, that of the column with the most notes.
+void Paginator::load_column_notes() {
+    if (!notes_each_column_ || column_note_room_.empty()) return;
+    if (notes_in_column()) {
+        const NoteRoom r = column_index_ < column_note_room_.size() ? column_note_room_[column_index_] : NoteRoom{};
+        footnote_height_ = r.height;
+        first_footnote_pending_ = r.first_pending;
+        return;
+    }
+    for (const NoteRoom& r : column_note_room_) {
+        footnote_height_ = std::max(footnote_height_, r.height);
+        first_footnote_pending_ = first_footnote_pending_ && r.first_pending;
+    }
 }
 
 // --- endnotes ------------------------------------------------------------------
@@ -969,6 +1005,7 @@ bool Paginator::paragraph(size_t i) {
         }
         zone_y_offset_ = std::max(zone_top, zone_y_offset_ + zone_tallest_);
         zone_tallest_ = 0.0;
+        save_column_notes();
         column_index_ = 0;
         current_height_ = 0.0;
         page_floor_ = 0.0;
@@ -983,6 +1020,7 @@ bool Paginator::paragraph(size_t i) {
                 zone_areas_ = page_areas_;
                 break;
             }
+        load_column_notes();
         // A zone whose first line no longer fits below the zones above it
         // starts at the top of a new page (as the stored layout does).
         const double first_line = (m && !m->line_heights.empty()) ? m->line_heights.front() : 0.0;

@@ -212,6 +212,10 @@ struct PageContent {
     PageAreas areas;
     std::vector<ColumnContent> columns;  // all zones, top zone first
     std::vector<FootnoteRef> footnotes;
+    // The column whose text holds each footnote's reference, in the order of
+    // `footnotes`, when the section sets each column's notes below that
+    // column; empty when the page's notes share one area across the body.
+    std::vector<uint16_t> footnote_columns;
     std::optional<PageEndnotes> endnotes;
     std::optional<HeaderFooterRef> header;
     std::optional<HeaderFooterRef> footer;

@@ -1,0 +1,19 @@
+#pragma once
+// The height a footnote takes in the note area below the body. Pagination
+// keeps this much room free for the note and the note area draws the note in
+// it, so both use this one measure.
+
+#include <span>
+
+#include "model/paragraph.h"
+
+namespace drel::text {
+struct ResolvedStyleSet;
+
+// Every line of the note's paragraphs with the spacing below it, except the
+// note's very last line; a paragraph after the first adds the spacing above
+// and below it, as paragraph layout sets it; a paragraph without lines counts
+// one empty line of 400 units.
+double note_paragraphs_height(std::span<const model::HwpParagraph> paras, const ResolvedStyleSet& styles, double dpi);
+
+}  // namespace drel::text

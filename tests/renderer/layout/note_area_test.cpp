@@ -1,0 +1,219 @@
+// Footnotes below the body and the header lines of files that store no line
+// positions: the notes stay within the room pagination kept for them (below
+// their own column when the section says so), and lines composed here take
+// the width they are drawn in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
+#include "model/control.h"
+#include "platform/zip_writer.h"
+
+namespace drel {
+namespace {
+
+using layout::RenderNode;
+using layout::RenderNodeKind;
+
+std::vector<uint8_t> package(const std::string& section) {
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\"/>"
+        "</hh:charProperties><hh:paraProperties itemCnt=\"2\">"
+        "<hh:paraPr id=\"0\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "<hh:paraPr id=\"1\"><hh:align horizontal=\"CENTER\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "</hh:paraProperties></hh:refList></hh:head>";
+    platform::ZipWriter w;
+    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
+    w.add("Contents/content.hpf",
+          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
+          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
+          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
+          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
+          "</opf:package>",
+          platform::ZipMethod::Deflated);
+    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
+    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
+    return *w.finish();
+}
+
+const std::string kText =
+    "The quick brown fox jumps over the lazy dog while five wizards box. "
+    "The quick brown fox jumps over the lazy dog while five wizards box. "
+    "The quick brown fox jumps over the lazy dog. ";
+
+std::string sub_list(const std::string& paras) {
+    return "<hp:subList id=\"\" textDirection=\"HORIZONTAL\" lineWrap=\"BREAK\" vertAlign=\"TOP\" "
+           "linkListIDRef=\"0\" linkListNextIDRef=\"0\" textWidth=\"0\" textHeight=\"0\" hasTextRef=\"0\" "
+           "hasNumRef=\"0\">" +
+           paras + "</hp:subList>";
+}
+
+std::string plain_para(const std::string& text, int para_shape = 0) {
+    return fmt::format("<hp:p paraPrIDRef=\"{}\"><hp:run charPrIDRef=\"0\"><hp:t>{}</hp:t></hp:run></hp:p>",
+                       para_shape, text);
+}
+
+// A footnote of `paras` paragraphs of two lines each.
+std::string footnote(int number, int paras) {
+    std::string body;
+    for (int k = 0; k < paras; ++k) body += plain_para(fmt::format("note {} part {} ", number, k) + kText);
+    return fmt::format("<hp:run charPrIDRef=\"0\"><hp:ctrl><hp:footNote number=\"{}\" instId=\"{}\">{}"
+                       "</hp:footNote></hp:ctrl></hp:run>",
+                       number, 7000 + number, sub_list(body));
+}
+
+// A section of `columns` columns, notes placed as `placement`, the page's
+// first paragraph carrying `first_extra` controls, then `count` paragraphs
+// each ending in a footnote.
+std::string section(int columns, const std::string& placement, int count, const std::string& first_extra = "") {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\">"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" "
+        "height=\"84188\"><hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" "
+        "footer=\"4252\" gutter=\"0\"/></hp:pagePr><hp:footNotePr><hp:autoNumFormat type=\"DIGIT\" "
+        "suffixChar=\")\"/><hp:noteLine length=\"-1\" type=\"SOLID\" width=\"0.12 mm\" color=\"#000000\"/>"
+        "<hp:noteSpacing betweenNotes=\"283\" belowLine=\"567\" aboveLine=\"850\"/>"
+        "<hp:numbering type=\"CONTINUOUS\" newNum=\"1\"/><hp:placement place=\"" +
+        placement +
+        "\" beneathText=\"0\"/></hp:footNotePr></hp:secPr>" +
+        fmt::format("<hp:ctrl><hp:colPr id=\"\" type=\"NEWSPAPER\" layout=\"LEFT\" colCount=\"{}\" sameSz=\"1\" "
+                    "sameGap=\"1134\"/></hp:ctrl>",
+                    columns) +
+        first_extra + "<hp:t>Start</hp:t></hp:run></hp:p>";
+    for (int i = 1; i <= count; ++i)
+        s += "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText + "</hp:t></hp:run>" +
+             footnote(i, 1 + i % 2) + "</hp:p>";
+    return s + "</hs:sec>";
+}
+
+void text_lines(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
+    if (n.is(RenderNodeKind::TextLine)) out.push_back(n.bbox);
+    for (const RenderNode& c : n.children) text_lines(c, out);
+}
+
+struct NotesOnPage {
+    std::vector<layout::BoundingBox> areas;
+    double note_bottom = 0.0;  // the lowest note line
+};
+
+NotesOnPage notes_on_page(core::DocumentCore& core, uint32_t page) {
+    auto tree = core::build_page_tree(core, page, false);
+    EXPECT_TRUE(tree);
+    NotesOnPage r;
+    if (!tree) return r;
+    for (const RenderNode& c : tree->root.children) {
+        if (!c.is(RenderNodeKind::FootnoteArea)) continue;
+        r.areas.push_back(c.bbox);
+        std::vector<layout::BoundingBox> lines;
+        text_lines(c, lines);
+        for (const auto& l : lines) r.note_bottom = std::max(r.note_bottom, l.y + l.height);
+    }
+    return r;
+}
+
+TEST(NoteArea, NotesStayInTheRoomKeptForThemAboveTheBottomMargin) {
+    struct Case {
+        int columns;
+        const char* placement;
+        bool below_each_column;
+    };
+    for (const Case c : {Case{1, "EACH_COLUMN", false}, Case{1, "MERGED_COLUMN", false},
+                         Case{2, "EACH_COLUMN", true}, Case{3, "EACH_COLUMN", true}}) {
+        SCOPED_TRACE(fmt::format("{} columns, {}", c.columns, c.placement));
+        auto core = core::load_document(package(section(c.columns, c.placement, 24 * c.columns)));
+        ASSERT_TRUE(core);
+        ASSERT_FALSE(core->pagination.empty());
+        const auto& pages = core->pagination[0].pages;
+        ASSERT_GE(pages.size(), 2u);
+        size_t with_notes = 0;
+        for (uint32_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(fmt::format("page {}", p));
+            const NotesOnPage n = notes_on_page(*core, p);
+            if (n.areas.empty()) continue;
+            ++with_notes;
+            const auto& body = pages[p].areas.body_area;
+            EXPECT_LE(n.note_bottom, body.y + body.height + 0.5);
+            if (!c.below_each_column) {
+                EXPECT_EQ(n.areas.size(), 1u);
+                continue;
+            }
+            // Every column's notes below that column, in its width.
+            const auto& columns = pages[p].areas.columns;
+            ASSERT_EQ(columns.size(), size_t(c.columns));
+            EXPECT_GE(n.areas.size(), size_t(c.columns) - 1);
+            for (const auto& a : n.areas) {
+                const bool in_one = std::any_of(columns.begin(), columns.end(), [&](const text::Rect& col) {
+                    return std::abs(a.x - col.x) < 0.5 && std::abs(a.width - col.width) < 0.5;
+                });
+                EXPECT_TRUE(in_one) << a.x << " " << a.width;
+            }
+        }
+        EXPECT_GE(with_notes, 2u);
+    }
+}
+
+void runs_of(const RenderNode& n, double& left, double& right) {
+    if (n.is(RenderNodeKind::TextRun) && n.bbox.width > 0.0) {
+        left = std::min(left, n.bbox.x);
+        right = std::max(right, n.bbox.x + n.bbox.width);
+    }
+    for (const RenderNode& c : n.children) runs_of(c, left, right);
+}
+
+TEST(NoteArea, HeaderAndNoteLinesOfAColumnSectionSpanThePageBody) {
+    const std::string header =
+        "<hp:ctrl><hp:header id=\"1\" applyPageType=\"BOTH\">" + sub_list(plain_para("Centred title", 1)) +
+        "</hp:header></hp:ctrl>";
+    struct Case {
+        int columns;
+        const char* placement;
+        bool note_in_column;
+    };
+    for (const Case k : {Case{1, "EACH_COLUMN", false}, Case{2, "MERGED_COLUMN", false}, Case{3, "MERGED_COLUMN", false},
+                         Case{2, "EACH_COLUMN", true}, Case{3, "EACH_COLUMN", true}}) {
+        const int columns = k.columns;
+        SCOPED_TRACE(fmt::format("{} columns, {}", columns, k.placement));
+        auto core = core::load_document(package(section(columns, k.placement, 2, header)));
+        ASSERT_TRUE(core);
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        const int32_t body_width = 59528 - 2 * 8504;
+        const model::HeaderFooter* hf = nullptr;
+        for (const auto& c : paras.at(0).controls)
+            if (c.header_footer()) hf = c.header_footer();
+        ASSERT_NE(hf, nullptr);
+        ASSERT_FALSE(hf->paragraphs.at(0).line_segs.empty());
+        EXPECT_NEAR(hf->paragraphs[0].line_segs[0].segment_width, body_width, 2);
+        const model::Note* note = nullptr;
+        for (const auto& c : paras.at(1).controls)
+            if (c.note()) note = c.note();
+        ASSERT_NE(note, nullptr);
+        ASSERT_FALSE(note->paragraphs.at(0).line_segs.empty());
+        const double column_width = (body_width - (columns - 1) * 1134.0) / columns;
+        EXPECT_NEAR(note->paragraphs[0].line_segs[0].segment_width, k.note_in_column ? column_width : body_width, 2);
+        // Drawn, the title stands in the middle of the page body.
+        auto tree = core::build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto& body = core->pagination.at(0).pages.at(0).areas.body_area;
+        for (const RenderNode& c : tree->root.children) {
+            if (!c.is(RenderNodeKind::Header)) continue;
+            double left = 1e9, right = -1e9;
+            runs_of(c, left, right);
+            ASSERT_LT(left, right);
+            EXPECT_NEAR((left + right) / 2, body.x + body.width / 2, 2.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel
