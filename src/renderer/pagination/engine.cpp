@@ -269,6 +269,7 @@ private:
     // --- steps ---
     bool paragraph(size_t i);
     void place_text(size_t i, double h);
+    bool keep_with_next_moves(size_t i);
     void place_controls(size_t i, double h, double c0);
     void place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0);
     bool place_table(size_t i, size_t k, const HwpTable& t, double h, double c0);
@@ -530,6 +531,9 @@ private:
     size_t empty_pages_in_a_row_ = 0;
     std::optional<PaginationError> error_;
     size_t current_para_ = 0;
+    // The paragraph after the last keep-with-next chain judged: its members
+    // are not judged again one by one.
+    size_t keep_chain_end_ = 0;
 };
 
 // --- moves -----------------------------------------------------------------
@@ -1113,6 +1117,7 @@ bool Paginator::paragraph(size_t i) {
     }
 
     if (column_has_items() && composed_object_overflows(i)) advance();
+    if (keep_with_next_moves(i)) advance();
 
     // Open the page and take the stored base of its positions.
     ensure_page();
@@ -1326,6 +1331,48 @@ double Paginator::tac_table_block_height(size_t i, double) {
             d += px(double(s.text_height) + s.line_spacing);
     if (m) d += m->spacing_before + m->spacing_after;
     return d;
+}
+
+// Keep with next, for lines drel composed (stored lines carry their own
+// page starts): a chain of paragraphs that keep with the next one, starting
+// at paragraph i, goes on to the next column when the chain and the start of
+// the paragraph after it (its first line, the first two when it avoids a
+// lone line at a column foot, all of it when it keeps its lines together)
+// do not fit below what the column holds. A chain at the top of a column,
+// one that would not fit on an empty page, and one that ends the section or
+// is followed by a break or a table stay where they are.
+bool Paginator::keep_with_next_moves(size_t i) {
+    if (i < keep_chain_end_ || !column_has_items() || anchor_ || composed_host_) return false;
+    const auto member = [&](size_t j) {
+        const HwpParagraph& p = paras_[j];
+        const ResolvedParaStyle* st = para_style(p);
+        const MeasuredParagraph* mj = measured(j);
+        return st && st->keep_with_next && p.line_segs_reflowed && mj && !mj->has_block_table &&
+               !composed_beside_object(p);
+    };
+    if (!member(i)) return false;
+    double chain = 0.0;
+    size_t j = i;
+    for (; j < paras_.size() && member(j) && (j == i || paras_[j].break_type == 0); ++j)
+        chain += measured(j)->total_height;
+    keep_chain_end_ = j;
+    if (j >= paras_.size()) return false;
+    const HwpParagraph& next = paras_[j];
+    const ResolvedParaStyle* ns = para_style(next);
+    const MeasuredParagraph* nm = measured(j);
+    if (!nm || nm->has_block_table || nm->line_heights.empty() || next.break_type != 0 ||
+        (ns && ns->page_break_before))
+        return false;
+    double need = 0.0;
+    if (ns && ns->keep_lines) {
+        need = nm->total_height;
+    } else {
+        const size_t lines = nm->line_heights.size();
+        const size_t first = ns && ns->widow_orphan && lines >= 2 ? 2 : 1;
+        need = nm->spacing_before + advances(j, 0, first) - nm->line_spacings[first - 1];
+    }
+    if (chain + need > body_height() + 0.5) return false;
+    return current_height_ + chain + need > std::max(avail(), 0.0) + 0.5;
 }
 
 // A paragraph's text: whole, split by lines, or in the pieces the stored

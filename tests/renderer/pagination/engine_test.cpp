@@ -226,6 +226,51 @@ std::vector<size_t> first_pages(const PaginationResult& r, size_t paras) {
     return out;
 }
 
+// Keep with next, for lines drel composed: a paragraph (or a chain of them)
+// that keeps with the next one goes on to the next page when the next one's
+// start does not fit below it, unless the chain with that start would not
+// fit on an empty page either. Stored lines keep their own page starts.
+TEST(PaginateSection, KeepWithNextTakesTheChainOnWithTheNextParagraph) {
+    text::ResolvedStyleSet st = styles();
+    for (int k = 0; k < 2; ++k) st.para_styles.push_back(st.para_styles[0]);
+    st.para_styles[1].keep_with_next = true;  // K: a heading
+    st.para_styles[2].keep_lines = true;      // L: a paragraph kept together
+    struct Para {
+        uint16_t shape;
+        size_t lines;
+    };
+    const struct {
+        const char* what;
+        bool composed;
+        std::vector<Para> paras;
+        std::vector<size_t> pages;  // the page each paragraph starts on
+    } cases[] = {
+        {"a heading at the foot", true, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {0, 3}}, {0, 0, 0, 0, 1, 1}},
+        {"a heading with room for one line", true, {{0, 1}, {0, 1}, {0, 1}, {1, 1}, {0, 3}}, {0, 0, 0, 0, 0}},
+        {"a chain of three", true, {{0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 2}}, {0, 0, 1, 1, 1, 1}},
+        {"a chain longer than a page", true,
+         {{0, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 1}}, {0, 0, 0, 0, 0, 1, 1}},
+        {"the next kept together", true, {{0, 1}, {0, 1}, {1, 1}, {2, 3}}, {0, 0, 1, 1}},
+        {"the next split", true, {{0, 1}, {0, 1}, {1, 1}, {0, 3}}, {0, 0, 0, 0}},
+        {"a heading at a page top", true, {{1, 1}, {2, 5}}, {0, 1}},
+        {"a heading ending the section", true, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}}, {0, 0, 0, 0, 0}},
+        {"stored lines", false, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {0, 3}}, {0, 0, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (const Para& p : c.paras) {
+            paras.push_back(text_para(p.lines, y % 100));
+            paras.back().para_shape_id = p.shape;
+            paras.back().line_segs_reflowed = c.composed;
+            y += int32_t(p.lines) * 20;
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, st), page(), one_column(), 0, st, false);
+        ASSERT_TRUE(r.has_value()) << c.what;
+        EXPECT_EQ(first_pages(*r, paras.size()), c.pages) << c.what;
+    }
+}
+
 TEST(PaginateSection, TableBetweenLinesTakesItsOuterMarginsNotTheLineSpacing) {
     // A 60 px table 25 px below its paragraph's top, with 2 px outer margins
     // above and below, in a paragraph whose line has 10 px of spacing: it
