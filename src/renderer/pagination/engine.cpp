@@ -2156,7 +2156,10 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         const double budget = std::max(avail(), 0.0) + 0.5 - c0 - m->spacing_before;
         double running = 0.0;
         size_t e = 0;
-        while (e < lines && running + m->line_heights[e] <= budget) running += m->line_heights[e] + m->line_spacings[e++];
+        while (e < lines && running + m->line_heights[e] <= budget) {
+            running += m->line_heights[e] + m->line_spacings[e];
+            ++e;
+        }
         if (restart > 0) {
             e = std::min(restart, lines);
             running = advances(i, 0, e);
