@@ -180,7 +180,12 @@ bool placeless(const model::HwpParagraph& p) {
     return std::ranges::none_of(p.line_segs, [](const model::LineSeg& s) { return s.line_height != 0; });
 }
 
-bool stores_no_lines(const model::Section& section) { return std::ranges::any_of(section.paragraphs, placeless); }
+// A paragraph holding nothing gets no lines composed either.
+bool stores_no_lines(const model::Section& section) {
+    return std::ranges::any_of(section.paragraphs, [](const model::HwpParagraph& p) {
+        return placeless(p) && !(p.text.empty() && p.controls.empty());
+    });
+}
 
 }  // namespace
 
