@@ -103,6 +103,10 @@ bool section_needs_pages(const model::Section& section);
 class SourceLayout {
 public:
     explicit SourceLayout(const model::HwpDocument& hwp) : hwp_(hwp) {}
+    // With the layout already made (that of the document whose lines it
+    // composed, see composed_source).
+    SourceLayout(const model::HwpDocument& hwp, std::shared_ptr<const drel::core::DocumentCore> core)
+        : hwp_(hwp), tried_(core != nullptr), core_(std::move(core)) {}
     // Null when the load fails or its sections are not the source's.
     const drel::core::DocumentCore* get();
 
@@ -111,6 +115,18 @@ private:
     bool tried_ = false;
     std::shared_ptr<const drel::core::DocumentCore> core_;
 };
+
+// A source with sections that store no lines, given the lines drel
+// composes for them, as it draws them and as its writers store them:
+// starting again at the top of each page and column it lays them out on.
+// Those lines stay marked as composed (line_segs_reflowed). `layout` is
+// drel's layout of the source. None when every section stores its lines
+// (the source converts as it is) or drel cannot lay it out.
+struct ComposedSource {
+    model::HwpDocument document;
+    std::shared_ptr<const drel::core::DocumentCore> layout;
+};
+std::optional<ComposedSource> composed_source(const model::HwpDocument& hwp);
 
 // drel's pagination of the document for each section that needs it (none
 // for the others, and none at all when pagination fails).
@@ -469,8 +485,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float b
 // body's foot, out of what they are set taller than their text, where their
 // text is set at an exact line pitch; otherwise (or where they are not that
 // much taller) they grow with their text (see floating_rows_keep_heights).
-// A header's or footer's table, which no page room limits, keeps its rows'
-// set heights whole.
+// A header's or footer's table, and one of a text box's text, which no page
+// room limits, keep their rows' set heights whole.
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& table,
                               const model::HwpParagraph& host);
 

@@ -310,11 +310,26 @@ ParagraphPages paragraph_pages(const model::Section& section) {
 // the paragraph's top or the paper's whose foot, outer margin included,
 // stands above the paragraph's first line: the lines stand below it in the
 // same column (the rest of a table that ran on over a page foot is shorter
-// than the table). `body_top` is where the body begins on the paper
+// than the table). A picture, drawing or equation the lines run beside or
+// go below, placed down from the paragraph's top or the paper's, stands
+// whole in its column (it does not run on over the page foot): its foot on
+// the column's lines goes to `reach` (HWPUNIT, outer margin included), the
+// room it takes. `body_top` is where the body begins on the paper
 // (HWPUNIT).
-bool lines_hold_objects(const model::HwpParagraph& p, int64_t body_top) {
+bool lines_hold_objects(const model::HwpParagraph& p, int64_t body_top, int64_t& reach) {
     int32_t tallest = 0;
     for (const model::LineSeg& line : p.line_segs) tallest = std::max(tallest, line.line_height);
+    const auto beside_lines = [&](const model::CommonObjAttr& a) {
+        if (p.line_segs.empty() || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0 ||
+            (a.text_wrap != model::TextWrap::Square && a.text_wrap != model::TextWrap::TopAndBottom))
+            return false;
+        int64_t foot = int64_t{a.vertical_offset} + a.height + a.margins[3];
+        if (a.vert_rel_to == model::VertRelTo::Paper) foot -= body_top;
+        else if (a.vert_rel_to == model::VertRelTo::Para) foot += p.line_segs.front().vertical_pos;
+        else return false;
+        reach = std::max(reach, foot);
+        return true;
+    };
     const auto above_lines = [&](const model::HwpTable& t) {
         const model::CommonObjAttr& a = t.common;
         if (p.line_segs.empty() || t.caption || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
@@ -329,9 +344,13 @@ bool lines_hold_objects(const model::HwpParagraph& p, int64_t body_top) {
         if (const model::HwpTable* t = c.table()) {
             if (!t->common.treat_as_char && above_lines(*t)) continue;
             a = &t->common;
-        } else if (const model::Picture* pic = c.picture()) a = &pic->common;
-        else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
-        else if (const model::Equation* eq = c.equation()) a = &eq->common;
+        } else if (const model::Picture* pic = c.picture()) {
+            a = &pic->common;
+            if (!a->treat_as_char && !pic->caption && beside_lines(*a)) continue;
+        } else if (const model::ShapeObject* shape = c.shape()) {
+            a = &shape->common();
+            if (!a->treat_as_char && !shape->caption() && beside_lines(*a)) continue;
+        } else if (const model::Equation* eq = c.equation()) a = &eq->common;
         if (!a) continue;
         if (a->treat_as_char ? int64_t{a->height} > tallest
                              : a->text_wrap != model::TextWrap::BehindText && a->text_wrap != model::TextWrap::InFrontOfText)
@@ -378,7 +397,8 @@ uint16_t section_columns(const model::Section& section) {
 // foot is the line's own (not so for the section's last column, where what
 // follows is not known). Only for sections whose columns stay the same
 // throughout, and for columns whose paragraphs all store their lines and
-// whose lines hold all the objects that take room there.
+// whose lines hold all the objects that take room there (a picture or
+// drawing they run beside counts down to its foot).
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
     ctx.page_foot_lines.clear();
@@ -418,7 +438,13 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         unit_of[i] = units.size() - 1;
         // A paragraph without stored lines takes room the column's lines
         // do not show.
-        if (segs.empty() || !lines_hold_objects(ps[i], body_top)) units.back().unknown = true;
+        int64_t reach = 0;
+        if (segs.empty() || !lines_hold_objects(ps[i], body_top, reach)) units.back().unknown = true;
+        // An object standing beside the lines takes the column's room down
+        // to its foot; past the body's, where HWP sets it is not known.
+        if (reach > body) units.back().unknown = true;
+        units.back().foot = std::max(units.back().foot, reach);
+        units.back().spaced_foot = std::max(units.back().spaced_foot, reach);
         for (size_t k = 0; k < segs.size(); ++k) {
             if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false);
             const int64_t foot = int64_t{segs[k].vertical_pos} + segs[k].line_height;
@@ -1163,12 +1189,13 @@ doc::SectionProps default_section_props() {
     return s;
 }
 
-std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::HwpDocument& hwp,
-                                                                  worker::ExportReport& report) {
+namespace {
+
+std::expected<doc::WordDocument, std::string> convert_laid_out(const model::HwpDocument& hwp, SourceLayout& layout,
+                                                               worker::ExportReport& report) {
     HwpToWordContext ctx(hwp, report);
     set_up(ctx);
     if (auto r = convert_styles(ctx); !r) return std::unexpected(std::move(r.error()));
-    SourceLayout layout(hwp);
     const std::vector<std::optional<SectionPages>> plans = plan_section_pages(hwp, layout);
     ctx.tables_in_parts = tables_in_parts(hwp, layout);
     const bool distinct_even = distinct_even_pages(hwp);
@@ -1192,6 +1219,20 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     doc::ensure_closing_paragraphs(ctx.document);
     if (auto r = roundtrip::check_note_marks(ctx.document); !r) return std::unexpected(std::move(r.error()));
     return std::move(ctx.document);
+}
+
+}  // namespace
+
+std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::HwpDocument& hwp,
+                                                                  worker::ExportReport& report) {
+    // A file that stores no lines (another program wrote it) is set on the
+    // lines drel composes for it: the layout the document is shown in.
+    if (std::optional<ComposedSource> composed = composed_source(hwp)) {
+        SourceLayout layout(composed->document, composed->layout);
+        return convert_laid_out(composed->document, layout, report);
+    }
+    SourceLayout layout(hwp);
+    return convert_laid_out(hwp, layout, report);
 }
 
 }  // namespace mirn::hwp_to_word

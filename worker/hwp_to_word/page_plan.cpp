@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "document_core/document_loading.h"
+#include "document_core/hwpx_save.h"
+#include "document_core/square_wrap.h"
+#include "model/walk.h"
 #include "renderer/pagination/header_footer.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -156,6 +159,67 @@ bool section_needs_pages(const model::Section& section) {
         }
     }
     return false;
+}
+
+namespace {
+
+// Every paragraph of a section, in the order of the deep walk: the body,
+// then each master page.
+template <class Section, class Paragraph>
+std::vector<Paragraph*> section_paragraphs(Section& section) {
+    std::vector<Paragraph*> out;
+    const auto take = [&](Paragraph& p) { out.push_back(&p); };
+    model::for_each_paragraph_deep(section.paragraphs, take);
+    for (auto& mp : section.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, take);
+    return out;
+}
+
+// Lines without a height hold no place: the reader made them up where the
+// file stores none.
+bool placeless(const model::HwpParagraph& p) {
+    return std::ranges::none_of(p.line_segs, [](const model::LineSeg& s) { return s.line_height != 0; });
+}
+
+// A paragraph holding nothing gets no lines composed either.
+bool stores_no_lines(const model::Section& section) {
+    return std::ranges::any_of(section.paragraphs, [](const model::HwpParagraph& p) {
+        return placeless(p) && !(p.text.empty() && p.controls.empty());
+    });
+}
+
+}  // namespace
+
+std::optional<ComposedSource> composed_source(const model::HwpDocument& hwp) {
+    // Loading lays the whole document out: only a section with paragraphs
+    // that store no lines can be one drel composes.
+    if (std::ranges::none_of(hwp.sections, stores_no_lines)) return std::nullopt;
+    auto core = drel::core::load_model(hwp, drel::core::SourceFormat::Hwpx);
+    if (!core || core->pagination.size() != hwp.sections.size() ||
+        core->document.sections.size() != hwp.sections.size())
+        return std::nullopt;
+    const std::optional<model::HwpDocument> restarted = drel::core::composed_lines_restarted(*core);
+    if (!restarted || restarted->sections.size() != hwp.sections.size()) return std::nullopt;
+    // The lines go to the source's own paragraphs, the rest of it as read:
+    // loading also clears what it never draws (the guide text of an empty
+    // click-here field), which the conversion carries as it is. A paragraph
+    // whose text the load changed keeps no lines.
+    ComposedSource out{hwp, nullptr};
+    bool any = false;
+    for (size_t s = 0; s < hwp.sections.size(); ++s) {
+        if (!drel::core::lines_composed_here(restarted->sections[s].paragraphs)) continue;
+        const auto from = section_paragraphs<const model::Section, const model::HwpParagraph>(restarted->sections[s]);
+        const auto to = section_paragraphs<model::Section, model::HwpParagraph>(out.document.sections[s]);
+        if (from.size() != to.size()) continue;
+        for (size_t i = 0; i < to.size(); ++i) {
+            if (!placeless(*to[i]) || placeless(*from[i]) || from[i]->text != to[i]->text) continue;
+            to[i]->line_segs = from[i]->line_segs;
+            to[i]->line_segs_reflowed = true;
+            any = true;
+        }
+    }
+    if (!any) return std::nullopt;
+    out.layout = std::make_shared<const drel::core::DocumentCore>(std::move(*core));
+    return out;
 }
 
 const drel::core::DocumentCore* SourceLayout::get() {

@@ -775,6 +775,11 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
         keep_set_row_heights(out, t, body_height(ctx.section_props), true);
         return;
     }
+    // Nor does one of a text box's text: the box is as tall as HWP sets it.
+    if (ctx.in_text_box) {
+        keep_set_row_heights(out, t, body_height(ctx.section_props), true);
+        return;
+    }
     const auto room = ctx.page_room.find(&host);
     if (room == ctx.page_room.end()) return;
     // Where the page's lines with the spacing below the last one pass the

@@ -455,7 +455,20 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         // The last paragraph's line is set without its spacing below, which
         // goes after it.
         bool spacing_after = false;
+        std::optional<model::Picture> picture = std::nullopt;  // in the last paragraph after it
     };
+    // A picture the lines run beside stands whole in its column: the room
+    // below its foot is known, and past the body's foot it is not.
+    model::Picture square;
+    square.common.treat_as_char = false;
+    square.common.text_wrap = model::TextWrap::Square;
+    square.common.vert_rel_to = model::VertRelTo::Para;
+    square.common.height = 6000;
+    square.bin_data_id = 1;
+    model::Picture square_past = square;
+    square_past.common.height = static_cast<uint32_t>(body - 8000 + 1);
+    model::Picture square_aside = square;  // set beside the page's foot
+    square_aside.common.vert_align = model::VertAlign::Bottom;
     const int32_t spaced_past = body - 8000 - 499;  // a line at 8000 whose spacing of 500 passes the foot
     const std::vector<Case> cases = {
         {"the table alone", {}, true},
@@ -496,6 +509,13 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         {"a first column ending at a column break",
          {lines(8000, spaced_past, 500), lines(0, 1000, 500)}, true, std::nullopt, 7600, 2, 4},
         {"columns set anew within the section", {lines(8000, 1000, 500), lines(9500, 1000, 500)}, false, std::nullopt, 7600, 2, 2},
+        {"a picture beside the lines", {lines(8000, 1000, 500)}, true, std::nullopt, 7600, 1, 0, false, square},
+        {"a picture beside the lines in a first column", {lines(8000, 1000, 500), lines(0, 1000, 500)}, true,
+         std::nullopt, 7600, 2, 0, false, square},
+        {"a picture beside the lines past the foot", {lines(8000, 1000, 500)}, false, std::nullopt, 7600, 1, 0, false,
+         square_past},
+        {"a picture set against the page foot", {lines(8000, 1000, 500)}, false, std::nullopt, 7600, 1, 0, false,
+         square_aside},
     };
     t.common.height = 7500;
     for (const Case& c : cases) {
@@ -512,12 +532,21 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
             ParaBuilder b;
             b.text("after");
             if (c.beside && k + 1 == c.after.size()) b.control(make_control<model::ControlKind::Table>(*c.beside));
+            if (c.picture && k == 0) b.control(make_control<model::ControlKind::Picture>(*c.picture));
             model::HwpParagraph p = b.build();
             p.line_segs = c.after[k];
             if (k + 1 == c.after.size() && k > 0) p.break_type = c.last_break;
             ps.push_back(std::move(p));
         }
         model::HwpDocument hwp = small_document();
+        if (c.picture) {
+            model::BinDataEntry image;
+            image.id = 1;
+            image.data_type = model::BinDataType::Embedding;
+            image.extension = "png";
+            hwp.doc_info.bin_data_list = {image};
+            hwp.bin_data_contents = {model::BinDataContent::in_memory(1, {1}, "png")};
+        }
         hwp.sections.push_back(section_of(std::move(ps)));
         hwp.sections.back().section_def.page_def = page;
         worker::ExportReport report;
@@ -541,6 +570,84 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         const float pitch = static_cast<float>(seg.line_height + (c.spacing_after ? 0 : seg.line_spacing)) / 100.0f;
         EXPECT_EQ(last->props.line_spacing->value, pitch) << c.name;
         EXPECT_EQ(last->props.space_after.value_or(0.0f), c.spacing_after ? 5.0f : 0.0f) << c.name;
+    }
+}
+
+// A table set in the line of a text box's text keeps its rows' set heights
+// whole: no page room limits them, the box is as tall as HWP sets it. In
+// the body, on a page whose room is not known, they grow with their text.
+TEST(Tables, TablesSetInTheLineOfATextBoxKeepTheirRowsHeights) {
+    model::HwpTable t = grid_table(2, 1);
+    t.common.height = 5000;
+    for (model::HwpCell& cell : t.cells) {
+        cell.height = 2500;
+        cell.paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+    }
+    const model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    for (const bool in_text_box : {true, false}) {
+        Fixture fx;
+        fx.ctx.section_props.page_h = 842.0f;
+        fx.ctx.in_text_box = in_text_box;
+        fx.ctx.paragraph_lists = in_text_box ? 2 : 1;
+        auto out = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(out) << out.error();
+        keep_in_line_row_heights(fx.ctx, *out, t, host);
+        ASSERT_EQ(out->rows.size(), 2u);
+        EXPECT_EQ(out->rows[0].props.height.value_or(0.0f), in_text_box ? 25.0f : 0.0f) << in_text_box;
+        EXPECT_EQ(out->rows[1].props.height.value_or(0.0f), in_text_box ? 25.0f : 0.0f) << in_text_box;
+    }
+}
+
+// A document whose file stores no lines (the reader gives each paragraph a
+// line without a height) converts on the lines drel composes for it: its
+// page has room for the table set in the line, whose rows keep their set
+// heights, and the text after it is set at the pitch drel sets it at (160%
+// of 10 pt). The source document is left as it was read.
+TEST(Tables, ADocumentStoringNoLinesConvertsOnDrelsLines) {
+    const model::LineSeg none{.tag = 0x60000};
+    model::HwpTable t = grid_table(2, 1);
+    t.common.width = 20000;
+    t.common.height = 5000;
+    for (model::HwpCell& cell : t.cells) {
+        cell.width = 20000;
+        cell.height = 2500;
+        cell.paragraphs[0].line_segs = {none};
+    }
+    for (const bool stored : {false, true}) {
+        model::HwpDocument hwp = small_document();
+        model::ParaShape& shape = hwp.doc_info.para_shapes[0];
+        shape.line_spacing_type = model::LineSpacingType::Percent;
+        shape.line_spacing = 160;
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        model::HwpParagraph after = text_paragraph("after");
+        host.line_segs = {none};
+        after.line_segs = {none};
+        if (stored) {
+            // A file storing its lines but for one paragraph: it converts
+            // as it stores them, and the page's room is not known.
+            host.line_segs = {model::LineSeg{.line_height = 5000, .text_height = 5000, .line_spacing = 600}};
+            after.line_segs.clear();
+        }
+        hwp.sections.push_back(section_of({host, after}));
+        hwp.sections.back().section_def.page_def = a4_page();
+        const model::HwpDocument read = hwp;
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << word.error();
+        EXPECT_EQ(hwp.sections[0].paragraphs[1].line_segs, read.sections[0].paragraphs[1].line_segs);
+        const doc::Table* table = nullptr;
+        const doc::Paragraph* text = nullptr;
+        for (const doc::BlockRef& b : word->body) {
+            if (!table) table = std::get_if<doc::Table>(&b->v);
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && p->text == "after") text = p;
+        }
+        ASSERT_TRUE(table && text) << stored;
+        ASSERT_EQ(table->rows.size(), 2u);
+        EXPECT_EQ(table->rows[1].props.height.value_or(0.0f), stored ? 0.0f : 25.0f) << stored;
+        if (stored) continue;
+        ASSERT_TRUE(text->props.line_spacing);
+        EXPECT_EQ(text->props.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+        EXPECT_EQ(text->props.line_spacing->value, 16.0f);
     }
 }
 
