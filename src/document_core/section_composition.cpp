@@ -636,9 +636,8 @@ int64_t spacing_of(const HwpParagraph& p, const text::ResolvedStyleSet& styles, 
 // The section's lines stacked again, starting from the top where a page or
 // a column begins, as documents store them: each paragraph's first line
 // stands its spacing before below the end of the paragraph above and that
-// one's spacing after (at the top itself, at a page or column top, where the
-// spacing before is not set), and the lines start at the paragraph's left
-// margin. With `below_tables`, the lines
+// one's spacing after (below the top, at a page or column top), and the
+// lines start at the paragraph's left margin. With `below_tables`, the lines
 // after a paragraph holding a table set between lines go on below the
 // table, as the writer stores them (unless a page or column starts there),
 // and so does the paragraph's own line when it holds no text.
@@ -659,18 +658,16 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         int64_t top = 0;
         for (size_t k = 0; k < para.line_segs.size(); ++k) {
             model::LineSeg& seg = para.line_segs[k];
-            bool at_top = false;
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
                 switch (r->second.kind) {
-                    case LineRestart::Kind::PageTop: y = 0; zone_tops[r->second.zone] = 0; at_top = true; break;
+                    case LineRestart::Kind::PageTop: y = 0; zone_tops[r->second.zone] = 0; break;
                     case LineRestart::Kind::ZoneStart: zone_tops[r->second.zone] = y; break;
-                    case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; at_top = true; break;
+                    case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; break;
                 }
                 if (k > 0) foot = 0;
             }
             if (k == 0) {
-                // At the top of a page or column the spacing before is not set.
-                if (!at_top) y += spacing_of(para, styles, dpi, false);
+                y += spacing_of(para, styles, dpi, false);
                 top = y;
                 // An empty paragraph's line stands below its table, the
                 // paragraph's spacing after between them.
