@@ -249,7 +249,7 @@ std::expected<std::string, DocumentCoreError> set_picture_properties(DocumentCor
             p.line_segs.clear();
             text::reflow_paragraph(p, width, core.styles, core.dpi);
         }
-        text::restack_line_segs(list, list.size(), 0);
+        text::restack_line_segs(list, list.size(), 0, core.styles, core.dpi);
     }
 
     const size_t caption_chars = created ? first_paragraph_char_count(&pic.caption->paragraphs) : 0;

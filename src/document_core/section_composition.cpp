@@ -453,7 +453,7 @@ void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth)
         }
     for (HwpParagraph& p : paras)
         if (p.line_segs.empty()) text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi);
-    text::restack_line_segs(paras, paras.size(), 0);
+    text::restack_line_segs(paras, paras.size(), 0, st.styles, st.dpi);
     for (HwpParagraph& p : paras)
         for (model::Control& c : p.controls) {
             if (model::HwpTable* t = c.table()) {
@@ -520,7 +520,7 @@ void size_built_tables(std::vector<HwpParagraph>& paras, const Stacking& st, int
         }
     }
     // The lines below a raised one move down with it.
-    if (raised) text::restack_line_segs(paras, paras.size(), 0);
+    if (raised) text::restack_line_segs(paras, paras.size(), 0, st.styles, st.dpi);
 }
 
 void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth) {
@@ -567,7 +567,7 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
                 if (q.line_segs.empty()) continue;
                 if (k > i && (q.line_segs.front().vertical_pos >= bottom || !runs_beside_square_object(q))) break;
                 if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi)) break;
-                text::restack_line_segs(paras, paras.size(), k + 1);
+                text::restack_line_segs(paras, paras.size(), k + 1, st.styles, st.dpi);
             }
             break;
         }
@@ -648,24 +648,39 @@ int64_t between_lines_tables_foot(const HwpParagraph& p) {
     return foot;
 }
 
+// The spacing before or after a paragraph, HWPUNIT.
+int64_t spacing_of(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi, bool after) {
+    if (p.para_shape_id >= styles.para_styles.size()) return 0;
+    const auto& ps = styles.para_styles[p.para_shape_id];
+    const double v = after ? ps.spacing_after : ps.spacing_before;
+    return v > 0 ? int64_t{base::round_i32(v * 7200.0 / dpi)} : 0;
+}
+
 // The section's lines stacked again, starting from the top where a page or
-// a column begins, as documents store them. With `below_tables`, the lines
+// a column begins, as documents store them: each paragraph's first line
+// stands its spacing before below the end of the paragraph above and that
+// one's spacing after (below the top, at a page or column top), and the
+// lines start at the paragraph's left margin. With `below_tables`, the lines
 // after a paragraph holding a table set between lines go on below the
 // table, as the writer stores them (unless a page or column starts there),
 // and so does the paragraph's own line when it holds no text.
 void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages,
-                          bool below_tables = false) {
+                          const text::ResolvedStyleSet& styles, double dpi, bool below_tables = false) {
     const RestartMap restarts = page_restarts(pages);
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
     for (size_t i = 0; i < paras.size(); ++i) {
+        HwpParagraph& para = paras[i];
         // The foot of the tables this paragraph sets between lines, when
         // they end where the paragraph's lines do, on one page or column.
         int64_t foot = 0;
-        if (below_tables && !restarts.contains({i + 1, 0})) foot = between_lines_tables_foot(paras[i]);
+        if (below_tables && !restarts.contains({i + 1, 0})) foot = between_lines_tables_foot(para);
+        const int64_t left = para.para_shape_id < styles.para_styles.size()
+                                 ? std::max<int64_t>(base::round_i32(styles.para_styles[para.para_shape_id].margin_left * 7200.0 / dpi), 0)
+                                 : 0;
         int64_t top = 0;
-        for (size_t k = 0; k < paras[i].line_segs.size(); ++k) {
-            model::LineSeg& seg = paras[i].line_segs[k];
+        for (size_t k = 0; k < para.line_segs.size(); ++k) {
+            model::LineSeg& seg = para.line_segs[k];
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
                 switch (r->second.kind) {
                     case LineRestart::Kind::PageTop: y = 0; zone_tops[r->second.zone] = 0; break;
@@ -675,14 +690,21 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 if (k > 0) foot = 0;
             }
             if (k == 0) {
+                y += spacing_of(para, styles, dpi, false);
                 top = y;
-                // An empty paragraph's line stands below its table.
-                if (paras[i].text.empty()) y += foot;
+                // An empty paragraph's line stands below its table, the
+                // paragraph's spacing after between them.
+                if (para.text.empty() && foot > 0) y += foot + spacing_of(para, styles, dpi, true);
             }
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
             y += int64_t(seg.line_height) + seg.line_spacing;
+            // Lines across the column start at the paragraph's left margin;
+            // those set beside an object keep the piece they were set in.
+            if (para.line_segs_reflowed && seg.column_start == 0 && left > 0)
+                seg.column_start = int32_t(std::min<int64_t>(left, INT32_MAX));
         }
-        if (foot > 0 && !paras[i].line_segs.empty()) y = std::max(y, top + foot);
+        if (foot > 0 && !para.line_segs.empty()) y = std::max(y, top + foot);
+        if (!para.line_segs.empty()) y += spacing_of(para, styles, dpi, true);
     }
 }
 
@@ -718,9 +740,12 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
 }
 
 void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages) {
+    if (std::ranges::none_of(document.sections, [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
+        return;
+    const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     for (size_t s = 0; s < document.sections.size() && s < pages.size(); ++s) {
         auto& paras = document.sections[s].paragraphs;
-        if (lines_composed_here(paras)) restart_at_page_tops(paras, pages[s]);
+        if (lines_composed_here(paras)) restart_at_page_tops(paras, pages[s], styles, 96.0, true);
     }
 }
 
@@ -769,7 +794,7 @@ void compose_built_document(model::HwpDocument& document) {
         if (!laid || laid->pagination.size() != document.sections.size()) return;
     }
     for (size_t s = 0; s < document.sections.size(); ++s)
-        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s], true);
+        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s], styles, 96.0, true);
 }
 
 }  // namespace drel::core

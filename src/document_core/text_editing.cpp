@@ -197,7 +197,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
             cell.paragraphs[l].line_segs.clear();
             text::reflow_paragraph(cell.paragraphs[l], column_width_at(cell.paragraphs, l, width, dpi), styles, dpi);
         }
-        text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0);
+        text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0, styles, dpi);
         changed = true;
     }
     if (table.common.treat_as_char) {
@@ -235,7 +235,7 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
     if (!t || !fit_table_to_content(*t, core.styles, core.dpi, 0)) return;
     paras[paragraph].line_segs.clear();
     reflow_body_paragraph(core, section, paragraph);
-    text::restack_line_segs(paras, paras.size(), paragraph);
+    text::restack_line_segs(paras, paras.size(), paragraph, core.styles, core.dpi);
 }
 
 void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
@@ -267,7 +267,7 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
     }
     p->line_segs.clear();
     text::reflow_paragraph(*p, width, styles, core.dpi);
-    if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph);
+    if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph, styles, core.dpi);
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
 }
 
@@ -300,7 +300,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
                           pl - pr);
     p.line_segs.clear();
     text::reflow_paragraph(p, width, core.styles, core.dpi);
-    text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph);
+    text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph, core.styles, core.dpi);
     t->dirty = true;
     refresh_table_after_edit(core, section, paragraph, path.front().control);
     return std::nullopt;

@@ -813,9 +813,9 @@ bool fill_auto_number_placeholders(std::vector<ComposedLine>& lines, const model
 
 }  // namespace
 
-void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page,
+bool fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page,
                                    uint32_t total) {
-    fill_auto_number_placeholders(lines, p, [&](const model::AutoNumber& n) -> std::optional<std::string> {
+    return fill_auto_number_placeholders(lines, p, [&](const model::AutoNumber& n) -> std::optional<std::string> {
         if (n.number_type == model::NumberType::Page) return format_hwp_number(page, n.format, n.user_symbol);
         if (n.number_type == model::NumberType::TotalPage && total != 0)
             return format_hwp_number(total, n.format, n.user_symbol);

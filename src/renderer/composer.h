@@ -125,8 +125,8 @@ const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef&
 // Writes page number `page` into the space placeholders that page-number
 // auto-number controls left in the paragraph's text, in the composed runs,
 // and the page count `total` into those of total-page auto numbers (left as
-// they are when `total` is 0, not known).
-void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
+// they are when `total` is 0, not known). True when a placeholder was filled.
+bool fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
                                    uint32_t page, uint32_t total = 0);
 
 // Writes a note's number as shown into the placeholder of the paragraph's

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "serializer/body_text.h"
 #include "serializer/hwp5.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/page_tree.h"
+#include "renderer/layout/render_tree.h"
 #include "parser/hwp5.h"
 #include "parser/ole_container.h"
 #include "platform/cfb.h"
@@ -282,6 +286,122 @@ TEST(Hwp5ExportPasses, ComposedLinesOfAnHwpxDocumentFollowOneAnother) {
             last = seg.vertical_pos;
         }
     EXPECT_EQ(restarts + 1, laid_columns);
+}
+
+// Where drel drew the body lines of a page: by paragraph, each line's top
+// below its column's top and its piece's left edge (px).
+std::map<size_t, std::vector<std::pair<double, double>>> drawn_lines(DocumentCore& core, uint32_t page) {
+    std::map<size_t, std::vector<std::pair<double, double>>> out;
+    auto tree = build_page_tree(core, page, false);
+    if (!tree) return out;
+    for (const auto& body : tree->root.children) {
+        if (!body.is(layout::RenderNodeKind::Body)) continue;
+        for (const auto& column : body.children)
+            for (const auto& line : column.children)
+                if (const auto* tl = line.as<layout::TextLineNode>(); tl && tl->para_index && tl->segment)
+                    out[size_t(*tl->para_index)].emplace_back(line.bbox.y - column.bbox.y, tl->segment->x);
+    }
+    return out;
+}
+
+// The lines drel composes for an HWPX file that stores none are written
+// where drel draws them for the source: each paragraph's spacing before and
+// after between them, the lines after a table set between lines (and its
+// empty paragraph's own line) below the table, and each line starting at its
+// paragraph's left margin. A reader of the written file draws what drel drew.
+TEST(Hwp5ExportPasses, ComposedLinesAreWrittenWhereDrelDrewThem) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    auto& shapes = doc.doc_info.para_shapes;
+    ASSERT_FALSE(shapes.empty());
+    // The shapes keep their lengths at twice their HWPUNIT value.
+    const struct {
+        int32_t before, after, left, indent;  // HWPUNIT
+    } kinds[] = {{0, 0, 0, 0}, {1200, 600, 0, 0}, {0, 1500, 2000, 0}, {800, 0, 3000, -1500}, {0, 0, 1000, 2000}};
+    std::vector<uint16_t> ids;
+    for (const auto& k : kinds) {
+        model::ParaShape ps = shapes[0];
+        ps.spacing_before = 2 * k.before;
+        ps.spacing_after = 2 * k.after;
+        ps.margin_left = 2 * k.left;
+        ps.indent = 2 * k.indent;
+        ids.push_back(uint16_t(shapes.size()));
+        shapes.push_back(ps);
+    }
+    std::string words;
+    for (int i = 0; i < 8; ++i) words += "가나다라마바사 ";
+    const auto text = [&](uint16_t shape) {
+        model::HwpParagraph p = text_paragraph(words);
+        p.char_count = 8 * 8 + 1;
+        p.line_segs.clear();
+        p.char_shapes = {{0, 0}};
+        p.para_shape_id = shape;
+        return p;
+    };
+    // A two-row table set between lines, at the top of its empty paragraph.
+    model::HwpTable t;
+    t.common.treat_as_char = false;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.width = 20000;
+    t.common.height = 6000;
+    t.rows = 2;
+    t.cols = 1;
+    t.padding = {510, 510, 141, 141};
+    t.outer_margin = {283, 283, 283, 283};
+    for (uint16_t r = 0; r < 2; ++r) {
+        model::HwpCell c;
+        c.row = r;
+        c.row_span = c.col_span = 1;
+        c.width = 20000;
+        c.height = 3000;
+        model::HwpParagraph cp = text_paragraph("가나다");
+        cp.char_count = 4;
+        cp.line_segs.clear();
+        cp.char_shapes = {{0, 0}};
+        c.paragraphs.push_back(std::move(cp));
+        t.cells.push_back(std::move(c));
+    }
+    model::HwpParagraph host = model::new_empty_paragraph();
+    host.line_segs.clear();
+    host.char_count = 9;
+    host.para_shape_id = ids[1];
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+
+    auto& paras = doc.sections[0].paragraphs;
+    for (size_t k = 0; k < ids.size(); ++k) paras.push_back(text(ids[k]));
+    paras.push_back(std::move(host));
+    for (size_t k = 0; k < ids.size(); ++k) paras.push_back(text(ids[k]));
+    doc.sections[0].mark_modified();
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    ASSERT_EQ(page_count(*core), 1u);
+    const auto drawn = drawn_lines(*core, 0);
+    auto written = export_hwp(*core);
+    ASSERT_TRUE(written);
+    auto back = load_document(written->bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(page_count(*back), 1u);
+    const auto& stored = back->document.sections[0].paragraphs;
+    const auto px = [](int32_t v) { return double(v) * 96.0 / 7200.0; };
+    size_t compared = 0;
+    for (const auto& [para, lines] : drawn) {
+        ASSERT_LT(para, stored.size());
+        const auto& segs = stored[para].line_segs;
+        ASSERT_EQ(segs.size(), lines.size()) << para;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_NEAR(px(segs[k].vertical_pos), lines[k].first, 1.0) << "paragraph " << para << " line " << k;
+            EXPECT_NEAR(px(segs[k].column_start), lines[k].second, 1.0) << "paragraph " << para << " line " << k;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 2 * ids.size() + 1);
+    // The empty paragraph's line stands below its table, and the next one below that.
+    const size_t h = ids.size() + 1;
+    EXPECT_TRUE(drawn.contains(h + 1));
 }
 
 TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {

@@ -421,6 +421,39 @@ TEST(ComposeBuiltDocument, LinesAfterATableSetBetweenLinesStandBelowIt) {
     }
 }
 
+// The paragraphs of a converted document, in its body and in a cell, stand
+// one below the other with the spacing after the one above and their own
+// spacing before between them, as documents store them and drel draws them.
+TEST(ComposeBuiltDocument, ParagraphsKeepTheirSpacingBetweenThem) {
+    const struct {
+        int32_t before, after;  // HWPUNIT
+    } cases[] = {{0, 1200}, {600, 0}, {400, 900}};
+    for (const auto& k : cases) {
+        model::HwpDocument doc;
+        model::ParaShape ps;
+        ps.spacing_before = 2 * k.before;  // kept at twice their HWPUNIT value
+        ps.spacing_after = 2 * k.after;
+        doc.doc_info.para_shapes = {ps};
+        std::vector<model::HwpParagraph> cell;
+        for (int i = 0; i < 3; ++i) cell.push_back(built_para("cell"));
+        model::Section sec = one_section({built_para("one"), built_para("two"),
+                                          holding(built_table({std::move(cell)}, {0}, 200)), built_para("three")});
+        sec.section_def.page_def = page(1000, 480);
+        doc.sections.push_back(std::move(sec));
+        compose_built_document(doc);
+        const auto& paras = doc.sections[0].paragraphs;
+        const auto& cells = paras[2].controls[0].table()->cells[0].paragraphs;
+        for (const auto* list : {&paras, &cells})
+            for (size_t i = 1; i < list->size(); ++i) {
+                const model::LineSeg& above = (*list)[i - 1].line_segs.back();
+                ASSERT_FALSE((*list)[i].line_segs.empty());
+                EXPECT_EQ((*list)[i].line_segs.front().vertical_pos,
+                          above.vertical_pos + above.line_height + above.line_spacing + k.after + k.before)
+                    << (list == &paras ? "body " : "cell ") << i << " " << k.before << "/" << k.after;
+            }
+    }
+}
+
 // A document built without lines (a conversion's result) gets a line for
 // every paragraph, the empty ones too, stacked down the page and starting
 // again from the top of each page drel lays it out on: a reader of the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "base/numeric.h"
@@ -782,26 +783,55 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     p.line_segs = std::move(segs);
 }
 
-void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from) {
+namespace {
+
+// The spacing before (or after) a paragraph in HWPUNIT, 0 without a style.
+int64_t paragraph_spacing(const model::HwpParagraph& p, const ResolvedStyleSet* styles, double dpi, bool after) {
+    if (!styles || p.para_shape_id >= styles->para_styles.size() || !(dpi > 0)) return 0;
+    const ResolvedParaStyle& ps = styles->para_styles[p.para_shape_id];
+    const double v = after ? ps.spacing_after : ps.spacing_before;
+    if (!(v > 0)) return 0;
+    return base::round_i32(v * 7200.0 / dpi);
+}
+
+void restack(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from, const ResolvedStyleSet* styles,
+             double dpi) {
     count = std::min(count, paragraphs.size());
     if (from >= count) return;
-    const auto end_of = [](const model::HwpParagraph& p) -> int32_t {
-        if (p.line_segs.empty()) return 0;
+    const auto end_of = [](const model::HwpParagraph& p) -> int64_t {
         const auto& s = p.line_segs.back();
-        return sat_add(int64_t{s.vertical_pos} + s.line_height, s.line_spacing);
+        return int64_t{s.vertical_pos} + s.line_height + s.line_spacing;
     };
-    int32_t y;
-    if (from == 0)
-        y = paragraphs[0].line_segs.empty() ? 0 : paragraphs[0].line_segs.front().vertical_pos;
-    else
-        y = end_of(paragraphs[from - 1]);
+    // Where the next paragraph's spacing before starts: the end of the
+    // paragraph before and its spacing after (0 when it has no lines); from
+    // the list's first paragraph, that one keeps its place.
+    std::optional<int64_t> y;
+    if (from > 0) {
+        const auto& prev = paragraphs[from - 1];
+        y = prev.line_segs.empty() ? 0 : end_of(prev) + paragraph_spacing(prev, styles, dpi, true);
+    } else if (paragraphs[0].line_segs.empty()) {
+        y = 0;
+    }
     for (size_t i = from; i < count; ++i) {
         auto& p = paragraphs[i];
         if (p.line_segs.empty()) continue;
-        const int64_t d = int64_t{y} - p.line_segs.front().vertical_pos;
-        for (auto& s : p.line_segs) s.vertical_pos = sat_add(s.vertical_pos, d);
-        y = end_of(p);
+        if (y) {
+            const int64_t d = *y + paragraph_spacing(p, styles, dpi, false) - p.line_segs.front().vertical_pos;
+            for (auto& s : p.line_segs) s.vertical_pos = sat_add(s.vertical_pos, d);
+        }
+        y = end_of(p) + paragraph_spacing(p, styles, dpi, true);
     }
+}
+
+}  // namespace
+
+void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from) {
+    restack(paragraphs, count, from, nullptr, 96.0);
+}
+
+void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from,
+                       const ResolvedStyleSet& styles, double dpi) {
+    restack(paragraphs, count, from, &styles, dpi);
 }
 
 }  // namespace drel::text

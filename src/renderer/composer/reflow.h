@@ -41,6 +41,13 @@ void reflow_paragraph_beside(model::HwpParagraph& paragraph, double width, size_
 // previous one ends.
 void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from);
 
+// As above, with the paragraphs' spacing between them, as documents store
+// their lines: each paragraph starts the previous one's spacing after and its
+// own spacing before (from `styles` at `dpi`) below the previous one's end.
+// The first paragraph moved keeps its place when `from` is 0.
+void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from,
+                       const ResolvedStyleSet& styles, double dpi);
+
 // Widths of the characters of a word that starts at character `first`; the
 // starting slot is the running font-language slot before the word.
 std::vector<double> measure_word_chars(std::string_view word, size_t first, const model::CharOffsets& char_offsets,

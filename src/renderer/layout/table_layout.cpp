@@ -136,6 +136,9 @@ void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::sp
         // where the page number would stand.
         const bool show_total = !has_page_number && has_total && total_pages != 0;
         if (!has_page_number && !show_total) continue;
+        // The places the auto numbers left in the text take their numbers
+        // as they do in headers and text boxes; the rest of the run stays.
+        if (text::fill_page_number_placeholders(composed[i].lines, paragraphs[i], page_number, total_pages)) continue;
         const std::string& number = show_total ? total : page;
         const char marker = show_total ? '\x16' : '\x15';
         for (auto& line : composed[i].lines)

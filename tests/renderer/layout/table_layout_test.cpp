@@ -1661,5 +1661,48 @@ TEST(SplitTable, MissingTableDrawsNothing) {
     EXPECT_TRUE(env.tree.root.children.empty());
 }
 
+
+// A cell paragraph holding a page number shows it in the place its auto
+// number left in the text, as headers do: the rest of a run that also holds
+// other text stays, and a run of spaces that is not the number's place keeps
+// its spaces. A marker character in a run (no place left for the number)
+// still takes it.
+TEST(CellPageNumbers, TheNumberFillsThePlaceItsAutoNumberLeft) {
+    model::AutoNumber n;
+    n.number_type = model::NumberType::Page;
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> offsets;  // code units; a gap of 8 is the number's place
+        std::vector<uint32_t> shape_starts;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"-  -", {0, 1, 9, 10}, {0}, "-7 -"},           // one run
+        {"-  -", {0, 1, 9, 10}, {0, 1, 9, 10}, "-7 -"},  // a run for each character
+        {" ", {0}, {0}, "7"},                           // the place alone
+        {"-\x15-", {0, 1, 2}, {0}, "-7-"},               // a marker, no place left
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p;
+        p.text = c.text;
+        p.char_offsets = c.offsets;
+        p.char_count = c.offsets.back() + (c.offsets.size() == 1 ? 9 : 2);
+        for (uint32_t at : c.shape_starts) p.char_shapes.push_back({at, uint32_t(p.char_shapes.size() % 2)});
+        model::LineSeg seg;
+        seg.line_height = seg.text_height = 1000;
+        seg.baseline_distance = 850;
+        seg.segment_width = 40000;
+        p.line_segs = {seg};
+        p.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(n));
+        std::vector<text::ComposedParagraph> composed{text::compose_paragraph(p)};
+        const std::vector<model::HwpParagraph> paras{p};
+        fill_cell_page_numbers(composed, paras, 7, 9);
+        std::string got;
+        for (const auto& line : composed[0].lines)
+            for (const auto& run : line.runs) got += run.text;
+        EXPECT_EQ(got, c.want) << c.text << " in " << c.shape_starts.size() << " runs";
+    }
+}
+
 }  // namespace
 }  // namespace drel::shape

@@ -620,8 +620,9 @@ TEST(WorkerExport, UndefinedEntityIsDroppedAndReported) {
 }
 
 // Paragraphs that take many lines and pages reach the package with the
-// lines drel composes for them, stacked down the page and starting again
-// from the top where drel begins a page, as documents store them: no
+// lines drel composes for them, stacked down the page with the paragraphs'
+// spacing between them and starting again from the top where drel begins a
+// page, as documents store them: no
 // paragraph carries a single line drawn for it by the writer, and the
 // package laid out afresh has the pages of the mapped document.
 TEST(WorkerExport, LongParagraphsReachThePackageComposed) {
@@ -644,11 +645,19 @@ TEST(WorkerExport, LongParagraphsReachThePackageComposed) {
     ASSERT_EQ(reopened->sections.size(), 1u);
     const auto& paras = reopened->sections[0].paragraphs;
     ASSERT_EQ(paras.size(), 30u);
+    // The paragraph shapes keep their spacings at twice their HWPUNIT value.
+    const auto spacing = [&](const drel::model::HwpParagraph& p, bool after) {
+        const auto& shapes = reopened->doc_info.para_shapes;
+        if (p.para_shape_id >= shapes.size()) return 0;
+        return (after ? shapes[p.para_shape_id].spacing_after : shapes[p.para_shape_id].spacing_before) / 2;
+    };
     int32_t below = 0;
     uint32_t page_tops = 1;
+    bool spaced = false;
     for (size_t i = 0; i < paras.size(); ++i) {
         const auto& segs = paras[i].line_segs;
         ASSERT_GT(segs.size(), 3u) << i;
+        if (i > 0) below += spacing(paras[i], false);
         for (size_t k = 0; k < segs.size(); ++k) {
             if (k > 0) EXPECT_GT(segs[k].text_start, segs[k - 1].text_start) << i;
             if (segs[k].vertical_pos == 0 && below > 0)
@@ -657,7 +666,10 @@ TEST(WorkerExport, LongParagraphsReachThePackageComposed) {
                 EXPECT_EQ(segs[k].vertical_pos, below) << i << " " << k;
             below = segs[k].vertical_pos + segs[k].line_height + segs[k].line_spacing;
         }
+        below += spacing(paras[i], true);
+        spaced = spaced || spacing(paras[i], true) > 0;
     }
+    EXPECT_TRUE(spaced);  // the conversion's paragraphs keep a spacing after
     const auto laid = drel::core::load_document(artifact_of(r.run.out));
     ASSERT_TRUE(laid);
     EXPECT_GE(drel::core::page_count(*laid), 3u);
