@@ -649,7 +649,7 @@ private:
         const model::LineSeg& a = host->line_segs.front();
         bool picture = false, square = false;
         for (const auto& c : host->controls)
-            if (const model::CommonObjAttr* cm = text::ir::square_placed(c)) {
+            if (text::ir::square_placed(c)) {
                 square = true;
                 picture = picture || c.picture() || (c.shape() && text::ir::shape_is_picture(*c.shape()));
             }
