@@ -15,6 +15,7 @@
 #include "document_core/section_refresh.h"
 #include "platform/zip_writer.h"
 #include "renderer/embedded_font.h"
+#include "support/hwpx_package.h"
 #include "tools/sample_document.h"
 
 namespace drel::core {
@@ -150,18 +151,7 @@ TEST(PageRendering, EmbeddedFontsOfUsedFamiliesAndTtcOnce) {
 
 // An HWPX package of one header and one section.
 std::vector<uint8_t> hwpx_package(const std::string& header, const std::string& section) {
-    platform::ZipWriter w;
-    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
-    w.add("Contents/content.hpf",
-          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
-          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
-          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
-          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
-          "</opf:package>",
-          platform::ZipMethod::Deflated);
-    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
-    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
-    return *w.finish();
+    return testing::one_section_hwpx(header, section);
 }
 
 // An HWPX package of one section: a 10 pt shape 0 and a 20 pt shape 1 whose

@@ -1575,11 +1575,7 @@ bool Paginator::composed_object_overflows(size_t i) const {
     if (p.line_segs_reflowed) {
         const MeasuredParagraph* m = measured(i);
         for (const model::Control& c : p.controls) {
-            const model::CommonObjAttr* cm = nullptr;
-            if (const model::Picture* pic = ir::picture(c))
-                cm = &pic->common;
-            else if (const model::ShapeObject* s = ir::shape(c))
-                cm = &ir::shape_common(*s);
+            const model::CommonObjAttr* cm = ir::drawing_common(c);
             if (!cm || cm->treat_as_char || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
                 cm->vert_align != model::VertAlign::Top ||
                 (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
@@ -1629,11 +1625,7 @@ double Paginator::composed_lines_lead(size_t i) const {
     if (!p.line_segs_reflowed || p.line_segs.empty()) return 0.0;
     double lead = 0.0;
     for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = nullptr;
-        if (const model::Picture* pic = ir::picture(c))
-            cm = &pic->common;
-        else if (const model::ShapeObject* s = ir::shape(c))
-            cm = &ir::shape_common(*s);
+        const model::CommonObjAttr* cm = ir::drawing_common(c);
         if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
             cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
             px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) > 0.0)

@@ -35,6 +35,13 @@ inline const model::PageHide* page_hide(const model::Control& c) { return c.page
 inline const model::PageNumberPos* page_number_pos(const model::Control& c) { return c.page_number_pos(); }
 inline const model::Field* field(const model::Control& c) { return c.field(); }
 
+// The placement of a picture or drawing object; null for any other control.
+inline const model::CommonObjAttr* drawing_common(const model::Control& c) {
+    if (const model::Picture* pic = c.picture()) return &pic->common;
+    if (const model::ShapeObject* s = c.shape()) return &s->common();
+    return nullptr;
+}
+
 // The placement of a picture, drawing object or table that text may run
 // beside: not set as a character, wrapped square and placed from its
 // paragraph; null for any other control.

@@ -15,7 +15,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
 #include "model/control.h"
-#include "platform/zip_writer.h"
+#include "support/hwpx_package.h"
 
 namespace drel {
 namespace {
@@ -33,18 +33,7 @@ std::vector<uint8_t> package(const std::string& section) {
         "<hh:paraPr id=\"1\"><hh:align horizontal=\"CENTER\" vertical=\"BASELINE\"/>"
         "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
         "</hh:paraProperties></hh:refList></hh:head>";
-    platform::ZipWriter w;
-    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
-    w.add("Contents/content.hpf",
-          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
-          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
-          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
-          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
-          "</opf:package>",
-          platform::ZipMethod::Deflated);
-    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
-    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
-    return *w.finish();
+    return testing::one_section_hwpx(header, section);
 }
 
 const std::string kText =
