@@ -395,6 +395,14 @@ TEST(Tables, NestingDepth) {
     EXPECT_EQ(convert_blocks_to_hwp(f.ctx(), blocks, "s0", 0)->size(), 1u);
 }
 
+// A paragraph of 10 pt text at an exact pitch, with its spacing after.
+doc::BlockRef exact(std::string text, float pitch, float after = 0.0f) {
+    doc::Paragraph p = text_paragraph(text, doc::CharProps{.size = 10.0f});
+    p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, pitch};
+    p.props.space_after = after;
+    return doc::make_block(std::move(p));
+}
+
 // A line of exact height stands at the foot of its room in a word cell, at
 // its top in HWP: a cell that names its top (bottom) margin only, below
 // the table's, gets back the room its first (last) line sets beside its
@@ -403,12 +411,6 @@ TEST(Tables, NestingDepth) {
 // four sides keeps its own margins.
 TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
     const doc::CharProps ten{.size = 10.0f};
-    const auto exact = [&](std::string text, float pitch, float after = 0.0f) {
-        doc::Paragraph p = text_paragraph(text, ten);
-        p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, pitch};
-        p.props.space_after = after;
-        return doc::make_block(std::move(p));
-    };
     const doc::Quad cut{0.0f, 5.1f, 0.0f, 5.1f};
     const doc::Quad table_margins{1.41f, 5.1f, 1.41f, 5.1f};
     struct Case {
@@ -456,13 +458,6 @@ TEST(Tables, CellGivesBackTheRoomOfAnExactLine) {
 // below: that room goes back after the row, and the spacing after the last
 // of those paragraphs gives back what stood for it there.
 TEST(Tables, CellGivesBackTheRoomBelowARowAtItsTextsHeight) {
-    const doc::CharProps ten{.size = 10.0f};
-    const auto exact = [&](std::string text, float pitch, float after = 0.0f) {
-        doc::Paragraph p = text_paragraph(text, ten);
-        p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, pitch};
-        p.props.space_after = after;
-        return doc::make_block(std::move(p));
-    };
     const doc::Quad top_cut{0.0f, 5.1f, 1.41f, 5.1f};
     const doc::Quad table_margins{1.41f, 5.1f, 1.41f, 5.1f};
     struct Case {
