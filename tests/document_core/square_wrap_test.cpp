@@ -390,6 +390,14 @@ std::vector<DrawnLine> drawn_lines(DocumentCore& core) {
     return out;
 }
 
+// Where each body line is drawn: its page, paragraph and line, and its box's
+// rounded top and left.
+std::vector<std::tuple<size_t, size_t, size_t, long, long>> line_places(const std::vector<DrawnLine>& lines) {
+    std::vector<std::tuple<size_t, size_t, size_t, long, long>> out;
+    for (const DrawnLine& d : lines) out.emplace_back(d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x));
+    return out;
+}
+
 const double kBodyBottom = kBodyY + px(84188 - 2 * 5668);
 
 // Every line of such a document is drawn once, inside the body of its page;
@@ -518,13 +526,7 @@ TEST(SquareWrap, ComposedLinesSavedAsHwpxStartAgainAtThePageTops) {
             for (const model::LineSeg& seg : p.line_segs) tops += seg.vertical_pos == 0;
         }
         EXPECT_EQ(tops, page_count(*core)) << c.name;
-        const auto key = [](const DrawnLine& d) {
-            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
-        };
-        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
-        for (const DrawnLine& d : drawn_lines(*core)) a.push_back(key(d));
-        for (const DrawnLine& d : drawn_lines(*back)) b.push_back(key(d));
-        EXPECT_EQ(a, b) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
     }
 }
 // The same lines read as stored ones (restarted at the page tops as a file
@@ -554,13 +556,7 @@ TEST(SquareWrap, StoredLinesBesideASquareObjectAreDrawnAsComposed) {
         auto again = load_model(std::move(*stored), SourceFormat::Hwpx);
         ASSERT_TRUE(again) << c.name;
         ASSERT_EQ(page_count(*again), page_count(*core)) << c.name;
-        const auto key = [](const DrawnLine& d) {
-            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
-        };
-        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
-        for (const DrawnLine& d : drawn_lines(*core)) a.push_back(key(d));
-        for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
-        EXPECT_EQ(a, b) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*again))) << c.name;
     }
 }
 }  // namespace
@@ -699,13 +695,7 @@ TEST(SquareWrap, ComposedLinesBesideASquareObjectRunOnPastThePageFoot) {
         auto again = load_model(std::move(*stored), SourceFormat::Hwpx);
         ASSERT_TRUE(again) << c.name;
         ASSERT_EQ(page_count(*again), page_count(*core)) << c.name;
-        const auto key = [](const DrawnLine& d) {
-            return std::tuple{d.page, d.para, d.line, std::lround(d.box.y), std::lround(d.box.x)};
-        };
-        std::vector<std::tuple<size_t, size_t, size_t, long, long>> a, b;
-        for (const DrawnLine& d : drawn) a.push_back(key(d));
-        for (const DrawnLine& d : drawn_lines(*again)) b.push_back(key(d));
-        EXPECT_EQ(a, b) << c.name;
+        EXPECT_EQ(line_places(drawn), line_places(drawn_lines(*again))) << c.name;
     }
 }
 
