@@ -270,6 +270,7 @@ private:
     bool paragraph(size_t i);
     void place_text(size_t i, double h);
     bool keep_with_next_moves(size_t i);
+    std::optional<double> table_top_part(size_t j) const;
     void place_controls(size_t i, double h, double c0);
     void place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0);
     bool place_table(size_t i, size_t k, const HwpTable& t, double h, double c0);
@@ -1340,7 +1341,8 @@ double Paginator::tac_table_block_height(size_t i, double) {
 // lone line at a column foot, all of it when it keeps its lines together)
 // do not fit below what the column holds. A chain at the top of a column,
 // one that would not fit on an empty page, and one that ends the section or
-// is followed by a break or a table stay where they are.
+// is followed by a break stay where they are. Before a block table the start
+// is the table's top part (table_top_part).
 bool Paginator::keep_with_next_moves(size_t i) {
     if (i < keep_chain_end_ || !column_has_items() || anchor_ || composed_host_) return false;
     const auto member = [&](size_t j) {
@@ -1360,11 +1362,13 @@ bool Paginator::keep_with_next_moves(size_t i) {
     const HwpParagraph& next = paras_[j];
     const ResolvedParaStyle* ns = para_style(next);
     const MeasuredParagraph* nm = measured(j);
-    if (!nm || nm->has_block_table || nm->line_heights.empty() || next.break_type != 0 ||
-        (ns && ns->page_break_before))
-        return false;
+    if (!nm || nm->line_heights.empty() || next.break_type != 0 || (ns && ns->page_break_before)) return false;
     double need = 0.0;
-    if (ns && ns->keep_lines) {
+    if (nm->has_block_table) {
+        const std::optional<double> top = table_top_part(j);
+        if (!top) return false;
+        need = *top;
+    } else if (ns && ns->keep_lines) {
         need = nm->total_height;
     } else {
         const size_t lines = nm->line_heights.size();
@@ -1373,6 +1377,36 @@ bool Paginator::keep_with_next_moves(size_t i) {
     }
     if (chain + need > body_height() + 0.5) return false;
     return current_height_ + chain + need > std::max(avail(), 0.0) + 0.5;
+}
+
+// The top of the table that paragraph j opens with, which must stand with
+// what keeps with it: the paragraph's spacing before, the table's offset and
+// top margin, a caption above it and its first row, or its repeated header
+// row and the row after. Nothing when the paragraph holds another kind of
+// table (one set as a character, beside the text, or placed elsewhere).
+std::optional<double> Paginator::table_top_part(size_t j) const {
+    const HwpParagraph& p = paras_[j];
+    const MeasuredParagraph* m = measured(j);
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const HwpTable* t = ir::table(p.controls[k]);
+        if (!t) continue;
+        const auto& cm = t->common;
+        if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+            cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top ||
+            int32_t(cm.vertical_offset) < 0)
+            return std::nullopt;
+        const MeasuredTable* mt = measured_table(j, k);
+        if (!mt || mt->row_heights.empty()) return std::nullopt;
+        const auto& rh = mt->row_heights;
+        double rows = rh[0];
+        if (mt->repeat_header && mt->has_header_cells && rh.size() > 1) rows += mt->cell_spacing + rh[1];
+        double cap = 0.0;
+        if (t->caption && t->caption->direction == model::CaptionDirection::Top && mt->caption_height > 0.0)
+            cap = mt->caption_height + px(int16_t(t->caption->gap));
+        return (m ? m->spacing_before : 0.0) + px(int32_t(cm.vertical_offset)) +
+               px(std::max<int16_t>(t->outer_margin[2], 0)) + cap + rows;
+    }
+    return std::nullopt;
 }
 
 // A paragraph's text: whole, split by lines, or in the pieces the stored

@@ -271,6 +271,54 @@ TEST(PaginateSection, KeepWithNextTakesTheChainOnWithTheNextParagraph) {
     }
 }
 
+// A heading that keeps with a block table after it goes on with the table's
+// first row (with the row after a repeated header row), under the same limits
+// as before a paragraph.
+TEST(PaginateSection, KeepWithNextTakesTheHeadingOnWithTheTablesFirstRows) {
+    text::ResolvedStyleSet st = styles();
+    st.para_styles.push_back(st.para_styles[0]);
+    st.para_styles[1].keep_with_next = true;  // K: a heading
+    struct Para {
+        uint16_t shape;
+        size_t lines;             // a text paragraph's lines
+        std::vector<size_t> rows;  // or a table's rows (lines of each)
+        bool repeat = false;       // the table repeats its header row
+    };
+    const Para T{0, 1, {}}, K{1, 1, {}};
+    const struct {
+        const char* what;
+        bool composed;
+        std::vector<Para> paras;
+        std::vector<size_t> pages;  // the page each paragraph starts on
+    } cases[] = {
+        {"a heading at the foot", true, {T, T, T, T, K, {0, 0, {1, 1, 1}}}, {0, 0, 0, 0, 1, 1}},
+        {"room for the first row", true, {T, T, T, K, {0, 0, {1, 1, 1}}}, {0, 0, 0, 0, 0}},
+        {"a repeated header row", true, {T, T, T, K, {0, 0, {1, 1, 1, 1}, true}}, {0, 0, 0, 1, 1}},
+        {"a header row not repeated", true, {T, T, T, K, {0, 0, {1, 1, 1, 1}, false}}, {0, 0, 0, 0, 0}},
+        {"a heading at a page top", true, {K, {0, 0, {1, 1, 1, 1, 1, 1}}}, {0, 0}},
+        {"a first row taller than a page", true, {T, T, K, {0, 0, {6, 1}}}, {0, 0, 0, 0}},
+        {"stored lines", false, {T, T, T, T, K, {0, 0, {1, 1, 1}}}, {0, 0, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (const Para& p : c.paras) {
+            if (p.rows.empty()) {
+                paras.push_back(text_para(p.lines, y % 100));
+                y += int32_t(p.lines) * 20;
+            } else {
+                paras.push_back(table_para(block_table(p.rows, true, p.repeat), y % 100));
+                y += 20;
+            }
+            paras.back().para_shape_id = p.shape;
+            paras.back().line_segs_reflowed = c.composed;
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, st), page(), one_column(), 0, st, false);
+        ASSERT_TRUE(r.has_value()) << c.what;
+        EXPECT_EQ(first_pages(*r, paras.size()), c.pages) << c.what;
+    }
+}
+
 TEST(PaginateSection, TableBetweenLinesTakesItsOuterMarginsNotTheLineSpacing) {
     // A 60 px table 25 px below its paragraph's top, with 2 px outer margins
     // above and below, in a paragraph whose line has 10 px of spacing: it
