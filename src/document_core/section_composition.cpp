@@ -648,6 +648,27 @@ int64_t between_lines_tables_foot(const HwpParagraph& p) {
     return foot;
 }
 
+// How far below its paragraph's top (its spacing before left out) the
+// pictures and drawing objects the paragraph sets top and bottom from above
+// its first line reach, with their outer margins and a caption above or
+// below them: drel draws the paragraph's lines below them.
+int64_t top_bottom_objects_lead(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
+    int64_t lead = 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::Picture* pic = c.picture())
+            cm = &pic->common;
+        else if (const model::ShapeObject* s = c.shape())
+            cm = &s->common();
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
+            int64_t{int32_t(cm->vertical_offset)} - int16_t(cm->margins[2]) > 0)
+            continue;
+        lead = std::max(lead, object_band(c, *cm, 0, styles, dpi).second);
+    }
+    return lead;
+}
+
 // The spacing before or after a paragraph, HWPUNIT.
 int64_t spacing_of(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi, bool after) {
     if (p.para_shape_id >= styles.para_styles.size()) return 0;
@@ -692,6 +713,9 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
             if (k == 0) {
                 y += spacing_of(para, styles, dpi, false);
                 top = y;
+                // The lines stand below the pictures and drawing objects
+                // set top and bottom above them.
+                if (below_tables) y += top_bottom_objects_lead(para, styles, dpi);
                 // An empty paragraph's line stands below its table, the
                 // paragraph's spacing after between them.
                 if (para.text.empty() && foot > 0) y += foot + spacing_of(para, styles, dpi, true);

@@ -289,8 +289,10 @@ TEST(Hwp5ExportPasses, ComposedLinesOfAnHwpxDocumentFollowOneAnother) {
 }
 
 // Where drel drew the body lines of a page: by paragraph, each line's top
-// below its column's top and its piece's left edge (px).
-std::map<size_t, std::vector<std::pair<double, double>>> drawn_lines(DocumentCore& core, uint32_t page) {
+// below its column's top and its piece's left edge (px). The lines whose
+// text is `skip` (an object's caption) are left out.
+std::map<size_t, std::vector<std::pair<double, double>>> drawn_lines(DocumentCore& core, uint32_t page,
+                                                                     const std::string& skip = {}) {
     std::map<size_t, std::vector<std::pair<double, double>>> out;
     auto tree = build_page_tree(core, page, false);
     if (!tree) return out;
@@ -298,8 +300,13 @@ std::map<size_t, std::vector<std::pair<double, double>>> drawn_lines(DocumentCor
         if (!body.is(layout::RenderNodeKind::Body)) continue;
         for (const auto& column : body.children)
             for (const auto& line : column.children)
-                if (const auto* tl = line.as<layout::TextLineNode>(); tl && tl->para_index && tl->segment)
+                if (const auto* tl = line.as<layout::TextLineNode>(); tl && tl->para_index && tl->segment) {
+                    std::string text;
+                    for (const auto& run : line.children)
+                        if (const auto* r = run.as<layout::TextRunNode>()) text += r->text;
+                    if (!skip.empty() && text == skip) continue;
                     out[size_t(*tl->para_index)].emplace_back(line.bbox.y - column.bbox.y, tl->segment->x);
+                }
     }
     return out;
 }
@@ -402,6 +409,113 @@ TEST(Hwp5ExportPasses, ComposedLinesAreWrittenWhereDrelDrewThem) {
     // The empty paragraph's line stands below its table, and the next one below that.
     const size_t h = ids.size() + 1;
     EXPECT_TRUE(drawn.contains(h + 1));
+}
+
+// The lines drel composes for a paragraph holding a picture or drawing
+// object set top and bottom from its top are written below the object, its
+// outer margins and a caption below it included, where drel draws them; the
+// paragraphs after it follow on below those lines.
+TEST(Hwp5ExportPasses, ComposedLinesBelowATopAndBottomObjectAreWrittenWhereDrelDrewThem) {
+    std::string words;
+    for (int i = 0; i < 8; ++i) words += "가나다라마바사 ";
+    const auto text = [&] {
+        model::HwpParagraph p = text_paragraph(words);
+        p.char_count = 8 * 8 + 1;
+        p.line_segs.clear();
+        p.char_shapes = {{0, 0}};
+        return p;
+    };
+    model::CommonObjAttr placed;
+    placed.treat_as_char = false;
+    placed.text_wrap = model::TextWrap::TopAndBottom;
+    placed.vert_rel_to = model::VertRelTo::Para;
+    placed.horz_rel_to = model::HorzRelTo::Column;
+    placed.vert_align = model::VertAlign::Top;
+    placed.width = 12000;
+    placed.height = 9000;
+    model::Caption caption;
+    caption.direction = model::CaptionDirection::Bottom;
+    caption.width = 12000;
+    caption.gap = 850;
+    const std::string caption_text = "그림 설명";
+    model::HwpParagraph cp = text_paragraph(caption_text);
+    cp.char_count = 6;
+    cp.line_segs.clear();
+    cp.char_shapes = {{0, 0}};
+    caption.paragraphs.push_back(std::move(cp));
+    const struct {
+        const char* name;
+        bool shape;           // a rectangle, else a picture
+        bool with_caption;
+        int16_t top, bottom;  // outer margins
+    } cases[] = {
+        {"picture", false, false, 0, 0},
+        {"picture with margins and a caption below", false, true, 283, 1000},
+        {"rectangle with margins", true, false, 0, 1500},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        ASSERT_TRUE(blank);
+        model::HwpDocument doc = std::move(*blank);
+        model::CommonObjAttr cm = placed;
+        cm.margins[2] = k.top;
+        cm.margins[3] = k.bottom;
+        model::Control object = model::Control::make<model::ControlKind::Picture>(model::Picture{});
+        if (k.shape) {
+            model::RectangleShape rect;
+            rect.common = cm;
+            if (k.with_caption) rect.drawing.caption = caption;
+            object = model::Control::make<model::ControlKind::Shape>(model::ShapeObject{rect});
+        } else {
+            model::Picture pic;
+            pic.common = cm;
+            if (k.with_caption) pic.caption = caption;
+            object = model::Control::make<model::ControlKind::Picture>(std::move(pic));
+        }
+        model::HwpParagraph host = text();
+        host.char_count += 8;
+        host.controls.push_back(std::move(object));
+        auto& paras = doc.sections[0].paragraphs;
+        paras.push_back(std::move(host));
+        paras.push_back(text());
+        paras.push_back(text());
+        doc.sections[0].mark_modified();
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        ASSERT_EQ(page_count(*core), 1u);
+        const auto drawn = drawn_lines(*core, 0, caption_text);
+        auto written = export_hwp(*core);
+        ASSERT_TRUE(written);
+        auto back = load_document(written->bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(page_count(*back), 1u);
+        const auto& stored = back->document.sections[0].paragraphs;
+        const auto px = [](int64_t v) { return double(v) * 96.0 / 7200.0; };
+        const size_t h = stored.size() - 3;
+        // The object's paragraph draws its text below the object.
+        ASSERT_TRUE(drawn.contains(h));
+        EXPECT_GE(drawn.at(h).front().first, px(placed.height + k.bottom) - 1.0);
+        size_t compared = 0;
+        for (const auto& [para, lines] : drawn) {
+            ASSERT_LT(para, stored.size());
+            const auto& segs = stored[para].line_segs;
+            ASSERT_EQ(segs.size(), lines.size()) << para;
+            for (size_t j = 0; j < lines.size(); ++j) {
+                EXPECT_NEAR(px(segs[j].vertical_pos), lines[j].first, 1.0) << "paragraph " << para << " line " << j;
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 6u);
+        // Read back, the lines are drawn where they were drawn before.
+        const auto again = drawn_lines(*back, 0, caption_text);
+        for (const auto& [para, lines] : drawn) {
+            ASSERT_TRUE(again.contains(para)) << para;
+            ASSERT_EQ(again.at(para).size(), lines.size()) << para;
+            for (size_t j = 0; j < lines.size(); ++j)
+                EXPECT_NEAR(again.at(para)[j].first, lines[j].first, 1.0) << "paragraph " << para << " line " << j;
+        }
+    }
 }
 
 TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
