@@ -306,13 +306,14 @@ bool in_cell_text(const HwpToWordContext& ctx) {
 }
 
 // The room of the line a table set in the line takes when it is all its
-// paragraph holds, in the section's own text or a cell's: the table's outer
-// margins above and below it, and the line's spacing below them. The table
-// becomes a block of its own, so empty exact-height paragraphs keep that room.
+// paragraph holds, in the section's own text, a cell's or a text box's: the
+// table's outer margins above and below it, and the line's spacing below
+// them. The table becomes a block of its own, so empty exact-height
+// paragraphs keep that room.
 std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model::HwpTable& source,
                                         const model::HwpParagraph& host) {
     if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
-    if (ctx.paragraph_lists != 1 && !in_cell_text(ctx)) return std::nullopt;
+    if (ctx.paragraph_lists != 1 && !in_cell_text(ctx) && !ctx.in_text_box) return std::nullopt;
     if (table_line_table(host) != &source) return std::nullopt;
     const model::LineSeg& line = host.line_segs.front();
     const LineTableRoom room = line_table_room(source);

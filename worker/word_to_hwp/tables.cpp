@@ -608,11 +608,15 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
     // margins: HWP sets them around each part of a table set between lines
     // that breaks over a page, and moves a table set as a character to the
     // next page with the room of its line. The empty exact-height
-    // paragraphs that hold that room in a word file go into the margins
-    // (outside notes, boxes, headers and footers, whose tables our HWP to
-    // DOCX direction sets otherwise).
+    // paragraphs that hold that room in a word file go into the margins (in
+    // the body, cells and text boxes; not in notes, headers and footers,
+    // whose tables our HWP to DOCX direction sets otherwise).
+    const bool boxes_only = std::ranges::all_of(ctx.stories_in_progress, [&](uint32_t story) {
+        const auto part = ctx.word.parts.find(story);
+        return part != ctx.word.parts.end() && part->second.kind == doc::StoryKind::TextBox;
+    });
     const auto in_flow = [&](const doc::Block& block) {
-        return std::holds_alternative<doc::Table>(block.v) && ctx.stories_in_progress.empty();
+        return std::holds_alternative<doc::Table>(block.v) && boxes_only;
     };
     // The room below a table may hold more than its margin (the room of its
     // paragraph's line below it): the table takes as much below as it takes

@@ -2258,6 +2258,18 @@ TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {
     EXPECT_EQ(table_at(*blocks, 1).props.align, doc::Justification::Center);
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 8.83f);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+    // The text of a text box keeps that room as the body's does.
+    {
+        fx.ctx.paragraph_lists = 1;
+        fx.ctx.in_text_box = true;
+        auto boxed = convert_paragraphs_to_word(fx.ctx, list);
+        fx.ctx.paragraph_lists = 0;
+        fx.ctx.in_text_box = false;
+        ASSERT_TRUE(boxed) << boxed.error();
+        ASSERT_EQ(boxed->size(), 4u);
+        EXPECT_FLOAT_EQ(exact(para_at(*boxed, 0)), 2.83f);
+        EXPECT_FLOAT_EQ(exact(para_at(*boxed, 2)), 8.83f);
+    }
 
     // Where a page break follows, the room below the table goes: HWP lets
     // it run past the page foot, where a word processor would carry it over

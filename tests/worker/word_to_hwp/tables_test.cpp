@@ -565,6 +565,21 @@ TEST(Tables, RoomAroundATableBecomesItsOuterMargins) {
             EXPECT_EQ(rest.line_spacing, 3200);  // 16 pt, in half HWPUNITs
         }
     }
+    // A text box's story keeps the room as the body does; a header's tables
+    // are set otherwise, and its paragraphs stay.
+    for (const auto& [kind, margins] : {std::pair{doc::StoryKind::TextBox, true}, std::pair{doc::StoryKind::Header, false}}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Conversion c;
+        const uint32_t story = doc::add_story_part(c.word, kind, {room(2.85f, true), splits, room(2.85f, false)});
+        const auto got = convert_story_to_hwp(c.ctx(), story, "s0", 0);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(got->size(), margins ? 1u : 3u);
+        const model::HwpParagraph& host = margins ? got->front() : (*got)[1];
+        ASSERT_FALSE(host.controls.empty());
+        ASSERT_NE(host.controls.front().table(), nullptr);
+        EXPECT_EQ(host.controls.front().table()->outer_margin[2], margins ? 285 : 0);
+        EXPECT_EQ(host.controls.front().table()->outer_margin[3], margins ? 285 : 0);
+    }
 }
 
 // A word table's top border stands above its first row; HWP draws it over
