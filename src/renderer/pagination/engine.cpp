@@ -1491,7 +1491,13 @@ void Paginator::place_text(size_t i, double h) {
     // above them in the first piece.
     const double lead = composed_lines_lead(i);
     const std::vector<LineNote> notes = lines > 0 ? line_notes(i) : std::vector<LineNote>{};
-    const double all_notes = note_room_for(notes, 0, notes.size());
+    // Notes taller than the body of a page fit on no page: their lines stay
+    // where they are and the notes run as far as they reach.
+    double tallest_note = 0.0;
+    for (const LineNote& n : notes) tallest_note = std::max(tallest_note, n.height);
+    const bool notes_fit_a_page = tallest_note + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
+    auto notes_need = [&](size_t a, size_t b) { return notes_fit_a_page ? note_room_for(notes, a, b) : 0.0; };
+    const double all_notes = notes_need(0, notes.size());
     if (r + 0.5 >= h + lead - tl + current_height_ + all_notes || lines == 0) {
         items_.push_back(PageItem::FullParagraph{i});
         current_height_ += h;
@@ -1508,7 +1514,7 @@ void Paginator::place_text(size_t i, double h) {
         while (b < notes.size() && notes[b].line <= j) ++b;
         return b;
     };
-    const double first_notes = note_room_for(notes, 0, notes_through(0, 0));
+    const double first_notes = notes_need(0, notes_through(0, 0));
     if ((current_height_ >= r || m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
          kept_whole) &&
         column_has_items())
@@ -1522,7 +1528,7 @@ void Paginator::place_text(size_t i, double h) {
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
-            const double need = note_room_for(notes, next_note, notes_through(next_note, j));
+            const double need = notes_need(next_note, notes_through(next_note, j));
             if (j > s && running + m->line_heights[j] + need > budget) break;
             running += m->line_heights[j] + m->line_spacings[j];
             e = j + 1;

@@ -272,5 +272,34 @@ TEST(NoteArea, ALineAndItsNoteStandOnOnePageWithoutOverlap) {
     }
 }
 
+TEST(NoteArea, ANoteTallerThanAPageStaysWithItsLineWithoutSplittingIt) {
+    // No page holds the note, so moving its line on gains nothing: the
+    // paragraph stays whole where it is and the note is listed there.
+    for (int filler : {0, 6, 12}) {
+        SCOPED_TRACE(fmt::format("{} filler paragraphs", filler));
+        auto core = core::load_document(package(tall_note_section(filler, 60)));
+        ASSERT_TRUE(core);
+        const auto& pages = core->pagination.at(0).pages;
+        const size_t para = size_t(filler) + 1;
+        size_t pieces = 0, notes = 0;
+        for (const auto& page : pages) {
+            bool whole_here = false;
+            for (const auto& col : page.columns)
+                for (const text::PageItem& it : col.items)
+                    if (it.para_index() == para) {
+                        ++pieces;
+                        whole_here = whole_here || it.get_if<text::PageItem::FullParagraph>() != nullptr;
+                    }
+            for (const text::FootnoteRef& ref : page.footnotes) {
+                ++notes;
+                EXPECT_TRUE(whole_here);
+                EXPECT_NE(std::get_if<text::FootnoteRef::Body>(&ref.value), nullptr);
+            }
+        }
+        EXPECT_EQ(pieces, 1u);
+        EXPECT_EQ(notes, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace drel
