@@ -262,6 +262,22 @@ private:
     bool notes_in_column() const { return notes_each_column_ && column_count_ >= 2 && !parallel_ && !balanced_; }
     void save_column_notes();
     void load_column_notes();
+    // The footnotes of a paragraph drel composed, by the line that holds
+    // each one's reference: the line and its note stand on one page, so a
+    // line whose note does not fit below the body goes on to the next page.
+    struct LineNote {
+        size_t line = 0;
+        size_t control = 0;
+        double height = 0.0;
+    };
+    std::vector<LineNote> line_notes(size_t i) const;
+    // The room notes [a, b) of `notes` take from the body on top of the notes
+    // the column holds already.
+    double note_room_for(const std::vector<LineNote>& notes, size_t a, size_t b) const;
+    // Body footnotes of the paragraph being placed that went on with their
+    // lines already (controls of paragraph `notes_placed_para_`).
+    size_t notes_placed_para_ = SIZE_MAX;
+    std::vector<size_t> notes_placed_;
 
     // --- endnotes ---
     void flow_endnotes();
@@ -813,6 +829,32 @@ void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
     }
     page.footnotes.push_back(std::move(ref));
     count_footnote(footnote_height_of(note));
+}
+
+std::vector<Paginator::LineNote> Paginator::line_notes(size_t i) const {
+    std::vector<LineNote> notes;
+    const HwpParagraph& p = paras_[i];
+    if (!p.line_segs_reflowed) return notes;
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Note* n = ir::footnote(p.controls[k]);
+        if (!n) continue;
+        notes.push_back(LineNote{control_line_index(p, k).value_or(0), k, footnote_height_of(*n)});
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const LineNote& a, const LineNote& b) { return a.line < b.line; });
+    return notes;
+}
+
+double Paginator::note_room_for(const std::vector<LineNote>& notes, size_t a, size_t b) const {
+    if (a >= b) return 0.0;
+    double h = footnote_height_;
+    bool first = first_footnote_pending_;
+    for (size_t n = a; n < b; ++n) {
+        h += first ? fn_separator_ : fn_between_;
+        first = false;
+        h += notes[n].height;
+    }
+    const double taken = footnote_height_ > 0.0 ? footnote_height_ + fn_gap_ : 0.0;
+    return h + fn_gap_ - taken;
 }
 
 // Keeps the current column's note room while the flow moves to another
@@ -1448,7 +1490,15 @@ void Paginator::place_text(size_t i, double h) {
     // Lines that start below an object of the paragraph take its room
     // above them in the first piece.
     const double lead = composed_lines_lead(i);
-    if (r + 0.5 >= h + lead - tl + current_height_ || lines == 0) {
+    const std::vector<LineNote> notes = lines > 0 ? line_notes(i) : std::vector<LineNote>{};
+    // Notes taller than the body of a page fit on no page: their lines stay
+    // where they are and the notes run as far as they reach.
+    double tallest_note = 0.0;
+    for (const LineNote& n : notes) tallest_note = std::max(tallest_note, n.height);
+    const bool notes_fit_a_page = tallest_note + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
+    auto notes_need = [&](size_t a, size_t b) { return notes_fit_a_page ? note_room_for(notes, a, b) : 0.0; };
+    const double all_notes = notes_need(0, notes.size());
+    if (r + 0.5 >= h + lead - tl + current_height_ + all_notes || lines == 0) {
         items_.push_back(PageItem::FullParagraph{i});
         current_height_ += h;
         return;
@@ -1457,11 +1507,20 @@ void Paginator::place_text(size_t i, double h) {
     // Split by lines. A paragraph kept together goes whole to the
     // next column when it fits there; only one taller than a column splits.
     const ResolvedParaStyle* style = para_style(p);
-    const bool kept_whole = style && style->keep_lines && h - tl <= avail() + 0.5;
-    if ((current_height_ >= r || m->line_heights[0] + lead > std::max(r - current_height_, 0.0) || kept_whole) &&
+    const bool kept_whole = style && style->keep_lines && h - tl + all_notes <= avail() + 0.5;
+    // The notes referenced up to line j (inclusive) from note `from` on.
+    auto notes_through = [&](size_t from, size_t j) {
+        size_t b = from;
+        while (b < notes.size() && notes[b].line <= j) ++b;
+        return b;
+    };
+    const double first_notes = notes_need(0, notes_through(0, 0));
+    if ((current_height_ >= r || m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
+         kept_whole) &&
         column_has_items())
         advance();
     size_t s = 0;
+    size_t next_note = 0;
     for (;;) {
         const double budget =
             s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
@@ -1469,7 +1528,8 @@ void Paginator::place_text(size_t i, double h) {
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
-            if (j > s && running + m->line_heights[j] > budget) break;
+            const double need = notes_need(next_note, notes_through(next_note, j));
+            if (j > s && running + m->line_heights[j] + need > budget) break;
             running += m->line_heights[j] + m->line_spacings[j];
             e = j + 1;
         }
@@ -1504,6 +1564,15 @@ void Paginator::place_text(size_t i, double h) {
         note_piece(s, e);
         if (!vpos_base_ && s < segs.size()) vpos_base_ = segs[s].vertical_pos;
         current_height_ += piece;
+        // The notes referenced in these lines go on this page with them.
+        for (const size_t b = notes_through(next_note, e - 1); next_note < b; ++next_note) {
+            const size_t k = notes[next_note].control;
+            const model::Note* n = ir::footnote(p.controls[k]);
+            push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
+            if (notes_placed_para_ != i) notes_placed_.clear();
+            notes_placed_para_ = i;
+            notes_placed_.push_back(k);
+        }
         if (e == lines || error_) return;
         advance();
         if (!vpos_base_ && e < segs.size()) vpos_base_ = segs[e].vertical_pos;
@@ -1561,6 +1630,8 @@ void Paginator::place_controls(size_t i, double h, double c0) {
         } else if (const auto* eq = ir::equation(c)) {
             place_object(k, eq->common.treat_as_char);
         } else if (const model::Note* n = ir::footnote(c)) {
+            if (notes_placed_para_ == i && std::find(notes_placed_.begin(), notes_placed_.end(), k) != notes_placed_.end())
+                continue;
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
     }

@@ -204,5 +204,102 @@ TEST(NoteArea, HeaderAndNoteLinesOfAColumnSectionSpanThePageBody) {
     }
 }
 
+// `filler` plain paragraphs, then one paragraph whose footnote of
+// `note_paras` paragraphs takes much of a page, then a closing paragraph.
+std::string tall_note_section(int filler, int note_paras) {
+    std::string s = section(1, "EACH_COLUMN", 0);
+    s.erase(s.size() - std::string("</hs:sec>").size());
+    for (int i = 0; i < filler; ++i) s += plain_para(kText);
+    s += "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText + "</hp:t></hp:run>" +
+         footnote(1, note_paras) + "</hp:p>";
+    s += plain_para("After the note. " + kText);
+    return s + "</hs:sec>";
+}
+
+void body_lines(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
+    if (n.is(RenderNodeKind::FootnoteArea)) return;
+    text_lines(n, out);
+}
+
+TEST(NoteArea, ALineAndItsNoteStandOnOnePageWithoutOverlap) {
+    // A note of 12 two-line paragraphs takes about half the page body: as
+    // the filler grows, the note's paragraph reaches the foot of the page
+    // and must move on with its note rather than run under it.
+    for (int filler = 0; filler <= 24; filler += 2) {
+        SCOPED_TRACE(fmt::format("{} filler paragraphs", filler));
+        auto core = core::load_document(package(tall_note_section(filler, 12)));
+        ASSERT_TRUE(core);
+        const auto& pages = core->pagination.at(0).pages;
+        size_t notes = 0;
+        for (uint32_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(fmt::format("page {}", p));
+            const auto& body = pages[p].areas.body_area;
+            auto tree = core::build_page_tree(*core, p, false);
+            ASSERT_TRUE(tree);
+            double note_top = body.y + body.height, note_bottom = 0.0;
+            std::vector<layout::BoundingBox> lines;
+            for (const RenderNode& c : tree->root.children) {
+                if (c.is(RenderNodeKind::FootnoteArea)) {
+                    note_top = std::min(note_top, c.bbox.y);
+                    std::vector<layout::BoundingBox> nl;
+                    text_lines(c, nl);
+                    for (const auto& l : nl) note_bottom = std::max(note_bottom, l.y + l.height);
+                } else {
+                    body_lines(c, lines);
+                }
+            }
+            EXPECT_LE(note_bottom, body.y + body.height + 0.5);
+            for (const auto& l : lines) EXPECT_LE(l.y + l.height, note_top + 0.5) << "line at " << l.y;
+            // The note is listed on the page holding the line of its reference.
+            for (const text::FootnoteRef& ref : pages[p].footnotes) {
+                ++notes;
+                const auto* b = std::get_if<text::FootnoteRef::Body>(&ref.value);
+                ASSERT_NE(b, nullptr);
+                const auto& para = core->document.sections.at(0).paragraphs.at(b->para_index);
+                const size_t last = para.line_segs.size() - 1;
+                bool here = false;
+                for (const auto& col : pages[p].columns)
+                    for (const text::PageItem& it : col.items) {
+                        if (it.get_if<text::PageItem::FullParagraph>() && it.para_index() == b->para_index) here = true;
+                        if (const auto* pp = it.get_if<text::PageItem::PartialParagraph>())
+                            if (pp->para_index == b->para_index && pp->end_line > last && pp->start_line <= last)
+                                here = true;
+                    }
+                EXPECT_TRUE(here);
+            }
+        }
+        EXPECT_EQ(notes, 1u);
+    }
+}
+
+TEST(NoteArea, ANoteTallerThanAPageStaysWithItsLineWithoutSplittingIt) {
+    // No page holds the note, so moving its line on gains nothing: the
+    // paragraph stays whole where it is and the note is listed there.
+    for (int filler : {0, 6, 12}) {
+        SCOPED_TRACE(fmt::format("{} filler paragraphs", filler));
+        auto core = core::load_document(package(tall_note_section(filler, 60)));
+        ASSERT_TRUE(core);
+        const auto& pages = core->pagination.at(0).pages;
+        const size_t para = size_t(filler) + 1;
+        size_t pieces = 0, notes = 0;
+        for (const auto& page : pages) {
+            bool whole_here = false;
+            for (const auto& col : page.columns)
+                for (const text::PageItem& it : col.items)
+                    if (it.para_index() == para) {
+                        ++pieces;
+                        whole_here = whole_here || it.get_if<text::PageItem::FullParagraph>() != nullptr;
+                    }
+            for (const text::FootnoteRef& ref : page.footnotes) {
+                ++notes;
+                EXPECT_TRUE(whole_here);
+                EXPECT_NE(std::get_if<text::FootnoteRef::Body>(&ref.value), nullptr);
+            }
+        }
+        EXPECT_EQ(pieces, 1u);
+        EXPECT_EQ(notes, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace drel
