@@ -655,11 +655,7 @@ int64_t between_lines_tables_foot(const HwpParagraph& p) {
 int64_t top_bottom_objects_lead(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
     int64_t lead = 0;
     for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = nullptr;
-        if (const model::Picture* pic = c.picture())
-            cm = &pic->common;
-        else if (const model::ShapeObject* s = c.shape())
-            cm = &s->common();
+        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
         if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
             cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
             int64_t{int32_t(cm->vertical_offset)} - int16_t(cm->margins[2]) > 0)

@@ -11,6 +11,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/model_access.h"
+#include "renderer/pagination/model_access.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/style_resolver.h"
 
@@ -33,11 +34,7 @@ const model::CommonObjAttr* square_object(const model::Control& c) {
 int64_t objects_extent(const model::HwpParagraph& p) {
     int64_t extent = 0;
     for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = nullptr;
-        if (const model::Picture* pic = c.picture())
-            cm = &pic->common;
-        else if (const model::ShapeObject* s = c.shape())
-            cm = &s->common();
+        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
         if (!cm || cm->treat_as_char || cm->vert_rel_to != model::VertRelTo::Para || cm->height == 0 ||
             (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
             continue;
