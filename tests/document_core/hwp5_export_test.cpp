@@ -311,6 +311,28 @@ std::map<size_t, std::vector<std::pair<double, double>>> drawn_lines(DocumentCor
     return out;
 }
 
+// Compares the lines a written file stores with the lines drel drew (within
+// 1 px; their starts too when `starts`), and gives how many were compared.
+size_t expect_stored_where_drawn(const std::map<size_t, std::vector<std::pair<double, double>>>& drawn,
+                                 const std::vector<model::HwpParagraph>& stored, bool starts) {
+    const auto px = [](int64_t v) { return double(v) * 96.0 / 7200.0; };
+    size_t compared = 0;
+    for (const auto& [para, lines] : drawn) {
+        EXPECT_LT(para, stored.size());
+        if (para >= stored.size()) continue;
+        const auto& segs = stored[para].line_segs;
+        EXPECT_EQ(segs.size(), lines.size()) << para;
+        if (segs.size() != lines.size()) continue;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_NEAR(px(segs[k].vertical_pos), lines[k].first, 1.0) << "paragraph " << para << " line " << k;
+            if (starts)
+                EXPECT_NEAR(px(segs[k].column_start), lines[k].second, 1.0) << "paragraph " << para << " line " << k;
+            ++compared;
+        }
+    }
+    return compared;
+}
+
 // The lines drel composes for an HWPX file that stores none are written
 // where drel draws them for the source: each paragraph's spacing before and
 // after between them, the lines after a table set between lines (and its
@@ -393,19 +415,7 @@ TEST(Hwp5ExportPasses, ComposedLinesAreWrittenWhereDrelDrewThem) {
     ASSERT_TRUE(back);
     EXPECT_EQ(page_count(*back), 1u);
     const auto& stored = back->document.sections[0].paragraphs;
-    const auto px = [](int32_t v) { return double(v) * 96.0 / 7200.0; };
-    size_t compared = 0;
-    for (const auto& [para, lines] : drawn) {
-        ASSERT_LT(para, stored.size());
-        const auto& segs = stored[para].line_segs;
-        ASSERT_EQ(segs.size(), lines.size()) << para;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            EXPECT_NEAR(px(segs[k].vertical_pos), lines[k].first, 1.0) << "paragraph " << para << " line " << k;
-            EXPECT_NEAR(px(segs[k].column_start), lines[k].second, 1.0) << "paragraph " << para << " line " << k;
-            ++compared;
-        }
-    }
-    EXPECT_GE(compared, 2 * ids.size() + 1);
+    EXPECT_GE(expect_stored_where_drawn(drawn, stored, true), 2 * ids.size() + 1);
     // The empty paragraph's line stands below its table, and the next one below that.
     const size_t h = ids.size() + 1;
     EXPECT_TRUE(drawn.contains(h + 1));
@@ -496,17 +506,7 @@ TEST(Hwp5ExportPasses, ComposedLinesBelowATopAndBottomObjectAreWrittenWhereDrelD
         // The object's paragraph draws its text below the object.
         ASSERT_TRUE(drawn.contains(h));
         EXPECT_GE(drawn.at(h).front().first, px(placed.height + k.bottom) - 1.0);
-        size_t compared = 0;
-        for (const auto& [para, lines] : drawn) {
-            ASSERT_LT(para, stored.size());
-            const auto& segs = stored[para].line_segs;
-            ASSERT_EQ(segs.size(), lines.size()) << para;
-            for (size_t j = 0; j < lines.size(); ++j) {
-                EXPECT_NEAR(px(segs[j].vertical_pos), lines[j].first, 1.0) << "paragraph " << para << " line " << j;
-                ++compared;
-            }
-        }
-        EXPECT_GE(compared, 6u);
+        EXPECT_GE(expect_stored_where_drawn(drawn, stored, false), 6u);
         // Read back, the lines are drawn where they were drawn before.
         const auto again = drawn_lines(*back, 0, caption_text);
         for (const auto& [para, lines] : drawn) {
