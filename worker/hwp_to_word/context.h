@@ -159,6 +159,9 @@ struct HwpToWordContext {
     uint32_t paragraph_lists = 0;
     uint32_t para_shape_id = 0;  // of the paragraph being converted
     std::optional<model::PageNumberPos> pending_page_number;
+    // What the current section's page numbers show in where their field
+    // gives no format of its own: the word section's page number format.
+    doc::NumFmt page_number_format = doc::NumFmt::Decimal;
     bool in_header_footer = false;
     bool in_footer = false;  // of the two, a footer
     bool in_text_box = false;  // a text box's story (and the cells of its tables)
@@ -392,6 +395,25 @@ bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell
 
 // An object to insert at the anchor, nothing (std::nullopt), or an error.
 Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContext& ctx, const model::Control& control);
+
+// The word number format of an HWP number shape. A shape Word has no format
+// for takes the nearest one (`exact` false): circled letters their letters,
+// circled Hangul their Hangul, 갑, 을, 병 the 甲, 乙, 丙 they stand for,
+// 一, 二, 三 the Korean Hanja digits, repeated and user symbols digits.
+struct WordNumberFormat {
+    doc::NumFmt fmt = doc::NumFmt::Decimal;
+    bool exact = true;
+};
+WordNumberFormat word_number_format(uint8_t hwp_number_shape);
+// The format switch a number field takes for a format (" \\* ROMAN" and
+// the like), or none where fields have no switch for it.
+std::optional<std::string_view> number_format_switch(doc::NumFmt fmt);
+// A number shown in a format that is not its HWP shape: named in the report.
+void record_number_format_loss(HwpToWordContext& ctx, std::string_view kind);
+// The format of a section's page numbers in its word section: that of its
+// page-number position (the last one the section holds), else that of the
+// first page number of a shape no field switch gives, else digits.
+doc::NumFmt section_page_number_format(const model::Section& section);
 
 // ---- Tables -------------------------------------------------------------------
 

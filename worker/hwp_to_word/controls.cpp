@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/walk.h"
 #include "renderer/pagination/column_areas.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -65,6 +66,32 @@ std::string_view auto_number_instr(model::NumberType t) {
     return "PAGE";
 }
 
+bool is_letters(doc::NumFmt fmt) { return fmt == doc::NumFmt::UpperLetter || fmt == doc::NumFmt::LowerLetter; }
+
+// An automatic number's field instruction: a page number without a switch
+// shows in the section's page number format, any other number in digits;
+// a number in another format says its own where a switch gives it. Letters
+// always say theirs: HWP counts on past Z in letters (AA, AB, ...), which
+// the section's letter format does not do (AA, BB, ...). A format no
+// switch gives, where the section's does not show it, falls to digits.
+std::string auto_number_field_instr(HwpToWordContext& ctx, const model::AutoNumber& an) {
+    std::string instr(auto_number_instr(an.number_type));
+    const WordNumberFormat f = word_number_format(an.format);
+    const doc::NumFmt plain =
+        an.number_type == model::NumberType::Page ? ctx.page_number_format : doc::NumFmt::Decimal;
+    bool exact = f.exact;
+    if (f.fmt != plain || is_letters(f.fmt)) {
+        if (const auto sw = number_format_switch(f.fmt)) {
+            instr += *sw;
+        } else {
+            if (plain != doc::NumFmt::Decimal) instr += *number_format_switch(doc::NumFmt::Decimal);
+            exact = false;
+        }
+    }
+    if (!exact) record_number_format_loss(ctx, "autoNumber");
+    return instr;
+}
+
 doc::InlineObject plain_field(std::string instr, std::string result) {
     doc::obj::Field f;
     f.instr = std::move(instr);
@@ -116,6 +143,63 @@ void set_column_widths(doc::SectionProps& s, const model::ColumnDef& c) {
 }
 
 }  // namespace
+
+WordNumberFormat word_number_format(uint8_t shape) {
+    using F = doc::NumFmt;
+    switch (shape) {
+        case 0: return {F::Decimal, true};
+        case 1: return {F::DecimalEnclosedCircle, true};
+        case 2: return {F::UpperRoman, true};
+        case 3: return {F::LowerRoman, true};
+        case 4: return {F::UpperLetter, true};
+        case 5: return {F::LowerLetter, true};
+        case 6: return {F::UpperLetter, false};
+        case 7: return {F::LowerLetter, false};
+        case 8: return {F::Ganada, true};
+        case 9: return {F::Ganada, false};
+        case 10: return {F::Chosung, true};
+        case 11: return {F::Chosung, false};
+        case 12: return {F::KoreanCounting, true};
+        case 13: return {F::KoreanDigital2, false};
+        case 14: return {F::IdeographEnclosedCircle, true};
+        case 15: return {F::IdeographTraditional, false};
+        case 16: return {F::IdeographTraditional, true};
+        default: return {F::Decimal, false};
+    }
+}
+
+std::optional<std::string_view> number_format_switch(doc::NumFmt fmt) {
+    switch (fmt) {
+        case doc::NumFmt::Decimal: return " \\* Arabic";
+        case doc::NumFmt::UpperRoman: return " \\* ROMAN";
+        case doc::NumFmt::LowerRoman: return " \\* roman";
+        case doc::NumFmt::UpperLetter: return " \\* ALPHABETIC";
+        case doc::NumFmt::LowerLetter: return " \\* alphabetic";
+        default: return std::nullopt;
+    }
+}
+
+void record_number_format_loss(HwpToWordContext& ctx, std::string_view kind) {
+    record_item(ctx.report, "number/", kind, "native-decomposed", "NUMBER_FORMAT_APPROXIMATED");
+}
+
+doc::NumFmt section_page_number_format(const model::Section& section) {
+    std::optional<model::PageNumberPos> position;
+    std::optional<doc::NumFmt> unswitched;
+    model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) {
+        for (const model::Control& c : p.controls) {
+            if (const model::PageNumberPos* pos = c.page_number_pos()) {
+                position = *pos;
+            } else if (const model::AutoNumber* an = c.auto_number();
+                       an && an->number_type == model::NumberType::Page && !unswitched) {
+                const doc::NumFmt f = word_number_format(an->format).fmt;
+                if (!number_format_switch(f)) unswitched = f;
+            }
+        }
+    });
+    if (position && position->position != 0) return word_number_format(position->format).fmt;
+    return unswitched.value_or(doc::NumFmt::Decimal);
+}
 
 Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContext& ctx, const model::Control& control) {
     using K = model::ControlKind;
@@ -169,7 +253,7 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
                 ((an.number_type == model::NumberType::Footnote && ctx.current_note->kind == doc::NoteKind::Footnote) ||
                  (an.number_type == model::NumberType::Endnote && ctx.current_note->kind == doc::NoteKind::Endnote)))
                 return Out{doc::InlineObject{doc::obj::NoteRef{ctx.current_note->kind, ctx.current_note->story, ""}}};
-            return Out{plain_field(std::string(auto_number_instr(an.number_type)), std::to_string(an.number))};
+            return Out{plain_field(auto_number_field_instr(ctx, an), std::to_string(an.number))};
         }
         case K::PageNumberPos:
             ctx.pending_page_number = *control.page_number_pos();

@@ -85,6 +85,8 @@ void set_page(HwpToWordContext& ctx, const model::Section& section) {
             if (const model::NewNumber* n = c.new_number(); n && n->number_type == model::NumberType::Page && n->number != 0)
                 s.page_num_start = n->number;
     s.text_direction = ((def.attr >> 16) & 7) != 0 ? doc::TextDirection::Down : doc::TextDirection::Horizontal;
+    s.page_num_format = section_page_number_format(section);
+    ctx.page_number_format = s.page_num_format;
     ctx.section_props = std::move(s);
     ctx.outline_numbering_id = def.outline_numbering_id;
     ctx.footnote_shape = def.footnote_shape;
@@ -136,10 +138,17 @@ Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ct
     if (auto r = insert_char(pos.dash_char); !r) return std::unexpected(std::move(r.error()));
     if (auto r = insert_char(pos.prefix_char); !r) return std::unexpected(std::move(r.error()));
     doc::obj::Field field;
-    // HWP counts on in letters past Z (AA, AB, ..., AZ, BA), as LibreOffice
-    // does for a page field of the alphabetic format; the section's letter
-    // format repeats the letter there (AA, BB, ...).
-    field.instr = pos.format == 4 ? "PAGE \\* ALPHABETIC" : pos.format == 5 ? "PAGE \\* alphabetic" : "PAGE";
+    // The number shows in the section's page number format, which is this
+    // control's. Letters say theirs on the field too: HWP counts on in
+    // letters past Z (AA, AB, ..., AZ, BA), as LibreOffice does for a page
+    // field of the alphabetic format; the section's letter format repeats
+    // the letter there (AA, BB, ...).
+    const WordNumberFormat format = word_number_format(pos.format);
+    field.instr = "PAGE";
+    if (format.fmt != ctx.page_number_format || format.fmt == doc::NumFmt::UpperLetter ||
+        format.fmt == doc::NumFmt::LowerLetter)
+        if (const auto sw = number_format_switch(format.fmt)) field.instr += *sw;
+    if (!format.exact) record_number_format_loss(ctx, "pageNumber");
     field.result = "1";
     if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
         return std::unexpected(edit_error_text(r.error()));
@@ -183,7 +192,6 @@ Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const First
         run.page_number_built = true;
     }
     if (!run.page_number) return {};
-    ctx.section_props.page_num_format = list_num_fmt(pos.format);
     const bool header = pos.position <= 3;
     doc::HeaderSet& set = header ? ctx.section_props.headers : ctx.section_props.footers;
     // A first page that hides the number keeps an empty paragraph in its

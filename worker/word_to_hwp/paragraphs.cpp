@@ -15,6 +15,7 @@
 #include "docx/math/linear_math.h"
 #include "renderer/equation/semantic.h"
 #include "renderer/font_metrics_data.h"
+#include "renderer/number_formats.h"
 #include "worker/word_to_hwp/equations.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
@@ -39,10 +40,10 @@ bool is_drawing(const doc::InlineObject& o) {
 }
 
 // A page number: "PAGE" (any ASCII case, white space around it), not
-// locked, not dirty, no form data; alone, or with the format switch of
-// upper- or lower-case letters that our HWP to DOCX conversion gives the
-// page numbers HWP shows in letters. The number shape: that of the switch,
-// else none (the section's).
+// locked, not dirty, no form data; alone, or with one of the format
+// switches our HWP to DOCX conversion gives page numbers that show in a
+// format of their own: digits, upper- or lower-case Roman numerals or
+// letters. The number shape: that of the switch, else none (the section's).
 std::optional<std::optional<uint8_t>> page_field_shape(const doc::obj::Field& f) {
     if (f.locked || f.dirty || !f.form.empty()) return std::nullopt;
     const std::u32string chars = drel::base::utf8_to_utf32(f.instr);
@@ -57,13 +58,36 @@ std::optional<std::optional<uint8_t>> page_field_shape(const doc::obj::Field& f)
         if (c != kPage[i]) return std::nullopt;
     }
     const std::u32string_view rest = std::u32string_view(chars).substr(b + 4, e - b - 4);
-    if (rest.empty()) return std::optional<uint8_t>{};
-    if (rest == U" \\* ALPHABETIC") return std::optional<uint8_t>{4};
-    if (rest == U" \\* alphabetic") return std::optional<uint8_t>{5};
+    if (rest.empty()) return std::optional<std::optional<uint8_t>>(std::in_place, std::nullopt);
+    static constexpr std::pair<std::u32string_view, uint8_t> kSwitches[] = {
+        {U" \\* Arabic", 0}, {U" \\* ROMAN", 2}, {U" \\* roman", 3}, {U" \\* ALPHABETIC", 4}, {U" \\* alphabetic", 5}};
+    for (const auto& [text, shape] : kSwitches)
+        if (rest == text) return std::optional<uint8_t>{shape};
     return std::nullopt;
 }
 
 bool is_page_field(const doc::obj::Field& f) { return page_field_shape(f).has_value(); }
+
+// A Roman page number written as Roman numerals write it (1 ... 3999), in
+// the switch's case.
+std::optional<uint16_t> roman_page_number(std::string_view result, bool upper) {
+    if (result.empty() || result.size() > 15) return std::nullopt;
+    static constexpr std::pair<char, uint32_t> kDigits[] = {{'I', 1},   {'V', 5},   {'X', 10},  {'L', 50},
+                                                            {'C', 100}, {'D', 500}, {'M', 1000}};
+    uint32_t total = 0, largest = 0;
+    for (size_t i = result.size(); i-- > 0;) {
+        uint32_t v = 0;
+        for (const auto& [digit, value] : kDigits)
+            if (result[i] == (upper ? digit : static_cast<char>(digit - 'A' + 'a'))) v = value;
+        if (v == 0) return std::nullopt;
+        if (v < largest) total -= v;
+        else total += v, largest = v;
+    }
+    if (total == 0 || total > 3999) return std::nullopt;
+    const auto number = static_cast<uint16_t>(total);
+    if (drel::text::format_roman(number, upper) != result) return std::nullopt;
+    return number;
+}
 
 // A plain decimal 0 … 65535 written exactly as its canonical form.
 std::optional<uint16_t> page_number(std::string_view result) {
@@ -73,6 +97,14 @@ std::optional<uint16_t> page_number(std::string_view result) {
     const auto [end, ec] = std::from_chars(result.data(), result.data() + result.size(), v);
     if (ec != std::errc{} || end != result.data() + result.size() || v > 65535) return std::nullopt;
     return static_cast<uint16_t>(v);
+}
+
+// The number a page field's result shows: digits, or for a Roman switch
+// also the Roman numerals Word writes there.
+std::optional<uint16_t> page_field_number(std::string_view result, std::optional<uint8_t> shape) {
+    if (const auto number = page_number(result)) return number;
+    if (shape == 2 || shape == 3) return roman_page_number(result, shape == 2);
+    return std::nullopt;
 }
 
 // A page number our DOCX writer wrote: the field's begin, its instruction
@@ -115,10 +147,10 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
             !std::holds_alternative<doc::obj::FieldEnd>(para.objects[k + 1].v))
             continue;
         const std::string result = para.text.substr(marks[k] + 3, marks[k + 1] - marks[k] - 3);
-        if (!page_number(result)) continue;
         const auto& start = std::get<doc::obj::FieldStart>(para.objects[k].v);
         doc::obj::Field f;
         f.instr = start.instr;
+        if (!page_field_number(result, *page_field_shape(f))) continue;
         f.result = result;
         spans.push_back({marks[k], marks[k + 1], std::move(f)});
         ++k;
@@ -436,7 +468,7 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
         if (auto target = hyperlink_field_target(f->instr)) return convert_simple_link(*f, *target, id);
         const auto shape = page_field_shape(*f);
         if (!shape) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
-        const auto number = page_number(f->result);
+        const auto number = page_field_number(f->result, *shape);
         if (!number) return refuse(ctx, id, "field", "PAGE_FIELD_RESULT_MAPPING");
         worker::record_native_item(ctx.report.items, id, "field");
         model::AutoNumber an;
@@ -563,7 +595,7 @@ std::optional<model::PageNumberPos> page_number_position(const doc::Paragraph& p
     const auto* f = std::get_if<doc::obj::Field>(&p.objects.front().v);
     if (!f) return std::nullopt;
     const auto shape = page_field_shape(*f);
-    if (!shape || !page_number(f->result)) return std::nullopt;
+    if (!shape || !page_field_number(f->result, *shape)) return std::nullopt;
     model::PageNumberPos pos;
     if (!p.props.align) return std::nullopt;
     switch (*p.props.align) {

@@ -246,6 +246,86 @@ TEST(ConversionDriver, PageNumberParagraph) {
     }
 }
 
+// Every number shape a page number or an automatic number of the footer
+// carries shows in the DOCX: the section's page number format where the
+// section's numbers share it, else the field's own switch; a shape Word
+// has no format for takes the nearest one and is named in the report.
+TEST(ConversionDriver, NumberFormatsOfPageNumbersAndAutoNumbers) {
+    using T = model::NumberType;
+    using F = doc::NumFmt;
+    constexpr int kNone = -1;
+    struct Case {
+        const char* name;
+        int position_format;  // of a page-number position at the bottom, or kNone
+        T type;
+        uint8_t format;  // of the footer's automatic number
+        F section;
+        const char* instr;           // of the automatic number's field
+        const char* position_instr;  // of the page number paragraph's field
+        size_t losses;
+    };
+    const Case cases[] = {
+        {"upper Roman", kNone, T::Page, 2, F::Decimal, "PAGE \\* ROMAN", nullptr, 0},
+        {"lower Roman", kNone, T::Page, 3, F::Decimal, "PAGE \\* roman", nullptr, 0},
+        {"upper letters", kNone, T::Page, 4, F::Decimal, "PAGE \\* ALPHABETIC", nullptr, 0},
+        {"digits", kNone, T::Page, 0, F::Decimal, "PAGE", nullptr, 0},
+        {"digits beside a Roman position", 3, T::Page, 0, F::LowerRoman, "PAGE \\* Arabic", "PAGE", 0},
+        {"Roman as the position's", 3, T::Page, 3, F::LowerRoman, "PAGE", "PAGE", 0},
+        {"letters as the position's", 4, T::Page, 4, F::UpperLetter, "PAGE \\* ALPHABETIC", "PAGE \\* ALPHABETIC", 0},
+        {"Hangul syllables", kNone, T::Page, 8, F::Ganada, "PAGE", nullptr, 0},
+        {"circled digits", kNone, T::Page, 1, F::DecimalEnclosedCircle, "PAGE", nullptr, 0},
+        {"Hangul syllables beside a Roman position", 3, T::Page, 8, F::LowerRoman, "PAGE \\* Arabic", "PAGE", 1},
+        {"circled Hangul", kNone, T::Page, 9, F::Ganada, "PAGE", nullptr, 1},
+        {"circled capitals", kNone, T::Page, 6, F::Decimal, "PAGE \\* ALPHABETIC", nullptr, 1},
+        {"a user symbol", kNone, T::Page, 0x81, F::Decimal, "PAGE", nullptr, 1},
+        {"an ideograph position", 13, T::Page, 13, F::KoreanDigital2, "PAGE", "PAGE", 2},
+        {"a circled small letter position", 7, T::Page, 0, F::LowerLetter, "PAGE \\* Arabic", "PAGE \\* alphabetic", 1},
+        {"a Roman figure number", kNone, T::Picture, 3, F::Decimal, "SEQ Figure \\* roman", nullptr, 0},
+        {"Roman total pages", 3, T::TotalPage, 2, F::LowerRoman, "NUMPAGES \\* ROMAN", "PAGE", 0},
+        {"digits of total pages", 3, T::TotalPage, 0, F::LowerRoman, "NUMPAGES", "PAGE", 0},
+        {"a table number in Hangul syllables", kNone, T::Table, 8, F::Decimal, "SEQ Table", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        model::AutoNumber an;
+        an.number_type = c.type;
+        an.format = c.format;
+        an.number = 2;
+        model::HeaderFooter foot;
+        foot.paragraphs.push_back(ParaBuilder().text("page ").auto_number(an).build());
+        ParaBuilder first;
+        first.control(make_control<model::ControlKind::Footer>(foot));
+        if (c.position_format != kNone) {
+            model::PageNumberPos pos;
+            pos.position = 6;
+            pos.format = static_cast<uint8_t>(c.position_format);
+            first.control(make_control<model::ControlKind::PageNumberPos>(pos));
+        }
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({first.text("body").build()}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(d.final_section.page_num_format, c.section) << c.name;
+        ASSERT_TRUE(d.final_section.footers.default_) << c.name;
+        const doc::StoryPart& footer = d.parts.at(*d.final_section.footers.default_);
+        ASSERT_EQ(footer.blocks.size(), c.position_instr ? 2u : 1u) << c.name;
+        const doc::Paragraph& numbered = para_at(footer.blocks, 0);
+        ASSERT_EQ(numbered.objects.size(), 1u) << c.name;
+        const auto& field = std::get<doc::obj::Field>(numbered.objects[0].v);
+        EXPECT_EQ(field.instr, c.instr) << c.name;
+        EXPECT_EQ(field.result, "2") << c.name;
+        if (c.position_instr)
+            EXPECT_EQ(std::get<doc::obj::Field>(para_at(footer.blocks, 1).objects.at(0).v).instr, c.position_instr)
+                << c.name;
+        size_t losses = 0;
+        for (const worker::ReportItem& item : report.items)
+            if (item.reasonCode == "NUMBER_FORMAT_APPROXIMATED") {
+                EXPECT_EQ(item.disposition, "native-decomposed") << c.name;
+                ++losses;
+            }
+        EXPECT_EQ(losses, c.losses) << c.name;
+    }
+}
+
 model::HwpParagraph header_paragraph(model::HeaderFooterApply apply, std::string_view text, bool footer = false) {
     model::HeaderFooter hf;
     hf.apply = apply;

@@ -445,13 +445,16 @@ TEST(ParagraphContent, Bookmarks) {
 }
 
 TEST(ParagraphContent, PageNumberFields) {
-    // The number shape: the letter switches our HWP to DOCX conversion
-    // writes, else the section's page number format.
+    // The number shape: the format switches our HWP to DOCX conversion
+    // writes (digits, Roman numerals, letters), else the section's page
+    // number format. A Roman switch's result may be the numerals Word
+    // writes there (`number` the value they show).
     const struct {
         std::string instr, result;
         bool dirty;
         std::string failure;
         uint8_t section_format = 0, format = 0;
+        std::string number = "";
     } cases[] = {
         {"PAGE", "7", false, ""},
         {" page ", "07", false, gap("PAGE_FIELD_RESULT_MAPPING")},
@@ -460,7 +463,14 @@ TEST(ParagraphContent, PageNumberFields) {
         {"PAGE", "+7", false, gap("PAGE_FIELD_RESULT_MAPPING")},
         {"PAGE", "7 ", false, gap("PAGE_FIELD_RESULT_MAPPING")},
         {"PAGE", "7", true, gap("FIELD_SEMANTICS_MAPPING")},
-        {"PAGE \\* roman", "vii", false, gap("FIELD_SEMANTICS_MAPPING")},
+        {"PAGE \\* roman", "vii", false, "", 0, 3, "7"},
+        {"PAGE \\* ROMAN", "XLIV", false, "", 3, 2, "44"},
+        {"PAGE \\* ROMAN", "9", false, "", 0, 2},
+        {"PAGE \\* ROMAN", "vii", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE \\* roman", "iiii", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE \\* Arabic", "7", false, "", 3, 0},
+        {"PAGE \\* alphabetic", "g", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE \\* CardText", "7", false, gap("FIELD_SEMANTICS_MAPPING")},
         {"PAGE \\* ALPHABETIC", "1", false, "", 0, 4},
         {" PAGE \\* alphabetic ", "1", false, "", 2, 5},
         {"PAGE \\* ALPHABETIC \\* MERGEFORMAT", "1", false, gap("FIELD_SEMANTICS_MAPPING")},
@@ -486,8 +496,9 @@ TEST(ParagraphContent, PageNumberFields) {
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->number_type, model::NumberType::Page);
         EXPECT_EQ(n->format, k.format) << k.instr;
-        EXPECT_EQ(std::to_string(n->number), k.result);
-        EXPECT_EQ(std::to_string(n->stored_number), k.result);
+        const std::string& number = k.number.empty() ? k.result : k.number;
+        EXPECT_EQ(std::to_string(n->number), number) << k.instr;
+        EXPECT_EQ(std::to_string(n->stored_number), number) << k.instr;
         EXPECT_EQ(got.p.text, "p ");
         EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{0, 1}));
         EXPECT_EQ(got.p.char_count, 10u);
