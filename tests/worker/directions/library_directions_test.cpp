@@ -6,6 +6,10 @@
 
 #include <set>
 
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
+#include "document_core/page_rendering.h"
+#include "model/walk.h"
 #include "platform/zip_writer.h"
 
 #include "model/control.h"
@@ -175,6 +179,136 @@ TEST(LibraryDirections, PageNumberAndFirstPageHidesComeBack) {
         if (!hidden) continue;
         EXPECT_EQ(hidden->hide_footer, c.footer) << c.name;
         EXPECT_EQ(hidden->hide_page_number, c.number) << c.name;
+    }
+}
+
+// The characters drawn on a page, in drawing order.
+std::string drawn_text(const std::string& svg) {
+    std::string out;
+    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
+        if (open != std::string::npos && close != std::string::npos && open < close)
+            out.append(svg, open + 1, close - open - 1);
+    }
+    return out;
+}
+
+// A page number of any shape HWP and Word share, at a page-number position
+// or as an automatic number of the footer, goes through our DOCX in the
+// section's page number format or the field's own switch, and comes back
+// in its shape: drel draws page 2 of the HWPX as the source draws it.
+TEST(LibraryDirections, PageNumberFormatsComeBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    using F = tressel::doc::NumFmt;
+    struct Case {
+        const char* name;
+        bool position;   // a page-number position, else an automatic number in the footer
+        uint8_t format;  // HWP number shape
+        const char* instr;
+        F section;
+        const char* page_two;  // drawn on page 2 of the HWPX
+    };
+    const Case cases[] = {
+        {"automatic upper Roman", false, 2, "PAGE \\* ROMAN", F::Decimal, "II"},
+        {"automatic lower Roman", false, 3, "PAGE \\* roman", F::Decimal, "ii"},
+        {"automatic upper letters", false, 4, "PAGE \\* ALPHABETIC", F::Decimal, "B"},
+        // Shapes past the letters do not reach the HWPX package's number
+        // words: not drawn here.
+        {"automatic Hangul syllables", false, 8, "PAGE", F::Ganada, nullptr},
+        {"automatic digits", false, 0, "PAGE", F::Decimal, "2"},
+        {"position lower Roman", true, 3, "PAGE", F::LowerRoman, "ii"},
+        {"position upper Roman", true, 2, "PAGE", F::UpperRoman, "II"},
+        {"position lower letters", true, 5, "PAGE \\* alphabetic", F::LowerLetter, "b"},
+    };
+    for (const Case& c : cases) {
+        model::HeaderFooter foot;
+        foot.apply = model::HeaderFooterApply::Both;
+        ParaBuilder first;
+        if (c.position) {
+            model::PageNumberPos pos;
+            pos.position = 5;  // bottom centre
+            pos.format = c.format;
+            pos.dash_char = U'-';
+            foot.paragraphs.push_back(text_paragraph("foot"));
+            first.control(make_control<K::Footer>(foot)).control(make_control<K::PageNumberPos>(pos));
+        } else {
+            model::AutoNumber an;
+            an.number_type = model::NumberType::Page;
+            an.format = c.format;
+            an.number = 1;
+            model::HwpParagraph numbered = ParaBuilder().text("-").auto_number(an).text("-").build();
+            numbered.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
+            foot.paragraphs.push_back(std::move(numbered));
+            first.control(make_control<K::Footer>(foot));
+        }
+        model::HwpParagraph one = first.text("body").build();
+        one.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
+        model::HwpParagraph two = text_paragraph("body");
+        two.break_type = 3;  // a page of its own
+        two.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
+        model::HwpDocument hwp = small_document();
+        model::Section section = section_of({std::move(one), std::move(two)});
+        model::PageDef& page = section.section_def.page_def;
+        page.width = 59528;
+        page.height = 84188;
+        page.margin_left = page.margin_right = 8504;
+        page.margin_top = 5668;
+        page.margin_bottom = page.margin_header = page.margin_footer = 4252;
+        hwp.sections.push_back(std::move(section));
+
+        LibraryDirections directions;
+        worker::ExportReport report;
+        const HeldHwpDocument held(std::move(hwp));
+        const auto word = directions.convert_hwp_to_word(held, report);
+        ASSERT_TRUE(word) << c.name << ": " << word.error();
+        const auto bytes = directions.write_docx(*word, report);
+        ASSERT_TRUE(bytes) << c.name;
+        // What our DOCX reader reads of the package.
+        const auto read = directions.read_docx(*bytes, nullptr);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->final_section.page_num_format, c.section) << c.name;
+        std::vector<std::string> instrs;
+        for (const auto& [id, part] : read->parts)
+            for (const auto& block : part.blocks)
+                if (const auto* p = std::get_if<tressel::doc::Paragraph>(&block->v))
+                    for (const tressel::doc::InlineObject& o : p->objects) {
+                        if (const auto* f = std::get_if<tressel::doc::obj::Field>(&o.v)) instrs.push_back(f->instr);
+                        if (const auto* f = std::get_if<tressel::doc::obj::FieldStart>(&o.v)) instrs.push_back(f->instr);
+                    }
+        ASSERT_EQ(instrs.size(), 1u) << c.name;
+        std::string instr = instrs[0];
+        while (!instr.empty() && instr.back() == ' ') instr.pop_back();
+        while (!instr.empty() && instr.front() == ' ') instr.erase(instr.begin());
+        EXPECT_EQ(instr, c.instr) << c.name;
+
+        // Back to HWP: the number in its shape again.
+        worker::ExportReport back;
+        const auto converted = directions.convert_word_to_hwp(*read, back);
+        ASSERT_TRUE(converted) << c.name << ": " << converted.error();
+        const model::HwpDocument& d = held_document(**converted);
+        std::vector<uint8_t> shapes;
+        model::for_each_paragraph_deep(d.sections.at(0).paragraphs, [&](const model::HwpParagraph& p) {
+            for (const model::Control& control : p.controls) {
+                if (const model::AutoNumber* an = control.auto_number()) shapes.push_back(an->format);
+                if (const model::PageNumberPos* pos = control.page_number_pos()) shapes.push_back(pos->format);
+            }
+        });
+        EXPECT_EQ(shapes, std::vector<uint8_t>{c.format}) << c.name;
+        if (!c.page_two) continue;
+
+        // Drawn from the HWPX the export writes: page 2 shows the number
+        // in its shape.
+        const auto hwpx = directions.save_hwpx(**converted);
+        ASSERT_TRUE(hwpx) << c.name;
+        auto core = drel::core::load_document(std::span<const uint8_t>(*hwpx));
+        ASSERT_TRUE(core) << c.name;
+        ASSERT_EQ(drel::core::page_count(*core), 2u) << c.name;
+        const auto svg = drel::core::render_page_svg(*core, 1);
+        ASSERT_TRUE(svg) << c.name;
+        EXPECT_NE(drawn_text(*svg).find(std::string("-") + c.page_two + "-"), std::string::npos)
+            << c.name << ": " << drawn_text(*svg);
     }
 }
 
