@@ -202,46 +202,54 @@ TEST(LibraryDirections, PageNumberFormatsComeBack) {
     using namespace hwp_to_word::testing;
     using K = model::ControlKind;
     using F = tressel::doc::NumFmt;
+    constexpr int kNone = -1;
     struct Case {
         const char* name;
-        bool position;   // a page-number position, else an automatic number in the footer
-        uint8_t format;  // HWP number shape
-        const char* instr;
+        int automatic, position;  // HWP number shapes of the footer's automatic number and of a page-number position
+        std::vector<std::string> instrs;  // of the DOCX's fields
         F section;
-        const char* page_two;  // drawn on page 2 of the HWPX
+        std::vector<uint8_t> back;           // the shapes that come back, the automatic number's first
+        std::vector<std::string> page_two;   // drawn on page 2 of the HWPX, each between hyphens
     };
     const Case cases[] = {
-        {"automatic upper Roman", false, 2, "PAGE \\* ROMAN", F::Decimal, "II"},
-        {"automatic lower Roman", false, 3, "PAGE \\* roman", F::Decimal, "ii"},
-        {"automatic upper letters", false, 4, "PAGE \\* ALPHABETIC", F::Decimal, "B"},
+        {"automatic upper Roman", 2, kNone, {"PAGE \\* ROMAN"}, F::Decimal, {2}, {"II"}},
+        {"automatic lower Roman", 3, kNone, {"PAGE \\* roman"}, F::Decimal, {3}, {"ii"}},
+        {"automatic upper letters", 4, kNone, {"PAGE \\* ALPHABETIC"}, F::Decimal, {4}, {"B"}},
+        {"automatic circled digits", 1, kNone, {"PAGE"}, F::DecimalEnclosedCircle, {1}, {"②"}},
         // Shapes past the letters do not reach the HWPX package's number
         // words: not drawn here.
-        {"automatic Hangul syllables", false, 8, "PAGE", F::Ganada, nullptr},
-        {"automatic digits", false, 0, "PAGE", F::Decimal, "2"},
-        {"position lower Roman", true, 3, "PAGE", F::LowerRoman, "ii"},
-        {"position upper Roman", true, 2, "PAGE", F::UpperRoman, "II"},
-        {"position lower letters", true, 5, "PAGE \\* alphabetic", F::LowerLetter, "b"},
+        {"automatic Hangul syllables", 8, kNone, {"PAGE"}, F::Ganada, {8}, {}},
+        {"automatic digits", 0, kNone, {"PAGE"}, F::Decimal, {0}, {"2"}},
+        {"position lower Roman", kNone, 3, {"PAGE"}, F::LowerRoman, {3}, {"ii"}},
+        {"position upper Roman", kNone, 2, {"PAGE"}, F::UpperRoman, {2}, {"II"}},
+        {"position lower letters", kNone, 5, {"PAGE \\* alphabetic"}, F::LowerLetter, {5}, {"b"}},
+        {"automatic digits beside a lower Roman position", 0, 3, {"PAGE \\* Arabic", "PAGE"}, F::LowerRoman, {0, 3},
+         {"2", "ii"}},
+        {"automatic upper Roman beside a lower Roman position", 2, 3, {"PAGE \\* ROMAN", "PAGE"}, F::LowerRoman, {2, 3},
+         {"II", "ii"}},
     };
     for (const Case& c : cases) {
         model::HeaderFooter foot;
         foot.apply = model::HeaderFooterApply::Both;
-        ParaBuilder first;
-        if (c.position) {
-            model::PageNumberPos pos;
-            pos.position = 5;  // bottom centre
-            pos.format = c.format;
-            pos.dash_char = U'-';
-            foot.paragraphs.push_back(text_paragraph("foot"));
-            first.control(make_control<K::Footer>(foot)).control(make_control<K::PageNumberPos>(pos));
-        } else {
+        if (c.automatic != kNone) {
             model::AutoNumber an;
             an.number_type = model::NumberType::Page;
-            an.format = c.format;
+            an.format = static_cast<uint8_t>(c.automatic);
             an.number = 1;
             model::HwpParagraph numbered = ParaBuilder().text("-").auto_number(an).text("-").build();
             numbered.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
             foot.paragraphs.push_back(std::move(numbered));
-            first.control(make_control<K::Footer>(foot));
+        } else {
+            foot.paragraphs.push_back(text_paragraph("foot"));
+        }
+        ParaBuilder first;
+        first.control(make_control<K::Footer>(foot));
+        if (c.position != kNone) {
+            model::PageNumberPos pos;
+            pos.position = 5;  // bottom centre
+            pos.format = static_cast<uint8_t>(c.position);
+            pos.dash_char = U'-';
+            first.control(make_control<K::PageNumberPos>(pos));
         }
         model::HwpParagraph one = first.text("body").build();
         one.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
@@ -270,20 +278,22 @@ TEST(LibraryDirections, PageNumberFormatsComeBack) {
         ASSERT_TRUE(read) << c.name;
         EXPECT_EQ(read->final_section.page_num_format, c.section) << c.name;
         std::vector<std::string> instrs;
+        const auto trimmed = [](std::string text) {
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+            return text;
+        };
         for (const auto& [id, part] : read->parts)
             for (const auto& block : part.blocks)
                 if (const auto* p = std::get_if<tressel::doc::Paragraph>(&block->v))
                     for (const tressel::doc::InlineObject& o : p->objects) {
-                        if (const auto* f = std::get_if<tressel::doc::obj::Field>(&o.v)) instrs.push_back(f->instr);
-                        if (const auto* f = std::get_if<tressel::doc::obj::FieldStart>(&o.v)) instrs.push_back(f->instr);
+                        if (const auto* f = std::get_if<tressel::doc::obj::Field>(&o.v)) instrs.push_back(trimmed(f->instr));
+                        if (const auto* f = std::get_if<tressel::doc::obj::FieldStart>(&o.v))
+                            instrs.push_back(trimmed(f->instr));
                     }
-        ASSERT_EQ(instrs.size(), 1u) << c.name;
-        std::string instr = instrs[0];
-        while (!instr.empty() && instr.back() == ' ') instr.pop_back();
-        while (!instr.empty() && instr.front() == ' ') instr.erase(instr.begin());
-        EXPECT_EQ(instr, c.instr) << c.name;
+        EXPECT_EQ(instrs, c.instrs) << c.name;
 
-        // Back to HWP: the number in its shape again.
+        // Back to HWP: the numbers in their shapes again.
         worker::ExportReport back;
         const auto converted = directions.convert_word_to_hwp(*read, back);
         ASSERT_TRUE(converted) << c.name << ": " << converted.error();
@@ -295,11 +305,11 @@ TEST(LibraryDirections, PageNumberFormatsComeBack) {
                 if (const model::PageNumberPos* pos = control.page_number_pos()) shapes.push_back(pos->format);
             }
         });
-        EXPECT_EQ(shapes, std::vector<uint8_t>{c.format}) << c.name;
-        if (!c.page_two) continue;
+        EXPECT_EQ(shapes, c.back) << c.name;
+        if (c.page_two.empty()) continue;
 
-        // Drawn from the HWPX the export writes: page 2 shows the number
-        // in its shape.
+        // Drawn from the HWPX the export writes: page 2 shows the numbers
+        // in their shapes.
         const auto hwpx = directions.save_hwpx(**converted);
         ASSERT_TRUE(hwpx) << c.name;
         auto core = drel::core::load_document(std::span<const uint8_t>(*hwpx));
@@ -307,8 +317,9 @@ TEST(LibraryDirections, PageNumberFormatsComeBack) {
         ASSERT_EQ(drel::core::page_count(*core), 2u) << c.name;
         const auto svg = drel::core::render_page_svg(*core, 1);
         ASSERT_TRUE(svg) << c.name;
-        EXPECT_NE(drawn_text(*svg).find(std::string("-") + c.page_two + "-"), std::string::npos)
-            << c.name << ": " << drawn_text(*svg);
+        const std::string drawn = drawn_text(*svg);
+        for (const std::string& number : c.page_two)
+            EXPECT_NE(drawn.find("-" + number + "-"), std::string::npos) << c.name << ": " << drawn;
     }
 }
 
