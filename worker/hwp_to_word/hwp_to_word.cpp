@@ -145,10 +145,13 @@ Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ct
     // the letter there (AA, BB, ...).
     const WordNumberFormat format = word_number_format(pos.format);
     field.instr = "PAGE";
+    bool exact = format.exact;
     if (format.fmt != ctx.page_number_format || format.fmt == doc::NumFmt::UpperLetter ||
-        format.fmt == doc::NumFmt::LowerLetter)
+        format.fmt == doc::NumFmt::LowerLetter) {
         if (const auto sw = number_format_switch(format.fmt)) field.instr += *sw;
-    if (!format.exact) record_number_format_loss(ctx, "pageNumber");
+        else exact = false;
+    }
+    if (!exact) record_number_format_loss(ctx, "pageNumber");
     field.result = "1";
     if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
         return std::unexpected(edit_error_text(r.error()));
