@@ -405,7 +405,7 @@ struct WordNumberFormat {
     bool exact = true;
 };
 WordNumberFormat word_number_format(uint8_t hwp_number_shape);
-// The format switch a number field takes for a format (" \\* ROMAN" and
+// The format switch a number field takes for a format (" \* ROMAN" and
 // the like), or none where fields have no switch for it.
 std::optional<std::string_view> number_format_switch(doc::NumFmt fmt);
 // A number shown in a format that is not its HWP shape: named in the report.
