@@ -313,9 +313,10 @@ TEST(ConversionDriver, NumberFormatsOfPageNumbersAndAutoNumbers) {
         const auto& field = std::get<doc::obj::Field>(numbered.objects[0].v);
         EXPECT_EQ(field.instr, c.instr) << c.name;
         EXPECT_EQ(field.result, "2") << c.name;
-        if (c.position_instr)
+        if (c.position_instr) {
             EXPECT_EQ(std::get<doc::obj::Field>(para_at(footer.blocks, 1).objects.at(0).v).instr, c.position_instr)
                 << c.name;
+        }
         size_t losses = 0;
         for (const worker::ReportItem& item : report.items)
             if (item.reasonCode == "NUMBER_FORMAT_APPROXIMATED") {
