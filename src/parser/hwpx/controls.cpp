@@ -1,6 +1,7 @@
 // hp:ctrl children: headers, footers, notes, numbers, page settings,
 // bookmarks, hidden comments, fields and column definitions; sub-lists.
 #include "base/utf.h"
+#include "parser/hwpx/header.h"
 #include "parser/hwpx/section_readers.h"
 
 namespace drel::hwpx {
@@ -20,14 +21,6 @@ char32_t code_point_attr(const XmlAttr& a) {
     uint32_t v = attr_u32(a);
     if ((v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 0;
     return static_cast<char32_t>(v);
-}
-
-uint8_t parse_number_format(std::string_view s) {
-    static constexpr std::string_view kWords[] = {"DIGIT",        "CIRCLE_DIGIT", "ROMAN_CAPITAL", "ROMAN_SMALL",
-                                                  "LATIN_CAPITAL", "LATIN_SMALL", "HANGUL",        "HANJA"};
-    for (size_t i = 0; i < std::size(kWords); ++i)
-        if (s == kWords[i]) return static_cast<uint8_t>(i);
-    return 0;
 }
 
 uint8_t parse_page_num_pos(std::string_view s) {
@@ -54,7 +47,7 @@ model::AutoNumber read_auto_num_attributes(const XmlEvent& ev) {
 
 void read_auto_num_format(const XmlEvent& ev, model::AutoNumber& an) {
     for_each_attr(ev, [&](const XmlAttr& a) {
-        if (a.name == "type") an.format = parse_number_format(attr_string(a));
+        if (a.name == "type") an.format = parse_control_number_format(attr_string(a));
         else if (a.name == "userChar") an.user_symbol = first_char(attr_string(a));
         else if (a.name == "prefixChar") an.prefix_char = first_char(attr_string(a));
         else if (a.name == "suffixChar") an.suffix_char = first_char(attr_string(a));
@@ -87,7 +80,7 @@ model::PageNumberPos read_page_num_attributes(const XmlEvent& ev) {
     model::PageNumberPos pn;
     for_each_attr(ev, [&](const XmlAttr& a) {
         if (a.name == "pos") pn.position = parse_page_num_pos(attr_string(a));
-        else if (a.name == "formatType") pn.format = parse_number_format(attr_string(a));
+        else if (a.name == "formatType") pn.format = parse_control_number_format(attr_string(a));
         else if (a.name == "sideChar") {
             std::string s = attr_string(a);
             pn.dash_char = s.empty() ? U'-' : first_char(s);

@@ -92,6 +92,11 @@ std::expected<void, model::HwpxError> read_numbering(const platform::XmlEvent& t
 std::expected<model::Bullet, model::HwpxError> read_bullet(const platform::XmlEvent& tag, bool has_content,
                                                            platform::XmlReader& reader);
 uint8_t parse_number_format(std::string_view text);
+// The number shape of a number control or note setting (hp:pageNum
+// formatType, hp:autoNumFormat type) as an HWP number-format code: the names
+// numbering levels use and their short forms, 0x80 for the note symbols,
+// 0x81 for a user character; other texts as parse_number_format reads them.
+uint8_t parse_control_number_format(std::string_view text);
 
 void read_memo_pr(const platform::XmlEvent& tag, model::DocInfo& info);
 

@@ -57,6 +57,17 @@ uint8_t parse_number_format(std::string_view s) {
     return parse_int<uint8_t>(s).value_or(0);
 }
 
+uint8_t parse_control_number_format(std::string_view s) {
+    // Older packages spell three shapes short: CIRCLE_DIGIT, and HANGUL and
+    // HANJA for the syllable (가, 나, 다) and ideograph (一, 二, 三) counts.
+    if (s == "CIRCLE_DIGIT") return 1;
+    if (s == "HANGUL") return 8;
+    if (s == "HANJA") return 13;
+    if (s == "SYMBOL" || s == "FOUR_SYMBOL") return 0x80;
+    if (s == "USER_CHAR") return 0x81;
+    return parse_number_format(s);
+}
+
 ParaHeadAttrs read_para_head(const XmlEvent& tag) {
     ParaHeadAttrs h;
     h.head.char_shape_id = 0xFFFFFFFFu;

@@ -34,17 +34,9 @@ std::expected<model::NoteShape, model::HwpxError> read_note_pr(XmlReader& reader
         if (local == "autoNumFormat") {
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 if (a.name == "type") {
-                    std::string t = attr_string(a);
-                    uint8_t bits, format;
-                    if (t == "SYMBOL" || t == "FOUR_SYMBOL") bits = format = 0x80;
-                    else if (t == "USER_CHAR") bits = format = 0x81;
-                    else if (t == "CIRCLE_DIGIT") bits = format = 1;
-                    else {
-                        bits = parse_number_format(t);
-                        format = (bits == 0x80 || bits == 0x81 || bits <= 16) ? bits : 0;
-                    }
+                    const uint8_t bits = parse_control_number_format(attr_string(a));
                     set_field(ns.attr, 0, 0xFF, bits);
-                    ns.number_format = format;
+                    ns.number_format = (bits == 0x80 || bits == 0x81 || bits <= 16) ? bits : 0;
                 } else if (a.name == "userChar") {
                     ns.user_symbol = first_char(attr_string(a));
                 } else if (a.name == "prefixChar") {

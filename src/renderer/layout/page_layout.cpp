@@ -224,9 +224,9 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     if (page.page_number_pos && page.page_number_pos->position != 0 &&
         !(page.page_hide && page.page_hide->hide_page_number)) {
         const auto& pos = *page.page_number_pos;
-        uint8_t code = (pos.format >= 1 && pos.format <= 8) ? pos.format : 0;
-        std::string number = text::format_number(static_cast<uint16_t>(page.page_num),
-                                                 static_cast<text::NumberFormatKind>(code));
+        // The control's shape is an HWP number-format code, as auto numbers
+        // and numbering heads hold it (8 the syllables 가, 나, 다; 13 一, 二, 三).
+        std::string number = text::format_hwp_number(page.page_num, pos.format);
         std::string text;
         if (pos.prefix_char == 0 && pos.suffix_char == 0 && pos.dash_char == 0) {
             text = number;

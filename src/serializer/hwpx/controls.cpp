@@ -11,6 +11,7 @@
 #include "base/warnings.h"
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
+#include "serializer/hwpx/header_lists.h"
 #include "serializer/hwpx/xml.h"
 #include "serializer/hwpx/drawing.h"
 #include "serializer/hwpx/fields.h"
@@ -52,15 +53,13 @@ void write_page_num(std::string& out, const model::PageNumberPos& pn) {
     static constexpr std::string_view kPos[] = {"NONE",          "TOP_LEFT",     "TOP_CENTER",  "TOP_RIGHT",
                                                 "BOTTOM_LEFT",   "BOTTOM_CENTER", "BOTTOM_RIGHT", "OUTSIDE_TOP",
                                                 "OUTSIDE_BOTTOM", "INSIDE_TOP",  "INSIDE_BOTTOM"};
-    static constexpr std::string_view kFormats[] = {"DIGIT",       "CIRCLE_DIGIT", "ROMAN_CAPITAL", "ROMAN_SMALL",
-                                                    "LATIN_CAPITAL", "LATIN_SMALL", "HANGUL",        "HANJA"};
     // A number without decoration has no sideChar: the reader takes an
     // absent attribute as none and an empty one as a hyphen.
     const std::string side =
         pn.dash_char == 0 ? std::string() : fmt::format(" sideChar=\"{}\"", format_char_code(pn.dash_char));
     fmt::format_to(std::back_inserter(out), "<hp:ctrl><hp:pageNum pos=\"{}\" formatType=\"{}\"{}/></hp:ctrl>",
                    pn.position < std::size(kPos) ? kPos[pn.position] : "BOTTOM_CENTER",
-                   pn.format < std::size(kFormats) ? kFormats[pn.format] : "DIGIT", side);
+                   number_format_text(pn.format), side);
 }
 
 void write_dutmal(std::string& out, const model::Dutmal& d) {

@@ -92,6 +92,12 @@ std::string_view number_format_text(uint32_t format) {
     return format < kNames.size() ? kNames[format] : "DIGIT";
 }
 
+std::string_view note_number_format_text(uint32_t format) {
+    if (format == 0x80) return "SYMBOL";
+    if (format == 0x81) return "USER_CHAR";
+    return number_format_text(format);  // formats without a name are written as plain digits
+}
+
 std::string_view memo_line_type_text(uint8_t code) {
     static constexpr std::array<std::string_view, 18> kNames{
         "NONE",      "SOLID",  "DASH",        "DOT",        "DASH_DOT",   "DASH_DOT_DOT",

@@ -28,6 +28,8 @@ XmlResult write_line_spacing(XmlWriter& w, int32_t spacing, model::LineSpacingTy
 
 // Code texts.
 std::string_view number_format_text(uint32_t format);  // 0..16, above 16 "DIGIT"
+// As number_format_text, and the note symbols (0x80) and a user character (0x81).
+std::string_view note_number_format_text(uint32_t format);
 std::string_view memo_line_type_text(uint8_t line_type);
 
 }  // namespace drel::serializer::hwpx

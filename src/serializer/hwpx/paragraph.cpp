@@ -16,6 +16,7 @@
 #include "base/utf.h"
 #include "renderer/style_resolver.h"
 #include "serializer/hwpx/context.h"
+#include "serializer/hwpx/header_lists.h"
 #include "serializer/hwpx/controls.h"
 #include "serializer/hwpx/text_box.h"
 #include "serializer/hwpx/xml.h"
@@ -346,11 +347,9 @@ std::string write_text_element_xml(std::string_view text, std::span<const model:
 std::string write_auto_num_ctrl_xml(const model::AutoNumber& an) {
     static constexpr std::string_view kTypes[] = {"PAGE",  "FOOTNOTE", "ENDNOTE",   "PICTURE",
                                                   "TABLE", "EQUATION", "TOTAL_PAGE"};
-    static constexpr std::string_view kFormats[] = {"DIGIT",       "CIRCLE_DIGIT", "ROMAN_CAPITAL", "ROMAN_SMALL",
-                                                    "LATIN_CAPITAL", "LATIN_SMALL", "HANGUL",        "HANJA"};
     const size_t t = size_t(an.number_type);
     const std::string_view type = t < std::size(kTypes) ? kTypes[t] : "PAGE";
-    const std::string_view format = an.format <= 7 ? kFormats[an.format] : "DIGIT";
+    const std::string_view format = note_number_format_text(an.format);
     // The number the document gives it; one that reading does not count (the
     // total page count) keeps the number the file held.
     const uint16_t number = an.number != 0 ? an.number : an.stored_number;

@@ -13,6 +13,7 @@
 
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
+#include "serializer/hwpx/header_lists.h"
 #include "serializer/hwpx/namespaces.h"
 #include "serializer/hwpx/xml.h"
 #include "serializer/hwpx/paragraph.h"
@@ -66,18 +67,6 @@ std::string_view note_line_type(uint8_t t) {
     return t < std::size(k) ? k[t] : "SOLID";
 }
 
-std::string_view note_number_format(uint8_t f) {
-    static constexpr std::string_view k[] = {
-        "DIGIT",          "CIRCLED_DIGIT",       "ROMAN_CAPITAL", "ROMAN_SMALL",         "LATIN_CAPITAL",
-        "LATIN_SMALL",    "CIRCLED_LATIN_CAPITAL", "CIRCLED_LATIN_SMALL", "HANGUL_SYLLABLE", "CIRCLED_HANGUL_SYLLABLE",
-        "HANGUL_JAMO",    "CIRCLED_HANGUL_JAMO", "HANGUL_PHONETIC", "IDEOGRAPH",         "CIRCLED_IDEOGRAPH",
-        "DECAGON_CIRCLE", "DECAGON_CIRCLE_HANJA"};
-    if (f < std::size(k)) return k[f];
-    if (f == 128) return "SYMBOL";
-    if (f == 129) return "USER_CHAR";
-    return "DIGIT";  // formats without a name are written as plain digits
-}
-
 bool note_shape_is_zero(const model::NoteShape& n) {
     return n.user_symbol == 0 && n.prefix_char == 0 && n.suffix_char == 0 && n.attr == 0 &&
            n.separator_length == 0 && n.separator_color == 0 && n.start_number == 0 &&
@@ -101,7 +90,7 @@ void append_note_pr(std::string& out, std::string_view name, const model::NoteSh
                    "<hp:noteSpacing betweenNotes=\"{10}\" belowLine=\"{11}\" aboveLine=\"{12}\"/>"
                    "<hp:numbering type=\"{13}\" newNum=\"{14}\"/><hp:placement place=\"{15}\" beneathText=\"{16}\"/>"
                    "</hp:{0}>",
-                   name, note_number_format(n.number_format), format_char_code(n.user_symbol),
+                   name, note_number_format_text(n.number_format), format_char_code(n.user_symbol),
                    format_char_code(n.prefix_char), format_char_code(n.suffix_char), (n.attr >> 12) & 1,
                    int32_t(n.separator_length), note_line_type(n.separator_line_type),
                    line_width_mm(n.separator_line_width), rgb_hex(n.separator_color), int16_t(n.note_spacing),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "model/model.h"
@@ -302,7 +304,7 @@ TEST(HwpxSection, ControlsOfCtrl) {
     EXPECT_EQ(n->instance_id, 12345u);
     const auto* pn = p.controls[2].page_number_pos();
     EXPECT_EQ(pn->position, 5);
-    EXPECT_EQ(pn->format, 7);
+    EXPECT_EQ(pn->format, 13);  // 一, 二, 三
     EXPECT_EQ(pn->dash_char, U'-');
     const auto* ph = p.controls[3].page_hide();
     EXPECT_TRUE(ph->hide_header && ph->hide_fill);
@@ -318,6 +320,30 @@ TEST(HwpxSection, ControlsOfCtrl) {
     // Markers: header, footnote, pageNum, pageHiding, bookmark, newNum (control), autoNum (character).
     EXPECT_EQ(p.text, " ");
     EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{48}));
+}
+
+// Number shapes of page-number positions and auto numbers: the names the
+// authoring program writes for numbering levels, the short names of older
+// packages, and digits for anything else.
+TEST(HwpxSection, NumberShapesOfNumberControls) {
+    struct Case {
+        const char* text;
+        uint8_t code;
+    };
+    for (const Case c : {Case{"DIGIT", 0}, Case{"CIRCLED_DIGIT", 1}, Case{"CIRCLE_DIGIT", 1}, Case{"ROMAN_CAPITAL", 2},
+                         Case{"ROMAN_SMALL", 3}, Case{"LATIN_CAPITAL", 4}, Case{"LATIN_SMALL", 5},
+                         Case{"CIRCLED_LATIN_CAPITAL", 6}, Case{"HANGUL_SYLLABLE", 8}, Case{"HANGUL", 8},
+                         Case{"HANGUL_JAMO", 10}, Case{"HANGUL_PHONETIC", 12}, Case{"IDEOGRAPH", 13},
+                         Case{"HANJA", 13}, Case{"DECAGON_CIRCLE_HANJA", 16}, Case{"WHATEVER", 0}}) {
+        auto s = read(fmt::format(R"(<hp:p><hp:run><hp:ctrl><hp:pageNum pos="BOTTOM_CENTER" formatType="{0}"/>)"
+                                  R"(<hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="{0}"/></hp:autoNum>)"
+                                  R"(</hp:ctrl></hp:run></hp:p>)",
+                                  c.text));
+        const auto& p = s.paragraphs.at(0);
+        ASSERT_EQ(p.controls.size(), 2u) << c.text;
+        EXPECT_EQ(p.controls[0].page_number_pos()->format, c.code) << c.text;
+        EXPECT_EQ(p.controls[1].auto_number()->format, c.code) << c.text;
+    }
 }
 
 TEST(HwpxSection, FieldParameters) {

@@ -313,6 +313,35 @@ TEST(PageLayout, HideHeaderRemovesTheHeaderAndKeepsThePageNumber) {
     EXPECT_EQ(number_line.children[0].as<TextRunNode>()->text, "7");
 }
 
+// The page number is written in the shape its control names, by the codes
+// numbering heads and auto numbers use.
+TEST(PageLayout, PageNumberTakesItsControlsNumberShape) {
+    struct Case {
+        uint8_t format;
+        const char* text;
+    };
+    for (const Case c : {Case{0, "7"}, Case{2, "VII"}, Case{3, "vii"}, Case{4, "G"}, Case{8, "사"}, Case{13, "七"},
+                         Case{99, "7"}}) {
+        Doc d = paged_doc(1, 1);
+        auto& page = d.pagination[0].pages[0];
+        model::PageNumberPos pos;
+        pos.position = 5;
+        pos.format = c.format;
+        page.page_number_pos = pos;
+        page.page_num = 7;
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        auto footers = children_of_kind(tree->root, RenderNodeKind::Footer);
+        ASSERT_EQ(footers.size(), 1u);
+        ASSERT_FALSE(footers[0]->children.empty());
+        const RenderNode& number_line = footers[0]->children.back();
+        ASSERT_EQ(number_line.children.size(), 1u);
+        EXPECT_EQ(number_line.children[0].as<TextRunNode>()->text, c.text) << int(c.format);
+    }
+}
+
 std::string first_head_on_page(const RenderTree& tree) {
     for (const auto* run : find_render_nodes(tree.root, RenderNodeKind::TextRun)) {
         const auto* r = run->as<TextRunNode>();

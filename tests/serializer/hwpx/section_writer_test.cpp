@@ -382,6 +382,35 @@ TEST(HwpxSectionWriter, PageNumberDecorationReadsBack) {
     }
 }
 
+// The number shape of a page-number position and of an auto number is
+// written by the names numbering levels use and read back as the same code:
+// the short names of three shapes (HANGUL, HANJA) stood for codes of other
+// shapes, and codes past 7 were written as digits.
+TEST(HwpxSectionWriter, NumberShapesOfNumberControlsReadBack) {
+    for (uint8_t code = 0; code <= 16; ++code) {
+        model::PageNumberPos pn;
+        pn.position = 5;
+        pn.format = code;
+        model::AutoNumber an;
+        an.number_type = model::NumberType::Page;
+        an.format = code;
+        std::string out;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        write_control_xml(out, Control::make<ControlKind::PageNumberPos>(pn), ctx);
+        const auto controls = testing::read_back_controls(out);
+        ASSERT_EQ(controls.size(), 1u) << out;
+        ASSERT_TRUE(controls[0].page_number_pos()) << out;
+        EXPECT_EQ(controls[0].page_number_pos()->format, code) << out;
+
+        auto p = paragraph("a", {8}, 10);
+        p.controls.insert(p.controls.begin(), Control::make<ControlKind::AutoNumber>(an));
+        const auto back = read_back(p);
+        ASSERT_EQ(back.controls.size(), 1u);
+        ASSERT_TRUE(back.controls[0].auto_number());
+        EXPECT_EQ(back.controls[0].auto_number()->format, code) << runs_of(p);
+    }
+}
+
 TEST(HwpxSectionWriter, HeaderListKeepsItsSize) {
     model::HeaderFooter hf;
     hf.text_width = 42520;
