@@ -747,7 +747,6 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
     int64_t column_top = 0;  // where the lines of the column being stacked start from
     const HwpParagraph* prev = nullptr;  // the last paragraph with lines
     bool prev_line_below_table = false;
-    enum class Follow : uint8_t { Stacked, Drawn, Lower };
     for (size_t i = 0; i < paras.size(); ++i) {
         HwpParagraph& para = paras[i];
         // The foot of the tables this paragraph sets between lines, when
@@ -762,11 +761,10 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         // bottom, and of the one after a table, go where drel draws them:
         // below a table going on from the page before, rows grown past the
         // table's stored height, an object set lower than the first line.
-        // After an empty paragraph whose line goes below its table (which
-        // drel does not draw), they stay below that line.
-        Follow follow = Follow::Stacked;
-        if (drawn && (holds_table_or_block_object(para) || (prev && holds_table_or_block_object(*prev))))
-            follow = prev_line_below_table ? Follow::Lower : Follow::Drawn;
+        // After an empty paragraph whose line goes below its table (a line
+        // drel does not draw), they stay below that line, as stacked.
+        const bool follow_drawn = drawn && !prev_line_below_table &&
+                                  (holds_table_or_block_object(para) || (prev && holds_table_or_block_object(*prev)));
         prev_line_below_table = false;
         for (size_t k = 0; k < para.line_segs.size(); ++k) {
             model::LineSeg& seg = para.line_segs[k];
@@ -792,9 +790,8 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     prev_line_below_table = true;
                 }
             }
-            if (follow != Follow::Stacked)
-                if (const auto d = drawn->find({i, k}); d != drawn->end())
-                    y = follow == Follow::Drawn ? column_top + d->second : std::max(y, column_top + d->second);
+            if (follow_drawn)
+                if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
             y += int64_t(seg.line_height) + seg.line_spacing;
             // Lines across the column start at the paragraph's left margin;
