@@ -9,6 +9,7 @@
 #include "serializer/hwp5.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "renderer/layout/render_tree.h"
 #include "parser/hwp5.h"
@@ -615,28 +616,35 @@ TEST(Hwp5ExportPasses, ComposedLinesAroundTablesAndLowerObjectsAreWrittenWhereDr
         ASSERT_TRUE(core);
         const uint32_t pages = uint32_t(page_count(*core));
         ASSERT_EQ(pages, k.rows && k.columns == 1 ? 2u : 1u);
+        // Written as HWP 5 and saved as HWPX.
         auto written = export_hwp(*core);
         ASSERT_TRUE(written);
-        auto back = load_document(written->bytes);
-        ASSERT_TRUE(back);
-        ASSERT_EQ(page_count(*back), pages);
-        const auto& stored = back->document.sections[0].paragraphs;
-        // The lines after the table, or of and after the picture's
-        // paragraph, are the last five.
-        size_t after = 0;
-        for (uint32_t page = 0; page < pages; ++page) {
-            const auto drawn = drawn_lines(*core, page);
-            expect_stored_where_drawn(drawn, stored, false);
-            for (const auto& [para, lines] : drawn) after += para + 5 >= stored.size() ? lines.size() : 0;
-            const auto again = drawn_lines(*back, page);
-            for (const auto& [para, lines] : drawn) {
-                ASSERT_TRUE(again.contains(para)) << para;
-                ASSERT_EQ(again.at(para).size(), lines.size()) << para;
-                for (size_t j = 0; j < lines.size(); ++j)
-                    EXPECT_NEAR(again.at(para)[j].first, lines[j].first, 1.0) << "paragraph " << para << " line " << j;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved);
+        for (const model::Bytes* bytes : {&written->bytes, &saved->bytes}) {
+            SCOPED_TRACE(bytes == &written->bytes ? "HWP 5" : "HWPX");
+            auto back = load_document(*bytes);
+            ASSERT_TRUE(back);
+            ASSERT_EQ(page_count(*back), pages);
+            const auto& stored = back->document.sections[0].paragraphs;
+            // The lines after the table, or of and after the picture's
+            // paragraph, are the last five.
+            size_t after = 0;
+            for (uint32_t page = 0; page < pages; ++page) {
+                const auto drawn = drawn_lines(*core, page);
+                expect_stored_where_drawn(drawn, stored, false);
+                for (const auto& [para, lines] : drawn) after += para + 5 >= stored.size() ? lines.size() : 0;
+                const auto again = drawn_lines(*back, page);
+                for (const auto& [para, lines] : drawn) {
+                    ASSERT_TRUE(again.contains(para)) << para;
+                    ASSERT_EQ(again.at(para).size(), lines.size()) << para;
+                    for (size_t j = 0; j < lines.size(); ++j)
+                        EXPECT_NEAR(again.at(para)[j].first, lines[j].first, 1.0)
+                            << "paragraph " << para << " line " << j;
+                }
             }
+            EXPECT_GE(after, 8u);
         }
-        EXPECT_GE(after, 8u);
     }
 }
 
