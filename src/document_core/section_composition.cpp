@@ -715,13 +715,20 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
     return out;
 }
 
-// A paragraph holding a table, or a picture or drawing object set top and
-// bottom from its paragraph: what stands above its lines and those of the
-// paragraph after it is the pages' to say.
+// A paragraph holding a table set as a character, or a table, picture or
+// drawing object set top and bottom from its paragraph: what stands above
+// its lines and those of the paragraph after it is the pages' to say.
+// Objects in front of or behind the text, or set beside it, take no room
+// of the lines' own.
 bool holds_table_or_block_object(const HwpParagraph& p) {
     return std::ranges::any_of(p.controls, [](const model::Control& c) {
-        if (c.table()) return true;
-        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::HwpTable* t = c.table()) {
+            if (t->common.treat_as_char) return true;
+            cm = &t->common;
+        } else {
+            cm = text::ir::drawing_common(c);
+        }
         return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::TopAndBottom &&
                cm->vert_rel_to == model::VertRelTo::Para;
     });
