@@ -44,7 +44,7 @@ std::expected<std::string, DocumentCoreError> create_blank_document(DocumentCore
 
 std::string prepare_hwpx_copy_for_hwp5(const DocumentCore& core, model::HwpDocument& copy) {
     std::string report = normalize_for_hwp5(copy, true);
-    restart_composed_sections(copy, core.pagination);
+    restart_composed_sections(copy, core);
     return report;
 }
 

@@ -24,7 +24,7 @@ std::optional<model::HwpDocument> composed_lines_restarted(const DocumentCore& c
                              [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return std::nullopt;
     model::HwpDocument copy = core.document;
-    restart_composed_sections(copy, core.pagination);
+    restart_composed_sections(copy, core);
     return copy;
 }
 

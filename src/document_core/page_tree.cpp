@@ -38,6 +38,13 @@ std::expected<layout::RenderTree, DocumentCoreError> build_page_tree(DocumentCor
     return std::move(*tree);
 }
 
+std::expected<layout::RenderTree, DocumentCoreError> build_page_tree(const DocumentCore& core, layout::LayoutEngine& engine,
+                                                                     uint32_t page, bool for_pdf) {
+    auto tree = layout::build_page_tree(engine, layout_inputs(core), page, for_pdf);
+    if (!tree) return std::unexpected(page_out_of_range(tree.error()));
+    return std::move(*tree);
+}
+
 std::expected<layout::PageLayers, DocumentCoreError> build_page_layers(DocumentCore& core, uint32_t page) {
     auto layers = layout::build_page_layers(core.layout_engine, layout_inputs(core), page);
     if (!layers) return std::unexpected(page_out_of_range(layers.error()));

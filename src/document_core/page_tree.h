@@ -16,4 +16,9 @@ namespace drel::core {
 std::expected<layout::RenderTree, DocumentCoreError> build_page_tree(DocumentCore& core, uint32_t page, bool for_pdf);
 std::expected<layout::PageLayers, DocumentCoreError> build_page_layers(DocumentCore& core, uint32_t page);
 
+// The same page drawn with `engine` instead of the core's own, which stays
+// as it is (for callers that hold the core read-only).
+std::expected<layout::RenderTree, DocumentCoreError> build_page_tree(const DocumentCore& core, layout::LayoutEngine& engine,
+                                                                     uint32_t page, bool for_pdf);
+
 }  // namespace drel::core

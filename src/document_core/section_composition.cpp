@@ -9,11 +9,14 @@
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
 #include "document_core/square_wrap.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
 #include "renderer/height_measurer.h"
+#include "renderer/layout/layout_engine.h"
+#include "renderer/layout/render_tree.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/list_column_flow.h"
 #include "renderer/pagination/model_access.h"
@@ -673,6 +676,64 @@ int64_t spacing_of(const HwpParagraph& p, const text::ResolvedStyleSet& styles, 
     return v > 0 ? int64_t{base::round_i32(v * 7200.0 / dpi)} : 0;
 }
 
+// Where drel draws the body lines of a section's pages: by (paragraph,
+// line), the line's top below the top of the column it stands in, HWPUNIT.
+using DrawnTops = std::map<std::pair<size_t, size_t>, int64_t>;
+
+// The drawn tops of the sections whose lines drel composed (the others'
+// stay empty), from the pages as `core` lays them out; the core's own
+// layout state is left alone.
+std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
+    std::vector<DrawnTops> out(core.document.sections.size());
+    layout::LayoutEngine engine = layout::create_layout_engine(core.dpi);
+    engine.paragraph_units.keep(true);
+    uint32_t global = 0;
+    for (size_t s = 0; s < core.pagination.size(); ++s) {
+        const size_t count = core.pagination[s].pages.size();
+        if (s >= out.size() || !lines_composed_here(core.document.sections[s].paragraphs)) {
+            global += uint32_t(count);
+            continue;
+        }
+        for (size_t k = 0; k < count; ++k, ++global) {
+            auto tree = build_page_tree(core, engine, global, false);
+            if (!tree) continue;
+            for (const auto& body : tree->root.children) {
+                if (!body.is(layout::RenderNodeKind::Body)) continue;
+                for (const auto& column : body.children)
+                    for (const auto& line : column.children) {
+                        const auto* tl = line.as<layout::TextLineNode>();
+                        if (!tl || !tl->para_index || !tl->segment) continue;
+                        if (tl->section_index && *tl->section_index != s) continue;
+                        const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
+                        if (!std::isfinite(top)) continue;
+                        out[s].try_emplace({size_t(*tl->para_index), size_t(tl->segment->line_index)},
+                                           std::llround(top));
+                    }
+            }
+        }
+    }
+    return out;
+}
+
+// A paragraph holding a table set as a character, or a table, picture or
+// drawing object set top and bottom from its paragraph: what stands above
+// its lines and those of the paragraph after it is the pages' to say.
+// Objects in front of or behind the text, or set beside it, take no room
+// of the lines' own.
+bool holds_table_or_block_object(const HwpParagraph& p) {
+    return std::ranges::any_of(p.controls, [](const model::Control& c) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::HwpTable* t = c.table()) {
+            if (t->common.treat_as_char) return true;
+            cm = &t->common;
+        } else {
+            cm = text::ir::drawing_common(c);
+        }
+        return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::TopAndBottom &&
+               cm->vert_rel_to == model::VertRelTo::Para;
+    });
+}
+
 // The section's lines stacked again, starting from the top where a page or
 // a column begins, as documents store them: each paragraph's first line
 // stands its spacing before below the end of the paragraph above and that
@@ -680,12 +741,19 @@ int64_t spacing_of(const HwpParagraph& p, const text::ResolvedStyleSet& styles, 
 // lines start at the paragraph's left margin. With `below_tables`, the lines
 // after a paragraph holding a table set between lines go on below the
 // table, as the writer stores them (unless a page or column starts there),
-// and so does the paragraph's own line when it holds no text.
+// and so does the paragraph's own line when it holds no text. A line that
+// drel draws (`drawn`) is stored where it is drawn in its column: below a
+// table going on from the page before, an object set lower than its
+// paragraph's top, and whatever else the pages put above it.
 void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages,
-                          const text::ResolvedStyleSet& styles, double dpi, bool below_tables = false) {
+                          const text::ResolvedStyleSet& styles, double dpi, bool below_tables = false,
+                          const DrawnTops* drawn = nullptr) {
     const RestartMap restarts = page_restarts(pages);
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
+    int64_t column_top = 0;  // where the lines of the column being stacked start from
+    const HwpParagraph* prev = nullptr;  // the last paragraph with lines
+    bool prev_line_below_table = false;
     for (size_t i = 0; i < paras.size(); ++i) {
         HwpParagraph& para = paras[i];
         // The foot of the tables this paragraph sets between lines, when
@@ -696,6 +764,15 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                                  ? std::max<int64_t>(base::round_i32(styles.para_styles[para.para_shape_id].margin_left * 7200.0 / dpi), 0)
                                  : 0;
         int64_t top = 0;
+        // The lines of a paragraph holding a table or an object set top and
+        // bottom, and of the one after a table, go where drel draws them:
+        // below a table going on from the page before, rows grown past the
+        // table's stored height, an object set lower than the first line.
+        // After an empty paragraph whose line goes below its table (a line
+        // drel does not draw), they stay below that line, as stacked.
+        const bool follow_drawn = drawn && !prev_line_below_table &&
+                                  (holds_table_or_block_object(para) || (prev && holds_table_or_block_object(*prev)));
+        prev_line_below_table = false;
         for (size_t k = 0; k < para.line_segs.size(); ++k) {
             model::LineSeg& seg = para.line_segs[k];
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
@@ -704,6 +781,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     case LineRestart::Kind::ZoneStart: zone_tops[r->second.zone] = y; break;
                     case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; break;
                 }
+                column_top = y;
                 if (k > 0) foot = 0;
             }
             if (k == 0) {
@@ -714,8 +792,13 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 if (below_tables) y += top_bottom_objects_lead(para, styles, dpi);
                 // An empty paragraph's line stands below its table, the
                 // paragraph's spacing after between them.
-                if (para.text.empty() && foot > 0) y += foot + spacing_of(para, styles, dpi, true);
+                if (para.text.empty() && foot > 0) {
+                    y += foot + spacing_of(para, styles, dpi, true);
+                    prev_line_below_table = true;
+                }
             }
+            if (follow_drawn)
+                if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
             y += int64_t(seg.line_height) + seg.line_spacing;
             // Lines across the column start at the paragraph's left margin;
@@ -724,7 +807,10 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 seg.column_start = int32_t(std::min<int64_t>(left, INT32_MAX));
         }
         if (foot > 0 && !para.line_segs.empty()) y = std::max(y, top + foot);
-        if (!para.line_segs.empty()) y += spacing_of(para, styles, dpi, true);
+        if (!para.line_segs.empty()) {
+            y += spacing_of(para, styles, dpi, true);
+            prev = &para;
+        }
     }
 }
 
@@ -759,13 +845,16 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
     return out;
 }
 
-void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages) {
+void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core) {
     if (std::ranges::none_of(document.sections, [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return;
+    const std::vector<text::PaginationResult>& pages = core.pagination;
+    const std::vector<DrawnTops> drawn = drawn_line_tops(core);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     for (size_t s = 0; s < document.sections.size() && s < pages.size(); ++s) {
         auto& paras = document.sections[s].paragraphs;
-        if (lines_composed_here(paras)) restart_at_page_tops(paras, pages[s], styles, 96.0, true);
+        if (lines_composed_here(paras))
+            restart_at_page_tops(paras, pages[s], styles, 96.0, true, s < drawn.size() ? &drawn[s] : nullptr);
     }
 }
 
@@ -813,8 +902,10 @@ void compose_built_document(model::HwpDocument& document) {
         laid = load_model(document, SourceFormat::Hwpx);
         if (!laid || laid->pagination.size() != document.sections.size()) return;
     }
+    const std::vector<DrawnTops> drawn = drawn_line_tops(*laid);
     for (size_t s = 0; s < document.sections.size(); ++s)
-        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s], styles, 96.0, true);
+        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s], styles, 96.0, true,
+                             s < drawn.size() ? &drawn[s] : nullptr);
 }
 
 }  // namespace drel::core

@@ -23,6 +23,8 @@ struct ResolvedStyleSet;
 
 namespace drel::core {
 
+struct DocumentCore;
+
 // Composes every paragraph of every section (body and master pages).
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi);
 
@@ -47,7 +49,9 @@ void recompose_document(model::HwpDocument& document);
 // as they are to be written: their lines start again from the top where
 // the pages drel laid them out on begin a page or column, as documents
 // store them. Sections holding stored lines are left as they are.
-void restart_composed_sections(model::HwpDocument& document, const std::vector<text::PaginationResult>& pages);
+// Lines that `core` (the document's source, paginated) draws are stored
+// where they are drawn in their column.
+void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core);
 
 // Where the page that a square object's paragraph starts on ends, for the
 // objects that reach past it on the section's stack of lines (not yet cut

@@ -4,10 +4,12 @@
 
 #include <map>
 
+#include "base/utf.h"
 #include "serializer/body_text.h"
 #include "serializer/hwp5.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "renderer/layout/render_tree.h"
 #include "parser/hwp5.h"
@@ -514,6 +516,134 @@ TEST(Hwp5ExportPasses, ComposedLinesBelowATopAndBottomObjectAreWrittenWhereDrelD
             ASSERT_EQ(again.at(para).size(), lines.size()) << para;
             for (size_t j = 0; j < lines.size(); ++j)
                 EXPECT_NEAR(again.at(para)[j].first, lines[j].first, 1.0) << "paragraph " << para << " line " << j;
+        }
+    }
+}
+
+// The lines drel composes around a table or an object whose room the pages
+// decide are written where drel draws them, on every page: below the rows of
+// a table going on from the page (or column) before, and below a picture set
+// top and bottom lower than its paragraph's first line. Read back, they are
+// drawn where they were drawn before.
+TEST(Hwp5ExportPasses, ComposedLinesAroundTablesAndLowerObjectsAreWrittenWhereDrelDrewThem) {
+    std::string words;
+    for (int i = 0; i < 8; ++i) words += "가나다라마바사 ";
+    const auto text = [](const std::string& t) {
+        model::HwpParagraph p = text_paragraph(t);
+        p.char_count = uint32_t(base::utf16_length(t)) + 1;
+        p.line_segs.clear();
+        p.char_shapes = {{0, 0}};
+        return p;
+    };
+    // A one-column table set between lines at its empty paragraph's top,
+    // `rows` rows of 3000 HWPUNIT, cut at the page (or column) end.
+    const auto long_table = [&](uint16_t rows) {
+        model::HwpTable t;
+        t.common.treat_as_char = false;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+        t.common.vert_align = model::VertAlign::Top;
+        t.common.width = 12000;
+        t.common.height = 3000u * rows;
+        t.page_break = model::TablePageBreak::CellBreak;
+        t.rows = rows;
+        t.cols = 1;
+        t.padding = {510, 510, 141, 141};
+        for (uint16_t r = 0; r < rows; ++r) {
+            model::HwpCell c;
+            c.row = r;
+            c.row_span = c.col_span = 1;
+            c.width = 12000;
+            c.height = 3000;
+            c.paragraphs.push_back(text("가나다"));
+            t.cells.push_back(std::move(c));
+        }
+        model::HwpParagraph host = model::new_empty_paragraph();
+        host.line_segs.clear();
+        host.char_count = 9;
+        host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        return host;
+    };
+    // A picture set top and bottom 4000 HWPUNIT below its paragraph's top,
+    // the paragraph's lines running on past it.
+    const auto lower_picture = [&] {
+        model::Picture pic;
+        pic.common.treat_as_char = false;
+        pic.common.text_wrap = model::TextWrap::TopAndBottom;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.horz_rel_to = model::HorzRelTo::Column;
+        pic.common.vert_align = model::VertAlign::Top;
+        pic.common.vertical_offset = 4000;
+        pic.common.width = 12000;
+        pic.common.height = 9000;
+        std::string many;
+        for (int i = 0; i < 5; ++i) many += words;
+        model::HwpParagraph host = text(many);
+        host.char_count += 8;
+        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        return host;
+    };
+    const struct {
+        const char* name;
+        uint16_t columns;
+        uint16_t rows;  // of the table; none without
+        bool picture;
+    } cases[] = {
+        {"table over two pages", 1, 25, false},
+        {"table over two columns", 2, 24, false},
+        {"picture below the first line", 1, 0, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        ASSERT_TRUE(blank);
+        model::HwpDocument doc = std::move(*blank);
+        auto& paras = doc.sections[0].paragraphs;
+        if (k.columns > 1)
+            for (auto& c : paras[0].controls)
+                if (auto* cd = c.column_def()) {
+                    cd->column_count = k.columns;
+                    cd->same_width = true;
+                    cd->spacing = 1134;
+                }
+        paras.push_back(text(words));
+        if (k.rows) paras.push_back(long_table(k.rows));
+        if (k.picture) paras.push_back(lower_picture());
+        for (int i = 0; i < 4; ++i) paras.push_back(text(words));
+        doc.sections[0].mark_modified();
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        const uint32_t pages = uint32_t(page_count(*core));
+        ASSERT_EQ(pages, k.rows && k.columns == 1 ? 2u : 1u);
+        // Written as HWP 5 and saved as HWPX.
+        auto written = export_hwp(*core);
+        ASSERT_TRUE(written);
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved);
+        for (const model::Bytes* bytes : {&written->bytes, &saved->bytes}) {
+            SCOPED_TRACE(bytes == &written->bytes ? "HWP 5" : "HWPX");
+            auto back = load_document(*bytes);
+            ASSERT_TRUE(back);
+            ASSERT_EQ(page_count(*back), pages);
+            const auto& stored = back->document.sections[0].paragraphs;
+            // The lines after the table, or of and after the picture's
+            // paragraph, are the last five.
+            size_t after = 0;
+            for (uint32_t page = 0; page < pages; ++page) {
+                const auto drawn = drawn_lines(*core, page);
+                expect_stored_where_drawn(drawn, stored, false);
+                for (const auto& [para, lines] : drawn) after += para + 5 >= stored.size() ? lines.size() : 0;
+                const auto again = drawn_lines(*back, page);
+                for (const auto& [para, lines] : drawn) {
+                    ASSERT_TRUE(again.contains(para)) << para;
+                    ASSERT_EQ(again.at(para).size(), lines.size()) << para;
+                    for (size_t j = 0; j < lines.size(); ++j)
+                        EXPECT_NEAR(again.at(para)[j].first, lines[j].first, 1.0)
+                            << "paragraph " << para << " line " << j;
+                }
+            }
+            EXPECT_GE(after, 8u);
         }
     }
 }
