@@ -2715,6 +2715,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         }
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
         place_row_notes(end);
+        // The piece reaches down the column this far: notes set across the
+        // columns later on this page stay below it.
+        {
+            const double whole = end > f ? (f > a ? rows_height(a, f - 1, first_h) + sp : 0.0) + split_end + row_padding(f)
+                                         : rows_height(a, end - 1, first_h);
+            columns_bottom_ = std::max(columns_bottom_, zone_y_offset_ + current_height_ + whole);
+        }
         advance();
         if (split_end > 0.0) {
             // A piece that went on inside its first row shows each cell from

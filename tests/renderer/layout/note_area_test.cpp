@@ -315,26 +315,26 @@ std::string section_with(int columns, const std::string& placement, const std::s
     return s + body + "</hs:sec>";
 }
 
-// A one-column table across the body, set between the lines of its
-// paragraph, of `rows` rows of text; the rows in `noted` end in a footnote of
-// three paragraphs.
-std::string noted_table(int rows, const std::vector<int>& noted, int& number) {
+// A one-column table `width` wide, set between the lines of its paragraph,
+// of `rows` rows of text; the rows in `noted` end in a footnote of three
+// paragraphs.
+std::string noted_table(int width, int rows, const std::vector<int>& noted, int& number) {
     std::string s =
         fmt::format("<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:tbl rowCnt=\"{}\" colCnt=\"1\" "
-                    "pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"42520\" "
+                    "pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"{}\" "
                     "height=\"{}\"/><hp:pos treatAsChar=\"0\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
                     "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
                     "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
                     "<hp:inMargin left=\"510\" right=\"510\" top=\"141\" bottom=\"141\"/>",
-                    rows, rows * 1500);
+                    rows, width, rows * 1500);
     for (int r = 0; r < rows; ++r) {
         std::string cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" +
                            fmt::format("row {} ", r) + kText + "</hp:t></hp:run>";
         if (std::find(noted.begin(), noted.end(), r) != noted.end()) cell += footnote(++number, 3);
         cell += "</hp:p>";
         s += fmt::format("<hp:tr><hp:tc><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/><hp:cellSpan colSpan=\"1\" "
-                         "rowSpan=\"1\"/><hp:cellSz width=\"42520\" height=\"1500\"/>",
-                         r) +
+                         "rowSpan=\"1\"/><hp:cellSz width=\"{}\" height=\"1500\"/>",
+                         r, width) +
              sub_list(cell) + "</hp:tc></hp:tr>";
     }
     return s + "</hp:tbl><hp:t></hp:t></hp:run></hp:p>";
@@ -358,6 +358,22 @@ std::string noted_text_box(int& number, int note_paras) {
            kText + "</hp:t></hp:run></hp:p>";
 }
 
+// A paragraph of text holding, in its line, a small table set as a
+// character whose cell ends in a footnote of `note_paras` paragraphs.
+std::string noted_inline_table(int& number, int note_paras) {
+    const std::string cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>cell</hp:t></hp:run>" +
+                             footnote(++number, note_paras) + "</hp:p>";
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText +
+           "</hp:t><hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"NONE\" repeatHeader=\"0\" "
+           "textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"6000\" height=\"1400\"/><hp:pos treatAsChar=\"1\" "
+           "vertRelTo=\"PARA\" horzRelTo=\"PARA\" vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" "
+           "horzOffset=\"0\"/><hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+           "<hp:inMargin left=\"141\" right=\"141\" top=\"141\" bottom=\"141\"/><hp:tr><hp:tc>"
+           "<hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/><hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/>"
+           "<hp:cellSz width=\"6000\" height=\"1400\"/>" +
+           sub_list(cell) + "</hp:tc></hp:tr></hp:tbl><hp:t>" + kText + "</hp:t></hp:run></hp:p>";
+}
+
 void body_boxes(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
     if (n.is(RenderNodeKind::TextLine) || n.is(RenderNodeKind::TableCell)) out.push_back(n.bbox);
     for (const RenderNode& c : n.children) body_boxes(c, out);
@@ -368,16 +384,22 @@ void body_boxes(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
 // reference.
 bool reference_on_page(const std::vector<model::HwpParagraph>& paras, const text::PageContent& page,
                        const text::FootnoteRef& ref) {
+    // The line holding control k of paragraph i is on the page.
+    auto line_here = [&](const text::PageItem& it, size_t i, size_t k) {
+        if (it.para_index() != i) return false;
+        const size_t line = text::control_line_index(paras.at(i), k).value_or(0);
+        if (it.get_if<text::PageItem::FullParagraph>()) return true;
+        const auto* pp = it.get_if<text::PageItem::PartialParagraph>();
+        return pp && pp->start_line <= line && line < pp->end_line;
+    };
     for (const auto& col : page.columns)
         for (const text::PageItem& it : col.items) {
             if (const auto* b = std::get_if<text::FootnoteRef::Body>(&ref.value)) {
-                if (it.para_index() != b->para_index) continue;
-                const size_t line = text::control_line_index(paras.at(b->para_index), b->control_index).value_or(0);
-                if (it.get_if<text::PageItem::FullParagraph>()) return true;
-                if (const auto* pp = it.get_if<text::PageItem::PartialParagraph>())
-                    if (pp->start_line <= line && line < pp->end_line) return true;
+                if (line_here(it, b->para_index, b->control_index)) return true;
             } else if (const auto* c = std::get_if<text::FootnoteRef::TableCell>(&ref.value)) {
                 const model::HwpTable* t = paras.at(c->para_index).controls.vec().at(c->control_index).table();
+                // A table set as a character stands in its line.
+                if (t->common.treat_as_char && line_here(it, c->para_index, c->control_index)) return true;
                 const size_t row = t->cells.at(c->cell_index).row;
                 if (it == text::PageItem(text::PageItem::Table{c->para_index, c->control_index})) return true;
                 if (const auto* pt = it.get_if<text::PageItem::PartialTable>())
@@ -434,25 +456,33 @@ size_t expect_notes_clear_of_the_body(core::DocumentCore& core) {
 }
 
 TEST(NoteArea, NotesOfTableRowsAndTextBoxesStandWithTheirRowOrLine) {
+    enum Object { kTable, kTextBoxes, kInlineTables };
     struct Case {
-        const char* what;
+        Object object;
         int filler;
-        bool table;  // else text boxes
+        int columns;
+        const char* placement;
     };
-    for (const Case c : {Case{"table at the top", 0, true}, Case{"table after a third of a page", 12, true},
-                         Case{"table after most of a page", 26, true}, Case{"text boxes", 0, false},
-                         Case{"text boxes after filler", 5, false}}) {
-        SCOPED_TRACE(fmt::format("{}, {} filler paragraphs", c.what, c.filler));
+    for (const Case c : {Case{kTable, 0, 1, "EACH_COLUMN"}, Case{kTable, 12, 1, "EACH_COLUMN"},
+                         Case{kTable, 26, 1, "EACH_COLUMN"}, Case{kTable, 20, 2, "MERGED_COLUMN"},
+                         Case{kTable, 20, 2, "EACH_COLUMN"}, Case{kTextBoxes, 0, 1, "EACH_COLUMN"},
+                         Case{kTextBoxes, 5, 1, "EACH_COLUMN"}, Case{kTextBoxes, 5, 2, "MERGED_COLUMN"},
+                         Case{kInlineTables, 3, 1, "EACH_COLUMN"}, Case{kInlineTables, 3, 2, "MERGED_COLUMN"}}) {
+        SCOPED_TRACE(fmt::format("object {}, {} filler paragraphs, {} columns, {}", int(c.object), c.filler,
+                                 c.columns, c.placement));
         std::string body;
         for (int i = 0; i < c.filler; ++i) body += plain_para(kText);
         int number = 0;
-        if (c.table) {
-            body += noted_table(40, {3, 4, 9, 15, 16, 17, 25, 33, 38}, number);
+        if (c.object == kTable) {
+            // As wide as a column.
+            const int width = (42520 - (c.columns - 1) * 1134) / c.columns;
+            body += noted_table(width, 40, {3, 4, 9, 15, 16, 17, 25, 33, 38}, number);
         } else {
-            for (int i = 0; i < 14; ++i) body += noted_text_box(number, 4 + i % 3);
+            for (int i = 0; i < 14 * c.columns; ++i)
+                body += c.object == kTextBoxes ? noted_text_box(number, 4 + i % 3) : noted_inline_table(number, 4 + i % 3);
         }
         body += plain_para("After. " + kText);
-        auto core = core::load_document(package(section_with(1, "EACH_COLUMN", "0.12 mm", body)));
+        auto core = core::load_document(package(section_with(c.columns, c.placement, "0.12 mm", body)));
         ASSERT_TRUE(core);
         ASSERT_GE(core->pagination.at(0).pages.size(), 2u);
         EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(number));
