@@ -959,8 +959,9 @@ void Paginator::flow_endnotes() {
     const EndnoteFlow& flow = *endnotes_;
     result_.endnotes = flow.refs;
     const model::NoteShape* shape = flow.shape;
+    // The rule takes the room the endnote area draws it in.
     const double separator =
-        shape ? px(std::max<int16_t>(int16_t(shape->separator_margin_top), 0)) + 1.0 +
+        shape ? px(std::max<int16_t>(int16_t(shape->separator_margin_top), 0)) + note_separator_thickness(*shape) +
                     px(std::max<int16_t>(int16_t(shape->separator_margin_bottom), 0))
               : px(400);
     const double between = shape ? px(std::max<int16_t>(int16_t(shape->note_spacing), 0)) : 0.0;
