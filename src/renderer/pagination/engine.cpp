@@ -301,8 +301,8 @@ private:
     void advance_past_filled_columns(double fn) {
         for (size_t guard = 0; notes_blocked(fn) && !error_ && guard <= column_count_; ++guard) advance();
     }
-    // The extra height of notes `refs` (the separator or the spacing before
-    // each counted) on top of the page's.
+    // The height notes [a, b) of `notes` add to the page's (the separator
+    // or the spacing before each counted).
     double notes_height(const std::vector<LineNote>& notes, size_t a, size_t b) const;
     // Notes that went on with their lines already (of paragraph
     // `notes_placed_para_`).
