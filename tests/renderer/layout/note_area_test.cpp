@@ -1,7 +1,8 @@
 // Footnotes below the body and the header lines of files that store no line
 // positions: the notes stay within the room pagination kept for them (below
-// their own column when the section says so), and lines composed here take
-// the width they are drawn in.
+// their own column when the section says so, across the columns otherwise),
+// each note on the page of the line, row or object holding its reference,
+// and lines composed here take the width they are drawn in.
 
 #include <gtest/gtest.h>
 
@@ -455,7 +456,7 @@ size_t expect_notes_clear_of_the_body(core::DocumentCore& core) {
     return notes;
 }
 
-TEST(NoteArea, NotesOfTableRowsAndTextBoxesStandWithTheirRowOrLine) {
+TEST(NoteArea, NotesOfTableRowsTextBoxesAndInLineTablesStandWithTheirRowOrLine) {
     enum Object { kTable, kTextBoxes, kInlineTables };
     struct Case {
         Object object;
