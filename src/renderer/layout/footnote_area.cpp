@@ -18,9 +18,7 @@ uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
 }  // namespace
 
-double note_separator_thickness(const model::NoteShape& shape) {
-    return std::max(border_index_width_px(shape.separator_line_width), 0.5);
-}
+double note_separator_thickness(const model::NoteShape& shape) { return text::note_separator_thickness(shape); }
 
 RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width) {
     const double s = note_separator_thickness(shape);
@@ -46,11 +44,11 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                                 const BoundingBox& footnote_area, const model::NoteShape& shape, size_t first_note) {
     const double a = engine.px(static_cast<int16_t>(shape.separator_margin_top));
     const double b = engine.px(static_cast<int16_t>(shape.separator_margin_bottom));
-    const double between = engine.px(static_cast<int16_t>(shape.note_spacing));
+    const double between = text::note_spacing_height(shape, engine.dpi);
     const double s = note_separator_thickness(shape);
 
     // The notes take the room pagination kept free for them below the body.
-    double total = a + s + b;
+    double total = text::note_separator_height(shape, engine.dpi);
     for (size_t i = 0; i < refs.size(); ++i) {
         total += text::note_paragraphs_height(footnote_paragraphs(refs[i], ctx.paragraphs), ctx.styles, engine.dpi);
         if (i + 1 < refs.size()) total += between;

@@ -157,12 +157,11 @@ public:
         if (note_shape) {
             // The section's own footnote shape says how much room the notes
             // take besides their lines: the space above and below the
-            // separator (and the rule itself, at most a thin line) once, and
-            // the spacing between two notes; the footnote area draws exactly
-            // that, so nothing more is kept free above it.
-            fn_separator_ = px(std::max<int16_t>(int16_t(note_shape->separator_margin_top), 0)) + 1.0 +
-                            px(std::max<int16_t>(int16_t(note_shape->separator_margin_bottom), 0));
-            fn_between_ = px(std::max<int16_t>(int16_t(note_shape->note_spacing), 0));
+            // separator and the rule itself once, and the spacing between
+            // two notes; the footnote area draws exactly that (the same
+            // measure), so nothing more is kept free above it.
+            fn_separator_ = note_separator_height(*note_shape, dpi);
+            fn_between_ = note_spacing_height(*note_shape, dpi);
             fn_gap_ = 0.0;
             notes_each_column_ = note_shape->placement == 0;
         }
@@ -263,21 +262,55 @@ private:
     void save_column_notes();
     void load_column_notes();
     // The footnotes of a paragraph drel composed, by the line that holds
-    // each one's reference: the line and its note stand on one page, so a
-    // line whose note does not fit below the body goes on to the next page.
+    // each one's reference (a note in the text of a text box or in a table
+    // set in the line belongs to the line holding the object): the line and
+    // its note stand on one page, so a line whose note does not fit below
+    // the body goes on to the next page.
     struct LineNote {
         size_t line = 0;
-        size_t control = 0;
+        FootnoteRef ref;
+        const model::Note* note = nullptr;
         double height = 0.0;
     };
     std::vector<LineNote> line_notes(size_t i) const;
     // The room notes [a, b) of `notes` take from the body on top of the notes
-    // the column holds already.
+    // the column holds already; infinity when the area they make would run
+    // into a column of the page filled already.
     double note_room_for(const std::vector<LineNote>& notes, size_t a, size_t b) const;
-    // Body footnotes of the paragraph being placed that went on with their
-    // lines already (controls of paragraph `notes_placed_para_`).
+    // The room for notes of total height `h` (the separator counted) on top
+    // of those of the page: as note_room_for.
+    double note_room_with(double h) const;
+    // Notes below the body across the page's columns: the columns filled
+    // already must end above the area, and `columns_bottom_` is the lowest
+    // of them (px from the body top; 0 when none is finished on this page).
+    bool notes_span_columns() const { return !notes_in_column() && !parallel_; }
+    double columns_bottom_ = 0.0;
+    // A treat-as-char table that sits in its paragraph's text line.
+    bool in_text_line(const HwpParagraph& p, const HwpTable& t) const {
+        return t.common.treat_as_char &&
+               tables_fit_in_line(t, p.line_segs.empty() ? 0 : p.line_segs.front().segment_width, p.text, p.controls);
+    }
+    // Whether notes of height `fn` (separator and spacing counted) added to
+    // those of the page would run into a column filled already.
+    bool notes_blocked(double fn) const {
+        return fn > 0.0 && notes_span_columns() && columns_bottom_ > 0.0 &&
+               columns_bottom_ > body_height() - (footnote_height_ + fn) - fn_gap_ + 0.5;
+    }
+    // Moves on while what must stand with notes of height `fn` cannot have
+    // them on this page below its filled columns (a new page has none).
+    void advance_past_filled_columns(double fn) {
+        for (size_t guard = 0; notes_blocked(fn) && !error_ && guard <= column_count_; ++guard) advance();
+    }
+    // The height notes [a, b) of `notes` add to the page's (the separator
+    // or the spacing before each counted).
+    double notes_height(const std::vector<LineNote>& notes, size_t a, size_t b) const;
+    // Notes that went on with their lines already (of paragraph
+    // `notes_placed_para_`).
     size_t notes_placed_para_ = SIZE_MAX;
-    std::vector<size_t> notes_placed_;
+    std::vector<FootnoteRef> notes_placed_;
+    bool note_placed(size_t i, const FootnoteRef& ref) const {
+        return notes_placed_para_ == i && std::find(notes_placed_.begin(), notes_placed_.end(), ref) != notes_placed_.end();
+    }
 
     // --- endnotes ---
     void flow_endnotes();
@@ -293,7 +326,7 @@ private:
     void place_table_paragraph(size_t i, size_t k, const HwpTable& t, double aB, double cap, double th,
                                double extra, double sb2, double z, double c0);
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
-                     double v, double cap, double sb2, double bc, bool caption_on_top);
+                     double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes);
     void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
     void move_table(size_t i, size_t k, double height);
     void place_moved_tables();
@@ -578,6 +611,7 @@ void Paginator::goto_page(size_t k, double zone_top) {
     zone_y_offset_ = zone_top;
     zone_areas_ = page_areas_;
     current_height_ = 0.0;
+    columns_bottom_ = 0.0;
     zone_tallest_ = 0.0;
     page_floor_ = 0.0;
     vpos_base_.reset();
@@ -641,6 +675,7 @@ void Paginator::new_page() {
     push_page();
     column_index_ = 0;
     current_height_ = 0.0;
+    columns_bottom_ = 0.0;
     footnote_height_ = 0.0;
     zone_y_offset_ = 0.0;
     zone_tallest_ = 0.0;
@@ -668,6 +703,7 @@ void Paginator::finish_column() {
     page_here().columns.push_back(std::move(col));
     items_.clear();
     wraps_.clear();
+    columns_bottom_ = std::max(columns_bottom_, zone_y_offset_ + current_height_);
 }
 
 void Paginator::advance(bool full) {
@@ -836,25 +872,55 @@ std::vector<Paginator::LineNote> Paginator::line_notes(size_t i) const {
     const HwpParagraph& p = paras_[i];
     if (!p.line_segs_reflowed) return notes;
     for (size_t k = 0; k < p.controls.size(); ++k) {
-        const model::Note* n = ir::footnote(p.controls[k]);
-        if (!n) continue;
-        notes.push_back(LineNote{control_line_index(p, k).value_or(0), k, footnote_height_of(*n)});
+        const model::Control& c = p.controls[k];
+        auto add = [&](FootnoteRef ref, const model::Note& n) {
+            notes.push_back(LineNote{control_line_index(p, k).value_or(0), std::move(ref), &n, footnote_height_of(n)});
+        };
+        if (const model::Note* n = ir::footnote(c)) {
+            add(FootnoteRef::Body{i, k, n->number}, *n);
+        } else if (const model::ShapeObject* s = ir::shape(c)) {
+            if (const model::DrawText* tb = ir::shape_text_box(*s))
+                for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
+                    const auto& ctrls = tb->paragraphs[tp].controls;
+                    for (size_t tc = 0; tc < ctrls.size(); ++tc)
+                        if (const model::Note* tn = ir::footnote(ctrls[tc]))
+                            add(FootnoteRef::ShapeText{i, k, tp, tc, tn->number}, *tn);
+                }
+        } else if (const HwpTable* t = ir::table(c); t && in_text_line(p, *t)) {
+            for (size_t ci = 0; ci < t->cells.size(); ++ci) {
+                const auto& cps = t->cells[ci].paragraphs;
+                for (size_t cp = 0; cp < cps.size(); ++cp)
+                    for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
+                        if (const model::Note* tn = ir::footnote(cps[cp].controls[cc]))
+                            add(FootnoteRef::TableCell{i, k, ci, cp, cc, tn->number}, *tn);
+            }
+        }
     }
     std::stable_sort(notes.begin(), notes.end(), [](const LineNote& a, const LineNote& b) { return a.line < b.line; });
     return notes;
 }
 
-double Paginator::note_room_for(const std::vector<LineNote>& notes, size_t a, size_t b) const {
-    if (a >= b) return 0.0;
-    double h = footnote_height_;
+double Paginator::notes_height(const std::vector<LineNote>& notes, size_t a, size_t b) const {
+    double h = 0.0;
     bool first = first_footnote_pending_;
     for (size_t n = a; n < b; ++n) {
         h += first ? fn_separator_ : fn_between_;
         first = false;
         h += notes[n].height;
     }
+    return h;
+}
+
+double Paginator::note_room_with(double fn) const {
+    if (!(fn > 0.0)) return 0.0;
+    if (notes_blocked(fn)) return std::numeric_limits<double>::infinity();
     const double taken = footnote_height_ > 0.0 ? footnote_height_ + fn_gap_ : 0.0;
-    return h + fn_gap_ - taken;
+    return footnote_height_ + fn + fn_gap_ - taken;
+}
+
+double Paginator::note_room_for(const std::vector<LineNote>& notes, size_t a, size_t b) const {
+    if (a >= b) return 0.0;
+    return note_room_with(notes_height(notes, a, b));
 }
 
 // Keeps the current column's note room while the flow moves to another
@@ -893,8 +959,9 @@ void Paginator::flow_endnotes() {
     const EndnoteFlow& flow = *endnotes_;
     result_.endnotes = flow.refs;
     const model::NoteShape* shape = flow.shape;
+    // The rule takes the room the endnote area draws it in.
     const double separator =
-        shape ? px(std::max<int16_t>(int16_t(shape->separator_margin_top), 0)) + 1.0 +
+        shape ? px(std::max<int16_t>(int16_t(shape->separator_margin_top), 0)) + note_separator_thickness(*shape) +
                     px(std::max<int16_t>(int16_t(shape->separator_margin_bottom), 0))
               : px(400);
     const double between = shape ? px(std::max<int16_t>(int16_t(shape->note_spacing), 0)) : 0.0;
@@ -1522,6 +1589,13 @@ void Paginator::place_text(size_t i, double h) {
     size_t s = 0;
     size_t next_note = 0;
     for (;;) {
+        // The notes of the piece's first line go on with it: where the
+        // columns filled already leave them no room, the line goes on to
+        // the next page.
+        if (notes_fit_a_page && next_note < notes.size() && notes[next_note].line <= s) {
+            advance_past_filled_columns(notes_height(notes, next_note, notes_through(next_note, s)));
+            if (error_) return;
+        }
         const double budget =
             s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
                    : std::max(avail(), 0.0);
@@ -1566,12 +1640,10 @@ void Paginator::place_text(size_t i, double h) {
         current_height_ += piece;
         // The notes referenced in these lines go on this page with them.
         for (const size_t b = notes_through(next_note, e - 1); next_note < b; ++next_note) {
-            const size_t k = notes[next_note].control;
-            const model::Note* n = ir::footnote(p.controls[k]);
-            push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
+            push_footnote(notes[next_note].ref, *notes[next_note].note);
             if (notes_placed_para_ != i) notes_placed_.clear();
             notes_placed_para_ = i;
-            notes_placed_.push_back(k);
+            notes_placed_.push_back(notes[next_note].ref);
         }
         if (e == lines || error_) return;
         advance();
@@ -1621,8 +1693,10 @@ void Paginator::place_controls(size_t i, double h, double c0) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
                     for (size_t tc = 0; tc < ctrls.size(); ++tc)
-                        if (const model::Note* n = ir::footnote(ctrls[tc]))
-                            push_footnote(FootnoteRef::ShapeText{i, k, tp, tc, n->number}, *n);
+                        if (const model::Note* n = ir::footnote(ctrls[tc])) {
+                            FootnoteRef ref = FootnoteRef::ShapeText{i, k, tp, tc, n->number};
+                            if (!note_placed(i, ref)) push_footnote(std::move(ref), *n);
+                        }
                 }
             }
         } else if (const model::Picture* pic = ir::picture(c)) {
@@ -1630,9 +1704,8 @@ void Paginator::place_controls(size_t i, double h, double c0) {
         } else if (const auto* eq = ir::equation(c)) {
             place_object(k, eq->common.treat_as_char);
         } else if (const model::Note* n = ir::footnote(c)) {
-            if (notes_placed_para_ == i && std::find(notes_placed_.begin(), notes_placed_.end(), k) != notes_placed_.end())
-                continue;
-            push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
+            FootnoteRef ref = FootnoteRef::Body{i, k, n->number};
+            if (!note_placed(i, ref)) push_footnote(std::move(ref), *n);
         }
     }
 }
@@ -1938,8 +2011,10 @@ void Paginator::table_cell_footnotes(size_t i, size_t k, const HwpTable& t) {
         const auto& cps = t.cells[ci].paragraphs;
         for (size_t cp = 0; cp < cps.size(); ++cp)
             for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
-                if (const model::Note* n = ir::footnote(cps[cp].controls[cc]))
-                    push_footnote(FootnoteRef::TableCell{i, k, ci, cp, cc, n->number}, *n);
+                if (const model::Note* n = ir::footnote(cps[cp].controls[cc])) {
+                    FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, n->number};
+                    if (!note_placed(i, ref)) push_footnote(std::move(ref), *n);
+                }
     }
 }
 
@@ -1956,9 +2031,11 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         items_.push_back(PageItem::Shape{i, k});
         return false;
     }
-    if (cm.treat_as_char &&
-        tables_fit_in_line(t, segs.empty() ? 0 : segs.front().segment_width, p.text, p.controls))
+    if (in_text_line(p, t)) {
+        // Its cells' notes stand with the line.
+        table_cell_footnotes(i, k, t);
         return false;
+    }
     // A treat-as-char table on the line of an earlier one stands beside it:
     // the first table of the line took the line's height.
     const std::vector<size_t>& tac_lines = table_lines(i);
@@ -2013,6 +2090,12 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     const double fn_total = footnote_height_ + fn;
     const double avail_t =
         std::max(body_height() - fn_total - (fn_total > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
+    // In a paragraph drel composed, the notes stand on the page of their
+    // row: the table does not stay whole where they would run into a column
+    // filled already, and a table split by rows takes each row's notes with
+    // the row (split_table).
+    const bool row_notes = p.line_segs_reflowed && fn_count > 0;
+    const bool blocked = row_notes && notes_blocked(fn);
 
     // Spacings around the table.
     double sb = m ? m->spacing_before : 0.0;
@@ -2089,6 +2172,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     // Treat-as-char tables move whole.
     if (cm.treat_as_char) {
         if (!(avail_t + 0.5 >= current_height_ + aB) && column_has_items()) advance();
+        if (row_notes) advance_past_filled_columns(fn);
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
         table_cell_footnotes(i, k, t);
         return true;
@@ -2134,7 +2218,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         move_table(i, k, moved_height);
         return true;
     }
-    if (r >= current_height_ + df) {
+    if (r >= current_height_ + df && !blocked) {
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
     } else if (moves_on_whole()) {
         move_table(i, k, moved_height);
@@ -2144,12 +2228,14 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             leave_lines_behind(i, k, t);
             advance();
         }
+        if (row_notes) advance_past_filled_columns(fn);
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
     } else if (!mt || mt->row_heights.empty()) {
         if (column_has_items()) {
             leave_lines_behind(i, k, t);
             advance();
         }
+        if (row_notes) advance_past_filled_columns(fn);
         items_.push_back(PageItem::Table{i, k});
         current_height_ += th;
     } else {
@@ -2162,7 +2248,9 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // The table's top stands its offset below the paragraph's top (the
         // text lines of the paragraph do not push it further, as the stored
         // layout shows); a negative offset does not lift it above the flow.
-        if (!split_table(i, k, t, *mt, avail_t, std::max(px(voff), 0.0), cap, sb2, bc, on_top)) return true;
+        if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : avail_t, std::max(px(voff), 0.0), cap,
+                         sb2, bc, on_top, row_notes))
+            return true;
     }
     // Lines that ran on past the column placed the notes on the table's
     // page already.
@@ -2414,7 +2502,7 @@ void Paginator::place_lines(size_t i, size_t s) {
 
 // Split a table by rows. Returns false when it stopped on the guard.
 bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
-                            double v, double cap, double sb2, double bc, bool caption_on_top) {
+                            double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes) {
     const auto& rh = mt.row_heights;
     const auto& off = mt.row_offsets;
     const size_t n = rh.size();
@@ -2470,9 +2558,54 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     // takes `first` px.
     auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
 
+    // With `row_notes`, the notes of a row's cells go on the page of the
+    // first piece that shows the row, and each piece keeps their room:
+    // `avail_t` is then the column's room without them. Rows below
+    // `notes_row` have their notes placed.
+    size_t notes_row = 0;
+    std::vector<std::vector<double>> row_note_heights(row_notes ? n : 0);
+    if (row_notes)
+        for (const model::HwpCell& c : t.cells)
+            if (c.row < n)
+                for (const HwpParagraph& cp : c.paragraphs)
+                    for (const model::Control& cc : cp.controls)
+                        if (const model::Note* note = ir::footnote(cc))
+                            row_note_heights[c.row].push_back(footnote_height_of(*note));
+    // The notes of rows [notes_row, to], with the separator or the spacing
+    // before each.
+    auto notes_of_rows = [&](size_t to) {
+        double h = 0.0;
+        bool first = first_footnote_pending_;
+        for (size_t r = notes_row; row_notes && r <= to && r < n; ++r)
+            for (double nh : row_note_heights[r]) {
+                h += (first ? fn_separator_ : fn_between_) + nh;
+                first = false;
+            }
+        return h;
+    };
+    auto note_room_of_rows = [&](size_t to) { return row_notes ? note_room_with(notes_of_rows(to)) : 0.0; };
+    auto place_row_notes = [&](size_t to) {
+        if (!row_notes) return;
+        if (notes_placed_para_ != i) notes_placed_.clear();
+        notes_placed_para_ = i;
+        for (size_t ci = 0; ci < t.cells.size(); ++ci) {
+            const model::HwpCell& c = t.cells[ci];
+            if (c.row < notes_row || c.row >= to) continue;
+            for (size_t cp = 0; cp < c.paragraphs.size(); ++cp)
+                for (size_t cc = 0; cc < c.paragraphs[cp].controls.size(); ++cc)
+                    if (const model::Note* note = ir::footnote(c.paragraphs[cp].controls[cc])) {
+                        FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, note->number};
+                        if (note_placed(i, ref)) continue;
+                        push_footnote(ref, *note);
+                        notes_placed_.push_back(std::move(ref));
+                    }
+        }
+        notes_row = std::max(notes_row, to);
+    };
+
     // Before the first piece: move on when even row 0 cannot start here.
     const bool rows_whole = keeps_rows_whole(t);
-    if (!row_starts_in(mt, avail_t - current_height_ - v, rows_whole) && column_has_items()) {
+    if (!row_starts_in(mt, avail_t - current_height_ - v - note_room_of_rows(0), rows_whole) && column_has_items()) {
         leave_lines_behind(i, k, t);
         advance();
     }
@@ -2507,6 +2640,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
         }
         const bool at_start = a == 0 && o == 0.0;
+        // The notes of the piece's first row cannot run into a column
+        // filled already: the row goes on to the next page.
+        if (row_notes && notes_row <= a) {
+            advance_past_filled_columns(notes_of_rows(a));
+            if (error_) return false;
+        }
         // A row that goes on from an earlier piece takes what its cells still
         // show, and at least what is left of the height its cells declare.
         // The piece before showed `o` of its content with the row's
@@ -2526,12 +2665,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
 
         // Rows taken whole: f is the first row that does not fit.
         size_t f = a;
-        if (rows_height(a, a, first_h) <= budget) {
+        if (rows_height(a, a, first_h) + note_room_of_rows(a) <= budget) {
             // Bisection over the row bottoms.
             size_t lo = a, hi = n - 1;  // row lo fits
             while (lo < hi) {
                 const size_t mid = lo + (hi - lo + 1) / 2;
-                if (rows_height(a, mid, first_h) <= budget)
+                if (rows_height(a, mid, first_h) + note_room_of_rows(mid) <= budget)
                     lo = mid;
                 else
                     hi = mid - 1;
@@ -2543,8 +2682,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (f < n) {
             const double shown_before = f == a ? o : 0.0;
             const double taken = f > a ? rows_height(a, f - 1, first_h) + sp : 0.0;
-            const double s =
-                budget - taken - row_padding(f) - (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap));
+            const double s = budget - taken - row_padding(f) -
+                             (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap)) - note_room_of_rows(f);
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
             const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
@@ -2572,9 +2711,18 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             const double rows = rows_height(a, n - 1, first_h);
             current_height_ += rows + bc + (cont ? hd + margin_top + margin_bottom : 0.0) +
                                (m ? m->spacing_after : 0.0);
+            place_row_notes(n);
             return true;
         }
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
+        place_row_notes(end);
+        // The piece reaches down the column this far: notes set across the
+        // columns later on this page stay below it.
+        {
+            const double whole = end > f ? (f > a ? rows_height(a, f - 1, first_h) + sp : 0.0) + split_end + row_padding(f)
+                                         : rows_height(a, end - 1, first_h);
+            columns_bottom_ = std::max(columns_bottom_, zone_y_offset_ + current_height_ + whole);
+        }
         advance();
         if (split_end > 0.0) {
             // A piece that went on inside its first row shows each cell from

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "renderer/layout/page_parts.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::text {
@@ -31,6 +32,20 @@ double note_paragraphs_height(std::span<const model::HwpParagraph> paras, const 
         }
     }
     return h;
+}
+
+double note_separator_thickness(const model::NoteShape& shape) {
+    return std::max(layout::border_index_width_px(shape.separator_line_width), 0.5);
+}
+
+double note_separator_height(const model::NoteShape& shape, double dpi) {
+    const double above = int16_t(shape.separator_margin_top) * dpi / 7200.0;
+    const double below = int16_t(shape.separator_margin_bottom) * dpi / 7200.0;
+    return above + note_separator_thickness(shape) + below;
+}
+
+double note_spacing_height(const model::NoteShape& shape, double dpi) {
+    return int16_t(shape.note_spacing) * dpi / 7200.0;
 }
 
 }  // namespace drel::text

@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "model/control.h"
 #include "model/paragraph.h"
 
 namespace drel::text {
@@ -15,5 +16,12 @@ struct ResolvedStyleSet;
 // and below it, as paragraph layout sets it; a paragraph without lines counts
 // one empty line of 400 units.
 double note_paragraphs_height(std::span<const model::HwpParagraph> paras, const ResolvedStyleSet& styles, double dpi);
+
+// The rule above the notes: its stroke width (never below half a pixel), and
+// the room it takes with the space the shape keeps above and below it.
+double note_separator_thickness(const model::NoteShape& shape);
+double note_separator_height(const model::NoteShape& shape, double dpi);
+// The space between two notes.
+double note_spacing_height(const model::NoteShape& shape, double dpi);
 
 }  // namespace drel::text

@@ -1,7 +1,8 @@
 // Footnotes below the body and the header lines of files that store no line
 // positions: the notes stay within the room pagination kept for them (below
-// their own column when the section says so), and lines composed here take
-// the width they are drawn in.
+// their own column when the section says so, across the columns otherwise),
+// each note on the page of the line, row or object holding its reference,
+// and lines composed here take the width they are drawn in.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
 #include "model/control.h"
+#include "renderer/pagination/control_position.h"
 #include "support/hwpx_package.h"
 
 namespace drel {
@@ -298,6 +300,215 @@ TEST(NoteArea, ANoteTallerThanAPageStaysWithItsLineWithoutSplittingIt) {
         }
         EXPECT_EQ(pieces, 1u);
         EXPECT_EQ(notes, 1u);
+    }
+}
+
+// --- notes of table cells, text boxes and column sections -----------------
+
+// A section as section() writes it, with `sep_width` the separator's
+// thickness, then `body` as its paragraphs.
+std::string section_with(int columns, const std::string& placement, const std::string& sep_width,
+                         const std::string& body) {
+    std::string s = section(columns, placement, 0);
+    s.erase(s.size() - std::string("</hs:sec>").size());
+    const std::string thin = "width=\"0.12 mm\"";
+    s.replace(s.find(thin), thin.size(), "width=\"" + sep_width + "\"");
+    return s + body + "</hs:sec>";
+}
+
+// A one-column table `width` wide, set between the lines of its paragraph,
+// of `rows` rows of text; the rows in `noted` end in a footnote of three
+// paragraphs.
+std::string noted_table(int width, int rows, const std::vector<int>& noted, int& number) {
+    std::string s =
+        fmt::format("<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:tbl rowCnt=\"{}\" colCnt=\"1\" "
+                    "pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"{}\" "
+                    "height=\"{}\"/><hp:pos treatAsChar=\"0\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                    "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+                    "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+                    "<hp:inMargin left=\"510\" right=\"510\" top=\"141\" bottom=\"141\"/>",
+                    rows, width, rows * 1500);
+    for (int r = 0; r < rows; ++r) {
+        std::string cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" +
+                           fmt::format("row {} ", r) + kText + "</hp:t></hp:run>";
+        if (std::find(noted.begin(), noted.end(), r) != noted.end()) cell += footnote(++number, 3);
+        cell += "</hp:p>";
+        s += fmt::format("<hp:tr><hp:tc><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/><hp:cellSpan colSpan=\"1\" "
+                         "rowSpan=\"1\"/><hp:cellSz width=\"{}\" height=\"1500\"/>",
+                         r, width) +
+             sub_list(cell) + "</hp:tc></hp:tr>";
+    }
+    return s + "</hp:tbl><hp:t></hp:t></hp:run></hp:p>";
+}
+
+// A paragraph of text holding, in its text, a small text box whose own text
+// ends in a footnote of `note_paras` paragraphs.
+std::string noted_text_box(int& number, int note_paras) {
+    const std::string box_text =
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>box</hp:t></hp:run>" +
+        footnote(++number, note_paras) + "</hp:p>";
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText +
+           "</hp:t><hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"9000\" height=\"2400\"/>"
+           "<hp:pos treatAsChar=\"1\" vertRelTo=\"PARA\" horzRelTo=\"PARA\" vertAlign=\"TOP\" horzAlign=\"LEFT\" "
+           "vertOffset=\"0\" horzOffset=\"0\"/><hp:orgSz width=\"9000\" height=\"2400\"/>"
+           "<hp:curSz width=\"9000\" height=\"2400\"/><hp:drawText lastWidth=\"8000\">" +
+           sub_list(box_text) +
+           "<hp:textMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+           "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"9000\" y=\"0\"/><hc:pt2 x=\"9000\" y=\"2400\"/>"
+           "<hc:pt3 x=\"0\" y=\"2400\"/></hp:rect><hp:t>" +
+           kText + "</hp:t></hp:run></hp:p>";
+}
+
+// A paragraph of text holding, in its line, a small table set as a
+// character whose cell ends in a footnote of `note_paras` paragraphs.
+std::string noted_inline_table(int& number, int note_paras) {
+    const std::string cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>cell</hp:t></hp:run>" +
+                             footnote(++number, note_paras) + "</hp:p>";
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText +
+           "</hp:t><hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"NONE\" repeatHeader=\"0\" "
+           "textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"6000\" height=\"1400\"/><hp:pos treatAsChar=\"1\" "
+           "vertRelTo=\"PARA\" horzRelTo=\"PARA\" vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" "
+           "horzOffset=\"0\"/><hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+           "<hp:inMargin left=\"141\" right=\"141\" top=\"141\" bottom=\"141\"/><hp:tr><hp:tc>"
+           "<hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/><hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/>"
+           "<hp:cellSz width=\"6000\" height=\"1400\"/>" +
+           sub_list(cell) + "</hp:tc></hp:tr></hp:tbl><hp:t>" + kText + "</hp:t></hp:run></hp:p>";
+}
+
+void body_boxes(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
+    if (n.is(RenderNodeKind::TextLine) || n.is(RenderNodeKind::TableCell)) out.push_back(n.bbox);
+    for (const RenderNode& c : n.children) body_boxes(c, out);
+}
+
+// Whether page `page` shows what note `ref` is referenced from: the line of
+// a body reference, the row of a cell reference, the object of a text box
+// reference.
+bool reference_on_page(const std::vector<model::HwpParagraph>& paras, const text::PageContent& page,
+                       const text::FootnoteRef& ref) {
+    // The line holding control k of paragraph i is on the page.
+    auto line_here = [&](const text::PageItem& it, size_t i, size_t k) {
+        if (it.para_index() != i) return false;
+        const size_t line = text::control_line_index(paras.at(i), k).value_or(0);
+        if (it.get_if<text::PageItem::FullParagraph>()) return true;
+        const auto* pp = it.get_if<text::PageItem::PartialParagraph>();
+        return pp && pp->start_line <= line && line < pp->end_line;
+    };
+    for (const auto& col : page.columns)
+        for (const text::PageItem& it : col.items) {
+            if (const auto* b = std::get_if<text::FootnoteRef::Body>(&ref.value)) {
+                if (line_here(it, b->para_index, b->control_index)) return true;
+            } else if (const auto* c = std::get_if<text::FootnoteRef::TableCell>(&ref.value)) {
+                const model::HwpTable* t = paras.at(c->para_index).controls.vec().at(c->control_index).table();
+                // A table set as a character stands in its line.
+                if (t->common.treat_as_char && line_here(it, c->para_index, c->control_index)) return true;
+                const size_t row = t->cells.at(c->cell_index).row;
+                if (it == text::PageItem(text::PageItem::Table{c->para_index, c->control_index})) return true;
+                if (const auto* pt = it.get_if<text::PageItem::PartialTable>())
+                    if (pt->para_index == c->para_index && pt->control_index == c->control_index &&
+                        pt->start_row <= row && row < pt->end_row)
+                        return true;
+            } else if (const auto* s = std::get_if<text::FootnoteRef::ShapeText>(&ref.value)) {
+                if (it == text::PageItem(text::PageItem::Shape{s->para_index, s->control_index})) return true;
+            }
+        }
+    return false;
+}
+
+// Every page: no body line or table cell runs under the note area or below
+// the body's foot, the notes end above the foot, and every note stands on
+// the page of its reference. Returns the notes listed.
+size_t expect_notes_clear_of_the_body(core::DocumentCore& core) {
+    const auto& paras = core.document.sections.at(0).paragraphs;
+    const auto& pages = core.pagination.at(0).pages;
+    size_t notes = 0;
+    for (uint32_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(fmt::format("page {}", p));
+        const auto& body = pages[p].areas.body_area;
+        const double foot = body.y + body.height;
+        auto tree = core::build_page_tree(core, p, false);
+        EXPECT_TRUE(tree);
+        if (!tree) continue;
+        double note_bottom = 0.0;
+        std::vector<layout::BoundingBox> boxes, areas;
+        for (const RenderNode& c : tree->root.children) {
+            if (c.is(RenderNodeKind::FootnoteArea)) {
+                areas.push_back(c.bbox);
+                std::vector<layout::BoundingBox> nl;
+                text_lines(c, nl);
+                for (const auto& l : nl) note_bottom = std::max(note_bottom, l.y + l.height);
+            } else if (c.is(RenderNodeKind::Body)) {
+                body_boxes(c, boxes);
+            }
+        }
+        EXPECT_LE(note_bottom, foot + 0.5);
+        for (const auto& b : boxes) {
+            // Below the notes' area under its column (or across the body).
+            double note_top = foot;
+            for (const auto& a : areas)
+                if (a.x < b.x + b.width && b.x < a.x + a.width) note_top = std::min(note_top, a.y);
+            EXPECT_LE(b.y + b.height, note_top + 0.5) << "box at " << b.y << " of " << b.height;
+        }
+        for (const text::FootnoteRef& ref : pages[p].footnotes) {
+            ++notes;
+            EXPECT_TRUE(reference_on_page(paras, pages[p], ref)) << "note " << ref.number();
+        }
+    }
+    return notes;
+}
+
+TEST(NoteArea, NotesOfTableRowsTextBoxesAndInLineTablesStandWithTheirRowOrLine) {
+    enum Object { kTable, kTextBoxes, kInlineTables };
+    struct Case {
+        Object object;
+        int filler;
+        int columns;
+        const char* placement;
+    };
+    for (const Case c : {Case{kTable, 0, 1, "EACH_COLUMN"}, Case{kTable, 12, 1, "EACH_COLUMN"},
+                         Case{kTable, 26, 1, "EACH_COLUMN"}, Case{kTable, 20, 2, "MERGED_COLUMN"},
+                         Case{kTable, 20, 2, "EACH_COLUMN"}, Case{kTextBoxes, 0, 1, "EACH_COLUMN"},
+                         Case{kTextBoxes, 5, 1, "EACH_COLUMN"}, Case{kTextBoxes, 5, 2, "MERGED_COLUMN"},
+                         Case{kInlineTables, 3, 1, "EACH_COLUMN"}, Case{kInlineTables, 3, 2, "MERGED_COLUMN"}}) {
+        SCOPED_TRACE(fmt::format("object {}, {} filler paragraphs, {} columns, {}", int(c.object), c.filler,
+                                 c.columns, c.placement));
+        std::string body;
+        for (int i = 0; i < c.filler; ++i) body += plain_para(kText);
+        int number = 0;
+        if (c.object == kTable) {
+            // As wide as a column.
+            const int width = (42520 - (c.columns - 1) * 1134) / c.columns;
+            body += noted_table(width, 40, {3, 4, 9, 15, 16, 17, 25, 33, 38}, number);
+        } else {
+            for (int i = 0; i < 14 * c.columns; ++i)
+                body += c.object == kTextBoxes ? noted_text_box(number, 4 + i % 3) : noted_inline_table(number, 4 + i % 3);
+        }
+        body += plain_para("After. " + kText);
+        auto core = core::load_document(package(section_with(c.columns, c.placement, "0.12 mm", body)));
+        ASSERT_TRUE(core);
+        ASSERT_GE(core->pagination.at(0).pages.size(), 2u);
+        EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(number));
+    }
+}
+
+TEST(NoteArea, NotesAcrossColumnsAndAThickSeparatorKeepTheirRoomClear) {
+    struct Case {
+        int columns;
+        const char* placement;
+        const char* separator;
+    };
+    for (const Case c : {Case{1, "EACH_COLUMN", "5 mm"}, Case{2, "EACH_COLUMN", "5 mm"},
+                         Case{2, "MERGED_COLUMN", "0.12 mm"}, Case{3, "MERGED_COLUMN", "0.12 mm"},
+                         Case{2, "RIGHT_MOST_COLUMN", "0.12 mm"}, Case{3, "RIGHT_MOST_COLUMN", "5 mm"}}) {
+        SCOPED_TRACE(fmt::format("{} columns, {}, separator {}", c.columns, c.placement, c.separator));
+        std::string body;
+        const int count = 24 * c.columns;
+        for (int i = 1; i <= count; ++i)
+            body += "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText + "</hp:t></hp:run>" +
+                    (i % 4 == 0 ? footnote(i / 4, 1 + i % 3) : std::string()) + "</hp:p>";
+        auto core = core::load_document(package(section_with(c.columns, c.placement, c.separator, body)));
+        ASSERT_TRUE(core);
+        ASSERT_GE(core->pagination.at(0).pages.size(), 2u);
+        EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(count / 4));
     }
 }
 

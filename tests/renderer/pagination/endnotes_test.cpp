@@ -73,9 +73,11 @@ TEST(Endnotes, PathsThatLeadNowhereResolveToNothing) {
 
 // --- how they flow after the body -------------------------------------------------
 
-// Separator: 10 px above, the 1 px rule, 5 px below; 4 px between two notes.
+// Separator: 10 px above, the 1 px rule (width index 4), 5 px below; 4 px
+// between two notes.
 model::NoteShape endnote_shape() {
     model::NoteShape s;
+    s.separator_line_width = 4;
     s.separator_margin_top = 10 * kPx;
     s.separator_margin_bottom = 5 * kPx;
     s.note_spacing = 4 * kPx;
@@ -89,8 +91,9 @@ struct Flowed {
     PaginationResult result;
 };
 
-Flowed flow(size_t body_lines, std::vector<model::Control> notes) {
+Flowed flow(size_t body_lines, std::vector<model::Control> notes, uint8_t rule_width = 4) {
     Flowed f;
+    f.shape.separator_line_width = rule_width;
     model::HwpParagraph first = text_para(body_lines);
     first.controls = std::move(notes);
     f.paras.push_back(std::move(first));
@@ -126,6 +129,22 @@ TEST(EndnoteFlow, LongNoteBreaksAcrossPages) {
     EXPECT_EQ(*f.result.pages[2].endnotes, (PageEndnotes{0.0, false, {{0, 0, 7, 8}}}));
     EXPECT_TRUE(f.result.pages[1].columns.empty());
     EXPECT_EQ(f.result.pages[2].page_num, 3u);
+}
+
+// The rule takes the room it is drawn in: 1 px leaves two lines of a note
+// below two body lines, 18.9 px (width index 15) only one.
+TEST(EndnoteFlow, TheRuleTakesTheRoomItIsDrawnIn) {
+    struct Case {
+        uint8_t width;
+        size_t first_page_lines;
+    };
+    for (const Case c : {Case{4, 2}, Case{15, 1}}) {
+        SCOPED_TRACE(int(c.width));
+        const Flowed f = flow(2, {endnote_control(1, 8)}, c.width);
+        ASSERT_FALSE(f.result.pages.empty());
+        ASSERT_TRUE(f.result.pages[0].endnotes);
+        EXPECT_EQ(*f.result.pages[0].endnotes, (PageEndnotes{40.0, true, {{0, 0, 0, c.first_page_lines}}}));
+    }
 }
 
 // A full body page leaves no room for the separator and a line: the notes
