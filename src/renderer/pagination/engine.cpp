@@ -1426,12 +1426,13 @@ bool Paginator::keep_with_next_moves(size_t i) {
 // what keeps with it. A table set as a character goes on whole when it does
 // not fit: all of it, with its margins and the paragraph's spacings. A table
 // set between the lines at the paragraph's top, or beside the text, takes the
-// paragraph's spacing before, its offset (and, between the lines, its top
-// margin), a caption above it and the start of its rows: its first row, or its
-// repeated header row and the start of the row after; all of its rows when it
-// does not split and fits a page, all of it when lines composed beside it go
-// on with it. Nothing when the paragraph holds another
-// kind of table (placed elsewhere, or several set as characters).
+// paragraph's spacing before, its offset (and, between the lines, its outer
+// margins, which each of its pieces keeps), a caption above it and the start
+// of its rows: its first row, or its repeated header row and the start of the
+// row after; all of its rows when it does not split and fits a page, all of it
+// when lines composed beside it go on with it. Nothing when the paragraph
+// holds another kind of table (placed elsewhere, or several set as
+// characters).
 std::optional<double> Paginator::table_top_part(size_t j) {
     const HwpParagraph& p = paras_[j];
     const MeasuredParagraph* m = measured(j);
@@ -1470,12 +1471,13 @@ std::optional<double> Paginator::table_top_part(size_t j) {
                                 px(std::max<int16_t>(int16_t(t->outer_margin[3]), 0));
             if (foot <= body_height()) return foot;
         }
-        const double top = sb + px(int32_t(cm.vertical_offset)) +
-                           (between ? px(std::max<int16_t>(t->outer_margin[2], 0)) : 0.0) + cap;
+        const double margins = between ? px(std::max<int16_t>(t->outer_margin[2], 0)) +
+                                             px(std::max<int16_t>(t->outer_margin[3], 0))
+                                       : 0.0;
+        const double top = sb + px(int32_t(cm.vertical_offset)) + margins + cap;
         // A table that does not split goes on whole when it fits a page.
         if (t->page_break == model::TablePageBreak::None) {
-            const double whole = th + (between ? px(std::max<int16_t>(t->outer_margin[3], 0)) : 0.0) +
-                                 (m ? m->spacing_after : 0.0);
+            const double whole = th + (m ? m->spacing_after : 0.0);
             if (top + whole <= body_height() + 0.5) return top + whole;
         }
         const auto& rh = mt->row_heights;
