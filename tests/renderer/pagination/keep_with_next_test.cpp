@@ -45,20 +45,20 @@ std::string para(const std::string& text, int shape = 0) {
                        text);
 }
 
-// A one-column table of `rows` rows of 3000 HWPUNIT in a paragraph of its
-// own, set by `pos` and `wrap`.
-std::string table(int rows, const std::string& pos, const std::string& wrap) {
+// A one-column table `width` wide of `rows` rows of 3000 HWPUNIT, set by
+// `pos` and `wrap`, in a paragraph of its own or after `text`.
+std::string table(int rows, const std::string& pos, const std::string& wrap, int width, const std::string& text) {
     std::string s = fmt::format(
-        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:tbl rowCnt=\"{}\" colCnt=\"1\" pageBreak=\"CELL\" "
-        "repeatHeader=\"0\" textWrap=\"{}\"><hp:sz width=\"20000\" height=\"{}\"/>{}"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">{}<hp:tbl rowCnt=\"{}\" colCnt=\"1\" "
+        "pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"{}\"><hp:sz width=\"{}\" height=\"{}\"/>{}"
         "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
         "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>",
-        rows, wrap, rows * 3000, pos);
+        text.empty() ? "" : "<hp:t>" + text + "</hp:t>", rows, wrap, width, rows * 3000, pos);
     for (int r = 0; r < rows; ++r)
         s += fmt::format("<hp:tr><hp:tc><hp:subList>{}</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/>"
-                         "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"20000\" height=\"3000\"/>"
+                         "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"{}\" height=\"3000\"/>"
                          "<hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc></hp:tr>",
-                         para(fmt::format("row {}", r)), r);
+                         para(fmt::format("row {}", r)), r, width);
     return s + "</hp:tbl></hp:run></hp:p>";
 }
 
@@ -70,8 +70,11 @@ TEST(KeepWithNext, AHeadingStartsOnThePageOfTheTableAfterIt) {
     const struct {
         const char* what;
         std::string pos, wrap;
+        int width = 20000;
+        std::string text;
     } cases[] = {
         {"set as a character", as_char, "TOP_AND_BOTTOM"},
+        {"set as a character in the text line", as_char, "TOP_AND_BOTTOM", 3000, "before "},
         {"beside the text", at_para, "SQUARE"},
         {"between the lines", at_para, "TOP_AND_BOTTOM"},
     };
@@ -83,7 +86,7 @@ TEST(KeepWithNext, AHeadingStartsOnThePageOfTheTableAfterIt) {
         for (int filler = 30; filler <= 44; ++filler) {
             std::string body;
             for (int k = 0; k < filler; ++k) body += para(fmt::format("line {}", k));
-            body += para("Heading", 1) + table(3, c.pos, c.wrap) + para("After");
+            body += para("Heading", 1) + table(3, c.pos, c.wrap, c.width, c.text) + para("After");
             auto core = core::load_document(package(body));
             ASSERT_TRUE(core.has_value()) << c.what;
             ASSERT_FALSE(core->pagination.empty());
@@ -103,7 +106,8 @@ TEST(KeepWithNext, AHeadingStartsOnThePageOfTheTableAfterIt) {
                     }
             EXPECT_EQ(std::count(first.begin(), first.end(), SIZE_MAX), 0) << c.what << ", " << filler;
             EXPECT_EQ(first[heading], first[tbl]) << c.what << ", " << filler << " lines above";
-            EXPECT_GE(table_rows, 3u) << c.what << ", " << filler;
+            // A table in its text line has no item of its own: its line shows it.
+            if (c.text.empty()) EXPECT_GE(table_rows, 3u) << c.what << ", " << filler;
             if (first[heading] < 2) heading_on[first[heading]] = true;
         }
         EXPECT_TRUE(heading_on[0] && heading_on[1]) << c.what;
