@@ -319,7 +319,8 @@ private:
     bool paragraph(size_t i);
     void place_text(size_t i, double h);
     bool keep_with_next_moves(size_t i);
-    std::optional<double> table_top_part(size_t j) const;
+    std::optional<double> table_top_part(size_t j);
+    double row_start_part(const HwpTable& t, const MeasuredTable& mt, size_t r, bool rows_whole) const;
     void place_controls(size_t i, double h, double c0);
     void place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0);
     bool place_table(size_t i, size_t k, const HwpTable& t, double h, double c0);
@@ -1489,33 +1490,105 @@ bool Paginator::keep_with_next_moves(size_t i) {
 }
 
 // The top of the table that paragraph j opens with, which must stand with
-// what keeps with it: the paragraph's spacing before, the table's offset and
-// top margin, a caption above it and its first row, or its repeated header
-// row and the row after. Nothing when the paragraph holds another kind of
-// table (one set as a character, beside the text, or placed elsewhere).
-std::optional<double> Paginator::table_top_part(size_t j) const {
+// what keeps with it. A table set as a character goes on whole when it does
+// not fit: all of it, with its margins and the paragraph's spacings. A table
+// set between the lines at the paragraph's top, or beside the text, takes the
+// paragraph's spacing before, its offset (and, between the lines, its outer
+// margins, which each of its pieces keeps), a caption above it and the start
+// of its rows: its first row, or its repeated header row and the start of the
+// row after; all of its rows when it does not split and fits a page, all of it
+// when lines composed beside it go on with it. Nothing when the paragraph
+// holds another kind of table (placed elsewhere, or several set as
+// characters).
+std::optional<double> Paginator::table_top_part(size_t j) {
     const HwpParagraph& p = paras_[j];
     const MeasuredParagraph* m = measured(j);
+    const double sb = m ? m->spacing_before : 0.0;
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const HwpTable* t = ir::table(p.controls[k]);
         if (!t) continue;
         const auto& cm = t->common;
-        if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
-            cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top ||
-            int32_t(cm.vertical_offset) < 0)
-            return std::nullopt;
         const MeasuredTable* mt = measured_table(j, k);
         if (!mt || mt->row_heights.empty()) return std::nullopt;
-        const auto& rh = mt->row_heights;
-        double rows = rh[0];
-        if (mt->repeat_header && mt->has_header_cells && rh.size() > 1) rows += mt->cell_spacing + rh[1];
         double cap = 0.0;
         if (t->caption && t->caption->direction == model::CaptionDirection::Top && mt->caption_height > 0.0)
             cap = mt->caption_height + px(int16_t(t->caption->gap));
-        return (m ? m->spacing_before : 0.0) + px(int32_t(cm.vertical_offset)) +
-               px(std::max<int16_t>(t->outer_margin[2], 0)) + cap + rows;
+        double th = mt->total_height - mt->caption_height;
+        if (mt->caption_height > 0.0 && t->caption) th -= px(int16_t(t->caption->gap));
+        if (cm.treat_as_char) {
+            if (inline_tables(p.controls).size() != 1) return std::nullopt;
+            // What the paragraph's move test and the table's own take (the
+            // last line's spacing may hang below the column).
+            const double sa = m ? m->spacing_after : 0.0;
+            const ir::InLineTableMargins room = ir::in_line_table_margins(*t);
+            double hang = 0.0;
+            if (!p.line_segs.empty() && p.line_segs.back().line_spacing > 0) hang = px(p.line_segs.back().line_spacing);
+            return std::max(tac_table_block_height(j, m ? m->total_height : 0.0) - hang,
+                            th + sb + sa + px(room.top) + px(room.bottom));
+        }
+        const bool between = cm.text_wrap == model::TextWrap::TopAndBottom;
+        if ((!between && cm.text_wrap != model::TextWrap::Square) || cm.vert_rel_to != model::VertRelTo::Para ||
+            cm.vert_align != model::VertAlign::Top || int32_t(cm.vertical_offset) < 0)
+            return std::nullopt;
+        // Lines composed beside their own square table go on with it whole
+        // when it fits a page (composed_object_overflows).
+        if (!between && p.line_segs_reflowed && composed_beside_object(p) && cm.height != 0) {
+            const double foot = sb + px(int32_t(cm.vertical_offset)) + std::max(px(cm.height), mt->total_height) +
+                                px(std::max<int16_t>(int16_t(t->outer_margin[2]), 0)) +
+                                px(std::max<int16_t>(int16_t(t->outer_margin[3]), 0));
+            if (foot <= body_height()) return foot;
+        }
+        const double margins = between ? px(std::max<int16_t>(t->outer_margin[2], 0)) +
+                                             px(std::max<int16_t>(t->outer_margin[3], 0))
+                                       : 0.0;
+        const double top = sb + px(int32_t(cm.vertical_offset)) + margins + cap;
+        // A table that does not split goes on whole when it fits a page.
+        if (t->page_break == model::TablePageBreak::None) {
+            const double whole = th + (m ? m->spacing_after : 0.0);
+            if (top + whole <= body_height() + 0.5) return top + whole;
+        }
+        const auto& rh = mt->row_heights;
+        const bool whole_rows = keeps_rows_whole(*t);
+        double rows = row_start_part(*t, *mt, 0, whole_rows);
+        if (mt->repeat_header && mt->has_header_cells && rh.size() > 1)
+            rows = rh[0] + mt->cell_spacing + row_start_part(*t, *mt, 1, whole_rows);
+        return top + rows;
     }
     return std::nullopt;
+}
+
+// The least of row r of a table that must show where the row starts: all of
+// it when its rows stay whole or none of its single-row cells has more than one
+// line; else, as where the row is cut at a column foot, its padding, the gap
+// left above the cut and the first line of each of those cells (the first two
+// where the cell's first paragraph avoids a lone line at a column foot).
+double Paginator::row_start_part(const HwpTable& t, const MeasuredTable& mt, size_t r, bool rows_whole) const {
+    const double row = mt.row_heights[r];
+    if (rows_whole) return row;
+    bool several = false;
+    double pad = 0.0, lines = 0.0;
+    for (const MeasuredCell& c : mt.cells) {
+        if (c.row != r || c.row_span != 1 || c.line_heights.empty()) continue;
+        pad = std::max(pad, c.padding_top + c.padding_bottom);
+        if (c.line_heights.size() > 1) several = true;
+        size_t first = 1;
+        const auto cell = std::find_if(t.cells.begin(), t.cells.end(), [&](const model::HwpCell& hc) {
+            return hc.row == c.row && hc.col == c.col;
+        });
+        if (cell != t.cells.end() && !cell->paragraphs.empty() && !c.para_line_counts.empty() &&
+            c.para_line_counts[0] >= 2) {
+            const ResolvedParaStyle* ps = para_style(cell->paragraphs.front());
+            if (ps && ps->widow_orphan) first = 2;
+        }
+        first = std::min(first, c.line_heights.size());
+        double h = 0.0;
+        for (size_t l = 0; l < first; ++l) h += c.line_heights[l];
+        const double below = first - 1 < c.line_trailing.size() ? c.line_trailing[first - 1] : 0.0;
+        lines = std::max(lines, h - std::clamp(below, 0.0, c.line_heights[first - 1]));
+    }
+    if (!several) return row;
+    const double gap = row > body_height() ? 0.0 : px(kRowCutGap);
+    return std::min(row, pad + gap + std::max(lines, 10.0));
 }
 
 // A paragraph's text: whole, split by lines, or in the pieces the stored

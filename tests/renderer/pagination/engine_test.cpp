@@ -319,6 +319,82 @@ TEST(PaginateSection, KeepWithNextTakesTheHeadingOnWithTheTablesFirstRows) {
     }
 }
 
+// A heading goes on with the start of the table after it whatever the way
+// the table is set: a row that may be cut needs only its cells' first line
+// (two where the cell's paragraph avoids a lone line), a row kept whole all
+// of it, a table that does not split or is set as a character all of it, a
+// table beside the text its first row. A chain that would not fit on an empty
+// page with that start stays where it is. No row is lost on the way.
+TEST(PaginateSection, KeepWithNextTakesTheHeadingOnWithTheStartOfAnyTable) {
+    text::ResolvedStyleSet st = styles();
+    for (int k = 0; k < 2; ++k) st.para_styles.push_back(st.para_styles[0]);
+    st.para_styles[1].keep_with_next = true;  // K: a heading
+    st.para_styles[2].widow_orphan = true;    // a cell paragraph avoiding a lone line
+    enum class Set { Between, RowsWhole, Unsplit, AsChar, Beside };
+    struct Para {
+        bool heading = false;
+        std::vector<size_t> rows;  // empty for a one-line text paragraph
+        Set set = Set::Between;
+        bool lone_lines_avoided = false;
+    };
+    const Para T{}, K{true};
+    const struct {
+        const char* what;
+        std::vector<Para> paras;
+        std::vector<size_t> pages;  // the page each paragraph starts on
+    } cases[] = {
+        {"a row cut after its first line", {T, T, K, {false, {4, 1}}}, {0, 0, 0, 0}},
+        {"a cell avoiding a lone line, room for two", {T, K, {false, {4, 1}, Set::Between, true}}, {0, 0, 0}},
+        {"a cell avoiding a lone line, room for one", {T, T, K, {false, {4, 1}, Set::Between, true}},
+         {0, 0, 1, 1}},
+        {"a row of one line", {T, T, T, K, {false, {1, 1}}}, {0, 0, 0, 0, 0}},
+        {"a row kept whole", {T, T, K, {false, {3, 1}, Set::RowsWhole}}, {0, 0, 1, 1}},
+        {"a table kept on one page", {T, T, K, {false, {1, 1, 1}, Set::Unsplit}}, {0, 0, 1, 1}},
+        {"an unsplit table taller than a page", {T, T, K, {false, {2, 2, 2}, Set::Unsplit}}, {0, 0, 0, 0}},
+        {"a table set as a character", {T, T, T, K, {false, {1, 1}, Set::AsChar}}, {0, 0, 0, 1, 1}},
+        {"a character table with room", {T, T, K, {false, {1, 1}, Set::AsChar}}, {0, 0, 0, 0}},
+        {"a character table taller than a page", {T, T, T, K, {false, {3, 3}, Set::AsChar}}, {0, 0, 0, 0, 1}},
+        {"a table beside the text", {T, T, T, T, K, {false, {1, 1, 1}, Set::Beside}}, {0, 0, 0, 0, 1, 1}},
+        {"a table beside the text with room", {T, T, T, K, {false, {1, 1, 1}, Set::Beside}}, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (const Para& p : c.paras) {
+            if (p.rows.empty()) {
+                paras.push_back(text_para(1, y % 100));
+            } else {
+                model::HwpTable t = block_table(p.rows);
+                if (p.set == Set::RowsWhole) t.page_break = model::TablePageBreak::CellBreak;
+                if (p.set == Set::Unsplit) t.page_break = model::TablePageBreak::None;
+                if (p.set == Set::AsChar) t.common.treat_as_char = true;
+                if (p.set == Set::Beside) t.common.text_wrap = model::TextWrap::Square;
+                if (p.lone_lines_avoided)
+                    for (model::HwpCell& cell : t.cells) cell.paragraphs.front().para_shape_id = 2;
+                paras.push_back(table_para(std::move(t), y % 100));
+            }
+            y += 20;
+            paras.back().para_shape_id = p.heading ? 1 : 0;
+            paras.back().line_segs_reflowed = true;
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, st), page(), one_column(), 0, st, false);
+        ASSERT_TRUE(r.has_value()) << c.what;
+        EXPECT_EQ(first_pages(*r, paras.size()), c.pages) << c.what;
+        // Every row of the table shows, the last piece ending the table.
+        const size_t ti = paras.size() - 1;
+        const size_t rows = c.paras.back().rows.size();
+        std::vector<bool> shown(rows, false);
+        for (const PageContent& pg : r->pages)
+            for (const PageItem& it : items_of(pg)) {
+                if (it.para_index() != ti) continue;
+                if (it.get_if<PageItem::Table>()) shown.assign(rows, true);
+                if (const auto* pt = it.get_if<PageItem::PartialTable>())
+                    for (size_t row = pt->start_row; row < pt->end_row && row < rows; ++row) shown[row] = true;
+            }
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), true), ptrdiff_t(rows)) << c.what;
+    }
+}
+
 TEST(PaginateSection, TableBetweenLinesTakesItsOuterMarginsNotTheLineSpacing) {
     // A 60 px table 25 px below its paragraph's top, with 2 px outer margins
     // above and below, in a paragraph whose line has 10 px of spacing: it
