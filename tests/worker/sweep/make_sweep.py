@@ -859,6 +859,16 @@ def office_cases():
         table_para(table(small, 2, 20000, 6000, inline=False, caption=caption(
             "LEFT", [caption_para("표", "TABLE", 3)], width=9000, last=6000))),
         para([(KO * 4, 0)])] + [para([(KO * 5, 0)])] * 6)
+    # The same captions without numbers.
+    c["captions_plain"] = dict(pp=[{}], images=img, body=[
+        para([(KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, caption=caption("TOP", [para([("위 캡션 " + KO[:12], 0)])],
+                                                               last=20000))),
+        para([(KO * 3, 0)]),
+        para([picture(12000, 9000, caption=caption("BOTTOM", [para([("아래 캡션", 0)])], last=12000))]),
+        para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM",
+                      caption=caption("RIGHT", [para([("옆 캡션", 0)])], width=10000, last=9000)), (KO * 2, 0)]),
+        para([(KO * 4, 0)])] + [para([(KO * 5, 0)])] * 4)
     # Drawings wrapped square and top-and-bottom: a line, a rectangle holding text, an ellipse, a polygon.
     tri = '<hc:pt x="0" y="8000"/><hc:pt x="5000" y="0"/><hc:pt x="10000" y="8000"/><hc:pt x="0" y="8000"/>'
     c["drawings_wrapped"] = dict(pp=[{}], body=[
@@ -870,8 +880,10 @@ def office_cases():
         para([in_run(drawing("ellipse", 12000, 8000, ellipse_pts(12000, 8000), fill="#FCE4D6",
                              horz_offset=30000, extra_attr=' intervalDirty="0" hasArcPr="0" arcType="NORMAL"')),
               (KO * 5, 0)]),
+        para([(KO * 3, 0)])] + [para([(KO * 5, 0)])] * 8)
+    c["drawing_polygon"] = dict(pp=[{}], body=[para([(KO * 3, 0)])] + [
         para([in_run(drawing("polygon", 10000, 8000, tri, wrap="TOP_AND_BOTTOM", fill="#E2EFDA")), (KO * 3, 0)])]
-        + [para([(KO * 5, 0)])] * 8)
+        + [para([(KO * 5, 0)])] * 4)
     # A group of a rectangle with text, an ellipse and a line, wrapped top and bottom, then one square.
     kids = [drawing("rect", 12000, 6000, draw_text(12000, [para([("묶음 상자", 0)])]) + rect_pts(12000, 6000),
                     level=1, extra_attr=' ratio="0"'),
