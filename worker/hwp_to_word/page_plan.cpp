@@ -148,8 +148,15 @@ const model::HeaderFooter* resolve(const std::optional<drel::text::HeaderFooterR
 
 bool section_needs_pages(const model::Section& section) {
     const auto& ps = section.paragraphs;
+    // A section that hides its header or footer on its first page: the
+    // plan's first page carries what it hides, also when every header and
+    // footer stands in the first paragraph.
+    const bool hides_first = section.section_def.hide_header || section.section_def.hide_footer;
     for (size_t i = 0; i < ps.size(); ++i) {
         if (has_furniture_in_cells(ps[i], 0)) return true;
+        if (hides_first)
+            for (const model::Control& c : ps[i].controls)
+                if (c.kind() == model::ControlKind::Header || c.kind() == model::ControlKind::Footer) return true;
         if (i == 0) continue;
         for (const model::Control& c : ps[i].controls) {
             const model::NewNumber* n = c.new_number();

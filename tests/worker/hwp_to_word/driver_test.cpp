@@ -525,6 +525,42 @@ TEST(ConversionDriver, FirstPageStoriesWithoutOnesToCopy) {
     EXPECT_EQ(story_texts(d, s.headers.first), std::vector<std::string>{""});
 }
 
+// A section that hides its header or footer on its first page (the section
+// definition's own flags, no page-hide control), its header and footer in
+// its first paragraph: the first page's stories leave out what it hides.
+TEST(ConversionDriver, SectionHidesTheFirstPagesHeader) {
+    using A = model::HeaderFooterApply;
+    struct Case {
+        const char* name;
+        bool header, footer;
+        bool title_page;
+        std::vector<std::string> first_header, first_footer;
+    };
+    const std::vector<Case> cases = {
+        {"header and footer", true, true, true, {""}, {""}},
+        {"header only", true, false, true, {""}, {"foot"}},
+        {"footer only", false, true, true, {"head"}, {""}},
+        {"neither", false, false, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::HwpParagraph first = header_paragraph(A::Both, "head");
+        first.controls.push_back(header_paragraph(A::Both, "foot", true).controls.front());
+        hwp.sections.push_back(a4_section({placed(std::move(first), 0),
+                                           placed(ParaBuilder().text("body").build(), 1600)}));
+        hwp.sections[0].section_def.hide_header = c.header;
+        hwp.sections[0].section_def.hide_footer = c.footer;
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        const doc::SectionProps& s = d.final_section;
+        EXPECT_EQ(s.title_page, c.title_page) << c.name;
+        EXPECT_EQ(story_texts(d, s.headers.first), c.first_header) << c.name;
+        EXPECT_EQ(story_texts(d, s.footers.first), c.first_footer) << c.name;
+        EXPECT_EQ(story_texts(d, s.headers.default_), std::vector<std::string>{"head"}) << c.name;
+        EXPECT_EQ(story_texts(d, s.footers.default_), std::vector<std::string>{"foot"}) << c.name;
+    }
+}
+
 // A header or footer control or a page-number restart in a paragraph that
 // begins a page of drel's pagination (also in two columns) begins a word
 // section there: the earlier pages keep their header, the new section has

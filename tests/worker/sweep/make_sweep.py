@@ -18,15 +18,15 @@ EN = "The quick brown fox jumps over the lazy dog. "
 
 
 def char_pr(i, height, font=0, bold=False, italic=False, underline="NONE", strike="NONE", sup=False, sub=False,
-            spacing=0, ratio=100, color="#000000"):
+            spacing=0, ratio=100, color="#000000", shade="none", bf=1):
     langs = ("hangul", "latin", "hanja", "japanese", "other", "symbol", "user")
 
     def per(tag, v):
         return f'<hh:{tag} ' + " ".join(f'{l}="{v}"' for l in langs) + '/>'
     deco = ("<hh:italic/>" if italic else "") + ("<hh:bold/>" if bold else "")
     script = ("<hh:supscript/>" if sup else "") + ("<hh:subscript/>" if sub else "")
-    return (f'<hh:charPr id="{i}" height="{height}" textColor="{color}" shadeColor="none" useFontSpace="0" '
-            f'useKerning="0" symMark="NONE" borderFillIDRef="1">'
+    return (f'<hh:charPr id="{i}" height="{height}" textColor="{color}" shadeColor="{shade}" useFontSpace="0" '
+            f'useKerning="0" symMark="NONE" borderFillIDRef="{bf}">'
             + per("fontRef", font) + per("ratio", ratio) + per("spacing", spacing) + per("relSz", 100)
             + per("offset", 0) + deco +
             f'<hh:underline type="{"NONE" if underline == "NONE" else "BOTTOM"}" '
@@ -37,7 +37,7 @@ def char_pr(i, height, font=0, bold=False, italic=False, underline="NONE", strik
 
 
 def para_pr(i, ls_type="PERCENT", ls_value=160, left=0, right=0, indent=0, prev=0, nxt=0, tab=0, align="JUSTIFY",
-            border=1, widow=0, keep_next=0, keep_lines=0, heading=("NONE", 0, 0)):
+            border=1, widow=0, keep_next=0, keep_lines=0, heading=("NONE", 0, 0), connect=0, border_offset=0):
     margin = (f'<hh:margin><hc:intent value="{indent}" unit="HWPUNIT"/><hc:left value="{left}" unit="HWPUNIT"/>'
               f'<hc:right value="{right}" unit="HWPUNIT"/><hc:prev value="{prev}" unit="HWPUNIT"/>'
               f'<hc:next value="{nxt}" unit="HWPUNIT"/></hh:margin>'
@@ -51,8 +51,8 @@ def para_pr(i, ls_type="PERCENT", ls_value=160, left=0, right=0, indent=0, prev=
             '<hh:autoSpacing eAsianEng="0" eAsianNum="0"/>'
             f'<hp:switch><hp:case hp:required-namespace="http://www.hancom.co.kr/hwpml/2016/HwpUnitChar">{margin}'
             f'</hp:case><hp:default>{margin}</hp:default></hp:switch>'
-            f'<hh:border borderFillIDRef="{border}" offsetLeft="0" offsetRight="0" offsetTop="0" offsetBottom="0" '
-            'connect="0" ignoreMargin="0"/></hh:paraPr>')
+            f'<hh:border borderFillIDRef="{border}" offsetLeft="{border_offset}" offsetRight="{border_offset}" '
+            f'offsetTop="{border_offset}" offsetBottom="{border_offset}" connect="{connect}" ignoreMargin="0"/></hh:paraPr>')
 
 
 def border_fill(i, line="NONE"):
@@ -88,11 +88,11 @@ def para(runs, pp=0, page_break=False, column_break=False):
             f'columnBreak="{int(column_break)}" merged="0">{body}</hp:p>')
 
 
-def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP", header=False):
+def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP", header=False, direction="HORIZONTAL"):
     has = pad is not None
     l, rt, t, b = pad if has else (510, 510, 141, 141)
     return (f'<hp:tc name="" header="{int(header)}" hasMargin="{int(has)}" protect="0" editable="0" dirty="0" borderFillIDRef="{bf}">'
-            f'<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" '
+            f'<hp:subList id="" textDirection="{direction}" lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" '
             'linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">'
             + "".join(paras) +
             f'</hp:subList><hp:cellAddr colAddr="{c}" rowAddr="{r}"/><hp:cellSpan colSpan="{span[1]}" rowSpan="{span[0]}"/>'
@@ -100,7 +100,7 @@ def cell(r, c, paras, w, h, pad=None, span=(1, 1), bf=2, valign="TOP", header=Fa
 
 
 def table(rows, ncols, width, height, inner=(510, 510, 141, 141), inline=True, wrap="TOP_AND_BOTTOM", repeat=1,
-          page_break="CELL", vert_offset=0, horz_align="LEFT"):
+          page_break="CELL", vert_offset=0, horz_align="LEFT", caption=""):
     """rows: list of lists of cell xml."""
     l, r, t, b = inner
     trs = "".join("<hp:tr>" + "".join(row) + "</hp:tr>" for row in rows)
@@ -110,7 +110,7 @@ def table(rows, ncols, width, height, inner=(510, 510, 141, 141), inline=True, w
             f'height="{height}" heightRelTo="ABSOLUTE" protect="0"/><hp:pos treatAsChar="{int(inline)}" affectLSpacing="0" '
             'flowWithText="1" allowOverlap="0" holdAnchorAndSO="0" vertRelTo="PARA" horzRelTo="COLUMN" vertAlign="TOP" '
             f'horzAlign="{horz_align}" vertOffset="{vert_offset}" horzOffset="0"/>'
-            '<hp:outMargin left="283" right="283" top="283" bottom="283"/>'
+            f'<hp:outMargin left="283" right="283" top="283" bottom="283"/>{caption}'
             f'<hp:inMargin left="{l}" right="{r}" top="{t}" bottom="{b}"/>{trs}</hp:tbl>')
 
 
@@ -147,7 +147,7 @@ def shape_head(w, h):
             '<hc:rotMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/></hp:renderingInfo>')
 
 
-def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item="image1", px=(4, 4)):
+def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item="image1", px=(4, 4), caption=""):
     PID[0] += 1
     return (f'<hp:run charPrIDRef="0"><hp:pic id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" '
             f'textWrap="{wrap}" textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
@@ -158,7 +158,7 @@ def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item
             f'<hp:imgDim dimwidth="{px[0] * 75}" dimheight="{px[1] * 75}"/>'
             f'<hc:img binaryItemIDRef="{item}" bright="0" contrast="0" effect="REAL_PIC" alpha="0"/>'
             f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
-            + obj_pos(inline, wrap, vert_offset, horz_offset) + '</hp:pic><hp:t/></hp:run>')
+            + obj_pos(inline, wrap, vert_offset, horz_offset) + caption + '</hp:pic><hp:t/></hp:run>')
 
 
 def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offset=0, valign="TOP"):
@@ -306,6 +306,7 @@ def cases():
     c.update(layout_cases())
     c.update(split_cases())
     c.update(combo_cases())
+    c.update(office_cases())
     return c
 
 
@@ -711,6 +712,272 @@ def feature_cases():
     return c
 
 
+def fill_border(i, line="NONE", width="0.12 mm", color="#000000", face=None, slash="NONE", back="NONE",
+                sides=("left", "right", "top", "bottom")):
+    """A border fill with the borders given on the sides named, a solid face colour and diagonals."""
+    b = "".join(f'<hh:{s}Border type="{line if s in sides else "NONE"}" width="{width}" color="{color}"/>'
+                for s in ("left", "right", "top", "bottom"))
+    brush = (f'<hc:fillBrush><hc:winBrush faceColor="{face}" hatchColor="#999999" alpha="0"/></hc:fillBrush>'
+             if face else "")
+    return (f'<hh:borderFill id="{i}" threeD="0" shadow="0" centerLine="NONE" breakCellSeparateLine="0">'
+            f'<hh:slash type="{slash}" Crooked="0" isCounter="0"/><hh:backSlash type="{back}" Crooked="0" '
+            f'isCounter="0"/>{b}<hh:diagonal type="SOLID" width="0.12 mm" color="#000000"/>{brush}</hh:borderFill>')
+
+
+def caption(side, paras, width=8504, gap=850, last=42520):
+    return (f'<hp:caption side="{side}" fullSz="0" width="{width}" gap="{gap}" lastWidth="{last}">'
+            '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+            'linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">' + "".join(paras) +
+            '</hp:subList></hp:caption>')
+
+
+def caption_para(label, kind, number):
+    num = (f'<hp:ctrl><hp:autoNum num="{number}" numType="{kind}"><hp:autoNumFormat type="DIGIT" userChar="" '
+           'prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+    return para([f'<hp:run charPrIDRef="0"><hp:t>{label} </hp:t>{num}<hp:t> {KO[:12]}</hp:t></hp:run>'])
+
+
+def drawing(kind, w, h, body, inline=False, wrap="SQUARE", vert_offset=0, horz_offset=0, fill="#FFFFFF",
+            level=0, offset=(0, 0), extra_attr=""):
+    """A drawing object of the given kind (line, rect, ellipse, polygon); body is its kind's own elements
+    (points, a text box) after the line, fill and shadow."""
+    PID[0] += 1
+    brush = (f'<hc:fillBrush><hc:winBrush faceColor="{fill}" hatchColor="#D8D8D8" alpha="0"/></hc:fillBrush>'
+             if fill and kind != "line" else "")
+    head = shape_head(w, h)
+    if offset != (0, 0):
+        head = head.replace('<hp:offset x="0" y="0"/>', f'<hp:offset x="{offset[0]}" y="{offset[1]}"/>', 1)
+        head = head.replace('<hc:transMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/>',
+                            f'<hc:transMatrix e1="1" e2="0" e3="{offset[0]}" e4="0" e5="1" e6="{offset[1]}"/>', 1)
+    place = "" if level else (f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" '
+                              'protect="0"/>' + obj_pos(inline, wrap, vert_offset, horz_offset))
+    return (f'<hp:{kind} id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" textWrap="{wrap}" '
+            f'textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="{level}" '
+            f'instid="{PID[0] + 6500}"{extra_attr}>' + head +
+            '<hp:lineShape color="#1F4E79" width="56" style="SOLID" endCap="FLAT" headStyle="NORMAL" '
+            'tailStyle="NORMAL" headfill="1" tailfill="1" headSz="MEDIUM_MEDIUM" tailSz="MEDIUM_MEDIUM" '
+            'outlineStyle="NORMAL" alpha="0"/>' + brush +
+            '<hp:shadow type="NONE" color="#B2B2B2" offsetX="0" offsetY="0" alpha="0"/>' + body + place +
+            f'</hp:{kind}>')
+
+
+def draw_text(w, paras):
+    return (f'<hp:drawText lastWidth="{w}" name="" editable="0"><hp:subList id="" textDirection="HORIZONTAL" '
+            'lineWrap="BREAK" vertAlign="CENTER" linkListIDRef="0" linkListNextIDRef="0" textWidth="0" '
+            'textHeight="0" hasTextRef="0" hasNumRef="0">' + "".join(paras) +
+            '</hp:subList><hp:textMargin left="283" right="283" top="283" bottom="283"/></hp:drawText>')
+
+
+def rect_pts(w, h):
+    return f'<hc:pt0 x="0" y="0"/><hc:pt1 x="{w}" y="0"/><hc:pt2 x="{w}" y="{h}"/><hc:pt3 x="0" y="{h}"/>'
+
+
+def ellipse_pts(w, h):
+    cx, cy = w // 2, h // 2
+    return (f'<hc:center x="{cx}" y="{cy}"/><hc:ax1 x="{w}" y="{cy}"/><hc:ax2 x="{cx}" y="0"/>'
+            f'<hc:start1 x="0" y="0"/><hc:end1 x="0" y="0"/><hc:start2 x="0" y="0"/><hc:end2 x="0" y="0"/>')
+
+
+def in_run(obj):
+    return f'<hp:run charPrIDRef="0">{obj}<hp:t/></hp:run>'
+
+
+def group(w, h, children, wrap="SQUARE", vert_offset=0, horz_offset=0):
+    PID[0] += 1
+    return in_run(f'<hp:container id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" textWrap="{wrap}" '
+                  f'textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
+                  f'instid="{PID[0] + 6500}">' + shape_head(w, h) + "".join(children) +
+                  f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
+                  + obj_pos(False, wrap, vert_offset, horz_offset) + '</hp:container>')
+
+
+def office_cases():
+    """Features real documents carry that the cases above do not: borders and shading, page-kind
+    headers, a page border, unequal columns, captions, drawings, cell fills and diagonals, vertical
+    cell text, links, memos, equations."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+    page_num = ('<hp:ctrl><hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="DIGIT" userChar="" prefixChar="" '
+                'suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+
+    def head(kind, paras, pages="BOTH", ident=1):
+        return (f'<hp:ctrl><hp:{kind} id="{ident}" applyPageType="{pages}">{sub}' + "".join(paras)
+                + f'</hp:subList></hp:{kind}></hp:ctrl>')
+    # Paragraph borders and backgrounds: a boxed run of connected paragraphs over a page end, a shaded
+    # paragraph on its own, and a rule under a heading.
+    c["para_border_connected"] = dict(
+        pp=[{}, dict(border=3, connect=1, border_offset=567, left=567, right=567),
+            dict(border=4, border_offset=283, prev=600, nxt=600), dict(border=5, nxt=400, keep_next=1)],
+        fills=[dict(line="SOLID", face="#EDF3FB"), dict(face="#FFF2CC"), dict(line="SOLID", width="0.4 mm",
+                                                                           sides=("bottom",))],
+        body=[para([("제목 문단", 1)], 3)] + [para([(KO * 6, 0)])] * 10 + [para([(KO * 4, 0), (EN, 0)], 1)] * 6
+        + [para([(KO * 3, 0)]), para([(KO * 4, 0)], 2), para([(KO * 3, 0)])] * 2)
+    # Character shading and character borders inside justified lines.
+    c["char_shade_border"] = dict(pp=[{}], fills=[dict(line="SOLID")],
+                                  cs=[dict(height=1000), dict(height=1000, shade="#FFFF00"),
+                                      dict(height=1000, bf=3), dict(height=1000, shade="#C6E0B4", bf=3)],
+                                  body=[para([(KO, 0), ("음영 글자 ", 1), (KO, 0), ("테두리 글자", 2), (" ", 0),
+                                              (KO, 0), ("둘 다 " + EN[:10], 3), (KO * 2, 0)])] * 8)
+    # First-page, odd and even headers and footers, the first page's hidden.
+    hdrs = (head("header", [para([("홀수 쪽 머리말 " + EN[:9], 0)])], "ODD", 1)
+            + head("header", [para([("짝수 쪽 머리말", 0)])], "EVEN", 2)
+            + head("footer", [para(["<hp:run charPrIDRef=\"0\"><hp:t>- </hp:t>" + page_num + "<hp:t> -</hp:t></hp:run>"],
+                                   1)], "BOTH", 3))
+    c["headers_odd_even_first"] = dict(pp=[{}, dict(align="CENTER")], first_extra=hdrs,
+                                       body=[para([(KO * 6, 0)])] * 50,
+                                       lead_sub=[('hideFirstHeader="0" hideFirstFooter="0"',
+                                                  'hideFirstHeader="1" hideFirstFooter="1"')])
+    # A page border around the text area, a shaded page.
+    c["page_border"] = dict(pp=[{}], fills=[dict(line="DOUBLE_SLIM", width="0.5 mm", color="#1F4E79")],
+                            body=[para([(KO * 6, 0)])] * 36,
+                            lead_sub=[('<hp:pageBorderFill type="BOTH" borderFillIDRef="1" textBorder="PAPER"',
+                                       '<hp:pageBorderFill type="BOTH" borderFillIDRef="3" textBorder="CONTENT"')])
+    # Three columns of unequal widths with a separator line.
+    c["columns3_unequal_line"] = dict(
+        pp=[{}], body=[para([(KO * 2, 0), (EN, 0)])] * 30,
+        lead_sub=[('<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" sameGap="0"/>',
+                   '<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="3" sameSz="0" sameGap="0">'
+                   '<hp:colLine type="SOLID" width="0.12 mm" color="#000000"/>'
+                   '<hp:colSz width="9000" gap="1134"/><hp:colSz width="19252" gap="1134"/>'
+                   '<hp:colSz width="12000" gap="0"/></hp:colPr>')])
+    # Captions on tables and pictures: above, below, beside.
+    small = [[cell(r, k, [para([(f"칸{r}{k} 가나", 0)])], 10000, 2000) for k in range(2)] for r in range(3)]
+    c["captions"] = dict(pp=[{}], images=img, body=[
+        para([(KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, caption=caption("TOP", [caption_para("표", "TABLE", 1)],
+                                                               last=20000))),
+        para([(KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, inline=False, caption=caption(
+            "BOTTOM", [caption_para("표", "TABLE", 2)], last=20000))),
+        para([(KO * 3, 0)]),
+        para([picture(12000, 9000, caption=caption("BOTTOM", [caption_para("그림", "PICTURE", 1)], last=12000))]),
+        para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM",
+                      caption=caption("RIGHT", [caption_para("그림", "PICTURE", 2)], width=10000, last=9000)),
+              (KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, inline=False, caption=caption(
+            "LEFT", [caption_para("표", "TABLE", 3)], width=9000, last=6000))),
+        para([(KO * 4, 0)])] + [para([(KO * 5, 0)])] * 6)
+    # The same captions without numbers.
+    c["captions_plain"] = dict(pp=[{}], images=img, body=[
+        para([(KO * 2, 0)]),
+        table_para(table(small, 2, 20000, 6000, caption=caption("TOP", [para([("위 캡션 " + KO[:12], 0)])],
+                                                               last=20000))),
+        para([(KO * 3, 0)]),
+        para([picture(12000, 9000, caption=caption("BOTTOM", [para([("아래 캡션", 0)])], last=12000))]),
+        para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM",
+                      caption=caption("RIGHT", [para([("옆 캡션", 0)])], width=10000, last=9000)), (KO * 2, 0)]),
+        para([(KO * 4, 0)])] + [para([(KO * 5, 0)])] * 4)
+    # Drawings wrapped square and top-and-bottom: a line, a rectangle holding text, an ellipse, a polygon.
+    tri = '<hc:pt x="0" y="8000"/><hc:pt x="5000" y="0"/><hc:pt x="10000" y="8000"/><hc:pt x="0" y="8000"/>'
+    c["drawings_wrapped"] = dict(pp=[{}], body=[
+        para([in_run(drawing("rect", 14000, 7000, draw_text(14000, [para([("사각형 안 글 " + KO[:12], 0)])])
+                             + rect_pts(14000, 7000), extra_attr=' ratio="20"')), (KO * 5, 0)]),
+        para([(KO * 4, 0)]),
+        para([in_run(drawing("line", 30000, 0, '<hc:startPt x="0" y="0"/><hc:endPt x="30000" y="0"/>',
+                             wrap="TOP_AND_BOTTOM", extra_attr=' isReverseHV="0"')), (KO * 3, 0)]),
+        para([in_run(drawing("ellipse", 12000, 8000, ellipse_pts(12000, 8000), fill="#FCE4D6",
+                             horz_offset=30000, extra_attr=' intervalDirty="0" hasArcPr="0" arcType="NORMAL"')),
+              (KO * 5, 0)]),
+        para([(KO * 3, 0)])] + [para([(KO * 5, 0)])] * 8)
+    c["drawing_polygon"] = dict(pp=[{}], body=[para([(KO * 3, 0)])] + [
+        para([in_run(drawing("polygon", 10000, 8000, tri, wrap="TOP_AND_BOTTOM", fill="#E2EFDA")), (KO * 3, 0)])]
+        + [para([(KO * 5, 0)])] * 4)
+    # A group of a rectangle with text, an ellipse and a line, wrapped top and bottom, then one square.
+    kids = [drawing("rect", 12000, 6000, draw_text(12000, [para([("묶음 상자", 0)])]) + rect_pts(12000, 6000),
+                    level=1, extra_attr=' ratio="0"'),
+            drawing("ellipse", 8000, 6000, ellipse_pts(8000, 6000), level=1, offset=(16000, 0), fill="#DDEBF7",
+                    extra_attr=' intervalDirty="0" hasArcPr="0" arcType="NORMAL"'),
+            drawing("line", 4000, 0, '<hc:startPt x="0" y="0"/><hc:endPt x="4000" y="0"/>', level=1,
+                    offset=(12000, 3000), extra_attr=' isReverseHV="0"')]
+    c["drawing_group"] = dict(pp=[{}], body=[
+        para([(KO * 2, 0)]), para([group(24000, 6000, kids, wrap="TOP_AND_BOTTOM"), (KO * 3, 0)]),
+        para([(KO * 4, 0)]), para([group(24000, 6000, kids, wrap="SQUARE"), (KO * 6, 0)])]
+        + [para([(KO * 5, 0)])] * 6)
+    # Cell fills, diagonal borders, a header row shaded.
+    rows = [[cell(0, k, [para([(t, 1)])], 14000, 2400, bf=3) for k, t in enumerate(("구분", "상반기", "하반기"))]]
+    rows += [[cell(r, 0, [para([(f"{r}번 항목", 0)])], 14000, 2400, bf=4),
+              cell(r, 1, [para([(f"{r * 12}", 0)])], 14000, 2400, bf=5 if r == 2 else 2),
+              cell(r, 2, [para([("", 0)])], 14000, 2400, bf=6 if r % 2 else 2)] for r in range(1, 6)]
+    c["cell_fills_diagonal"] = dict(pp=[{}], fills=[dict(line="SOLID", face="#D9E1F2"), dict(line="SOLID", face="#F2F2F2"),
+                                                    dict(line="SOLID", face="#FFF2CC", slash="CENTER"),
+                                                    dict(line="SOLID", back="CENTER")],
+                                    body=[para([(KO * 2, 0)]), table_para(table(rows, 3, 42000, 14400)),
+                                          para([(KO * 2, 0)])])
+    # Vertical text in the first column's cells.
+    rows = [[cell(r, 0, [para([(f"세로{r}칸", 0)])], 4000, 9000, direction="VERTICAL", valign="CENTER"),
+             cell(r, 1, [para([(KO * 2, 0)])], 38000, 9000)] for r in range(3)]
+    c["cell_vertical_text"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(rows, 2, 42000, 27000)),
+                                                  para([(KO, 0)])])
+    # Hyperlinks and bookmarks.
+
+    def link(n, url, text):
+        cmd = url + ";1;0;0"
+        return (f'<hp:run charPrIDRef="0"><hp:ctrl><hp:fieldBegin id="{900 + n}" type="HYPERLINK" name="" '
+                f'editable="0" dirty="0" zorder="-1" fieldid="{627600491 + n}"><hp:parameters cnt="6" name="">'
+                f'<hp:integerParam name="Prop">0</hp:integerParam><hp:stringParam name="Command">{esc(cmd)}'
+                f'</hp:stringParam><hp:stringParam name="Path">{esc(url)}</hp:stringParam>'
+                '<hp:stringParam name="Category">HWPHYPERLINK_TYPE_URL</hp:stringParam>'
+                '<hp:stringParam name="TargetType">HWPHYPERLINK_TARGET_BOOKMARK</hp:stringParam>'
+                '<hp:stringParam name="DocOpenType">HWPHYPERLINK_JUMP_NEWTAB</hp:stringParam></hp:parameters>'
+                f'</hp:fieldBegin></hp:ctrl><hp:t>{esc(text)}</hp:t><hp:ctrl><hp:fieldEnd beginIDRef="{900 + n}" '
+                f'fieldid="{627600491 + n}"/></hp:ctrl></hp:run>')
+
+    def mark(name):
+        return f'<hp:run charPrIDRef="0"><hp:ctrl><hp:bookmark name="{name}"/></hp:ctrl></hp:run>'
+    c["hyperlinks_bookmarks"] = dict(pp=[{}], body=[
+        para([mark("처음"), (KO, 0), link(1, "https://www.example.com/a?b=1&c=2", "예시 누리집"), (KO * 2, 0)]),
+        para([(KO * 3, 0), link(2, "mailto:someone@example.com", "메일 보내기"), (KO, 0)]),
+        para([mark("가운데"), (KO * 4, 0)])] + [para([(KO * 5, 0), link(3 + k, f"http://example.org/{k}", f"링크 {k}"),
+                                                    (EN, 0)]) for k in range(6)])
+    # Memos beside the text.
+
+    def memo(n, text, body):
+        return (f'<hp:run charPrIDRef="0"><hp:ctrl><hp:fieldBegin id="{800 + n}" type="MEMO" name="" editable="1" '
+                f'dirty="0" zorder="-1" fieldid="{628000000 + n}"><hp:parameters cnt="5" name="">'
+                f'<hp:stringParam name="ID">memo{n}</hp:stringParam><hp:integerParam name="Number">{n}'
+                '</hp:integerParam><hp:stringParam name="CreateDateTime">2024-03-05 10:20:30</hp:stringParam>'
+                '<hp:stringParam name="Author">검토자</hp:stringParam><hp:stringParam name="MemoShapeID">0'
+                '</hp:stringParam></hp:parameters><hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" '
+                'vertAlign="TOP" linkListIDRef="0" linkListNextIDRef="0" textWidth="0" textHeight="0" '
+                f'hasTextRef="0" hasNumRef="0">{"".join(body)}</hp:subList></hp:fieldBegin></hp:ctrl>'
+                f'<hp:t>{esc(text)}</hp:t><hp:ctrl><hp:fieldEnd beginIDRef="{800 + n}" fieldid="{628000000 + n}"/>'
+                '</hp:ctrl></hp:run>')
+    c["memos"] = dict(pp=[{}], body=[
+        para([(KO, 0), memo(1, "검토할 곳", [para([("메모 내용 " + KO[:10], 0)])]), (KO * 2, 0)]),
+        para([(KO * 3, 0)]),
+        para([(KO * 2, 0), memo(2, "둘째 메모", [para([("첫 줄", 0)]), para([("둘째 줄 " + EN[:10], 0)])]), (KO, 0)])]
+        + [para([(KO * 4, 0)])] * 4)
+    # Equations set in the line and one on a line of its own.
+
+    # Equations set in the line and one centred on a line of its own, with
+    # the size and baseline the authoring program stores for this script.
+
+    def equation(inline=True):
+        PID[0] += 1
+        return (f'<hp:run charPrIDRef="0"><hp:equation id="{PID[0] + 6000}" zOrder="{PID[0]}" '
+                'numberingType="EQUATION" textWrap="TOP_AND_BOTTOM" textFlow="BOTH_SIDES" lock="0" '
+                'dropcapstyle="None" version="Equation Version 60" baseLine="61" textColor="#000000" '
+                'baseUnit="1100" lineMode="CHAR" font="HYhwpEQ">'
+                '<hp:sz width="3825" widthRelTo="ABSOLUTE" height="3311" heightRelTo="ABSOLUTE" protect="0"/>'
+                + obj_pos(inline, "TOP_AND_BOTTOM").replace('<hp:outMargin left="0" right="0" top="0" bottom="0"/>',
+                                                           '<hp:outMargin left="56" right="56" top="0" bottom="0"/>')
+                + '<hp:shapeComment>수식입니다.</hp:shapeComment>'
+                '<hp:script>{"123"} over {123 sqrt {3466}} sum _{34} ^{12}</hp:script></hp:equation><hp:t/></hp:run>')
+    c["equations"] = dict(pp=[{}, dict(align="CENTER")], body=[
+        para([(KO, 0), equation(), (KO * 2, 0)]),
+        para([(KO * 2, 0)]),
+        para([equation()], 1),
+        para([(KO * 2, 0), equation(), (KO, 0)])] + [para([(KO * 4, 0)])] * 3)
+    # Width ratio and letter spacing inside justified lines over pages.
+    cs = [dict(height=1000), dict(height=1000, ratio=90, spacing=-5), dict(height=1000, ratio=110, spacing=5),
+          dict(height=1000, spacing=-8), dict(height=1000, ratio=95)]
+    c["justify_ratio_spacing"] = dict(pp=[{}], cs=cs, body=[
+        para([(KO, 0), (KO, 1), (EN, 0), (KO, 2)]), para([(KO * 3, 3)]), para([(KO, 4), (EN, 1), (KO * 2, 0)])] * 12)
+    return c
+
+
 def section_xml(sec_open, lead, sec):
     """One section: the template's section properties with this case's page and columns, then the body."""
     l = lead
@@ -724,6 +991,9 @@ def section_xml(sec_open, lead, sec):
                    f'<hp:pagePr landscape="{orient}" width="{w}" height="{ht}"', l)
     if "cols" in sec:
         l = l.replace('colCount="1"', f'colCount="{sec["cols"]}"').replace('sameGap="0"', 'sameGap="1134"')
+    for old, new in sec.get("lead_sub", []):
+        assert old in l, old
+        l = l.replace(old, new, 1)
     body = sec["body"]
     # The section definition goes in the first paragraph's first run.
     fp = re.match(r'(<hp:p [^>]*>)(.*)</hp:p>$', body[0], flags=re.S)
@@ -759,8 +1029,10 @@ def build(template, out_dir):
         h = re.sub(r"<hh:paraProperties .*?</hh:paraProperties>",
                    f'<hh:paraProperties itemCnt="{len(pps)}">' + "".join(para_pr(i, **p) for i, p in enumerate(pps))
                    + "</hh:paraProperties>", h, flags=re.S)
+        fills = case.get("fills", [])
         h = re.sub(r"<hh:borderFills .*?</hh:borderFills>",
-                   f'<hh:borderFills itemCnt="2">{border_fill(1)}{border_fill(2, "SOLID")}</hh:borderFills>', h,
+                   f'<hh:borderFills itemCnt="{2 + len(fills)}">{border_fill(1)}{border_fill(2, "SOLID")}'
+                   + "".join(fill_border(3 + k, **f) for k, f in enumerate(fills)) + '</hh:borderFills>', h,
                    flags=re.S)
         tabs = [tab_pr(0, []), tab_pr(1, []), tab_pr(2, case.get("tabs", []))]
         h = re.sub(r"<hh:tabProperties .*?</hh:tabProperties>",
