@@ -94,17 +94,25 @@ std::optional<HeadSpan> head_span(const HwpToWordContext& ctx, const HeadView& h
 // at the level's; a reader that turns the level back into an HWP head
 // takes the gap after the number as the hanging indent less the level's
 // font size, and sets the number in a box of the font size of the text
-// it is drawn in, starting where the paragraph's first line starts (the
-// number's alignment included). The hanging indent is chosen so that gap
-// ends where HWP ends it.
+// it is drawn in (no width adjustment), starting where the paragraph's
+// first line starts. The hanging indent is chosen so that the gap ends
+// where HWP ends it: for a left-aligned number the text then starts where
+// HWP starts it. A centred or right-aligned number comes back further
+// right (the first line starts here where the number stands, and the
+// number stands in its box), and the text by as much, so that it keeps
+// its distance from the number.
 void set_level_hanging(const HwpToWordContext& ctx, const HeadView& head, std::optional<uint32_t> text_char_shape,
                        doc::ListLevel& level) {
     if (head.attr & 0x4) return;
     const auto span = head_span(ctx, head, text_char_shape);
     if (!span) return;
+    const doc::Justification align = level_alignment(head.attr);
+    const float moved = align == doc::Justification::Center ? span->size / 2.0f
+                        : align == doc::Justification::Right ? span->size
+                                                             : 0.0f;
     const float level_size =
         tressel::docx::effective_run_props(ctx.document.styles, std::nullopt, nullptr, level.run_props).size;
-    level.hanging = std::max(span->advance - span->align - span->size + level_size, 0.0f);
+    level.hanging = std::max(span->advance - span->align + moved - span->size + level_size, 0.0f);
 }
 
 // `label`: for a head whose box takes its text's width, the text of a first

@@ -32,9 +32,11 @@ std::expected<worker::HwpHandle, std::string> through_docx(model::HwpDocument hw
     return directions.convert_word_to_hwp(*read, back);
 }
 
-// Where the first line's text and the later lines' text start (points from
-// the left of the text area), as the paragraph layout sets them.
+// Where the number or bullet, the first line's text and the later lines'
+// text start (points from the left of the text area), as the paragraph
+// layout sets them.
 struct TextStarts {
+    double mark = 0.0;
     double first = 0.0;
     double later = 0.0;
 };
@@ -46,10 +48,16 @@ std::optional<TextStarts> text_starts(const model::HwpDocument& d, const model::
     const auto& ps = styles.para_styles[p.para_shape_id];
     const auto head = drel::layout::measure_head_of_paragraph(p, styles, kDpi);
     if (!head) return std::nullopt;
-    return TextStarts{ps.margin_left + std::max(ps.indent, 0.0) + head->advance,
+    const double line = ps.margin_left + std::max(ps.indent, 0.0);
+    return TextStarts{line + head->text_x, line + head->advance,
                       ps.margin_left + std::max(-ps.indent, 0.0) + head->hanging_indent};
 }
 
+// The text after a left-aligned head starts where it started; a centred or
+// right-aligned head comes back further right (the word processor's number
+// stands where HWP's does, the reader sets its box from there), and the
+// first line's text with it, as far from the number as it was. Later lines
+// start where they started.
 TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
     using namespace hwp_to_word::testing;
     constexpr uint32_t kNoCharShape = 0xFFFFFFFFu;  // drawn in the paragraph's text
@@ -69,8 +77,14 @@ TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
         {"bullet, a length apart, a wider box", model::HeadType::Bullet, 0, kLength, 300, 200, kNoCharShape, 0, 5},
         {"bullet of its own size, centred", model::HeadType::Bullet, 0, kHanging | kCentre, 80, 0, 1, 20, 0},
         {"number, half its size apart, hanging", model::HeadType::Number, 0, kHanging, 50, 0, kNoCharShape, 20, 0},
-        {"number at level 2, narrower box, centred", model::HeadType::Number, 1, kHanging | kLength | kCentre, 150,
-         -200, kNoCharShape, 0, 0},
+        {"number at level 2, narrower box", model::HeadType::Number, 1, kHanging | kLength, 150, -200, kNoCharShape,
+         0, 0},
+        {"number centred, a length apart", model::HeadType::Number, 0, kHanging | kLength | kCentre, 400, 0,
+         kNoCharShape, 10, 0},
+        {"bullet centred in a wider box", model::HeadType::Bullet, 0, kHanging | kLength | kCentre, 500, 1000,
+         kNoCharShape, 0, 0},
+        {"number right-aligned in a wider box", model::HeadType::Number, 0, kLength | kRight, 200, 600, kNoCharShape,
+         0, 0},
         {"number of its own size, right-aligned", model::HeadType::Number, 0, kRight, 100, 0, 1, 15, 10},
         {"number right against the text", model::HeadType::Number, 0, kHanging | kLength, 0, 0, kNoCharShape, 0, 0},
         {"outline head at level 3", model::HeadType::Outline, 2, kHanging, 30, 100, kNoCharShape, 30, 0},
@@ -121,7 +135,8 @@ TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
         ASSERT_FALSE(d.sections[0].paragraphs.empty());
         const auto back = text_starts(d, d.sections[0].paragraphs.front());
         ASSERT_TRUE(back);
-        EXPECT_NEAR(back->first, source->first, 0.1);
+        if ((c.attr & 3) == 0) EXPECT_NEAR(back->first, source->first, 0.1);
+        EXPECT_NEAR(back->first - back->mark, source->first - source->mark, 0.1);
         EXPECT_NEAR(back->later, source->later, 0.1);
     }
 }
