@@ -98,9 +98,9 @@ std::optional<HeadSpan> head_span(const HwpToWordContext& ctx, const HeadView& h
 // first line starts. The hanging indent is chosen so that the gap ends
 // where HWP ends it: for a left-aligned number the text then starts where
 // HWP starts it. A centred or right-aligned number comes back further
-// right (the first line starts here where the number stands, and the
-// number stands in its box), and the text by as much, so that it keeps
-// its distance from the number.
+// right, for the first line here starts where the number stands and the
+// reader sets the number's box from there; the text moves by as much and
+// keeps its distance from the number.
 void set_level_hanging(const HwpToWordContext& ctx, const HeadView& head, std::optional<uint32_t> text_char_shape,
                        doc::ListLevel& level) {
     if (head.attr & 0x4) return;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "model/document.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/style_resolver.h"
 #include "worker/directions/library_directions.h"
 #include "worker/hwp_to_word/support/ir_builder.h"
@@ -46,7 +48,23 @@ std::optional<TextStarts> text_starts(const model::HwpDocument& d, const model::
     const auto styles = drel::text::resolve_styles(d.doc_info, kDpi);
     if (p.para_shape_id >= styles.para_styles.size()) return std::nullopt;
     const auto& ps = styles.para_styles[p.para_shape_id];
-    const auto head = drel::layout::measure_head_of_paragraph(p, styles, kDpi);
+    // A number is measured as the first item shows it.
+    std::optional<std::string> label;
+    if (ps.head_type == drel::layout::kHeadNumber && ps.num_id >= 1 && ps.num_id <= d.doc_info.numberings.size()) {
+        const std::string& format = d.doc_info.numberings[ps.num_id - 1].level_formats[std::min<size_t>(ps.level, 6)];
+        label.emplace();
+        for (size_t i = 0; i < format.size(); ++i) {
+            if (format[i] == '^' && i + 1 < format.size()) {
+                *label += '1';
+                ++i;
+            } else {
+                *label += format[i];
+            }
+        }
+    }
+    const uint32_t text_shape = drel::layout::head_default_char_shape(p);
+    const auto head = label ? drel::layout::measure_number_head(p.para_shape_id, text_shape, styles, kDpi, label)
+                            : drel::layout::measure_bullet_head(p.para_shape_id, text_shape, styles, kDpi);
     if (!head) return std::nullopt;
     const double line = ps.margin_left + std::max(ps.indent, 0.0);
     return TextStarts{line + head->text_x, line + head->advance,
@@ -61,7 +79,7 @@ std::optional<TextStarts> text_starts(const model::HwpDocument& d, const model::
 TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
     using namespace hwp_to_word::testing;
     constexpr uint32_t kNoCharShape = 0xFFFFFFFFu;  // drawn in the paragraph's text
-    constexpr uint32_t kHanging = 0x8, kLength = 0x10, kCentre = 1, kRight = 2;
+    constexpr uint32_t kWidthOfText = 0x4, kHanging = 0x8, kLength = 0x10, kCentre = 1, kRight = 2;
     struct Case {
         const char* name;
         model::HeadType type;
@@ -87,10 +105,18 @@ TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
          0, 0},
         {"number of its own size, right-aligned", model::HeadType::Number, 0, kRight, 100, 0, 1, 15, 10},
         {"number right against the text", model::HeadType::Number, 0, kHanging | kLength, 0, 0, kNoCharShape, 0, 0},
+        // A number as wide as its text is followed by a space in the word
+        // file: HWP's usual gap of half the size is as wide as that space.
+        {"number as wide as its text, hanging", model::HeadType::Number, 0, kWidthOfText | kHanging, 50, 0,
+         kNoCharShape, 10, 0},
+        {"number as wide as its text", model::HeadType::Number, 0, kWidthOfText, 50, 0, kNoCharShape, 0, 0},
         {"outline head at level 3", model::HeadType::Outline, 2, kHanging, 30, 100, kNoCharShape, 30, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case in the body and in a table cell.
+    for (size_t run = 0; run < 2 * std::size(cases); ++run) {
+        const Case& c = cases[run / 2];
+        const bool in_cell = run % 2 == 1;
+        SCOPED_TRACE(std::string(c.name) + (in_cell ? ", in a table cell" : ""));
         model::HwpDocument hwp = small_document();
         model::CharShape own = hwp.doc_info.char_shapes.at(0);
         own.base_size = 1400;
@@ -126,14 +152,33 @@ TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
         if (c.type == model::HeadType::Outline) measured.doc_info.para_shapes.at(0).head_type = model::HeadType::Number;
         const auto source = text_starts(measured, p);
         ASSERT_TRUE(source);
-        hwp.sections.push_back(section_of({std::move(p)}));
+        if (in_cell) {
+            model::HwpTable table = grid_table(1, 1);
+            table.cells[0].width = 20000;
+            table.cells[0].height = 3000;
+            table.cells[0].paragraphs = {std::move(p)};
+            hwp.sections.push_back(
+                section_of({ParaBuilder().control(make_control<model::ControlKind::Table>(table)).build()}));
+        } else {
+            hwp.sections.push_back(section_of({std::move(p)}));
+        }
 
         const auto converted = through_docx(std::move(hwp));
         ASSERT_TRUE(converted) << converted.error();
         const model::HwpDocument& d = held_document(**converted);
         ASSERT_FALSE(d.sections.empty());
         ASSERT_FALSE(d.sections[0].paragraphs.empty());
-        const auto back = text_starts(d, d.sections[0].paragraphs.front());
+        const model::HwpParagraph* q = &d.sections[0].paragraphs.front();
+        if (in_cell) {
+            q = nullptr;
+            for (const model::HwpParagraph& para : d.sections[0].paragraphs)
+                for (const model::Control& control : para.controls)
+                    if (const model::HwpTable* t = control.table();
+                        t && !q && !t->cells.empty() && !t->cells[0].paragraphs.empty())
+                        q = &t->cells[0].paragraphs.front();
+            ASSERT_TRUE(q);
+        }
+        const auto back = text_starts(d, *q);
         ASSERT_TRUE(back);
         if ((c.attr & 3) == 0) EXPECT_NEAR(back->first, source->first, 0.1);
         EXPECT_NEAR(back->first - back->mark, source->first - source->mark, 0.1);
