@@ -290,8 +290,12 @@ doc::Rgb rgb_from_hwp(uint32_t color);
 // its own (the paragraph's at its last character, a style's own).
 Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props,
                                    std::optional<uint32_t> text_char_shape = std::nullopt);
-std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering);
-std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet);
+// The levels of a numbering or bullet definition; `text_char_shape` as for
+// apply_list_membership, for heads that name no char shape of their own.
+std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering,
+                                                 std::optional<uint32_t> text_char_shape = std::nullopt);
+std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet,
+                                              std::optional<uint32_t> text_char_shape = std::nullopt);
 // The word number format of an HWP number shape; decimal for the shapes
 // the word model has no format for.
 doc::NumFmt list_num_fmt(uint8_t hwp_number_shape);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/utf.h"
+#include "docx/styles/effective.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
@@ -56,6 +57,64 @@ std::string first_number_of(uint8_t number_format) {
     }
 }
 
+// What a head's box and gap come to, in points, for a head drawn at its
+// own width (bit 2 clear): `box` the number's box (width adjustment and
+// the number's size), `advance` the box and the gap, `align` where the
+// number stands in the box.
+struct HeadSpan {
+    float size = 0.0f;
+    float box = 0.0f;
+    float advance = 0.0f;
+    float align = 0.0f;
+};
+
+// The char shape a head is drawn in: its own, or for one naming none
+// `text_char_shape`, as HWP draws it.
+uint32_t head_shape_id(const HwpToWordContext& ctx, const HeadView& head, std::optional<uint32_t> text_char_shape) {
+    return head.char_shape_id < ctx.hwp.doc_info.char_shapes.size() || !text_char_shape ? head.char_shape_id
+                                                                                          : *text_char_shape;
+}
+
+std::optional<HeadSpan> head_span(const HwpToWordContext& ctx, const HeadView& head,
+                                  std::optional<uint32_t> text_char_shape) {
+    const doc::CharProps number_props = char_props_from_char_shape(ctx, head_shape_id(ctx, head, text_char_shape), 0);
+    if (!number_props.size) return std::nullopt;
+    HeadSpan s;
+    s.size = *number_props.size;
+    const float f = (head.attr & 0x10) ? 1.0f : s.size;
+    s.box = std::max(static_cast<float>(head.width_adjust) / 100.0f + s.size, 0.0f);
+    s.advance = std::max(f * static_cast<float>(head.text_offset) / 100.0f + s.box, 0.0f);
+    const doc::Justification align = level_alignment(head.attr);
+    s.align = align == doc::Justification::Center ? s.box / 2.0f : align == doc::Justification::Right ? s.box : 0.0f;
+    return s;
+}
+
+// The level's hanging indent, for a head at its own width. The paragraph
+// carries its own indents and tab stop, so a word processor never looks
+// at the level's; a reader that turns the level back into an HWP head
+// takes the gap after the number as the hanging indent less the level's
+// font size, and sets the number in a box of the font size of the text
+// it is drawn in (no width adjustment), starting where the paragraph's
+// first line starts. The hanging indent is chosen so that the gap ends
+// where HWP ends it: for a left-aligned number the text then starts where
+// HWP starts it. A centred or right-aligned number comes back further
+// right, for the first line here starts where the number stands and the
+// reader sets the number's box from there; the text moves by as much and
+// keeps its distance from the number.
+void set_level_hanging(const HwpToWordContext& ctx, const HeadView& head, std::optional<uint32_t> text_char_shape,
+                       doc::ListLevel& level) {
+    if (head.attr & 0x4) return;
+    const auto span = head_span(ctx, head, text_char_shape);
+    if (!span) return;
+    const doc::Justification align = level_alignment(head.attr);
+    const float moved = align == doc::Justification::Center ? span->size / 2.0f
+                        : align == doc::Justification::Right ? span->size
+                                                             : 0.0f;
+    const float level_size =
+        tressel::docx::effective_run_props(ctx.document.styles, std::nullopt, nullptr, level.run_props).size;
+    level.hanging = std::max(span->advance - span->align + moved - span->size + level_size, 0.0f);
+}
+
 // `label`: for a head whose box takes its text's width, the text of a first
 // item. Such a head is followed by the gap alone (the level's suffix is a
 // space: a tab would go on to the paragraph's next tab stop); a hanging head
@@ -63,16 +122,14 @@ std::string first_number_of(uint8_t number_format) {
 // own is measured in `text_char_shape`, as HWP draws it.
 void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::ParaProps& props,
                     std::optional<uint32_t> text_char_shape, std::string_view label = {}) {
-    const uint32_t shape_id = head.char_shape_id < ctx.hwp.doc_info.char_shapes.size() || !text_char_shape
-                                  ? head.char_shape_id
-                                  : *text_char_shape;
-    const doc::CharProps number_props = char_props_from_char_shape(ctx, shape_id, 0);
-    if (!number_props.size) return;
-    const float size = *number_props.size;
-    const float f = (head.attr & 0x10) ? 1.0f : size;
     const float left = props.indent_left.value_or(0.0f);
     const float first = props.indent_first.value_or(0.0f);
     if (head.attr & 0x4) {
+        const doc::CharProps number_props =
+            char_props_from_char_shape(ctx, head_shape_id(ctx, head, text_char_shape), 0);
+        if (!number_props.size) return;
+        const float size = *number_props.size;
+        const float f = (head.attr & 0x10) ? 1.0f : size;
         if (!(head.attr & 0x8) || label.empty()) return;
         const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + run_text_width(number_props, size, label), 0.0f);
         const float hang = std::max(f * static_cast<float>(head.text_offset) / 100.0f + w, 0.0f);
@@ -80,14 +137,13 @@ void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::Para
         props.indent_first = first - hang;
         return;
     }
-    const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + size, 0.0f);
-    const float d = std::max(f * static_cast<float>(head.text_offset) / 100.0f + w, 0.0f);
+    const auto span = head_span(ctx, head, text_char_shape);
+    if (!span) return;
+    const float d = span->advance;
     const float hang = (head.attr & 0x8) ? d : 0.0f;
-    const doc::Justification align = level_alignment(head.attr);
-    const float a = align == doc::Justification::Center ? w / 2.0f : align == doc::Justification::Right ? w : 0.0f;
     const float tab = d + left + first;
     props.indent_left = hang + left;
-    props.indent_first = a + (first - hang);
+    props.indent_first = span->align + (first - hang);
     std::vector<doc::TabStop> tabs = props.tabs.value_or(std::vector<doc::TabStop>{});
     std::erase_if(tabs, [&](const doc::TabStop& s) { return std::fabs(s.pos - tab) <= 0.01f; });
     tabs.push_back({tab, doc::TabAlign::Left, doc::TabLeader::None});
@@ -128,7 +184,8 @@ doc::NumFmt list_num_fmt(uint8_t shape) {
     }
 }
 
-std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering) {
+std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering,
+                                                 std::optional<uint32_t> text_char_shape) {
     std::vector<doc::ListLevel> levels;
     levels.reserve(7);
     for (size_t i = 0; i < 7; ++i) {
@@ -141,12 +198,14 @@ std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, c
         level.run_props = char_props_from_char_shape(ctx, head.char_shape_id, 0);
         level.justification = level_alignment(head.attr);
         if (head.attr & 0x4) level.suffix = doc::ListSuffix::Space;
+        set_level_hanging(ctx, head_of(head), text_char_shape, level);
         levels.push_back(std::move(level));
     }
     return levels;
 }
 
-std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet) {
+std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet,
+                                              std::optional<uint32_t> text_char_shape) {
     doc::ListLevel level = doc::default_list_level();
     // HWP keeps its symbol-font bullets at private-use code points, which a
     // word processor shows in the level's text font as an empty box: the
@@ -156,6 +215,7 @@ std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, cons
     level.run_props = char_props_from_char_shape(ctx, bullet.char_shape_id, 0);
     level.justification = level_alignment(bullet.attr);
     if (bullet.attr & 0x4) level.suffix = doc::ListSuffix::Space;
+    set_level_hanging(ctx, head_of(bullet), text_char_shape, level);
     return std::vector<doc::ListLevel>(7, level);
 }
 
@@ -184,7 +244,11 @@ Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape
     if (auto it = ctx.list_definitions.find(key); it != ctx.list_definitions.end()) {
         id = it->second;
     } else {
-        auto levels = bullet ? bullet_list_levels(ctx, di.bullets[k - 1]) : numbering_list_levels(ctx, di.numberings[k - 1]);
+        // A definition serves every paragraph naming it; the levels are
+        // measured for the first, whose text a head without a char shape
+        // of its own is drawn in.
+        auto levels = bullet ? bullet_list_levels(ctx, di.bullets[k - 1], text_char_shape)
+                             : numbering_list_levels(ctx, di.numberings[k - 1], text_char_shape);
         auto added = doc::add_list_definition(ctx.document.numbering, std::nullopt, std::move(levels));
         if (!added) return std::unexpected(edit_error_text(added.error()));
         id = *added;
