@@ -892,6 +892,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
                                 : src.row == r    ? doc::VMerge::Restart
                                                   : doc::VMerge::Continue;
             cell.props.valign = cell_valign(src.vertical_align);
+            // Vertical text (top to bottom, lines from right to left) keeps its
+            // direction; written horizontal it drew as a column of one letter a line.
+            if (src.text_direction != 0) cell.props.text_direction = doc::TextDirection::Down;
             if (src.has_margin) cell.props.margins = margins_of(src.padding);
             const auto& fills = ctx.hwp.doc_info.border_fills;
             if (src.border_fill_id != 0 && size_t{src.border_fill_id} - 1 < fills.size()) {

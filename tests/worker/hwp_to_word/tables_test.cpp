@@ -155,6 +155,7 @@ TEST(Tables, CellAndRowProperties) {
     t.cells[3].has_margin = true;
     t.cells[3].padding = {100, 200, 300, 400};
     t.cells[4].vertical_align = model::VertAlign::Bottom;
+    t.cells[5].text_direction = 1;
     Fixture fx(std::move(hwp));
     auto r = convert_table_to_word(fx.ctx, t);
     ASSERT_TRUE(r);
@@ -170,6 +171,8 @@ TEST(Tables, CellAndRowProperties) {
     // its paragraph's spacing (see RowsOfCellsWithDifferentMargins).
     EXPECT_EQ(r->rows[1].cells[0].props.margins, (doc::Quad{0.0f, 1.0f, 0.0f, 2.0f}));
     EXPECT_EQ(r->rows[1].cells[1].props.valign, doc::CellVAlign::Bottom);
+    EXPECT_EQ(r->rows[1].cells[2].props.text_direction, doc::TextDirection::Down);
+    EXPECT_EQ(r->rows[1].cells[1].props.text_direction, doc::TextDirection::Horizontal);
 
     // A floating table keeps text its outer margins away and keeps an
     // alignment that depends on the page it lands on.
