@@ -174,6 +174,8 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
         clear_guide_texts(doc.sections[s]);
         core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
         core.dirty_sections[s] = true;
+        // Their lines changed: every paragraph is measured again.
+        if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
         again = true;
     }
     if (again)

@@ -95,10 +95,23 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
 // `columns` gives, by the index of the paragraph holding the object, the
 // column of the page the paragraph starts in when that is not the first
 // column of the section's first zone (square_object_columns): the lines are
-// set in that column's piece beside the object.
+// set in that column's piece beside the object. An object set from the page
+// or the paper that reaches into the other columns of its paragraph's zone
+// on that page keeps their lines clear of it too: those that stand beside it
+// run in the piece of their column it leaves free, as the ones of its own
+// column do.
+struct NeighbourColumn {
+    text::Rect column;            // px
+    size_t para = 0, line = 0;    // the first line the column holds
+    bool before = false;          // filled before the paragraph's own column
+};
 struct HostColumn {
     text::PageAreas areas;
     text::Rect column;
+    // The first line the paragraph's own column holds, and the other columns
+    // of its zone on the page.
+    std::optional<std::pair<size_t, size_t>> first;
+    std::vector<NeighbourColumn> others;
 };
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
                                              double dpi, const std::map<size_t, int64_t>& page_ends = {},
@@ -106,7 +119,8 @@ void set_section_lines_beside_square_objects(model::Section& section, const text
 
 // The columns the paragraphs holding a square object start in, by paragraph
 // index, for those that start in a column other than the first of the
-// page's first zone.
+// page's first zone, and for those whose object, set from the page or the
+// paper, reaches into another column of their zone.
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paragraphs,
                                                    const text::PaginationResult& pages);
 

@@ -805,3 +805,88 @@ TEST(SquareWrap, LinesSpacedLessThanTheirLettersAreDrawnWhereTheyWereComposed) {
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A document whose file stores no lines, in two columns: one-word filler
+// paragraphs, then a paragraph holding a square object set from the page or
+// the paper (or from its column), and long paragraphs after it.
+model::HwpDocument two_column_document(Object object, int fillers, model::HorzRelTo from, int32_t offset,
+                                       int32_t width, bool boxed_text = false) {
+    model::HwpDocument doc = document_near_foot(object, fillers);
+    auto& paras = doc.sections[0].paragraphs;
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(two));
+    paras[0].char_offsets = {};
+    for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+    paras[0].char_count += 8;
+    model::CommonObjAttr& cm = object_common(doc, size_t(fillers));
+    cm.horz_rel_to = from;
+    cm.horz_align = model::HorzAlign::Left;
+    cm.horizontal_offset = uint32_t(offset);
+    cm.width = uint32_t(width);
+    if (model::HwpTable* t = paras[size_t(fillers)].controls[0].table()) t->cells[0].width = width;
+    if (boxed_text) {
+        model::DrawingObjAttr* d = paras[size_t(fillers)].controls[0].shape()->drawing();
+        d->text_box.emplace();
+        model::HwpParagraph text = words_paragraph(0);
+        text.text = "boxed text";
+        for (uint32_t n = 0; n < text.text.size(); ++n) text.char_offsets.push_back(n);
+        text.char_count = uint32_t(text.text.size() + 1);
+        d->text_box->paragraphs.push_back(std::move(text));
+    }
+    return doc;
+}
+
+// A square object set from the page or the paper whose paragraph starts in
+// the second column: the lines of the first column, laid out before the
+// object was met, keep clear of it where it reaches into that column, as do
+// those of its own column; one whose paragraph starts in the first column
+// keeps the second column's lines clear of it too. Every line is drawn once
+// inside the body, none over the object, and the lines beside it run in the
+// piece of their column it leaves free.
+TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClearOfIt) {
+    struct ColumnCase {
+        const char* name;
+        Object object;
+        int fillers;  // 50 start the object's paragraph at the top of the second column
+        model::HorzRelTo from;
+        int32_t offset, width;
+        bool boxed_text = false;
+    };
+    using enum Object;
+    using enum model::HorzRelTo;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    for (const ColumnCase& c :
+         {ColumnCase{"picture across both columns", Picture, 50, Page, kQuarter, kHalf},
+          ColumnCase{"picture across both columns, set lower", Picture, 62, Page, kQuarter, kHalf},
+          ColumnCase{"picture from the paper", Picture, 58, Paper, 8504 + kQuarter, kHalf},
+          ColumnCase{"drawing across both columns", Box, 54, Page, kQuarter, kHalf},
+          ColumnCase{"text box across both columns", Box, 60, Page, kQuarter, kHalf, true},
+          ColumnCase{"table from the paper", Table, 52, Paper, 8504 + kQuarter, kHalf},
+          ColumnCase{"picture from the first column into the second", Picture, 10, Page, kQuarter, kHalf},
+          ColumnCase{"table from the first column into the second", Table, 14, Paper, 8504 + kQuarter, kHalf}}) {
+        auto core = load_model(two_column_document(c.object, c.fillers, c.from, c.offset, c.width, c.boxed_text),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_FALSE(objects.empty()) << c.name;
+        const layout::BoundingBox& o = objects.front();
+        // The lines of each column the object crosses run beside it there.
+        const double gap = (px(kColumn) - 2 * px(kHalf)) / 2;
+        std::map<int, size_t> beside;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.page != 0 || d.box.y + d.box.height <= o.y + 0.5 || d.box.y >= o.y + o.height - 0.5) continue;
+            beside[d.box.x + d.box.width <= kBodyX + px(kHalf) + gap + 0.5 ? 0 : 1] += 1;
+        }
+        for (const int column : {0, 1})
+            if (o.x < kBodyX + (column + 1) * (px(kHalf) + gap) && o.x + o.width > kBodyX + column * (px(kHalf) + gap))
+                EXPECT_GT(beside[column], 2u) << c.name << ", column " << column;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
