@@ -323,7 +323,7 @@ std::optional<int64_t> column_top_on_stack(const std::vector<model::HwpParagraph
 // its own column's, and the others' in the order of `others`.
 struct ZoneTops {
     int64_t own = 0;
-    std::vector<std::optional<int64_t>> others;
+    std::vector<int64_t> others;
 };
 
 std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras, const HostColumn& host,
@@ -331,8 +331,16 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
     if (!host.first || host.others.empty()) return std::nullopt;
     const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
     if (!own) return std::nullopt;
+    const model::HwpParagraph& first = paras[host.first->first];
+    const int64_t at = first.line_segs[std::min(host.first->second, first.line_segs.size() - 1)].vertical_pos;
     ZoneTops tops{*own, {}};
-    for (const NeighbourColumn& n : host.others) tops.others.push_back(column_top_on_stack(paras, {n.para, n.line}, styles, dpi));
+    // The other columns start as far from the paragraph's own as they did
+    // where the pages were cut, less their first paragraph's spacing before.
+    for (const NeighbourColumn& n : host.others) {
+        int64_t top = at + n.offset;
+        if (n.line == 0 && n.para < paras.size()) top -= spacing_before_of(paras[n.para], styles, dpi);
+        tops.others.push_back(top);
+    }
     return tops;
 }
 
@@ -382,15 +390,15 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
         const auto [top, bottom] = object_band(c, *cm, y0, styles, dpi);
         for (size_t m = 0; m < host.others.size(); ++m) {
             const NeighbourColumn& n = host.others[m];
-            if (n.before != before || !tops.others[m]) continue;
+            if (n.before != before) continue;
             const auto piece = free_piece_in(c, *cm, host.areas, host.column, n.column, dpi);
             if (!piece) continue;
-            const int64_t start = *tops.others[m];
+            const int64_t start = tops.others[m];
             // The column ends where the next one starts, and at its foot.
             int64_t end = start + hwp(n.column.height, dpi);
             if (tops.own > start) end = std::min(end, tops.own);
-            for (const auto& t : tops.others)
-                if (t && *t > start) end = std::min(end, *t);
+            for (const int64_t t : tops.others)
+                if (t > start) end = std::min(end, t);
             const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
             const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
             if (!(b > t)) continue;
@@ -409,10 +417,14 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
 int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                    const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi) {
     if (std::ranges::none_of(host.others, [](const NeighbourColumn& n) { return n.before; })) return 0;
-    const std::vector<model::HwpParagraph> unset = paras;
+    // Setting them again starts from the lines as they stand now.
+    std::vector<std::vector<model::LineSeg>> unset;
+    unset.reserve(paras.size());
+    for (const model::HwpParagraph& q : paras) unset.push_back(q.line_segs);
     int64_t shift = 0;
     for (int round = 0; round < 4; ++round) {
-        if (round > 0) paras = unset;
+        if (round > 0)
+            for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
         const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, true, shift);
         if (grown == shift) break;
         shift = grown;
@@ -448,7 +460,7 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         // lines clear of it first, as they push the paragraph down.
         std::optional<ZoneTops> tops;
         if (composed && host != columns.end()) tops = zone_tops(paras, host->second, styles, dpi);
-        const int64_t earlier = tops ? set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi) : 0;
+        if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi);
         model::HwpParagraph& p = paras[i];
         const int64_t y0 = p.line_segs.front().vertical_pos;
         const int64_t extent = objects_extent(p);
@@ -459,17 +471,8 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
         const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, page_end);
         if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, page_end);
-        // Then the columns filled after it. They start where the pages were
-        // cut: the first lines they held then stand lower by what the columns
-        // before the paragraph's own gained since.
-        if (tops) {
-            if (std::optional<ZoneTops> after = zone_tops(paras, host->second, styles, dpi)) {
-                after->own = tops->own;
-                for (std::optional<int64_t>& t : after->others)
-                    if (t) *t -= earlier;
-                set_neighbour_columns_beside(paras, i, host->second, *after, styles, dpi, false, 0);
-            }
-        }
+        // Then the columns filled after it.
+        if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, false, 0);
         if (!set || composed) continue;
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
         if (delta == 0) continue;
@@ -518,13 +521,21 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
                     }
                 if (!square || column.column_index >= areas.columns.size()) continue;
                 HostColumn host{areas, areas.columns[column.column_index], first_line(column), {}};
-                if (from_page)
+                const auto at = [&](std::pair<size_t, size_t> line) -> std::optional<int64_t> {
+                    if (line.first >= paras.size() || line.second >= paras[line.first].line_segs.size())
+                        return std::nullopt;
+                    return paras[line.first].line_segs[line.second].vertical_pos;
+                };
+                const std::optional<int64_t> own = host.first ? at(*host.first) : std::nullopt;
+                if (from_page && own)
                     for (size_t k = zone_from; k < zone_to; ++k) {
                         const text::ColumnContent& other = page.columns[k];
                         const auto first = first_line(other);
                         if (k == ci || !first || other.column_index >= areas.columns.size()) continue;
+                        const std::optional<int64_t> top = at(*first);
+                        if (!top) continue;
                         host.others.push_back(NeighbourColumn{areas.columns[other.column_index], first->first,
-                                                              first->second, k < ci});
+                                                              first->second, k < ci, *top - *own});
                     }
                 if (column.column_index == 0 && !column.zone_areas && host.others.empty()) continue;
                 out.emplace(i, std::move(host));

@@ -104,6 +104,9 @@ struct NeighbourColumn {
     text::Rect column;            // px
     size_t para = 0, line = 0;    // the first line the column holds
     bool before = false;          // filled before the paragraph's own column
+    // How far that line stood below the first line of the paragraph's own
+    // column on the stack the pages were cut from (HWPUNIT).
+    int64_t offset = 0;
 };
 struct HostColumn {
     text::PageAreas areas;
