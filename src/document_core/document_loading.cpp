@@ -136,7 +136,9 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     for (size_t s = 0; s < doc.sections.size(); ++s)
         if (const auto& paras = doc.sections[s].paragraphs;
             lines_composed_here(paras) && std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-                return std::ranges::any_of(p.controls, [](const model::Control& c) { return square_set_object(c); });
+                return std::ranges::any_of(p.controls, [](const model::Control& c) {
+                    return square_set_object(c) || page_set_object(c);
+                });
             }))
             unset[s] = paras;
     for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);

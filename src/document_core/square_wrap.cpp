@@ -167,7 +167,7 @@ namespace {
 // paragraph's) when it is set from the column or the paragraph.
 std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c, const model::CommonObjAttr& cm,
                                                          const text::PageAreas& areas, const text::Rect& own,
-                                                         const text::Rect& col, double dpi) {
+                                                         const text::Rect& col, double dpi, bool* inside = nullptr) {
     // The object across the column, margins included, in HWPUNIT. A table
     // set from the page is drawn against the column it stands in.
     double rx = own.x, rw = own.width;
@@ -190,6 +190,7 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c
     const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
     const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
     if (right <= 0 || left >= col_w) return std::nullopt;  // beside the column, not in it
+    if (inside) *inside = true;
     // The wider free piece; none when neither holds a few letters.
     int64_t a = 0, b = std::min(left, col_w);
     if (col_w - right > b) {
@@ -297,6 +298,19 @@ bool set_from_page(const model::CommonObjAttr& cm) {
     return cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper;
 }
 
+}  // namespace
+
+const model::CommonObjAttr* page_set_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
+        cm->vert_align != model::VertAlign::Top || !set_from_page(*cm) ||
+        (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+        return nullptr;
+    return cm;
+}
+
+namespace {
+
 int64_t spacing_before_of(const model::HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
     if (p.para_shape_id >= styles.para_styles.size()) return 0;
     const double v = styles.para_styles[p.para_shape_id].spacing_before;
@@ -372,6 +386,42 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
     return grown;
 }
 
+// Moves the composed lines of the paragraphs [from, to) from the first one
+// that stands in the band [top, bottom) of the stack on below the band: the
+// line above it in its column (at or below `start`) takes the room in its
+// spacing, and the lines after it move down with it. Nothing moves when that
+// line stands at the column's top. Returns how far they moved.
+int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
+                               int64_t bottom, int64_t start) {
+    for (size_t k = from; k < to && k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        if (q.line_segs.empty() || !q.line_segs_reflowed) continue;
+        if (lines_end(q) <= top || q.line_segs.front().vertical_pos >= bottom) continue;
+        size_t n = 0;
+        while (n < q.line_segs.size() &&
+               int64_t(q.line_segs[n].vertical_pos) + q.line_segs[n].line_height <= top)
+            ++n;
+        if (n == q.line_segs.size() || q.line_segs[n].vertical_pos >= bottom) continue;
+        if (!runs_beside_square_object(q)) return 0;
+        model::LineSeg* above = n > 0 ? &q.line_segs[n - 1] : nullptr;
+        for (size_t b = k; !above && b-- > from;) {
+            model::HwpParagraph& prev = paras[b];
+            if (prev.line_segs.empty()) continue;
+            if (prev.line_segs_reflowed && prev.line_segs.back().vertical_pos >= start) above = &prev.line_segs.back();
+            break;
+        }
+        if (!above) return 0;
+        const int64_t d = bottom - q.line_segs[n].vertical_pos;
+        if (d <= 0) return 0;
+        above->line_spacing = int32_t(std::clamp<int64_t>(int64_t(above->line_spacing) + d, INT32_MIN, INT32_MAX));
+        for (size_t m = n; m < q.line_segs.size(); ++m)
+            q.line_segs[m].vertical_pos = int32_t(std::clamp<int64_t>(int64_t(q.line_segs[m].vertical_pos) + d, 0, INT32_MAX));
+        move_lines_after(paras, k, d, true);
+        return d;
+    }
+    return 0;
+}
+
 // Sets the lines of the columns of host paragraph i's zone other than its
 // own, those filled before it (`before`) or after it, beside its objects set
 // from the page or the paper that reach into them. The host is taken to
@@ -385,14 +435,15 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
     for (const model::Control& c : paras[i].controls) {
-        const model::CommonObjAttr* cm = square_object(c);
-        if (!cm || !set_from_page(*cm)) continue;
+        const model::CommonObjAttr* cm = page_set_object(c);
+        if (!cm) continue;
         const auto [top, bottom] = object_band(c, *cm, y0, styles, dpi);
         for (size_t m = 0; m < host.others.size(); ++m) {
             const NeighbourColumn& n = host.others[m];
             if (n.before != before) continue;
-            const auto piece = free_piece_in(c, *cm, host.areas, host.column, n.column, dpi);
-            if (!piece) continue;
+            bool inside = false;
+            const auto piece = free_piece_in(c, *cm, host.areas, host.column, n.column, dpi, &inside);
+            if (!inside) continue;
             const int64_t start = tops.others[m];
             // The column ends where the next one starts, and at its foot.
             int64_t end = start + hwp(n.column.height, dpi);
@@ -402,8 +453,12 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
             const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
             if (!(b > t)) continue;
-            grown += set_column_lines_beside(paras, before ? 0 : i + 1, before ? i : paras.size(), *piece,
-                                             hwp(n.column.width, dpi), t, b, styles, dpi);
+            const size_t from = before ? 0 : i + 1, to = before ? i : paras.size();
+            // No text beside it: the lines go below it.
+            if (!piece || cm->text_wrap != model::TextWrap::Square)
+                grown += set_column_lines_below(paras, from, to, t, b, start);
+            else
+                grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi);
         }
     }
     return grown;
@@ -440,7 +495,7 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
-                   return square_object(c) != nullptr;
+                   return square_object(c) != nullptr || page_set_object(c) != nullptr;
                });
     });
     if (!any) return;
@@ -514,12 +569,11 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
                 if (const auto* part = item.get_if<text::PageItem::PartialParagraph>(); part && part->start_line > 0)
                     continue;
                 bool square = false, from_page = false;
-                for (const model::Control& c : paras[i].controls)
-                    if (const model::CommonObjAttr* cm = square_object(c)) {
-                        square = true;
-                        from_page = from_page || set_from_page(*cm);
-                    }
-                if (!square || column.column_index >= areas.columns.size()) continue;
+                for (const model::Control& c : paras[i].controls) {
+                    square = square || square_object(c);
+                    from_page = from_page || page_set_object(c);
+                }
+                if ((!square && !from_page) || column.column_index >= areas.columns.size()) continue;
                 HostColumn host{areas, areas.columns[column.column_index], first_line(column), {}};
                 const auto at = [&](std::pair<size_t, size_t> line) -> std::optional<int64_t> {
                     if (line.first >= paras.size() || line.second >= paras[line.first].line_segs.size())

@@ -33,6 +33,11 @@ namespace drel::core {
 // its paragraph and has a size; null for any other control.
 const model::CommonObjAttr* square_set_object(const model::Control& c);
 
+// The placement of a picture, drawing object or table set square or top and
+// bottom from its paragraph's top and across the page or the paper, that
+// may reach into the columns around its paragraph's; null for any other.
+const model::CommonObjAttr* page_set_object(const model::Control& c);
+
 // The object's outer margin on `side` (left, right, top, bottom), HWPUNIT:
 // a table's own outer margins, else the placement's.
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side);

@@ -849,7 +849,8 @@ model::HwpDocument two_column_document(Object object, int fillers, model::HorzRe
 // those of its own column; one whose paragraph starts in the first column
 // keeps the second column's lines clear of it too. Every line is drawn once
 // inside the body, none over the object, and the lines beside it run in the
-// piece of their column it leaves free.
+// piece of their column it leaves free; beside a top-and-bottom object, or
+// in a column it leaves no room in, they go below it.
 TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClearOfIt) {
     struct ColumnCase {
         const char* name;
@@ -858,10 +859,13 @@ TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClea
         model::HorzRelTo from;
         int32_t offset, width;
         bool boxed_text = false;
+        model::TextWrap wrap = model::TextWrap::Square;
+        uint16_t columns = 2;
     };
     using enum Object;
     using enum model::HorzRelTo;
     constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    constexpr auto kTopAndBottom = model::TextWrap::TopAndBottom, kSquare = model::TextWrap::Square;
     for (const ColumnCase& c :
          {ColumnCase{"picture across both columns", Picture, 50, Page, kQuarter, kHalf},
           ColumnCase{"picture across both columns, set lower", Picture, 62, Page, kQuarter, kHalf},
@@ -870,15 +874,26 @@ TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClea
           ColumnCase{"text box across both columns", Box, 60, Page, kQuarter, kHalf, true},
           ColumnCase{"table from the paper", Table, 52, Paper, 8504 + kQuarter, kHalf},
           ColumnCase{"picture from the first column into the second", Picture, 10, Page, kQuarter, kHalf},
-          ColumnCase{"table from the first column into the second", Table, 14, Paper, 8504 + kQuarter, kHalf}}) {
-        auto core = load_model(two_column_document(c.object, c.fillers, c.from, c.offset, c.width, c.boxed_text),
-                               SourceFormat::Hwpx);
+          ColumnCase{"table from the first column into the second", Table, 14, Paper, 8504 + kQuarter, kHalf},
+          // No text beside it: the lines of the other columns go below it.
+          ColumnCase{"top and bottom picture, set lower", Picture, 62, Page, kQuarter, kHalf, false, kTopAndBottom},
+          ColumnCase{"top and bottom box from the first column into the second", Box, 10, Page, kQuarter, kHalf,
+                     false, kTopAndBottom},
+          ColumnCase{"picture over the whole middle column", Picture, 130, Page, kColumn / 8, kColumn * 3 / 4, false,
+                     kSquare, 3},
+          ColumnCase{"picture from the first column over the others", Picture, 40, Page, kColumn / 8,
+                     kColumn * 3 / 4, false, kSquare, 3}}) {
+        model::HwpDocument doc = two_column_document(c.object, c.fillers, c.from, c.offset, c.width, c.boxed_text);
+        doc.sections[0].paragraphs[0].controls[0].column_def()->column_count = c.columns;
+        object_common(doc, size_t(c.fillers)).text_wrap = c.wrap;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         expect_sound_pages(*core, c.name);
         const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
         ASSERT_FALSE(objects.empty()) << c.name;
         const layout::BoundingBox& o = objects.front();
         // The lines of each column the object crosses run beside it there.
+        if (c.wrap != kSquare || c.columns != 2) continue;
         const double gap = (px(kColumn) - 2 * px(kHalf)) / 2;
         std::map<int, size_t> beside;
         for (const DrawnLine& d : drawn_lines(*core)) {
