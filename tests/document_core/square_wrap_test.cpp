@@ -892,6 +892,15 @@ TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClea
         const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
         ASSERT_FALSE(objects.empty()) << c.name;
         const layout::BoundingBox& o = objects.front();
+        // Saved as HWPX and read back, the lines stand where they were drawn
+        // (the test's table is too bare to be written).
+        if (c.object != Table) {
+            auto saved = save_hwpx(*core);
+            ASSERT_TRUE(saved) << c.name;
+            auto back = load_document(std::span<const uint8_t>(saved->bytes));
+            ASSERT_TRUE(back) << c.name;
+            EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        }
         // The lines of each column the object crosses run beside it there.
         if (c.wrap != kSquare || c.columns != 2) continue;
         const double gap = (px(kColumn) - 2 * px(kHalf)) / 2;
@@ -900,9 +909,11 @@ TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClea
             if (d.page != 0 || d.box.y + d.box.height <= o.y + 0.5 || d.box.y >= o.y + o.height - 0.5) continue;
             beside[d.box.x + d.box.width <= kBodyX + px(kHalf) + gap + 0.5 ? 0 : 1] += 1;
         }
-        for (const int column : {0, 1})
-            if (o.x < kBodyX + (column + 1) * (px(kHalf) + gap) && o.x + o.width > kBodyX + column * (px(kHalf) + gap))
+        for (const int column : {0, 1}) {
+            if (o.x < kBodyX + (column + 1) * (px(kHalf) + gap) && o.x + o.width > kBodyX + column * (px(kHalf) + gap)) {
                 EXPECT_GT(beside[column], 2u) << c.name << ", column " << column;
+            }
+        }
     }
 }
 
