@@ -136,7 +136,9 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     for (size_t s = 0; s < doc.sections.size(); ++s)
         if (const auto& paras = doc.sections[s].paragraphs;
             lines_composed_here(paras) && std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-                return std::ranges::any_of(p.controls, [](const model::Control& c) { return square_set_object(c); });
+                return std::ranges::any_of(p.controls, [](const model::Control& c) {
+                    return square_set_object(c) || page_set_object(c);
+                });
             }))
             unset[s] = paras;
     for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);
@@ -174,6 +176,8 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
         clear_guide_texts(doc.sections[s]);
         core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
         core.dirty_sections[s] = true;
+        // Their lines changed: every paragraph is measured again.
+        if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
         again = true;
     }
     if (again)

@@ -159,12 +159,19 @@ bool runs_beside_square_object(const model::HwpParagraph& q) {
            });
 }
 
-std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Control& c, const model::CommonObjAttr& cm,
-                                                             const text::PageAreas& areas, const text::Rect& col,
-                                                             double dpi) {
-    // The object across the column, margins included, in HWPUNIT.
-    double rx = col.x, rw = col.width;
-    if (cm.horz_rel_to == model::HorzRelTo::Page) {
+namespace {
+
+// The wider of the pieces of column `col` (px) left and right of the square
+// object `cm` of control `c`, its outer margins included, in HWPUNIT from the
+// column's left edge; the object placed against column `own` (its
+// paragraph's) when it is set from the column or the paragraph.
+std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c, const model::CommonObjAttr& cm,
+                                                         const text::PageAreas& areas, const text::Rect& own,
+                                                         const text::Rect& col, double dpi, bool* inside = nullptr) {
+    // The object across the column, margins included, in HWPUNIT. A table
+    // set from the page is drawn against the column it stands in.
+    double rx = own.x, rw = own.width;
+    if (cm.horz_rel_to == model::HorzRelTo::Page && !c.table()) {
         rx = areas.body_area.x;
         rw = areas.body_area.width;
     } else if (cm.horz_rel_to == model::HorzRelTo::Paper) {
@@ -183,6 +190,7 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
     const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
     const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
     if (right <= 0 || left >= col_w) return std::nullopt;  // beside the column, not in it
+    if (inside) *inside = true;
     // The wider free piece; none when neither holds a few letters.
     int64_t a = 0, b = std::min(left, col_w);
     if (col_w - right > b) {
@@ -191,6 +199,14 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
     }
     if (b - a < 2400) return std::nullopt;
     return std::pair{a, b};
+}
+
+}  // namespace
+
+std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Control& c, const model::CommonObjAttr& cm,
+                                                             const text::PageAreas& areas, const text::Rect& col,
+                                                             double dpi) {
+    return free_piece_in(c, cm, areas, col, col, dpi);
 }
 
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
@@ -276,6 +292,201 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
     }
 }
 
+// An object set across the page or the paper, not from its column or
+// paragraph: it may reach into the other columns of its zone.
+bool set_from_page(const model::CommonObjAttr& cm) {
+    return cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper;
+}
+
+}  // namespace
+
+const model::CommonObjAttr* page_set_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
+        cm->vert_align != model::VertAlign::Top || !set_from_page(*cm) ||
+        (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+        return nullptr;
+    return cm;
+}
+
+namespace {
+
+int64_t spacing_before_of(const model::HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
+    if (p.para_shape_id >= styles.para_styles.size()) return 0;
+    const double v = styles.para_styles[p.para_shape_id].spacing_before;
+    return v > 0 ? int64_t{base::round_i32(v * 7200.0 / dpi)} : 0;
+}
+
+// Where on the section's stack a column starts whose first line is line
+// `first.second` of paragraph `first.first`: that line's place, less the
+// paragraph's spacing before when it is the paragraph's first (a column's
+// top keeps it).
+std::optional<int64_t> column_top_on_stack(const std::vector<model::HwpParagraph>& paras,
+                                           std::pair<size_t, size_t> first, const text::ResolvedStyleSet& styles,
+                                           double dpi) {
+    if (first.first >= paras.size()) return std::nullopt;
+    const model::HwpParagraph& p = paras[first.first];
+    if (p.line_segs.empty() || !p.line_segs_reflowed) return std::nullopt;
+    const size_t line = std::min(first.second, p.line_segs.size() - 1);
+    int64_t top = p.line_segs[line].vertical_pos;
+    if (line == 0) top -= spacing_before_of(p, styles, dpi);
+    return top;
+}
+
+// The stack positions the columns of a host's zone start at on its page:
+// its own column's, and the others' in the order of `others`.
+struct ZoneTops {
+    int64_t own = 0;
+    std::vector<int64_t> others;
+};
+
+std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras, const HostColumn& host,
+                                  const text::ResolvedStyleSet& styles, double dpi) {
+    if (!host.first || host.others.empty()) return std::nullopt;
+    const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
+    if (!own) return std::nullopt;
+    const model::HwpParagraph& first = paras[host.first->first];
+    const int64_t at = first.line_segs[std::min(host.first->second, first.line_segs.size() - 1)].vertical_pos;
+    ZoneTops tops{*own, {}};
+    // The other columns start as far from the paragraph's own as they did
+    // where the pages were cut, less their first paragraph's spacing before.
+    for (const NeighbourColumn& n : host.others) {
+        int64_t top = at + n.offset;
+        if (n.line == 0 && n.para < paras.size()) top -= spacing_before_of(paras[n.para], styles, dpi);
+        tops.others.push_back(top);
+    }
+    return tops;
+}
+
+// Sets the composed lines of the paragraphs [from, to) that stand in the
+// band [top, bottom) of the stack in the piece of a column `col_w` wide
+// (HWPUNIT) beside an object; the lines after each paragraph set again move
+// with its end. Paragraphs holding objects of their own, and lines already
+// set in a narrower piece, are left alone. Returns how much longer the
+// paragraphs got.
+int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
+                                std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
+                                const text::ResolvedStyleSet& styles, double dpi) {
+    int64_t grown = 0;
+    for (size_t k = from; k < to && k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        if (q.line_segs.empty() || !q.line_segs_reflowed || !runs_beside_square_object(q)) continue;
+        const int64_t end = lines_end(q);
+        if (end <= top || q.line_segs.front().vertical_pos >= bottom) continue;
+        const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
+        if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& seg) {
+                return int64_t(seg.segment_width) < wide - 75;
+            }))
+            continue;
+        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi)) continue;
+        const int64_t d = lines_end(q) - end;
+        if (d != 0) move_lines_after(paras, k, d, true);
+        grown += d;
+    }
+    return grown;
+}
+
+// Moves the composed lines of the paragraphs [from, to) from the first one
+// that stands in the band [top, bottom) of the stack on below the band: the
+// line above it in its column (at or below `start`) takes the room in its
+// spacing, and the lines after it move down with it. Nothing moves when that
+// line stands at the column's top. Returns how far they moved.
+int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
+                               int64_t bottom, int64_t start) {
+    for (size_t k = from; k < to && k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        if (q.line_segs.empty() || !q.line_segs_reflowed) continue;
+        if (lines_end(q) <= top || q.line_segs.front().vertical_pos >= bottom) continue;
+        size_t n = 0;
+        while (n < q.line_segs.size() &&
+               int64_t(q.line_segs[n].vertical_pos) + q.line_segs[n].line_height <= top)
+            ++n;
+        if (n == q.line_segs.size() || q.line_segs[n].vertical_pos >= bottom) continue;
+        if (!runs_beside_square_object(q)) return 0;
+        model::LineSeg* above = n > 0 ? &q.line_segs[n - 1] : nullptr;
+        for (size_t b = k; !above && b-- > from;) {
+            model::HwpParagraph& prev = paras[b];
+            if (prev.line_segs.empty()) continue;
+            if (prev.line_segs_reflowed && prev.line_segs.back().vertical_pos >= start) above = &prev.line_segs.back();
+            break;
+        }
+        if (!above) return 0;
+        const int64_t d = bottom - q.line_segs[n].vertical_pos;
+        if (d <= 0) return 0;
+        above->line_spacing = int32_t(std::clamp<int64_t>(int64_t(above->line_spacing) + d, INT32_MIN, INT32_MAX));
+        for (size_t m = n; m < q.line_segs.size(); ++m)
+            q.line_segs[m].vertical_pos = int32_t(std::clamp<int64_t>(int64_t(q.line_segs[m].vertical_pos) + d, 0, INT32_MAX));
+        move_lines_after(paras, k, d, true);
+        return d;
+    }
+    return 0;
+}
+
+// Sets the lines of the columns of host paragraph i's zone other than its
+// own, those filled before it (`before`) or after it, beside its objects set
+// from the page or the paper that reach into them. The host is taken to
+// stand `shift` lower in its column than it does on the stack (the lines of
+// the columns before it that run beside the object push it down). Returns
+// how much longer those columns' paragraphs got.
+int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
+                                     const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
+                                     bool before, int64_t shift) {
+    if (paras[i].line_segs.empty()) return 0;
+    const int64_t y0 = paras[i].line_segs.front().vertical_pos;
+    int64_t grown = 0;
+    for (const model::Control& c : paras[i].controls) {
+        const model::CommonObjAttr* cm = page_set_object(c);
+        if (!cm) continue;
+        const auto [top, bottom] = object_band(c, *cm, y0, styles, dpi);
+        for (size_t m = 0; m < host.others.size(); ++m) {
+            const NeighbourColumn& n = host.others[m];
+            if (n.before != before) continue;
+            bool inside = false;
+            const auto piece = free_piece_in(c, *cm, host.areas, host.column, n.column, dpi, &inside);
+            if (!inside) continue;
+            const int64_t start = tops.others[m];
+            // The column ends where the next one starts, and at its foot.
+            int64_t end = start + hwp(n.column.height, dpi);
+            if (tops.own > start) end = std::min(end, tops.own);
+            for (const int64_t t : tops.others)
+                if (t > start) end = std::min(end, t);
+            const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
+            const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
+            if (!(b > t)) continue;
+            const size_t from = before ? 0 : i + 1, to = before ? i : paras.size();
+            // No text beside it: the lines go below it.
+            if (!piece || cm->text_wrap != model::TextWrap::Square)
+                grown += set_column_lines_below(paras, from, to, t, b, start);
+            else
+                grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi);
+        }
+    }
+    return grown;
+}
+
+// The lines of the columns filled before host paragraph i's set beside its
+// objects: the lines they gain push the host down its column, and its
+// object with it, so they are set again until the object stands where they
+// were set beside it.
+// Returns how much longer they got.
+int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
+                                   const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi) {
+    if (std::ranges::none_of(host.others, [](const NeighbourColumn& n) { return n.before; })) return 0;
+    // Setting them again starts from the lines as they stand now.
+    std::vector<std::vector<model::LineSeg>> unset;
+    unset.reserve(paras.size());
+    for (const model::HwpParagraph& q : paras) unset.push_back(q.line_segs);
+    int64_t shift = 0;
+    for (int round = 0; round < 4; ++round) {
+        if (round > 0)
+            for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
+        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, true, shift);
+        if (grown == shift) break;
+        shift = grown;
+    }
+    return shift;
+}
+
 }  // namespace
 
 void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
@@ -284,7 +495,7 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
-                   return square_object(c) != nullptr;
+                   return square_object(c) != nullptr || page_set_object(c) != nullptr;
                });
     });
     if (!any) return;
@@ -296,22 +507,28 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     // object's own that start beside it run beside it too.
     const bool composed = lines_composed_here(paras);
     for (size_t i = 0; i < paras.size(); ++i) {
+        if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
+        // The column the paragraph starts in.
+        const auto host = columns.find(i);
+        // An object set from the page reaching into the other columns of
+        // the zone: the columns filled before the paragraph's own keep their
+        // lines clear of it first, as they push the paragraph down.
+        std::optional<ZoneTops> tops;
+        if (composed && host != columns.end()) tops = zone_tops(paras, host->second, styles, dpi);
+        if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi);
         model::HwpParagraph& p = paras[i];
-        if (!p.line_segs_reflowed || p.line_segs.empty()) continue;
         const int64_t y0 = p.line_segs.front().vertical_pos;
         const int64_t extent = objects_extent(p);
         const int64_t before = std::max(lines_end(p) - y0, extent);
         std::optional<int64_t> page_end;
         if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
-        // The column the paragraph starts in.
-        const auto host = columns.find(i);
         const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
         const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
-        if (!set_composed_lines_beside_square_objects(p, in, col, styles, dpi, page_end)) continue;
-        if (composed) {
-            set_following_beside(paras, i, in, col, styles, dpi, page_end);
-            continue;
-        }
+        const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, page_end);
+        if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, page_end);
+        // Then the columns filled after it.
+        if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, false, 0);
+        if (!set || composed) continue;
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
         if (delta == 0) continue;
         // The composed paragraphs stacked below it move with its end, up to
@@ -324,21 +541,60 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
                                                    const text::PaginationResult& pages) {
     std::map<size_t, HostColumn> out;
     std::set<size_t> seen;
+    // The first line a column holds: (paragraph, line).
+    const auto first_line = [](const text::ColumnContent& column) -> std::optional<std::pair<size_t, size_t>> {
+        for (const text::PageItem& item : column.items) {
+            if (item.get_if<text::PageItem::Shape>()) continue;
+            const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+            return std::pair{item.para_index(), part ? part->start_line : size_t{0}};
+        }
+        return std::nullopt;
+    };
     for (const text::PageContent& page : pages.pages)
-        for (const text::ColumnContent& column : page.columns)
+        for (size_t ci = 0; ci < page.columns.size(); ++ci) {
+            const text::ColumnContent& column = page.columns[ci];
+            const text::PageAreas& areas = column.zone_areas ? *column.zone_areas : page.areas;
+            // The other columns of its zone on the page.
+            const auto same_zone = [&](const text::ColumnContent& other) {
+                return other.zone_areas.has_value() == column.zone_areas.has_value() &&
+                       other.zone_y_offset == column.zone_y_offset;
+            };
+            size_t zone_from = ci, zone_to = ci + 1;
+            while (zone_from > 0 && same_zone(page.columns[zone_from - 1])) --zone_from;
+            while (zone_to < page.columns.size() && same_zone(page.columns[zone_to])) ++zone_to;
             for (const text::PageItem& item : column.items) {
                 if (item.get_if<text::PageItem::Shape>()) continue;
                 const size_t i = item.para_index();
                 if (i >= paras.size() || !seen.insert(i).second) continue;
                 if (const auto* part = item.get_if<text::PageItem::PartialParagraph>(); part && part->start_line > 0)
                     continue;
-                if (!std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return square_object(c); }))
-                    continue;
-                const text::PageAreas& areas = column.zone_areas ? *column.zone_areas : page.areas;
-                if ((column.column_index == 0 && !column.zone_areas) || column.column_index >= areas.columns.size())
-                    continue;
-                out.emplace(i, HostColumn{areas, areas.columns[column.column_index]});
+                bool square = false, from_page = false;
+                for (const model::Control& c : paras[i].controls) {
+                    square = square || square_object(c);
+                    from_page = from_page || page_set_object(c);
+                }
+                if ((!square && !from_page) || column.column_index >= areas.columns.size()) continue;
+                HostColumn host{areas, areas.columns[column.column_index], first_line(column), {}};
+                const auto at = [&](std::pair<size_t, size_t> line) -> std::optional<int64_t> {
+                    if (line.first >= paras.size() || line.second >= paras[line.first].line_segs.size())
+                        return std::nullopt;
+                    return paras[line.first].line_segs[line.second].vertical_pos;
+                };
+                const std::optional<int64_t> own = host.first ? at(*host.first) : std::nullopt;
+                if (from_page && own)
+                    for (size_t k = zone_from; k < zone_to; ++k) {
+                        const text::ColumnContent& other = page.columns[k];
+                        const auto first = first_line(other);
+                        if (k == ci || !first || other.column_index >= areas.columns.size()) continue;
+                        const std::optional<int64_t> top = at(*first);
+                        if (!top) continue;
+                        host.others.push_back(NeighbourColumn{areas.columns[other.column_index], first->first,
+                                                              first->second, k < ci, *top - *own});
+                    }
+                if (column.column_index == 0 && !column.zone_areas && host.others.empty()) continue;
+                out.emplace(i, std::move(host));
             }
+        }
     return out;
 }
 

@@ -33,6 +33,11 @@ namespace drel::core {
 // its paragraph and has a size; null for any other control.
 const model::CommonObjAttr* square_set_object(const model::Control& c);
 
+// The placement of a picture, drawing object or table set square or top and
+// bottom from its paragraph's top and across the page or the paper, that
+// may reach into the columns around its paragraph's; null for any other.
+const model::CommonObjAttr* page_set_object(const model::Control& c);
+
 // The object's outer margin on `side` (left, right, top, bottom), HWPUNIT:
 // a table's own outer margins, else the placement's.
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side);
@@ -95,10 +100,26 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
 // `columns` gives, by the index of the paragraph holding the object, the
 // column of the page the paragraph starts in when that is not the first
 // column of the section's first zone (square_object_columns): the lines are
-// set in that column's piece beside the object.
+// set in that column's piece beside the object. An object set from the page
+// or the paper that reaches into the other columns of its paragraph's zone
+// on that page keeps their lines clear of it too: those that stand beside it
+// run in the piece of their column it leaves free, as the ones of its own
+// column do.
+struct NeighbourColumn {
+    text::Rect column;            // px
+    size_t para = 0, line = 0;    // the first line the column holds
+    bool before = false;          // filled before the paragraph's own column
+    // How far that line stood below the first line of the paragraph's own
+    // column on the stack the pages were cut from (HWPUNIT).
+    int64_t offset = 0;
+};
 struct HostColumn {
     text::PageAreas areas;
     text::Rect column;
+    // The first line the paragraph's own column holds, and the other columns
+    // of its zone on the page.
+    std::optional<std::pair<size_t, size_t>> first;
+    std::vector<NeighbourColumn> others;
 };
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
                                              double dpi, const std::map<size_t, int64_t>& page_ends = {},
@@ -106,7 +127,8 @@ void set_section_lines_beside_square_objects(model::Section& section, const text
 
 // The columns the paragraphs holding a square object start in, by paragraph
 // index, for those that start in a column other than the first of the
-// page's first zone.
+// page's first zone, and for those whose object, set from the page or the
+// paper, reaches into another column of their zone.
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paragraphs,
                                                    const text::PaginationResult& pages);
 

@@ -4,6 +4,8 @@
 // and are drawn there, as stored lines beside such an object are.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -24,6 +26,7 @@
 #include "renderer/layout/render_tree.h"
 #include "renderer/layout/render_tree_dump.h"
 #include "renderer/pagination/pagination_fixtures.h"
+#include "support/hwpx_package.h"
 
 namespace drel::core {
 namespace {
@@ -801,6 +804,215 @@ TEST(SquareWrap, LinesSpacedLessThanTheirLettersAreDrawnWhereTheyWereComposed) {
                 << fixed << ", line " << d.line;
         }
     }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A document whose file stores no lines, in two columns: one-word filler
+// paragraphs, then a paragraph holding a square object set from the page or
+// the paper (or from its column), and long paragraphs after it.
+model::HwpDocument two_column_document(Object object, int fillers, model::HorzRelTo from, int32_t offset,
+                                       int32_t width, bool boxed_text = false) {
+    model::HwpDocument doc = document_near_foot(object, fillers);
+    auto& paras = doc.sections[0].paragraphs;
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(two));
+    paras[0].char_offsets = {};
+    for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+    paras[0].char_count += 8;
+    model::CommonObjAttr& cm = object_common(doc, size_t(fillers));
+    cm.horz_rel_to = from;
+    cm.horz_align = model::HorzAlign::Left;
+    cm.horizontal_offset = uint32_t(offset);
+    cm.width = uint32_t(width);
+    if (model::HwpTable* t = paras[size_t(fillers)].controls[0].table()) t->cells[0].width = width;
+    if (boxed_text) {
+        model::DrawingObjAttr* d = paras[size_t(fillers)].controls[0].shape()->drawing();
+        d->text_box.emplace();
+        model::HwpParagraph text = words_paragraph(0);
+        text.text = "boxed text";
+        for (uint32_t n = 0; n < text.text.size(); ++n) text.char_offsets.push_back(n);
+        text.char_count = uint32_t(text.text.size() + 1);
+        d->text_box->paragraphs.push_back(std::move(text));
+    }
+    return doc;
+}
+
+// A square object set from the page or the paper whose paragraph starts in
+// the second column: the lines of the first column, laid out before the
+// object was met, keep clear of it where it reaches into that column, as do
+// those of its own column; one whose paragraph starts in the first column
+// keeps the second column's lines clear of it too. Every line is drawn once
+// inside the body, none over the object, and the lines beside it run in the
+// piece of their column it leaves free; beside a top-and-bottom object, or
+// in a column it leaves no room in, they go below it.
+TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClearOfIt) {
+    struct ColumnCase {
+        const char* name;
+        Object object;
+        int fillers;  // 50 start the object's paragraph at the top of the second column
+        model::HorzRelTo from;
+        int32_t offset, width;
+        bool boxed_text = false;
+        model::TextWrap wrap = model::TextWrap::Square;
+        uint16_t columns = 2;
+    };
+    using enum Object;
+    using enum model::HorzRelTo;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    constexpr auto kTopAndBottom = model::TextWrap::TopAndBottom, kSquare = model::TextWrap::Square;
+    for (const ColumnCase& c :
+         {ColumnCase{"picture across both columns", Picture, 50, Page, kQuarter, kHalf},
+          ColumnCase{"picture across both columns, set lower", Picture, 62, Page, kQuarter, kHalf},
+          ColumnCase{"picture from the paper", Picture, 58, Paper, 8504 + kQuarter, kHalf},
+          ColumnCase{"drawing across both columns", Box, 54, Page, kQuarter, kHalf},
+          ColumnCase{"text box across both columns", Box, 60, Page, kQuarter, kHalf, true},
+          ColumnCase{"table from the paper", Table, 52, Paper, 8504 + kQuarter, kHalf},
+          ColumnCase{"picture from the first column into the second", Picture, 10, Page, kQuarter, kHalf},
+          ColumnCase{"table from the first column into the second", Table, 14, Paper, 8504 + kQuarter, kHalf},
+          // No text beside it: the lines of the other columns go below it.
+          ColumnCase{"top and bottom picture, set lower", Picture, 62, Page, kQuarter, kHalf, false, kTopAndBottom},
+          ColumnCase{"top and bottom box from the first column into the second", Box, 10, Page, kQuarter, kHalf,
+                     false, kTopAndBottom},
+          ColumnCase{"picture over the whole middle column", Picture, 130, Page, kColumn / 8, kColumn * 3 / 4, false,
+                     kSquare, 3},
+          ColumnCase{"picture from the first column over the others", Picture, 40, Page, kColumn / 8,
+                     kColumn * 3 / 4, false, kSquare, 3}}) {
+        model::HwpDocument doc = two_column_document(c.object, c.fillers, c.from, c.offset, c.width, c.boxed_text);
+        doc.sections[0].paragraphs[0].controls[0].column_def()->column_count = c.columns;
+        object_common(doc, size_t(c.fillers)).text_wrap = c.wrap;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_FALSE(objects.empty()) << c.name;
+        const layout::BoundingBox& o = objects.front();
+        // Saved as HWPX and read back, the lines stand where they were drawn
+        // (the test's table is too bare to be written).
+        if (c.object != Table) {
+            auto saved = save_hwpx(*core);
+            ASSERT_TRUE(saved) << c.name;
+            auto back = load_document(std::span<const uint8_t>(saved->bytes));
+            ASSERT_TRUE(back) << c.name;
+            EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        }
+        // The lines of each column the object crosses run beside it there.
+        if (c.wrap != kSquare || c.columns != 2) continue;
+        const double gap = (px(kColumn) - 2 * px(kHalf)) / 2;
+        std::map<int, size_t> beside;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.page != 0 || d.box.y + d.box.height <= o.y + 0.5 || d.box.y >= o.y + o.height - 0.5) continue;
+            beside[d.box.x + d.box.width <= kBodyX + px(kHalf) + gap + 0.5 ? 0 : 1] += 1;
+        }
+        for (const int column : {0, 1}) {
+            if (o.x < kBodyX + (column + 1) * (px(kHalf) + gap) && o.x + o.width > kBodyX + column * (px(kHalf) + gap)) {
+                EXPECT_GT(beside[column], 2u) << c.name << ", column " << column;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// An object set from its column or paragraph that reaches over into the next
+// column takes no room from that column: its lines run across it as
+// composed.
+TEST(SquareWrap, ComposedLinesOfTheNextColumnKeepTheirWidthBesideAnObjectSetFromItsColumn) {
+    using enum model::HorzRelTo;
+    for (const model::HorzRelTo from : {Column, Para}) {
+        auto core = load_model(two_column_document(Object::Picture, 10, from, kColumn / 4, kColumn / 2),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u);
+        const double second = kBodyX + px(kColumn) / 2;  // about where the second column starts
+        ASSERT_GT(objects[0].x + objects[0].width, second + 20.0);
+        size_t in_second = 0;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.page != 0 || d.box.x < second) continue;
+            ++in_second;
+            EXPECT_GT(d.box.width, px(kColumn) / 2 - 20.0) << "paragraph " << d.para << " line " << d.line;
+        }
+        EXPECT_GT(in_second, 20u);
+    }
+}
+
+// The same read from an HWPX file that stores no lines: a text box set
+// square from the page across both columns, its paragraph in the second
+// column below the top.
+TEST(SquareWrap, LinesOfAFileWithoutLinesKeepClearOfATextBoxSetFromThePageInTheColumnBefore) {
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\"/>"
+        "</hh:charProperties><hh:paraProperties itemCnt=\"1\"><hh:paraPr id=\"0\">"
+        "<hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "</hh:paraProperties></hh:refList></hh:head>";
+    const auto para = [](const std::string& runs) { return "<hp:p paraPrIDRef=\"0\">" + runs + "</hp:p>"; };
+    const auto text = [](const std::string& t) { return "<hp:run charPrIDRef=\"0\"><hp:t>" + t + "</hp:t></hp:run>"; };
+    std::string words;
+    for (int i = 0; i < 300; ++i) words += "word ";
+    constexpr int w = kColumn / 2, h = kObjectHeight;
+    const std::string box = fmt::format(
+        "<hp:run charPrIDRef=\"0\"><hp:rect id=\"6001\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"SQUARE\" "
+        "textFlow=\"BOTH_SIDES\" lock=\"0\" instid=\"6501\" ratio=\"0\"><hp:offset x=\"0\" y=\"0\"/>"
+        "<hp:orgSz width=\"{0}\" height=\"{1}\"/><hp:curSz width=\"{0}\" height=\"{1}\"/>"
+        "<hp:lineShape color=\"#000000\" width=\"33\" style=\"SOLID\"/>"
+        "<hp:drawText lastWidth=\"{0}\" name=\"\" editable=\"0\"><hp:subList id=\"\" textDirection=\"HORIZONTAL\" "
+        "lineWrap=\"BREAK\" vertAlign=\"TOP\">{2}</hp:subList>"
+        "<hp:textMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+        "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"{0}\" y=\"0\"/><hc:pt2 x=\"{0}\" y=\"{1}\"/><hc:pt3 x=\"0\" y=\"{1}\"/>"
+        "<hp:sz width=\"{0}\" widthRelTo=\"ABSOLUTE\" height=\"{1}\" heightRelTo=\"ABSOLUTE\" protect=\"0\"/>"
+        "<hp:pos treatAsChar=\"0\" affectLSpacing=\"0\" flowWithText=\"1\" allowOverlap=\"0\" holdAnchorAndSO=\"0\" "
+        "vertRelTo=\"PARA\" horzRelTo=\"PAGE\" vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" "
+        "horzOffset=\"{3}\"/><hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:rect><hp:t/></hp:run>",
+        w, h, para(text("boxed text")), kColumn / 4);
+    std::string section =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" xmlns:hc=\"urn:c\">"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
+        "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"5668\" header=\"0\" footer=\"0\" "
+        "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:ctrl><hp:colPr id=\"\" type=\"NEWSPAPER\" layout=\"LEFT\" "
+        "colCount=\"2\" sameSz=\"1\" sameGap=\"1134\"/></hp:ctrl><hp:t>word</hp:t></hp:run></hp:p>";
+    for (int i = 0; i < 61; ++i) section += para(text("word"));
+    section += para(box + text("host host")) + para(text(words)) + para(text(words)) + "</hs:sec>";
+    auto core = load_document(std::span<const uint8_t>(drel::testing::one_section_hwpx(header, section)));
+    ASSERT_TRUE(core);
+    const auto& paras = core->document.sections[0].paragraphs;
+    ASSERT_EQ(paras.size(), 65u);
+    ASSERT_TRUE(paras[62].controls.size() == 1 && paras[62].controls[0].shape());
+    // Every line drawn once inside the body, none over the box or its text.
+    size_t lines = 0;
+    for (const auto& p : paras) lines += p.line_segs.size();
+    const std::vector<DrawnLine> drawn = drawn_lines(*core);
+    std::map<std::pair<size_t, size_t>, int> times;
+    for (const DrawnLine& d : drawn) ++times[{d.para, d.line}];
+    EXPECT_EQ(times.size(), lines);
+    const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+    ASSERT_EQ(objects.size(), 1u);
+    const layout::BoundingBox& o = objects[0];
+    ASSERT_LT(o.x, kBodyX + px(kColumn) / 2 - 10.0);  // it reaches into the first column
+    ASSERT_GT(o.x + o.width, kBodyX + px(kColumn) / 2 + 10.0);  // and the second
+    ASSERT_GT(o.y, kBodyY + 50.0);
+    size_t beside = 0;
+    for (const DrawnLine& d : drawn) {
+        EXPECT_EQ((times[{d.para, d.line}]), 1) << "paragraph " << d.para << " line " << d.line;
+        EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << "paragraph " << d.para << " line " << d.line;
+        if (d.page != 0) continue;
+        const bool across = d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                            d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5;
+        EXPECT_FALSE(across) << "paragraph " << d.para << " line " << d.line << " runs over the box";
+        beside += d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                  d.box.x + d.box.width <= o.x + 0.5;
+    }
+    EXPECT_GT(beside, 2u);  // the first column's lines run left of it
 }
 
 }  // namespace

@@ -26,6 +26,39 @@ bool composed_beside_earlier_object(const SectionContext& ctx, size_t p) {
     return false;
 }
 
+bool composed_beside_page_object(const LayoutEngine& engine, const SectionContext& ctx, size_t p,
+                                 const BoundingBox& column) {
+    const model::HwpParagraph* para = ctx.paragraph(p);
+    if (!para || !para->line_segs_reflowed || para->line_segs.empty() || !(column.width > 0.0)) return false;
+    const auto holds = [](const model::HwpParagraph& q) {
+        return std::any_of(q.controls.begin(), q.controls.end(), [](const model::Control& c) {
+            const model::CommonObjAttr* cm = text::ir::square_placed(c);
+            return cm && (cm->horz_rel_to == model::HorzRelTo::Page || cm->horz_rel_to == model::HorzRelTo::Paper);
+        });
+    };
+    // The page's columns, each as tall as this one.
+    const double columns = std::max(1.0, std::round(engine.current_page_width / column.width));
+    const double reach = (columns + 1.0) * column.height * 7200.0 / engine.dpi;
+    const int64_t start = para->line_segs.front().vertical_pos;
+    for (size_t q = p + 1; q < ctx.paragraphs.size(); ++q) {
+        const model::HwpParagraph& next = ctx.paragraphs[q];
+        if (!next.line_segs_reflowed) break;
+        if (next.line_segs.empty()) continue;
+        const int64_t top = next.line_segs.front().vertical_pos;
+        if (top < start || double(top - start) > reach) break;  // on another page
+        if (holds(next)) return true;
+    }
+    for (size_t q = p; q-- > 0;) {
+        const model::HwpParagraph& prev = ctx.paragraphs[q];
+        if (!prev.line_segs_reflowed) break;
+        if (prev.line_segs.empty()) continue;
+        const int64_t top = prev.line_segs.front().vertical_pos;
+        if (top > start || double(start - top) > reach) break;
+        if (holds(prev)) return true;
+    }
+    return false;
+}
+
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                              const BodyParagraphRequest& r) {
     if (r.composed) {
@@ -37,7 +70,8 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.expected_segment_width = r.column_width_hwpunit;
         opt.source = r.paragraph;
         opt.follow_stored_segments = r.follow_stored_segments;
-        opt.composed_beside_earlier_object = composed_beside_earlier_object(ctx, r.para_index);
+        opt.composed_beside_earlier_object = composed_beside_earlier_object(ctx, r.para_index) ||
+                                             composed_beside_page_object(engine, ctx, r.para_index, r.column);
         opt.keep_spacing_at_top = true;
         opt.keep_clear = r.keep_clear;
         opt.bin_data = ctx.bin_data;

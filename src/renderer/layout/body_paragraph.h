@@ -29,6 +29,15 @@ struct BodyParagraphRequest {
 // the one that holds such an object, p starts above the object's foot.
 bool composed_beside_earlier_object(const SectionContext& ctx, size_t p);
 
+// Whether drel may have composed the lines of body paragraph `p`, laid out in
+// `column`, beside a square object set from the page or the paper that
+// another paragraph holds on the same page: an object that reaches into the
+// columns around its own, whose lines drel set in the piece it leaves free.
+// The paragraph holding it stands near p on the section's stack, within the
+// page's columns.
+bool composed_beside_page_object(const LayoutEngine& engine, const SectionContext& ctx, size_t p,
+                                 const BoundingBox& column);
+
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                              const BodyParagraphRequest& request);
 

@@ -553,7 +553,8 @@ private:
         opt.expected_segment_width = st.width_hwp;
         opt.bin_data = ctx_.bin_data;
         opt.keep_spacing_at_top = true;
-        opt.composed_beside_earlier_object = composed_beside_earlier_object(ctx_, p);
+        opt.composed_beside_earlier_object =
+            composed_beside_earlier_object(ctx_, p) || composed_beside_page_object(engine_, ctx_, p, st.box);
         return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
     }
 
