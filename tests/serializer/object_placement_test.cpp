@@ -2,6 +2,12 @@
 // every kind that shares the object control header (tables, pictures,
 // drawing objects, text boxes, equations, OLE objects) comes back with the
 // placement it was given, and the page draws as before.
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
