@@ -300,7 +300,9 @@ TEST(ObjectPlacement, EveryKindComesBackFromHwp5WhereItWasPlaced) {
                 if (loss.kind != "image rotation") losses += loss.kind + "; ";
             EXPECT_EQ(losses, std::string(close ? "close text wrap; " : "") + (relative ? "relative height; " : ""));
             // Drawn where the source draws it, with the text around it.
-            if (!close && !relative) EXPECT_EQ(drawn_boxes(*core), drawn_boxes(*back));
+            if (!close && !relative) {
+                EXPECT_EQ(drawn_boxes(*core), drawn_boxes(*back));
+            }
         }
 }
 
