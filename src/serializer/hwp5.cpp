@@ -272,7 +272,15 @@ struct ObjectLosses {
     size_t picture_outlines = 0;   // a picture border drawn outside or inside its frame
     size_t picture_links = 0;      // a link target on a picture
     size_t picture_shadows = 0;    // a picture's shadow effect
+    size_t close_wraps = 0;        // text wrapped tight to the object or through it (written as square)
+    size_t relative_heights = 0;   // a height taken from the column or the paragraph (read back as absolute)
 };
+
+void note_placement(const model::CommonObjAttr& c, ObjectLosses& n) {
+    n.close_wraps += c.text_wrap == model::TextWrap::Tight || c.text_wrap == model::TextWrap::Through ? 1 : 0;
+    n.relative_heights +=
+        c.height_rel_to == model::SizeRelTo::Column || c.height_rel_to == model::SizeRelTo::Para ? 1 : 0;
+}
 
 void note_picture(const model::Picture& pic, ObjectLosses& n) {
     n.image_turns += pic.component.rotate_image ? 1 : 0;
@@ -297,8 +305,18 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
     ObjectLosses n;
     auto visit = [&](const model::HwpParagraph& p) {
         for (const auto& c : p.controls) {
-            if (const auto* pic = c.picture()) note_picture(*pic, n);
-            else if (const auto* shape = c.shape()) note_shape(*shape, n);
+            // The members of a group are placed by the group: only its own placement is written.
+            if (const auto* pic = c.picture()) {
+                note_placement(pic->common, n);
+                note_picture(*pic, n);
+            } else if (const auto* shape = c.shape()) {
+                note_placement(shape->common(), n);
+                note_shape(*shape, n);
+            } else if (const auto* table = c.table()) {
+                note_placement(table->common, n);
+            } else if (const auto* eq = c.equation()) {
+                note_placement(eq->common, n);
+            }
         }
     };
     for (const auto& s : doc.sections) {
@@ -314,6 +332,12 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
          "picture(s) draw their border outside or inside the frame; the HWP 5 picture record has no place for it");
     lose(n.picture_links, "picture link", "picture(s) carry a link target; HWP 5 has no place for it");
     lose(n.picture_shadows, "picture shadow", "picture(s) carry a shadow effect; HWP 5 has no place for it");
+    lose(n.close_wraps, "close text wrap",
+         "object(s) let the text run tight to them or through them; HWP 5 has no code for it and they are written "
+         "with square wrapping");
+    lose(n.relative_heights, "relative height",
+         "object(s) take their height from the column or the paragraph; HWP 5 has no code for it and the height "
+         "reads back as an absolute one");
 }
 
 }  // namespace

@@ -223,6 +223,51 @@ TEST(Hwp5Writer, ValuesWithoutAnHwp5PlaceAreNamed) {
          }),
          ""},
         {"plain picture", picture([](model::Picture&) {}), ""},
+        // Text wrapping and height references the object word has no code for.
+        {"table wrapped tight",
+         [](model::HwpParagraph& p) {
+             model::HwpTable t;
+             t.common.text_wrap = model::TextWrap::Tight;
+             p.controls.push_back(Control::make<ControlKind::Table>(std::move(t)));
+         },
+         "close text wrap: 1 object(s) let the text run tight to them or through them; HWP 5 has no code for it and "
+         "they are written with square wrapping"},
+        {"rectangle wrapped through",
+         [](model::HwpParagraph& p) {
+             model::RectangleShape r;
+             r.common.text_wrap = model::TextWrap::Through;
+             p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{r}));
+         },
+         "close text wrap: 1 object(s) let the text run tight to them or through them; HWP 5 has no code for it and "
+         "they are written with square wrapping"},
+        {"picture as high as part of its column",
+         picture([](model::Picture& p) { p.common.height_rel_to = model::SizeRelTo::Column; }),
+         "relative height: 1 object(s) take their height from the column or the paragraph; HWP 5 has no code for it "
+         "and the height reads back as an absolute one"},
+        {"equation as high as part of its paragraph",
+         [](model::HwpParagraph& p) {
+             model::Equation e;
+             e.common.height_rel_to = model::SizeRelTo::Para;
+             p.controls.push_back(Control::make<ControlKind::Equation>(std::move(e)));
+         },
+         "relative height: 1 object(s) take their height from the column or the paragraph; HWP 5 has no code for it "
+         "and the height reads back as an absolute one"},
+        {"height relative to the page, wrapped behind the text",
+         picture([](model::Picture& p) {
+             p.common.height_rel_to = model::SizeRelTo::Page;
+             p.common.text_wrap = model::TextWrap::BehindText;
+         }),
+         ""},
+        {"member of a group wrapped tight (the group places it)",
+         [](model::HwpParagraph& p) {
+             model::GroupShape g;
+             model::RectangleShape r;
+             r.common.text_wrap = model::TextWrap::Tight;
+             g.children.push_back(model::ShapeObject{r});
+             g.children.push_back(model::ShapeObject{model::RectangleShape{}});
+             p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{std::move(g)}));
+         },
+         ""},
     };
     for (const auto& c : cases) {
         model::HwpDocument doc = small_document();
