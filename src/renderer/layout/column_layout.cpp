@@ -1439,6 +1439,13 @@ private:
             double yp = layout_floating_picture(engine_, tree_, column, *pic, para_box, st.box, geo_.body, paper, ctx_,
                                                 alignment, anchor, p, c);
             if (cm.text_wrap == TextWrap::BehindText) send_behind(column, before, cm.z_order);
+            // A picture behind or in front of the text, or one set down from the
+            // page, takes no room in the flow: drawn after its paragraph's lines,
+            // it must not take the cursor back up over them.
+            const bool takes_no_room = cm.text_wrap == TextWrap::BehindText ||
+                                       cm.text_wrap == TextWrap::InFrontOfText ||
+                                       cm.vert_rel_to != model::VertRelTo::Para;
+            if (takes_no_room) yp = std::max(yp, st.cursor);
             if (cm.horz_rel_to == model::HorzRelTo::Column) {
                 double w = object_size_px(engine_, cm, st.box, geo_.body, paper).first;
                 double left = place_in_span(st.box.x, st.box.width, w, engine_.px(cm.horizontal_offset),

@@ -1,0 +1,89 @@
+// A picture that takes no room in the flow (behind or in front of the text,
+// or set down from the page) in a file that stores no line positions: the
+// paragraph after it starts below its paragraph's own lines, however the
+// picture is set across.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
+#include "support/hwpx_package.h"
+
+namespace drel {
+namespace {
+
+using layout::RenderNode;
+using layout::RenderNodeKind;
+
+std::vector<uint8_t> package(const std::string& body) {
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\"/>"
+        "</hh:charProperties><hh:paraProperties itemCnt=\"1\">"
+        "<hh:paraPr id=\"0\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "</hh:paraProperties></hh:refList></hh:head>";
+    const std::string section =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" "
+        "xmlns:hc=\"urn:c\">" +
+        body + "</hs:sec>";
+    return testing::one_section_hwpx(header, section);
+}
+
+std::string picture(const std::string& wrap, const std::string& vert, const std::string& horz) {
+    return fmt::format(
+        "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"{0}\" textFlow=\"BOTH_SIDES\">"
+        "<hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"8000\" height=\"6000\"/>"
+        "<hp:curSz width=\"8000\" height=\"6000\"/>"
+        "<hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"8000\" y=\"0\"/><hc:pt2 x=\"8000\" y=\"6000\"/>"
+        "<hc:pt3 x=\"0\" y=\"6000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+        "<hp:sz width=\"8000\" widthRelTo=\"ABSOLUTE\" height=\"6000\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"{1}\" horzRelTo=\"{2}\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:pic>",
+        wrap, vert, horz);
+}
+
+std::string para(const std::string& inner) {
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+}
+
+void text_lines(const RenderNode& n, std::vector<layout::BoundingBox>& out) {
+    if (n.is(RenderNodeKind::TextLine)) out.push_back(n.bbox);
+    for (const RenderNode& c : n.children) text_lines(c, out);
+}
+
+TEST(FloatingPictureCursor, TheNextParagraphStartsBelowTheLinesOfAPictureThatTakesNoRoom) {
+    const std::string sec =
+        "<hp:secPr><hp:pagePr width=\"59528\" height=\"84188\"><hp:margin left=\"8504\" right=\"8504\" "
+        "top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" gutter=\"0\"/></hp:pagePr></hp:secPr>";
+    struct Case {
+        const char* wrap;
+        const char* vert;
+        const char* horz;
+    };
+    for (const Case c : {Case{"IN_FRONT_OF_TEXT", "PARA", "COLUMN"}, Case{"BEHIND_TEXT", "PARA", "COLUMN"},
+                         Case{"IN_FRONT_OF_TEXT", "PARA", "PARA"}, Case{"BEHIND_TEXT", "PARA", "PARA"},
+                         Case{"SQUARE", "PAPER", "COLUMN"}}) {
+        const std::string body = para(sec + "<hp:t>First paragraph</hp:t>" + picture(c.wrap, c.vert, c.horz)) +
+                                 para("<hp:t>Second paragraph</hp:t>") + para("<hp:t>Third paragraph</hp:t>");
+        auto core = core::load_document(package(body));
+        ASSERT_TRUE(core.has_value()) << c.wrap;
+        auto tree = core::build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.wrap;
+        std::vector<layout::BoundingBox> lines;
+        text_lines(tree->root, lines);
+        ASSERT_EQ(lines.size(), 3u) << c.wrap << " " << c.vert << " " << c.horz;
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].y, lines[i - 1].y + lines[i - 1].height - 0.5)
+                << c.wrap << " " << c.vert << " " << c.horz << ": line " << i << " over the one above";
+    }
+}
+
+}  // namespace
+}  // namespace drel
