@@ -1382,7 +1382,10 @@ private:
             if (m && it.start_row > 0 && it.start_row < m->row_offsets.size() && !m->row_offsets.empty())
                 extra = m->row_offsets[it.start_row] - m->row_offsets[0];
             if (it.is_continuation) extra += std::max(it.split_start_content_offset, 0.0);
-            lay_wrapped(column, st, p, y0, st.cursor, extra);
+            // Lines composed here that flow on past the table's foot (or stand
+            // clear of a table set in a margin) are drawn as pagination placed
+            // them.
+            lay_wrapped(column, st, p, y0, st.cursor, extra, para->line_segs_reflowed);
         }
     }
 

@@ -113,7 +113,10 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
         if (!p || p->line_segs.empty()) continue;
         const double y = engine.px(double(int64_t(p->line_segs.front().vertical_pos) - host_pos)) - r.extra_offset +
                          r.object_top;
-        if (y < r.object_top - 1.0 || y >= r.object_end) continue;
+        // Lines drel composed keep the places pagination gave them, also
+        // those standing below the object's foot (a table set in a margin
+        // ends above them all); stored ones are drawn only beside it.
+        if (y < r.object_top - 1.0 || (y >= r.object_end && !(r.lines_below && p->line_segs_reflowed))) continue;
         if (w->has_content) {
             const text::ComposedParagraph* cp = ctx.composed_of(w->para_index);
             BodyParagraphRequest req;
