@@ -875,7 +875,9 @@ void compose_built_document(model::HwpDocument& document) {
         stack_list(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
         const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {
-            return std::ranges::any_of(p.controls, [](const model::Control& c) { return square_object(c) != nullptr; });
+            return std::ranges::any_of(p.controls, [](const model::Control& c) {
+                return square_object(c) != nullptr || page_set_object(c) != nullptr;
+            });
         });
         if (square) stacked[i] = s.paragraphs;
         set_beside_square_objects(s, st);
@@ -887,15 +889,23 @@ void compose_built_document(model::HwpDocument& document) {
     // An object whose paragraph starts near a page's foot stands on that
     // page: the lines that went on to the next page do not run beside it.
     // Those sections are set beside their objects again with the objects
-    // kept to their pages, and laid out again.
+    // kept to their pages, and laid out again. So are those whose objects
+    // stand in a later column, or are set from the page and reach into the
+    // other columns: the lines of each column are set in the piece of it
+    // the object leaves free.
     bool again = false;
     for (size_t s = 0; s < document.sections.size(); ++s) {
         if (!stacked[s]) continue;
         const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
                                                                       laid->pagination[s], styles, 96.0);
-        if (ends.empty()) continue;
+        const std::map<size_t, HostColumn> columns =
+            square_object_columns(document.sections[s].paragraphs, laid->pagination[s]);
+        if (ends.empty() && columns.empty()) continue;
         document.sections[s].paragraphs = std::move(*stacked[s]);
-        set_beside_square_objects(document.sections[s], st, ends);
+        if (columns.empty())
+            set_beside_square_objects(document.sections[s], st, ends);
+        else
+            set_section_lines_beside_square_objects(document.sections[s], styles, 96.0, ends, columns);
         again = true;
     }
     if (again) {

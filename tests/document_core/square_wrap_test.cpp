@@ -18,6 +18,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
+#include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
@@ -1013,6 +1014,49 @@ TEST(SquareWrap, LinesOfAFileWithoutLinesKeepClearOfATextBoxSetFromThePageInTheC
                   d.box.x + d.box.width <= o.x + 0.5;
     }
     EXPECT_GT(beside, 2u);  // the first column's lines run left of it
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// The same two-column documents built by a conversion (as from a DOCX file)
+// and given the lines drel composes for them before they are written: an
+// object set from the page or the paper crossing both columns keeps the
+// lines of each column clear of it, also those of the columns laid out
+// after its paragraph's. Written as HWPX and read back, every line is drawn
+// once inside the body and none over the object.
+TEST(SquareWrap, LinesOfABuiltDocumentInColumnsKeepClearOfAnObjectSetFromThePage) {
+    struct BuiltCase {
+        const char* name;
+        Object object;
+        int fillers;
+        int32_t offset, width;
+        bool boxed_text = false;
+        model::TextWrap wrap = model::TextWrap::Square;
+    };
+    using enum Object;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    for (const BuiltCase& c :
+         {BuiltCase{"picture across both columns", Picture, 50, kQuarter, kHalf},
+          BuiltCase{"picture across both columns, set lower", Picture, 62, kQuarter, kHalf},
+          BuiltCase{"text box across both columns", Box, 60, kQuarter, kHalf, true},
+          BuiltCase{"picture from the first column into the second", Picture, 10, kQuarter, kHalf},
+          BuiltCase{"top and bottom box from the first column into the second", Box, 10, kQuarter, kHalf, false,
+                    model::TextWrap::TopAndBottom}}) {
+        model::HwpDocument doc = two_column_document(c.object, c.fillers, model::HorzRelTo::Page, c.offset, c.width,
+                                                     c.boxed_text);
+        object_common(doc, size_t(c.fillers)).text_wrap = c.wrap;
+        compose_built_document(doc);
+        auto built = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(built) << c.name;
+        auto saved = save_hwpx(*built);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        expect_sound_pages(*back, c.name);
+    }
 }
 
 }  // namespace
