@@ -328,11 +328,20 @@ private:
                                double extra, double sb2, double z, double c0);
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                      double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes);
+    void push_text_notes(size_t i);
     void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
     void move_table(size_t i, size_t k, double height);
     void place_moved_tables();
-    void place_lines(size_t i, size_t s);
+    void place_lines(size_t i, size_t s, size_t end = SIZE_MAX, bool spacings = true);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
+    // The height the notes of table k's cells not placed yet add to the
+    // page's (the separator or the spacing before each counted).
+    double table_cell_notes_height(size_t i, size_t k, const HwpTable& t) const;
+    // The notes in the text of paragraph i that go on with the lines
+    // holding their references (drel composed its lines around a block
+    // table): they are set with those lines, not with the controls.
+    std::vector<LineNote> text_notes(size_t i) const;
+    bool defers_text_notes(size_t i) const;
     double tac_table_block_height(size_t i, double h);
     void adjust_for_inline_tables(size_t i, double h, double c0);
 
@@ -1730,6 +1739,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     block_tables_height_ = 0.0;
     moved_in_para_ = false;
+    const bool defer_notes = defers_text_notes(i);
     // The column the paragraph starts in. Objects that float (not treat-as-char)
     // belong to the page of their anchor: when a table of the paragraph ran on
     // into later columns, the objects after it still stand with the paragraph's
@@ -1778,9 +1788,16 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             place_object(k, eq->common.treat_as_char);
         } else if (const model::Note* n = ir::footnote(c)) {
             FootnoteRef ref = FootnoteRef::Body{i, k, n->number};
-            if (!note_placed(i, ref)) push_footnote(std::move(ref), *n);
+            if (!defer_notes && !note_placed(i, ref)) push_footnote(std::move(ref), *n);
         }
     }
+    // Notes of lines the table's placement did not set go on here.
+    if (defer_notes)
+        for (size_t k = 0; k < p.controls.size(); ++k)
+            if (const model::Note* n = ir::footnote(p.controls[k])) {
+                FootnoteRef ref = FootnoteRef::Body{i, k, n->number};
+                if (!note_placed(i, ref)) push_footnote(std::move(ref), *n);
+            }
 }
 
 bool Paginator::follow_composed_host(size_t i) {
@@ -2086,7 +2103,11 @@ void Paginator::table_cell_footnotes(size_t i, size_t k, const HwpTable& t) {
             for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
                 if (const model::Note* n = ir::footnote(cps[cp].controls[cc])) {
                     FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, n->number};
-                    if (!note_placed(i, ref)) push_footnote(std::move(ref), *n);
+                    if (note_placed(i, ref)) continue;
+                    push_footnote(ref, *n);
+                    if (notes_placed_para_ != i) notes_placed_.clear();
+                    notes_placed_para_ = i;
+                    notes_placed_.push_back(std::move(ref));
                 }
     }
 }
@@ -2160,7 +2181,20 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
                 }
     if (fn_count > 0 && first_footnote_pending_) fn += fn_separator_;
     if (fn_count > 0) fn += fn_between_ * double(first_footnote_pending_ ? fn_count - 1 : fn_count);
-    const double fn_total = footnote_height_ + fn;
+    // Notes referenced in the paragraph's text stand with lines set with the
+    // table (below it, or its first piece's text): the table keeps their
+    // room.
+    double text_fn = 0.0;
+    if (defers_text_notes(i)) {
+        bool first = first_footnote_pending_ && fn_count == 0;
+        for (size_t ci = 0; ci < p.controls.size(); ++ci)
+            if (const model::Note* n = ir::footnote(p.controls[ci]);
+                n && !note_placed(i, FootnoteRef::Body{i, ci, n->number})) {
+                text_fn += (first ? fn_separator_ : fn_between_) + footnote_height_of(*n);
+                first = false;
+            }
+    }
+    const double fn_total = footnote_height_ + fn + text_fn;
     const double avail_t =
         std::max(body_height() - fn_total - (fn_total > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
     // In a paragraph drel composed, the notes stand on the page of their
@@ -2321,6 +2355,9 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // The table's top stands its offset below the paragraph's top (the
         // text lines of the paragraph do not push it further, as the stored
         // layout shows); a negative offset does not lift it above the flow.
+        // The table's first piece draws the paragraph's text: the notes
+        // referenced there (their room kept above) go on its page.
+        if (text_fn > 0.0) push_text_notes(i);
         if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : avail_t, std::max(px(voff), 0.0), cap,
                          sb2, bc, on_top, row_notes))
             return true;
@@ -2462,7 +2499,14 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
                 if (const auto* pp = it.get_if<PageItem::PartialParagraph>();
                     pp && pp->para_index == i && pp->start_line == 0)
                     already = true;
-        if (!already) {
+        if (already) {
+        } else if (p.line_segs_reflowed) {
+            // Lines drel composed go on where they (and the notes they
+            // hold) fit below the table and above the page's notes, the
+            // notes of the table's cells among them.
+            table_cell_footnotes(i, k, t);
+            place_lines(i, w, lines, false);
+        } else {
             items_.push_back(PageItem::PartialParagraph{i, w, lines});
             current_height_ += advances(i, w, lines);
         }
@@ -2530,30 +2574,111 @@ void Paginator::place_moved_tables() {
     moved_tables_.clear();
     for (size_t n = 0; n < waiting.size(); ++n) {
         const MovedTable& mv = waiting[n];
-        if (column_has_items() && current_height_ + mv.height > std::max(avail(), 0.0) + 0.5) {
+        const HwpTable* t = mv.para < paras_.size() && mv.control < paras_[mv.para].controls.size()
+                                ? ir::table(paras_[mv.para].controls[mv.control])
+                                : nullptr;
+        // In a paragraph drel composed, the notes of the table's cells stand
+        // on its page: it waits for a column with room for both.
+        const double fn = t && paras_[mv.para].line_segs_reflowed ? table_cell_notes_height(mv.para, mv.control, *t) : 0.0;
+        const double notes = fn > 0.0 ? note_room_with(fn) : 0.0;
+        if (column_has_items() && current_height_ + mv.height + notes > std::max(avail(), 0.0) + 0.5) {
             moved_tables_.assign(waiting.begin() + std::ptrdiff_t(n), waiting.end());
+            return;
+        }
+        // Notes set across the columns cannot run into one filled already:
+        // on to the next column (a new page has none filled).
+        if (!column_has_items() && notes_blocked(fn) && !error_) {
+            moved_tables_.assign(waiting.begin() + std::ptrdiff_t(n), waiting.end());
+            advance();
             return;
         }
         ensure_page();
         items_.push_back(PageItem::Table{mv.para, mv.control});
         current_height_ += mv.height;
-        if (mv.para < paras_.size() && mv.control < paras_[mv.para].controls.size())
-            if (const HwpTable* t = ir::table(paras_[mv.para].controls[mv.control])) table_cell_footnotes(mv.para, mv.control, *t);
+        if (t) table_cell_footnotes(mv.para, mv.control, *t);
     }
 }
 
+void Paginator::push_text_notes(size_t i) {
+    const HwpParagraph& p = paras_[i];
+    for (size_t ci = 0; ci < p.controls.size(); ++ci)
+        if (const model::Note* n = ir::footnote(p.controls[ci])) {
+            FootnoteRef ref = FootnoteRef::Body{i, ci, n->number};
+            if (note_placed(i, ref)) continue;
+            push_footnote(ref, *n);
+            if (notes_placed_para_ != i) notes_placed_.clear();
+            notes_placed_para_ = i;
+            notes_placed_.push_back(std::move(ref));
+        }
+}
+
+double Paginator::table_cell_notes_height(size_t i, size_t k, const HwpTable& t) const {
+    double h = 0.0;
+    bool first = first_footnote_pending_;
+    for (size_t ci = 0; ci < t.cells.size(); ++ci) {
+        const auto& cps = t.cells[ci].paragraphs;
+        for (size_t cp = 0; cp < cps.size(); ++cp)
+            for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
+                if (const model::Note* n = ir::footnote(cps[cp].controls[cc])) {
+                    if (note_placed(i, FootnoteRef::TableCell{i, k, ci, cp, cc, n->number})) continue;
+                    h += (first ? fn_separator_ : fn_between_) + footnote_height_of(*n);
+                    first = false;
+                }
+    }
+    return h;
+}
+
+bool Paginator::defers_text_notes(size_t i) const {
+    const MeasuredParagraph* m = measured(i);
+    if (!m || !m->has_block_table || !paras_[i].line_segs_reflowed) return false;
+    for (const model::Control& c : paras_[i].controls)
+        if (ir::footnote(c)) return true;
+    return false;
+}
+
+std::vector<Paginator::LineNote> Paginator::text_notes(size_t i) const {
+    std::vector<LineNote> notes = line_notes(i);
+    std::erase_if(notes, [&](const LineNote& n) {
+        return !std::holds_alternative<FootnoteRef::Body>(n.ref.value) || note_placed(i, n.ref);
+    });
+    return notes;
+}
+
 // Lines [s, end) of paragraph i in the flow from here, cut where a column
-// runs out of room (a line that fits only without its spacing still fits).
-void Paginator::place_lines(size_t i, size_t s) {
+// runs out of room (a line that fits only without its spacing still fits),
+// with the paragraph's spacings before and after unless `spacings` is off.
+// The notes referenced in the text of a paragraph drel composed around a
+// block table go on with their lines and keep their room on the page.
+void Paginator::place_lines(size_t i, size_t s, size_t end, bool spacings) {
     const MeasuredParagraph* m = measured(i);
     if (!m) return;
-    const size_t n = m->line_heights.size();
+    const size_t n = std::min(end, m->line_heights.size());
+    const std::vector<LineNote> notes = defers_text_notes(i) ? text_notes(i) : std::vector<LineNote>{};
+    // Notes taller than a page fit on none: their lines stay where they are.
+    double tallest_note = 0.0;
+    for (const LineNote& ln : notes) tallest_note = std::max(tallest_note, ln.height);
+    const bool notes_fit_a_page = tallest_note + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
+    size_t next_note = 0;
+    while (next_note < notes.size() && notes[next_note].line < s) ++next_note;
+    auto notes_through = [&](size_t j) {
+        size_t b = next_note;
+        while (b < notes.size() && notes[b].line <= j) ++b;
+        return b;
+    };
+    auto notes_need = [&](size_t j) {
+        return notes_fit_a_page && notes_through(j) > next_note ? note_room_for(notes, next_note, notes_through(j))
+                                                                : 0.0;
+    };
     for (size_t guard = 0; s < n && guard <= 2 * n + 2 && !error_; ++guard) {
-        const double before = s == 0 && current_height_ >= 1.0 ? m->spacing_before : 0.0;
+        if (notes_fit_a_page && notes_through(s) > next_note) {
+            advance_past_filled_columns(notes_height(notes, next_note, notes_through(s)));
+            if (error_) return;
+        }
+        const double before = spacings && s == 0 && current_height_ >= 1.0 ? m->spacing_before : 0.0;
         const double budget = std::max(std::max(avail(), 0.0) - current_height_ - before, 0.0) + 0.5;
         double running = 0.0;
         size_t e = s;
-        for (size_t j = s; j < n && running + m->line_heights[j] <= budget; ++j) {
+        for (size_t j = s; j < n && running + m->line_heights[j] + notes_need(j) <= budget; ++j) {
             running += m->line_heights[j] + m->line_spacings[j];
             e = j + 1;
         }
@@ -2566,7 +2691,14 @@ void Paginator::place_lines(size_t i, size_t s) {
         }
         items_.push_back(PageItem::PartialParagraph{i, s, e});
         note_piece(s, e);
-        current_height_ += before + advances(i, s, e) + (e == n ? m->spacing_after : 0.0);
+        const bool last = e == m->line_heights.size();
+        current_height_ += before + advances(i, s, e) + (spacings && last ? m->spacing_after : 0.0);
+        for (const size_t b = notes_through(e - 1); next_note < b; ++next_note) {
+            push_footnote(notes[next_note].ref, *notes[next_note].note);
+            if (notes_placed_para_ != i) notes_placed_.clear();
+            notes_placed_para_ = i;
+            notes_placed_.push_back(notes[next_note].ref);
+        }
         if (e == n) return;
         advance();
         s = e;

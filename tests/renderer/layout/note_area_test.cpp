@@ -397,6 +397,11 @@ bool reference_on_page(const std::vector<model::HwpParagraph>& paras, const text
         for (const text::PageItem& it : col.items) {
             if (const auto* b = std::get_if<text::FootnoteRef::Body>(&ref.value)) {
                 if (line_here(it, b->para_index, b->control_index)) return true;
+                // The first piece of a table split by rows draws its
+                // paragraph's text.
+                if (const auto* pt = it.get_if<text::PageItem::PartialTable>();
+                    pt && pt->para_index == b->para_index && !pt->is_continuation)
+                    return true;
             } else if (const auto* c = std::get_if<text::FootnoteRef::TableCell>(&ref.value)) {
                 const model::HwpTable* t = paras.at(c->para_index).controls.vec().at(c->control_index).table();
                 // A table set as a character stands in its line.
@@ -446,7 +451,7 @@ size_t expect_notes_clear_of_the_body(core::DocumentCore& core) {
             double note_top = foot;
             for (const auto& a : areas)
                 if (a.x < b.x + b.width && b.x < a.x + a.width) note_top = std::min(note_top, a.y);
-            EXPECT_LE(b.y + b.height, note_top + 0.5) << "box at " << b.y << " of " << b.height;
+            EXPECT_LE(b.y + b.height, note_top + 0.5) << "box at " << b.x << ", " << b.y << " of " << b.height;
         }
         for (const text::FootnoteRef& ref : pages[p].footnotes) {
             ++notes;
@@ -509,6 +514,97 @@ TEST(NoteArea, NotesAcrossColumnsAndAThickSeparatorKeepTheirRoomClear) {
         ASSERT_TRUE(core);
         ASSERT_GE(core->pagination.at(0).pages.size(), 2u);
         EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(count / 4));
+    }
+}
+
+// A paragraph of `before` and `after` text (either may end in a footnote of
+// three paragraphs) around a one-column table of `rows` rows set between
+// its lines; `break_kind` is the table's page break, `margin` its outer
+// margin above and below, `row0_repeat` how many times row 0 repeats the
+// text (a taller first row). Cells of the rows in `noted` end in a
+// footnote of three paragraphs.
+struct BlockTable {
+    int rows = 4;
+    const char* break_kind = "CELL";
+    int margin = 0;
+    int row0_repeat = 1;
+    std::vector<int> noted;
+    bool note_before = false;
+    bool note_after = false;
+    int tables = 1;  // a second table follows the first in the paragraph
+};
+
+std::string block_table_para(int width, const BlockTable& b, int& number) {
+    std::string s = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>Before. " + kText + "</hp:t></hp:run>";
+    if (b.note_before) s += footnote(++number, 3);
+    for (int copy = 0; copy < b.tables; ++copy) {
+    s += fmt::format("<hp:run charPrIDRef=\"0\"><hp:tbl rowCnt=\"{}\" colCnt=\"1\" pageBreak=\"{}\" repeatHeader=\"0\" "
+                     "textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"{}\" height=\"{}\"/><hp:pos treatAsChar=\"0\" "
+                     "vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" "
+                     "horzOffset=\"0\"/><hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>"
+                     "<hp:inMargin left=\"510\" right=\"510\" top=\"141\" bottom=\"141\"/>",
+                     b.rows, b.break_kind, width, b.rows * 1500, b.margin, b.margin);
+    for (int r = 0; r < b.rows; ++r) {
+        std::string text = fmt::format("row {} ", r);
+        for (int k = 0; k < (r == 0 ? b.row0_repeat : 1); ++k) text += kText;
+        std::string cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + text + "</hp:t></hp:run>";
+        if (std::find(b.noted.begin(), b.noted.end(), r) != b.noted.end()) cell += footnote(++number, 3);
+        cell += "</hp:p>";
+        s += fmt::format("<hp:tr><hp:tc><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/><hp:cellSpan colSpan=\"1\" "
+                         "rowSpan=\"1\"/><hp:cellSz width=\"{}\" height=\"1500\"/>",
+                         r, width) +
+             sub_list(cell) + "</hp:tc></hp:tr>";
+    }
+    s += "</hp:tbl></hp:run>";
+    }
+    s += "<hp:run charPrIDRef=\"0\"><hp:t>After. " + kText + "</hp:t></hp:run>";
+    if (b.note_after) s += footnote(++number, 3);
+    return s + "</hp:p>";
+}
+
+// Every top-level paragraph has an item on some page.
+void expect_every_paragraph_placed(core::DocumentCore& core) {
+    const size_t count = core.document.sections.at(0).paragraphs.size();
+    std::vector<bool> seen(count, false);
+    for (const auto& page : core.pagination.at(0).pages)
+        for (const auto& col : page.columns)
+            for (const text::PageItem& it : col.items)
+                if (it.para_index() < count) seen[it.para_index()] = true;
+    for (size_t i = 0; i < count; ++i) EXPECT_TRUE(seen[i]) << "paragraph " << i;
+}
+
+TEST(NoteArea, NotesAndRowsOfABlockTableParagraphStayAboveTheFoot) {
+    struct Case {
+        const char* what;
+        BlockTable table;
+        int columns;
+        const char* placement;
+        int filler_from, filler_to;
+    };
+    const Case cases[] = {
+        // Notes in the paragraph's own text, before and after its table.
+        {"text notes", {4, "NONE", 0, 1, {}, true, true}, 1, "EACH_COLUMN", 8, 16},
+        {"text notes, columns", {4, "NONE", 0, 1, {}, true, true}, 2, "MERGED_COLUMN", 20, 32},
+        // Tables that go on whole to the next column with their cell notes
+        // (a second table of the paragraph goes on after the first).
+        {"moved table", {6, "NONE", 0, 1, {1, 4}, false, false}, 1, "EACH_COLUMN", 8, 16},
+        {"moved tables", {3, "NONE", 0, 1, {1}, false, false, 2}, 1, "EACH_COLUMN", 8, 16},
+        {"moved tables, columns", {2, "NONE", 0, 1, {0}, false, false, 2}, 2, "EACH_COLUMN", 20, 32},
+    };
+    for (const Case& c : cases) {
+        for (int filler = c.filler_from; filler <= c.filler_to; ++filler) {
+            SCOPED_TRACE(fmt::format("{}, {} filler paragraphs", c.what, filler));
+            std::string body;
+            for (int i = 0; i < filler; ++i) body += plain_para(kText);
+            int number = 0;
+            const int width = (42520 - (c.columns - 1) * 1134) / c.columns;
+            body += block_table_para(width, c.table, number);
+            body += plain_para("Closing. " + kText);
+            auto core = core::load_document(package(section_with(c.columns, c.placement, "0.12 mm", body)));
+            ASSERT_TRUE(core);
+            EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(number));
+            expect_every_paragraph_placed(*core);
+        }
     }
 }
 
