@@ -18,6 +18,7 @@
 #include "worker/hwp_to_word/support/ir_builder.h"
 #include "worker/main/input_allowances.h"
 #include "worker/roundtrip/native_snapshot.h"
+#include "through_docx.h"
 
 namespace mirn::directions {
 namespace {
@@ -90,22 +91,7 @@ TEST(LibraryDirections, DocumentsPastTheParagraphAllowancesAreNotConverted) {
     }
 }
 
-// The document through our HWP to DOCX conversion, the DOCX package and back.
-std::expected<worker::HwpHandle, std::string> through_docx(drel::model::HwpDocument hwp) {
-    LibraryDirections directions;
-    const HeldHwpDocument held(std::move(hwp));
-    worker::ExportReport report;
-    const auto word = directions.convert_hwp_to_word(held, report);
-    if (!word) return std::unexpected("to DOCX: " + word.error());
-    const auto bytes = directions.write_docx(*word, report);
-    if (!bytes) return std::unexpected(std::string("writing the package"));
-    const auto read = directions.read_docx(*bytes, nullptr);
-    if (!read) return std::unexpected(std::string("reading the package"));
-    worker::ExportReport back;
-    auto converted = directions.convert_word_to_hwp(*read, back);
-    if (!converted) return std::unexpected("back to HWP: " + converted.error());
-    return converted;
-}
+using testing::through_docx;
 
 // One section of the paragraphs on an A4 page, through our HWP to DOCX
 // conversion, the DOCX package and back.

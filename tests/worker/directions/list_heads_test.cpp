@@ -13,6 +13,7 @@
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/style_resolver.h"
 #include "worker/directions/library_directions.h"
+#include "through_docx.h"
 #include "worker/hwp_to_word/support/ir_builder.h"
 
 namespace mirn::directions {
@@ -20,19 +21,7 @@ namespace {
 
 namespace model = drel::model;
 
-std::expected<worker::HwpHandle, std::string> through_docx(model::HwpDocument hwp) {
-    LibraryDirections directions;
-    const HeldHwpDocument held(std::move(hwp));
-    worker::ExportReport report;
-    const auto word = directions.convert_hwp_to_word(held, report);
-    if (!word) return std::unexpected("to DOCX: " + word.error());
-    const auto bytes = directions.write_docx(*word, report);
-    if (!bytes) return std::unexpected(std::string("writing the package"));
-    const auto read = directions.read_docx(*bytes, nullptr);
-    if (!read) return std::unexpected(std::string("reading the package"));
-    worker::ExportReport back;
-    return directions.convert_word_to_hwp(*read, back);
-}
+using testing::through_docx;
 
 // Where the number or bullet, the first line's text and the later lines'
 // text start (points from the left of the text area), as the paragraph
