@@ -137,7 +137,7 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
         if (const auto& paras = doc.sections[s].paragraphs;
             lines_composed_here(paras) && std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
                 return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                    return square_set_object(c) || page_set_object(c);
+                    return square_set_object(c) || page_set_object(c) || down_set_object(c);
                 });
             }))
             unset[s] = paras;

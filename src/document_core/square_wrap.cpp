@@ -309,6 +309,16 @@ const model::CommonObjAttr* page_set_object(const model::Control& c) {
     return cm;
 }
 
+const model::CommonObjAttr* down_set_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
+        (cm->vert_rel_to != model::VertRelTo::Page && cm->vert_rel_to != model::VertRelTo::Paper) ||
+        cm->vert_align != model::VertAlign::Top ||
+        (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+        return nullptr;
+    return cm;
+}
+
 namespace {
 
 int64_t spacing_before_of(const model::HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
@@ -366,11 +376,11 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
 // paragraphs got.
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
-                                const text::ResolvedStyleSet& styles, double dpi) {
+                                const text::ResolvedStyleSet& styles, double dpi, size_t host = SIZE_MAX) {
     int64_t grown = 0;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
-        if (q.line_segs.empty() || !q.line_segs_reflowed || !runs_beside_square_object(q)) continue;
+        if (q.line_segs.empty() || !q.line_segs_reflowed || (k != host && !runs_beside_square_object(q))) continue;
         const int64_t end = lines_end(q);
         if (end <= top || q.line_segs.front().vertical_pos >= bottom) continue;
         const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
@@ -392,7 +402,7 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // spacing, and the lines after it move down with it. Nothing moves when that
 // line stands at the column's top. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
-                               int64_t bottom, int64_t start) {
+                               int64_t bottom, int64_t start, size_t host = SIZE_MAX) {
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
         if (q.line_segs.empty() || !q.line_segs_reflowed) continue;
@@ -402,7 +412,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
                int64_t(q.line_segs[n].vertical_pos) + q.line_segs[n].line_height <= top)
             ++n;
         if (n == q.line_segs.size() || q.line_segs[n].vertical_pos >= bottom) continue;
-        if (!runs_beside_square_object(q)) return 0;
+        if (k != host && !runs_beside_square_object(q)) return 0;
         model::LineSeg* above = n > 0 ? &q.line_segs[n - 1] : nullptr;
         for (size_t b = k; !above && b-- > from;) {
             model::HwpParagraph& prev = paras[b];
@@ -487,6 +497,53 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     return shift;
 }
 
+// The lines of the page host paragraph i stands on keep clear of its
+// objects set down from the page or the paper: in every column of its zone
+// the object crosses, the lines in its band run beside it (square, where a
+// piece of the column is left) or go below it.
+void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
+                                         const text::ResolvedStyleSet& styles, double dpi) {
+    if (!host.first) return;
+    const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
+    if (!own) return;
+    struct Col {
+        text::Rect rect;
+        size_t para = 0;
+        int64_t start = 0;
+    };
+    std::vector<Col> cols{{host.column, host.first->first, *own}};
+    if (const auto tops = zone_tops(paras, host, styles, dpi))
+        for (size_t m = 0; m < host.others.size(); ++m)
+            cols.push_back({host.others[m].column, host.others[m].para, tops->others[m]});
+    // Column by column down the stack. What a column gains goes on into the
+    // next one, which still starts where the first column's foot falls on
+    // the stack.
+    std::ranges::sort(cols, [](const Col& a, const Col& b) { return a.start < b.start; });
+    for (const model::Control& c : paras[i].controls) {
+        const model::CommonObjAttr* cm = down_set_object(c);
+        if (!cm) continue;
+        const auto [top0, bottom0] = object_band(c, *cm, 0, styles, dpi);
+        const double ref = cm->vert_rel_to == model::VertRelTo::Paper ? 0.0 : host.areas.body_area.y;
+        for (size_t n = 0; n < cols.size(); ++n) {
+            const Col& col = cols[n];
+            bool inside = false;
+            const auto piece = free_piece_in(c, *cm, host.areas, host.column, col.rect, dpi, &inside);
+            if (!inside) continue;
+            // The column ends at its foot, and where a later one starts.
+            int64_t end = col.start + hwp(col.rect.height, dpi);
+            if (n + 1 < cols.size()) end = std::min(end, cols[n + 1].start);
+            const int64_t dy = col.start + hwp(ref - col.rect.y, dpi);
+            const int64_t t = std::max(top0 + dy, col.start), b = std::min(bottom0 + dy, end);
+            if (!(b > t)) continue;
+            if (!piece || cm->text_wrap != model::TextWrap::Square)
+                set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
+            else
+                set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
+                                        dpi, i);
+        }
+    }
+}
+
 }  // namespace
 
 void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
@@ -495,7 +552,8 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
-                   return square_object(c) != nullptr || page_set_object(c) != nullptr;
+                   return square_object(c) != nullptr || page_set_object(c) != nullptr ||
+                          down_set_object(c) != nullptr;
                });
     });
     if (!any) return;
@@ -528,6 +586,9 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, page_end);
         // Then the columns filled after it.
         if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, false, 0);
+        if (composed && host != columns.end() &&
+            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
+            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi);
         if (!set || composed) continue;
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
         if (delta == 0) continue;
@@ -568,11 +629,13 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
                 if (i >= paras.size() || !seen.insert(i).second) continue;
                 if (const auto* part = item.get_if<text::PageItem::PartialParagraph>(); part && part->start_line > 0)
                     continue;
-                bool square = false, from_page = false;
+                bool square = false, from_page = false, down = false;
                 for (const model::Control& c : paras[i].controls) {
                     square = square || square_object(c);
                     from_page = from_page || page_set_object(c);
+                    down = down || down_set_object(c);
                 }
+                from_page = from_page || down;
                 if ((!square && !from_page) || column.column_index >= areas.columns.size()) continue;
                 HostColumn host{areas, areas.columns[column.column_index], first_line(column), {}};
                 const auto at = [&](std::pair<size_t, size_t> line) -> std::optional<int64_t> {
@@ -591,7 +654,7 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
                         host.others.push_back(NeighbourColumn{areas.columns[other.column_index], first->first,
                                                               first->second, k < ci, *top - *own});
                     }
-                if (column.column_index == 0 && !column.zone_areas && host.others.empty()) continue;
+                if (column.column_index == 0 && !column.zone_areas && host.others.empty() && !down) continue;
                 out.emplace(i, std::move(host));
             }
         }

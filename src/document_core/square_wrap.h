@@ -38,6 +38,11 @@ const model::CommonObjAttr* square_set_object(const model::Control& c);
 // may reach into the columns around its paragraph's; null for any other.
 const model::CommonObjAttr* page_set_object(const model::Control& c);
 
+// The placement of a picture, drawing object or table set square or top and
+// bottom down from the top of the page or the paper, not from its
+// paragraph; null for any other.
+const model::CommonObjAttr* down_set_object(const model::Control& c);
+
 // The object's outer margin on `side` (left, right, top, bottom), HWPUNIT:
 // a table's own outer margins, else the placement's.
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side);

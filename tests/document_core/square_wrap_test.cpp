@@ -1061,3 +1061,68 @@ TEST(SquareWrap, LinesOfABuiltDocumentInColumnsKeepClearOfAnObjectSetFromThePage
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// An object whose place down the page is set from the page or the paper, not
+// from its paragraph, in a file without lines: the lines of the page it
+// stands on keep clear of it in every column it crosses, beside it when set
+// square, below it when set top and bottom.
+TEST(SquareWrap, ComposedLinesKeepClearOfAnObjectSetDownFromThePageOrThePaper) {
+    struct DownCase {
+        const char* name;
+        Object object;
+        model::TextWrap wrap;
+        model::VertRelTo from;
+        int32_t down;      // the object's offset down from the page's or the paper's top
+        uint16_t columns;  // 1, or 2 with the object across both
+        int fillers = 4;   // paragraphs before the object's own
+        // Whether the lines read back from the saved file stand on the same
+        // pages: a file with lines keeps room at a page's foot for an object
+        // set down from the page, one cut here does not.
+        bool same_pages_read_back = true;
+    };
+    using enum Object;
+    using enum model::VertRelTo;
+    constexpr auto kSquare = model::TextWrap::Square, kTopAndBottom = model::TextWrap::TopAndBottom;
+    for (const DownCase& c : {
+             DownCase{"picture at the body top", Picture, kSquare, Page, 0, 1, 4, false},
+             DownCase{"table from the paper", Table, kSquare, Paper, 8000, 1},
+             DownCase{"text box mid-page", Box, kSquare, Page, 30000, 1},
+             DownCase{"picture near the foot", Picture, kSquare, Page, 72520 - 7200 - 400, 1, 4, false},
+             DownCase{"top and bottom picture from the paper", Picture, kTopAndBottom, Paper, 8000, 1, 4, false},
+             DownCase{"top and bottom box mid-page", Box, kTopAndBottom, Page, 30000, 1},
+             DownCase{"picture across both columns", Picture, kSquare, Page, 20000, 2},
+             DownCase{"text box across both columns, lower", Box, kSquare, Paper, 40000, 2},
+         }) {
+        model::HwpDocument doc = c.columns == 2
+                                     ? two_column_document(c.object, c.fillers, model::HorzRelTo::Page, kColumn / 4,
+                                                           kColumn / 2)
+                                     : document_near_foot(c.object, c.fillers);
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.from;
+        cm.vert_align = model::VertAlign::Top;
+        cm.vertical_offset = uint32_t(c.down);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_FALSE(objects.empty()) << c.name;
+        const double want = (c.from == Page ? kBodyY : 0.0) + px(c.down);
+        EXPECT_NEAR(objects.front().y, want, 1.5) << c.name;
+        if (c.object != Table) {
+            auto saved = save_hwpx(*core);
+            ASSERT_TRUE(saved) << c.name;
+            auto back = load_document(std::span<const uint8_t>(saved->bytes));
+            ASSERT_TRUE(back) << c.name;
+            if (c.same_pages_read_back)
+                EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+            else
+                expect_sound_pages(*back, c.name + std::string(", read back"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -32,10 +32,19 @@ bool composed_beside_page_object(const LayoutEngine& engine, const SectionContex
     if (!para || !para->line_segs_reflowed || para->line_segs.empty() || !(column.width > 0.0)) return false;
     const auto holds = [](const model::HwpParagraph& q) {
         return std::any_of(q.controls.begin(), q.controls.end(), [](const model::Control& c) {
-            const model::CommonObjAttr* cm = text::ir::square_placed(c);
-            return cm && (cm->horz_rel_to == model::HorzRelTo::Page || cm->horz_rel_to == model::HorzRelTo::Paper);
+            if (const model::CommonObjAttr* cm = text::ir::square_placed(c))
+                return cm->horz_rel_to == model::HorzRelTo::Page || cm->horz_rel_to == model::HorzRelTo::Paper;
+            // Set square down from the top of the page or the paper: the
+            // lines of its page were set beside it, its own among them.
+            const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
+            return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
+                   (cm->vert_rel_to == model::VertRelTo::Page || cm->vert_rel_to == model::VertRelTo::Paper);
         });
     };
+    if (holds(*para) && !std::ranges::any_of(para->controls, [](const model::Control& c) {
+            return text::ir::square_placed(c) != nullptr;
+        }))
+        return true;
     // The page's columns, each as tall as this one.
     const double columns = std::max(1.0, std::round(engine.current_page_width / column.width));
     const double reach = (columns + 1.0) * column.height * 7200.0 / engine.dpi;
