@@ -668,21 +668,32 @@ int64_t top_bottom_objects_lead(const HwpParagraph& p, const text::ResolvedStyle
     return lead;
 }
 
-// The spacing before or after a paragraph, HWPUNIT.
-int64_t spacing_of(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi, bool after) {
-    if (p.para_shape_id >= styles.para_styles.size()) return 0;
-    const auto& ps = styles.para_styles[p.para_shape_id];
-    const double v = after ? ps.spacing_after : ps.spacing_before;
-    return v > 0 ? int64_t{base::round_i32(v * 7200.0 / dpi)} : 0;
+// A paragraph holding a table set as a character, or a table, picture or
+// drawing object set top and bottom from its paragraph: what stands above
+// its lines and those of the paragraph after it is the pages' to say.
+// Objects in front of or behind the text, or set beside it, take no room
+// of the lines' own.
+bool holds_table_or_block_object(const HwpParagraph& p) {
+    return std::ranges::any_of(p.controls, [](const model::Control& c) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::HwpTable* t = c.table()) {
+            if (t->common.treat_as_char) return true;
+            cm = &t->common;
+        } else {
+            cm = text::ir::drawing_common(c);
+        }
+        return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::TopAndBottom &&
+               cm->vert_rel_to == model::VertRelTo::Para;
+    });
 }
 
 // Where drel draws the body lines of a section's pages: by (paragraph,
 // line), the line's top below the top of the column it stands in, HWPUNIT.
 using DrawnTops = std::map<std::pair<size_t, size_t>, int64_t>;
 
-// The drawn tops of the sections whose lines drel composed (the others'
-// stay empty), from the pages as `core` lays them out; the core's own
-// layout state is left alone.
+// The drawn tops of the sections whose lines drel composed and that hold
+// such a paragraph (the others' stay empty), from the pages as `core` lays
+// them out; the core's own layout state is left alone.
 std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
     std::vector<DrawnTops> out(core.document.sections.size());
     layout::LayoutEngine engine = layout::create_layout_engine(core.dpi);
@@ -690,7 +701,10 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
     uint32_t global = 0;
     for (size_t s = 0; s < core.pagination.size(); ++s) {
         const size_t count = core.pagination[s].pages.size();
-        if (s >= out.size() || !lines_composed_here(core.document.sections[s].paragraphs)) {
+        // Only the lines around tables and objects set top and bottom are
+        // stored where they are drawn; a section without any is not drawn.
+        if (s >= out.size() || !lines_composed_here(core.document.sections[s].paragraphs) ||
+            std::ranges::none_of(core.document.sections[s].paragraphs, holds_table_or_block_object)) {
             global += uint32_t(count);
             continue;
         }
@@ -713,25 +727,6 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
         }
     }
     return out;
-}
-
-// A paragraph holding a table set as a character, or a table, picture or
-// drawing object set top and bottom from its paragraph: what stands above
-// its lines and those of the paragraph after it is the pages' to say.
-// Objects in front of or behind the text, or set beside it, take no room
-// of the lines' own.
-bool holds_table_or_block_object(const HwpParagraph& p) {
-    return std::ranges::any_of(p.controls, [](const model::Control& c) {
-        const model::CommonObjAttr* cm = nullptr;
-        if (const model::HwpTable* t = c.table()) {
-            if (t->common.treat_as_char) return true;
-            cm = &t->common;
-        } else {
-            cm = text::ir::drawing_common(c);
-        }
-        return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::TopAndBottom &&
-               cm->vert_rel_to == model::VertRelTo::Para;
-    });
 }
 
 // The section's lines stacked again, starting from the top where a page or
@@ -785,7 +780,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 if (k > 0) foot = 0;
             }
             if (k == 0) {
-                y += spacing_of(para, styles, dpi, false);
+                y += paragraph_spacing(para, styles, dpi, false);
                 top = y;
                 // The lines stand below the pictures and drawing objects
                 // set top and bottom above them.
@@ -793,7 +788,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 // An empty paragraph's line stands below its table, the
                 // paragraph's spacing after between them.
                 if (para.text.empty() && foot > 0) {
-                    y += foot + spacing_of(para, styles, dpi, true);
+                    y += foot + paragraph_spacing(para, styles, dpi, true);
                     prev_line_below_table = true;
                 }
             }
@@ -808,7 +803,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         }
         if (foot > 0 && !para.line_segs.empty()) y = std::max(y, top + foot);
         if (!para.line_segs.empty()) {
-            y += spacing_of(para, styles, dpi, true);
+            y += paragraph_spacing(para, styles, dpi, true);
             prev = &para;
         }
     }

@@ -321,12 +321,6 @@ const model::CommonObjAttr* down_set_object(const model::Control& c) {
 
 namespace {
 
-int64_t spacing_before_of(const model::HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
-    if (p.para_shape_id >= styles.para_styles.size()) return 0;
-    const double v = styles.para_styles[p.para_shape_id].spacing_before;
-    return v > 0 ? int64_t{base::round_i32(v * 7200.0 / dpi)} : 0;
-}
-
 // Where on the section's stack a column starts whose first line is line
 // `first.second` of paragraph `first.first`: that line's place, less the
 // paragraph's spacing before when it is the paragraph's first (a column's
@@ -339,7 +333,7 @@ std::optional<int64_t> column_top_on_stack(const std::vector<model::HwpParagraph
     if (p.line_segs.empty() || !p.line_segs_reflowed) return std::nullopt;
     const size_t line = std::min(first.second, p.line_segs.size() - 1);
     int64_t top = p.line_segs[line].vertical_pos;
-    if (line == 0) top -= spacing_before_of(p, styles, dpi);
+    if (line == 0) top -= paragraph_spacing(p, styles, dpi, false);
     return top;
 }
 
@@ -362,7 +356,7 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
     // where the pages were cut, less their first paragraph's spacing before.
     for (const NeighbourColumn& n : host.others) {
         int64_t top = at + n.offset;
-        if (n.line == 0 && n.para < paras.size()) top -= spacing_before_of(paras[n.para], styles, dpi);
+        if (n.line == 0 && n.para < paras.size()) top -= paragraph_spacing(paras[n.para], styles, dpi, false);
         tops.others.push_back(top);
     }
     return tops;
@@ -690,6 +684,14 @@ bool lines_composed_here(const std::vector<model::HwpParagraph>& paras) {
         ours = ours && (p.line_segs_reflowed || blank);
     }
     return lines && ours;
+}
+
+int64_t paragraph_spacing(const model::HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi,
+                          bool after) {
+    if (p.para_shape_id >= styles.para_styles.size()) return 0;
+    const auto& ps = styles.para_styles[p.para_shape_id];
+    const double v = after ? ps.spacing_after : ps.spacing_before;
+    return v > 0 ? int64_t{base::round_i32(v * 7200.0 / dpi)} : 0;
 }
 
 }  // namespace drel::core

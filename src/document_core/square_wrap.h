@@ -147,4 +147,9 @@ void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, in
 // 0 without lines).
 int64_t lines_end_of(const model::HwpParagraph& p);
 
+// The spacing before (or with `after`, after) a paragraph, HWPUNIT; 0 for a
+// negative one.
+int64_t paragraph_spacing(const model::HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi,
+                          bool after);
+
 }  // namespace drel::core
