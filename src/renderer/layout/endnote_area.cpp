@@ -6,6 +6,7 @@
 #include "renderer/layout/footnote_area.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/pagination/endnotes.h"
+#include "renderer/pagination/note_height.h"
 
 namespace drel::layout {
 
@@ -35,7 +36,7 @@ RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::P
     if (endnotes.separator) {
         y += above;
         node.children.push_back(note_separator_line(tree, shape, body.x, y, body.width));
-        y += note_separator_thickness(shape) + below;
+        y += text::note_separator_thickness(shape) + below;
     }
     for (size_t i = 0; i < endnotes.lines.size(); ++i) {
         const text::EndnoteLines& piece = endnotes.lines[i];

@@ -18,10 +18,8 @@ uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
 }  // namespace
 
-double note_separator_thickness(const model::NoteShape& shape) { return text::note_separator_thickness(shape); }
-
 RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width) {
-    const double s = note_separator_thickness(shape);
+    const double s = text::note_separator_thickness(shape);
     const int32_t length = static_cast<int32_t>(shape.separator_length);
     const double len = length <= 0 ? width / 3 : std::min(length / 50000.0, 1.0) * width;
     LineNode sep;
@@ -45,7 +43,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
     const double a = engine.px(static_cast<int16_t>(shape.separator_margin_top));
     const double b = engine.px(static_cast<int16_t>(shape.separator_margin_bottom));
     const double between = text::note_spacing_height(shape, engine.dpi);
-    const double s = note_separator_thickness(shape);
+    const double s = text::note_separator_thickness(shape);
 
     // The notes take the room pagination kept free for them below the body.
     double total = text::note_separator_height(shape, engine.dpi);

@@ -11,9 +11,9 @@
 
 namespace drel::layout {
 
-// The rule a note shape draws above its notes: its thickness, and the line
-// itself centred on y from x, its length the shape's share of `width`.
-double note_separator_thickness(const model::NoteShape& shape);
+// The rule a note shape draws above its notes (its thickness is
+// text::note_separator_thickness): the line centred on y from x, its length
+// the shape's share of `width`.
 RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width);
 
 // The paragraphs of the note a reference names; empty when it leads nowhere.

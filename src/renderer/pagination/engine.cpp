@@ -311,6 +311,14 @@ private:
     bool note_placed(size_t i, const FootnoteRef& ref) const {
         return notes_placed_para_ == i && std::find(notes_placed_.begin(), notes_placed_.end(), ref) != notes_placed_.end();
     }
+    // Sets a note of paragraph i with the line, row or object holding its
+    // reference, and keeps it from being set again with the controls.
+    void push_placed_note(size_t i, FootnoteRef ref, const model::Note& note) {
+        push_footnote(ref, note);
+        if (notes_placed_para_ != i) notes_placed_.clear();
+        notes_placed_para_ = i;
+        notes_placed_.push_back(std::move(ref));
+    }
 
     // --- endnotes ---
     void flow_endnotes();
@@ -1722,10 +1730,7 @@ void Paginator::place_text(size_t i, double h) {
         current_height_ += piece;
         // The notes referenced in these lines go on this page with them.
         for (const size_t b = notes_through(next_note, e - 1); next_note < b; ++next_note) {
-            push_footnote(notes[next_note].ref, *notes[next_note].note);
-            if (notes_placed_para_ != i) notes_placed_.clear();
-            notes_placed_para_ = i;
-            notes_placed_.push_back(notes[next_note].ref);
+            push_placed_note(i, notes[next_note].ref, *notes[next_note].note);
         }
         if (e == lines || error_) return;
         advance();
@@ -2103,11 +2108,7 @@ void Paginator::table_cell_footnotes(size_t i, size_t k, const HwpTable& t) {
             for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
                 if (const model::Note* n = ir::footnote(cps[cp].controls[cc])) {
                     FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, n->number};
-                    if (note_placed(i, ref)) continue;
-                    push_footnote(ref, *n);
-                    if (notes_placed_para_ != i) notes_placed_.clear();
-                    notes_placed_para_ = i;
-                    notes_placed_.push_back(std::move(ref));
+                    if (!note_placed(i, ref)) push_placed_note(i, std::move(ref), *n);
                 }
     }
 }
@@ -2604,11 +2605,7 @@ void Paginator::push_text_notes(size_t i) {
     for (size_t ci = 0; ci < p.controls.size(); ++ci)
         if (const model::Note* n = ir::footnote(p.controls[ci])) {
             FootnoteRef ref = FootnoteRef::Body{i, ci, n->number};
-            if (note_placed(i, ref)) continue;
-            push_footnote(ref, *n);
-            if (notes_placed_para_ != i) notes_placed_.clear();
-            notes_placed_para_ = i;
-            notes_placed_.push_back(std::move(ref));
+            if (!note_placed(i, ref)) push_placed_note(i, std::move(ref), *n);
         }
 }
 
@@ -2694,10 +2691,7 @@ void Paginator::place_lines(size_t i, size_t s, size_t end, bool spacings) {
         const bool last = e == m->line_heights.size();
         current_height_ += before + advances(i, s, e) + (spacings && last ? m->spacing_after : 0.0);
         for (const size_t b = notes_through(e - 1); next_note < b; ++next_note) {
-            push_footnote(notes[next_note].ref, *notes[next_note].note);
-            if (notes_placed_para_ != i) notes_placed_.clear();
-            notes_placed_para_ = i;
-            notes_placed_.push_back(notes[next_note].ref);
+            push_placed_note(i, notes[next_note].ref, *notes[next_note].note);
         }
         if (e == n) return;
         advance();
@@ -2791,8 +2785,6 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     auto note_room_of_rows = [&](size_t to) { return row_notes ? note_room_with(notes_of_rows(to)) : 0.0; };
     auto place_row_notes = [&](size_t to) {
         if (!row_notes) return;
-        if (notes_placed_para_ != i) notes_placed_.clear();
-        notes_placed_para_ = i;
         for (size_t ci = 0; ci < t.cells.size(); ++ci) {
             const model::HwpCell& c = t.cells[ci];
             if (c.row < notes_row || c.row >= to) continue;
@@ -2800,9 +2792,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 for (size_t cc = 0; cc < c.paragraphs[cp].controls.size(); ++cc)
                     if (const model::Note* note = ir::footnote(c.paragraphs[cp].controls[cc])) {
                         FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, note->number};
-                        if (note_placed(i, ref)) continue;
-                        push_footnote(ref, *note);
-                        notes_placed_.push_back(std::move(ref));
+                        if (!note_placed(i, ref)) push_placed_note(i, std::move(ref), *note);
                     }
         }
         notes_row = std::max(notes_row, to);
