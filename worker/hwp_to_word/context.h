@@ -412,8 +412,14 @@ WordNumberFormat word_number_format(uint8_t hwp_number_shape);
 // The format switch a number field takes for a format (" \* ROMAN" and
 // the like), or none where fields have no switch for it.
 std::optional<std::string_view> number_format_switch(doc::NumFmt fmt);
-// A number shown in a format that is not its HWP shape: named in the report.
-void record_number_format_loss(HwpToWordContext& ctx, std::string_view kind);
+// What a number field of HWP number shape `shape` adds to its instruction
+// where it stands in a story whose own number format is `plain`: nothing
+// when that shows it, else its format switch; letters always say theirs
+// (HWP counts on past Z in letters, AA, AB, ..., which a section's letter
+// format does not do: AA, BB, ...). A format no switch gives, where `plain`
+// does not show it, falls to digits. A number not shown in its HWP shape is
+// named in the report under `kind`.
+std::string number_field_switch(HwpToWordContext& ctx, uint8_t shape, doc::NumFmt plain, std::string_view kind);
 // The format of a section's page numbers in its word section: that of its
 // page-number position (the last one the section holds), else that of the
 // first page number of a shape no field switch gives, else digits.

@@ -66,30 +66,12 @@ std::string_view auto_number_instr(model::NumberType t) {
     return "PAGE";
 }
 
-bool is_letters(doc::NumFmt fmt) { return fmt == doc::NumFmt::UpperLetter || fmt == doc::NumFmt::LowerLetter; }
-
-// An automatic number's field instruction: a page number without a switch
-// shows in the section's page number format, any other number in digits;
-// a number in another format says its own where a switch gives it. Letters
-// always say theirs: HWP counts on past Z in letters (AA, AB, ...), which
-// the section's letter format does not do (AA, BB, ...). A format no
-// switch gives, where the section's does not show it, falls to digits.
+// An automatic number's field instruction: a page number takes the
+// section's page number format, any other number digits.
 std::string auto_number_field_instr(HwpToWordContext& ctx, const model::AutoNumber& an) {
-    std::string instr(auto_number_instr(an.number_type));
-    const WordNumberFormat f = word_number_format(an.format);
     const doc::NumFmt plain =
         an.number_type == model::NumberType::Page ? ctx.page_number_format : doc::NumFmt::Decimal;
-    bool exact = f.exact;
-    if (f.fmt != plain || is_letters(f.fmt)) {
-        if (const auto sw = number_format_switch(f.fmt)) {
-            instr += *sw;
-        } else {
-            if (plain != doc::NumFmt::Decimal) instr += *number_format_switch(doc::NumFmt::Decimal);
-            exact = false;
-        }
-    }
-    if (!exact) record_number_format_loss(ctx, "autoNumber");
-    return instr;
+    return std::string(auto_number_instr(an.number_type)) + number_field_switch(ctx, an.format, plain, "autoNumber");
 }
 
 doc::InlineObject plain_field(std::string instr, std::string result) {
@@ -179,8 +161,21 @@ std::optional<std::string_view> number_format_switch(doc::NumFmt fmt) {
     }
 }
 
-void record_number_format_loss(HwpToWordContext& ctx, std::string_view kind) {
-    record_item(ctx.report, "number/", kind, "native-decomposed", "NUMBER_FORMAT_APPROXIMATED");
+std::string number_field_switch(HwpToWordContext& ctx, uint8_t shape, doc::NumFmt plain, std::string_view kind) {
+    const WordNumberFormat f = word_number_format(shape);
+    const bool letters = f.fmt == doc::NumFmt::UpperLetter || f.fmt == doc::NumFmt::LowerLetter;
+    std::string out;
+    bool exact = f.exact;
+    if (f.fmt != plain || letters) {
+        if (const auto sw = number_format_switch(f.fmt)) {
+            out = *sw;
+        } else {
+            if (plain != doc::NumFmt::Decimal) out = *number_format_switch(doc::NumFmt::Decimal);
+            exact = false;
+        }
+    }
+    if (!exact) record_item(ctx.report, "number/", kind, "native-decomposed", "NUMBER_FORMAT_APPROXIMATED");
+    return out;
 }
 
 doc::NumFmt section_page_number_format(const model::Section& section) {

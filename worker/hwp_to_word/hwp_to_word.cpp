@@ -139,19 +139,8 @@ Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ct
     if (auto r = insert_char(pos.prefix_char); !r) return std::unexpected(std::move(r.error()));
     doc::obj::Field field;
     // The number shows in the section's page number format, which is this
-    // control's. Letters say theirs on the field too: HWP counts on in
-    // letters past Z (AA, AB, ..., AZ, BA), as LibreOffice does for a page
-    // field of the alphabetic format; the section's letter format repeats
-    // the letter there (AA, BB, ...).
-    const WordNumberFormat format = word_number_format(pos.format);
-    field.instr = "PAGE";
-    bool exact = format.exact;
-    if (format.fmt != ctx.page_number_format || format.fmt == doc::NumFmt::UpperLetter ||
-        format.fmt == doc::NumFmt::LowerLetter) {
-        if (const auto sw = number_format_switch(format.fmt)) field.instr += *sw;
-        else exact = false;
-    }
-    if (!exact) record_number_format_loss(ctx, "pageNumber");
+    // control's (letters say theirs on the field too).
+    field.instr = "PAGE" + number_field_switch(ctx, pos.format, ctx.page_number_format, "pageNumber");
     field.result = "1";
     if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
         return std::unexpected(edit_error_text(r.error()));
