@@ -44,7 +44,7 @@ struct Spans {
 };
 
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth);
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0);
 void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                    double dpi, int depth);
 
@@ -80,7 +80,8 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
             for (model::HwpCell& cell : t->cells) {
                 const auto& pad = cell.has_margin ? cell.padding : t->padding;
                 const double w = px(double(cell.width) - double(pad[0]) - double(pad[1]), dpi);
-                compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1);
+                compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1,
+                             px(text::kMinCellLineWidth, dpi));
             }
         } else if (model::ShapeObject* s = c.shape()) {
             compose_shape(*s, width, spans, styles, dpi, depth + 1);
@@ -100,10 +101,11 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
     }
 }
 
-// One paragraph of a list set `width` px wide; true when its lines were
-// composed here with no stored place at all (it had no segments).
+// One paragraph of a list set `width` px wide, its lines at least
+// `min_line` px (a cell's); true when its lines were composed here with no
+// stored place at all (it had no segments).
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
-                 int depth) {
+                 int depth, double min_line = 0.0) {
     const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
@@ -123,7 +125,7 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
         double margins = 0.0;
         if (p.para_shape_id < styles.para_styles.size())
             margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
-        text::reflow_paragraph(p, std::max(width - margins, 1.0), styles, dpi);
+        text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
         fit_lines_to_inline_tables(p);
     }
@@ -176,7 +178,7 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
 // A list in a cell, text box, caption, note or header: from a column
 // definition on, its paragraphs are set in its columns.
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth) {
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line) {
     if (depth > kMaxDepth) return;
     const double list_width = width;
     std::vector<bool> placeless;
@@ -187,7 +189,7 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& s
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        if (compose_one(p, width, spans, styles, dpi, depth)) {
+        if (compose_one(p, width, spans, styles, dpi, depth, min_line)) {
             placeless.resize(paras.size(), false);
             placeless[i] = true;
         }

@@ -195,7 +195,10 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
             std::max(1.0, px(double(cell.width) - double(cell.padding[0]) - double(cell.padding[1]), dpi));
         for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l) {
             cell.paragraphs[l].line_segs.clear();
-            text::reflow_paragraph(cell.paragraphs[l], column_width_at(cell.paragraphs, l, width, dpi), styles, dpi);
+            text::reflow_paragraph(cell.paragraphs[l],
+                                   std::max(column_width_at(cell.paragraphs, l, width, dpi),
+                                            px(text::kMinCellLineWidth, dpi)),
+                                   styles, dpi);
         }
         text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0, styles, dpi);
         changed = true;
@@ -255,7 +258,8 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         } else {
             const model::HwpCell& cell = t->cells[at.cell];
             const auto [ml, mr] = cell_side_margins(cell, *t);
-            width = list_width(cell.width, ml, mr, styles, *p, core.dpi, &cell.paragraphs, at.cell_paragraph);
+            width = std::max(list_width(cell.width, ml, mr, styles, *p, core.dpi, &cell.paragraphs, at.cell_paragraph),
+                             px(text::kMinCellLineWidth, core.dpi));
             restack = &t->cells[at.cell].paragraphs;
         }
     } else if (auto* s = c.shape()) {
@@ -295,9 +299,10 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     const auto [ml, mr] = cell_side_margins(cell, *t);
     const auto [pl, pr] = para_margins(core.styles, p);
     const double width =
-        std::max(0.0, column_width_at(cell.paragraphs, last.cell_paragraph, px(double(cell.width) - ml - mr, core.dpi),
-                                      core.dpi) -
-                          pl - pr);
+        std::max(px(text::kMinCellLineWidth, core.dpi),
+                 column_width_at(cell.paragraphs, last.cell_paragraph, px(double(cell.width) - ml - mr, core.dpi),
+                                 core.dpi) -
+                     pl - pr);
     p.line_segs.clear();
     text::reflow_paragraph(p, width, core.styles, core.dpi);
     text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph, core.styles, core.dpi);

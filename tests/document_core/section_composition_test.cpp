@@ -69,6 +69,28 @@ TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
     EXPECT_EQ(out.caption->paragraphs[0].line_segs[0].segment_width, 5000);
 }
 
+// However narrow a cell, its lines are set at least a fifth of an inch wide,
+// as drel draws them (and as the authoring program stores them): lines
+// broken for the narrower width would be drawn in the wider one.
+TEST(ComposeSections, NarrowCellsComposeAtTheNarrowestCellLine) {
+    for (const int32_t cell_width : {600, 1200, 1440, 1500, 1700, 3000}) {
+        SCOPED_TRACE(cell_width);
+        model::HwpTable t = block_table({1});
+        t.cells[0].width = uint32_t(cell_width);
+        t.cells[0].has_margin = true;
+        t.cells[0].padding = {100, 100, 0, 0};
+        t.cells[0].paragraphs[0].text = "abcdefghijklmnop";
+        t.cells[0].paragraphs[0].char_offsets.clear();
+        for (uint32_t i = 0; i < 16; ++i) t.cells[0].paragraphs[0].char_offsets.push_back(i);
+        t.cells[0].paragraphs[0].line_segs.clear();
+        std::vector<model::Section> secs{one_section({table_para(std::move(t))})};
+        compose_sections(secs, styles(), kDpi);
+        const auto& segs = secs[0].paragraphs[0].controls[0].table()->cells[0].paragraphs[0].line_segs;
+        ASSERT_FALSE(segs.empty());
+        for (const auto& seg : segs) EXPECT_EQ(seg.segment_width, std::max(cell_width - 200, 1440));
+    }
+}
+
 // Paragraphs without stored lines are set in the columns they stand in: a
 // one-column zone across the 600 px body, then a zone of two 300 px columns
 // opened mid-page; in a 10000-wide cell, the paragraphs from a column

@@ -49,6 +49,17 @@ TEST(InsertTextInCell, LongTextRelaysTheCellAndRepaginates) {
     EXPECT_GE(page_count(core), 2u);
 }
 
+// Text typed into a cell narrower than the narrowest cell line is broken
+// for the width drel draws the cell's lines in.
+TEST(InsertTextInCell, NarrowCellLinesKeepTheNarrowestCellLine) {
+    DocumentCore core = with_table(1, 1);
+    table0(core).cells[0].width = 900;
+    ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, "가나다라마바사"));
+    const model::HwpParagraph& p = table0(core).cells[0].paragraphs[0];
+    ASSERT_FALSE(p.line_segs.empty());
+    for (const auto& seg : p.line_segs) EXPECT_EQ(seg.segment_width, 1440);
+}
+
 // A cell in two balanced columns whose stored lines stand two and two: after
 // text is typed into one of its paragraphs the cell's lines are stacked
 // again, and the columns fill by the lines' heights, still two and two.

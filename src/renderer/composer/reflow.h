@@ -27,6 +27,10 @@ struct LineToken {
     std::vector<double> char_widths;  // Text only
 };
 
+// The narrowest line a cell paragraph gets, HWPUNIT: however narrow the
+// cell, its lines are set at least this wide from the cell's content edge.
+inline constexpr int32_t kMinCellLineWidth = 1440;
+
 // Recomputes the paragraph's line segments for a text width of `width` px at
 // `dpi`; sets line_segs_reflowed.
 void reflow_paragraph(model::HwpParagraph& paragraph, double width, const ResolvedStyleSet& styles, double dpi);

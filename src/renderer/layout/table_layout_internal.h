@@ -10,6 +10,7 @@
 
 #include "model/bin_data.h"
 #include "renderer/composer.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/table_layout.h"
@@ -72,8 +73,7 @@ struct CellParagraphCall {
 };
 
 // Lines [first, end) of a cell paragraph through paragraph layout; the y below them.
-// The narrowest line a cell paragraph gets, HWPUNIT.
-inline constexpr int32_t kMinCellLineWidth = 1440;
+using text::kMinCellLineWidth;
 
 double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
                                 const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
