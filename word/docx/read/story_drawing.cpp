@@ -89,9 +89,13 @@ doc::Float read_frame_float(const XmlElement& frame) {
         f.alt.text = std::move(description);
         f.hidden = xml_flag_set(xml_attr(*pr, "hidden"));
     }
+    // Kept signed: a turned frame is narrower or lower than its box on the
+    // page, and its extent is below zero there until the rotation is taken
+    // out of it (settle_effect_extent).
     if (const XmlElement* ext = xml_find_child(frame, "wp:effectExtent")) {
         const char* sides[] = {"l", "t", "r", "b"};
-        for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(emu_attr(ext, sides[i]), 0.0f, kMaxWrapDistancePt);
+        for (size_t i = 0; i < 4; ++i)
+            f.effect[i] = std::clamp(emu_attr(ext, sides[i]), -kMaxExtentPt, kMaxWrapDistancePt);
     }
     if (auto locks = read_drawing_locks(xml_find_child(frame, "wp:cNvGraphicFramePr"), LockKind::GraphicFrame))
         f.frame_locks = *locks;
@@ -107,8 +111,10 @@ void apply_transform(doc::Float& f, const XmlElement* sp_pr) {
 }
 
 // The effect extent the frame's rotation needs is the writer's to add: the
-// placement keeps only the margins beyond it.
-void take_rotation_out_of_effect(doc::Float& f, float w, float h) {
+// placement keeps only the margins beyond it, never below zero. Every frame
+// read settles its extent here once its rotation is known (none for a frame
+// that cannot turn).
+void settle_effect_extent(doc::Float& f, float w, float h) {
     const auto [dx, dy] = rotated_extent_offsets(f.rot, w, h);
     const float growth[4] = {dx, dy, dx, dy};
     for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(f.effect[i] - growth[i], 0.0f, kMaxWrapDistancePt);
@@ -519,7 +525,7 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
         if (auto g = group(*grp, "wpg:grpSpPr", w, h, depth + 3)) {
             g->float_ = placement;
             apply_transform(g->float_, xml_find_child(*grp, "wpg:grpSpPr"));
-            take_rotation_out_of_effect(g->float_, w, h);
+            settle_effect_extent(g->float_, w, h);
             out_.push_back({std::move(*g)});
             return;
         }
@@ -529,6 +535,7 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
     if (const XmlElement* wpc = xml_find_child(*data, "wpc:wpc")) {
         if (auto g = canvas(*wpc, w, h, depth + 3)) {
             g->float_ = placement;
+            settle_effect_extent(g->float_, w, h);
             out_.push_back({std::move(*g)});
             return;
         }
@@ -564,6 +571,7 @@ void DrawingReader::push_graphic(doc::Graphic g, doc::Float placement, float w, 
     // The description is the object's own, as a picture's is.
     o.alt = std::move(placement.alt.text);
     placement.alt.text.clear();
+    settle_effect_extent(placement, w, h);
     o.float_ = std::move(placement);
     o.graphic = std::move(g);
     out_.push_back({std::move(o)});
@@ -774,7 +782,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     const XmlElement* nv = xml_find_child(pic, "pic:nvPicPr");
     const XmlElement* cnv_pr = nv ? xml_find_child(*nv, "pic:cNvPr") : nullptr;
     apply_transform(placement, sp_pr);
-    take_rotation_out_of_effect(placement, w, h);
+    settle_effect_extent(placement, w, h);
     if (auto locks = read_picture_locks(nv ? xml_find_child(*nv, "pic:cNvPicPr") : nullptr))
         placement.object_locks = *locks;
 
@@ -829,7 +837,7 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
     s.w = w;
     s.h = h;
     apply_transform(placement, sp_pr);
-    take_rotation_out_of_effect(placement, w, h);
+    settle_effect_extent(placement, w, h);
     if (cnv_cn) {
         if (auto locks = read_drawing_locks(cnv_cn, LockKind::Connector)) placement.object_locks = *locks;
     } else if (auto locks = read_drawing_locks(cnv_sp, LockKind::Shape)) {
