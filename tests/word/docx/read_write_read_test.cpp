@@ -739,7 +739,8 @@ TEST(ReadWriteRead, NoteMarksOfTheirOwnKeepTheTextInOrder) {
 // A turned frame's effect extent holds what its turn needs beside its wrap
 // margins: below zero on the side where the turned frame is narrower than its
 // box. Reading takes the turn out again, so a picture or a shape turned a
-// quarter, a twelfth or half a turn comes back with its own margins, no more.
+// quarter, a twelfth or half a turn comes back with its own margins, no more;
+// a member turned inside a group has no frame and no margins.
 TEST(ReadWriteRead, TurnedFramesKeepTheirOwnEffectMargins) {
     const struct Case {
         const char* name;
@@ -795,6 +796,38 @@ TEST(ReadWriteRead, TurnedFramesKeepTheirOwnEffectMargins) {
             }
         }
         EXPECT_EQ(count(rt.document_xml, effect), 2u) << rt.document_xml;
+    }
+
+    // Members of a group turned inside it stand in no frame: no margins.
+    const std::string turned = R"(<a:xfrm rot="5400000"><a:off x="0" y="0"/><a:ext cx="1270000" cy="635000"/></a:xfrm>)"
+                               R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)";
+    testing::MinimalDocx d;
+    d.body = "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"635000\"/><wp:effectExtent l=\"0\" "
+             "t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"1\" name=\"Group\"/><a:graphic><a:graphicData "
+             "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+             "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"635000\"/><a:chOff x=\"0\" "
+             "y=\"0\"/><a:chExt cx=\"2540000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr><wps:wsp><wps:cNvPr id=\"2\" "
+             "name=\"Box\"/><wps:cNvSpPr/><wps:spPr>" + turned + "</wps:spPr><wps:bodyPr/></wps:wsp><pic:pic><pic:nvPicPr>"
+             "<pic:cNvPr id=\"3\" name=\"Picture\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
+             "r:embed=\"rIdImage\"/></pic:blipFill><pic:spPr>" + turned + "</pic:spPr></pic:pic></wpg:wgp></a:graphicData>"
+             "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    d.parts.emplace_back("word/media/image1.png", bytes("\x89PNG\r\n\x1A\nimage"));
+    d.defaults = {{"png", "image/png"}};
+    d.relationships = {{"rIdImage", std::string(kRel) + "image", "media/image1.png"}};
+    const RoundTrip rt = round_trip(d);
+    for (const auto* doc : {&rt.first, &rt.second}) {
+        const auto objects = body_objects(*doc);
+        ASSERT_EQ(objects.size(), 1u);
+        const auto* g = std::get_if<doc::obj::Group>(&objects[0].v);
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->children.size(), 2u);
+        const auto* box = std::get_if<doc::obj::Shape>(&g->children[0].obj->v);
+        const auto* image = std::get_if<doc::obj::Image>(&g->children[1].obj->v);
+        ASSERT_TRUE(box && image);
+        for (const doc::Float* f : {&box->float_, &image->float_}) {
+            EXPECT_EQ(f->rot, 90.0f);
+            EXPECT_EQ(f->effect, (doc::Quad{0, 0, 0, 0}));
+        }
     }
 }
 

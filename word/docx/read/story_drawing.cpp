@@ -113,7 +113,7 @@ void apply_transform(doc::Float& f, const XmlElement* sp_pr) {
 // The effect extent the frame's rotation needs is the writer's to add: the
 // placement keeps only the margins beyond it, never below zero. Every frame
 // read settles its extent here once its rotation is known (none for a frame
-// that cannot turn).
+// that cannot turn); a member of a group stands in no frame and keeps none.
 void settle_effect_extent(doc::Float& f, float w, float h) {
     const auto [dx, dy] = rotated_extent_offsets(f.rot, w, h);
     const float growth[4] = {dx, dy, dx, dy};
@@ -443,9 +443,11 @@ private:
     std::span<const doc::Rgb> theme() const { return story_.theme().theme_colors; }
     std::span<const Relationship> rels() { return story_.scope().rels; }
     void frame(const XmlElement& frame, size_t depth);
-    bool picture(const XmlElement& pic, doc::Float placement, float w, float h);
+    // `framed`: the object stands in a frame of its own, whose effect extent
+    // the placement holds; a member of a group has none.
+    bool picture(const XmlElement& pic, doc::Float placement, float w, float h, bool framed);
     bool shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
-               size_t depth);
+               size_t depth, bool framed);
     bool vml_shape(const XmlElement& pict, const XmlElement& shape, size_t depth);
     std::optional<doc::obj::Group> group(const XmlElement& grp, std::string_view props, float w, float h, size_t depth);
     std::optional<doc::obj::Group> canvas(const XmlElement& wpc, float w, float h, size_t depth);
@@ -513,12 +515,12 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
     const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
     if (!data) return keep(fr, "drawing without graphic");
     if (const XmlElement* pic = xml_find_child(*data, "pic:pic")) {
-        if (picture(*pic, placement, w, h)) return;
+        if (picture(*pic, placement, w, h, true)) return;
         return keep(fr, "picture without embedded image");
     }
     if (const XmlElement* wsp = xml_find_child(*data, "wps:wsp")) {
         const XmlElement* pr = xml_find_child(fr, "wp:docPr");
-        if (shape(*wsp, placement, w, h, pr ? u32_attr(*pr, "id") : std::nullopt, depth + 3)) return;
+        if (shape(*wsp, placement, w, h, pr ? u32_attr(*pr, "id") : std::nullopt, depth + 3, true)) return;
         return keep(fr, "drawing shape");
     }
     if (const XmlElement* grp = xml_find_child(*data, "wpg:wgp")) {
@@ -772,7 +774,7 @@ bool DrawingReader::model3d(const XmlElement& graphic, doc::Float placement, flo
     return true;
 }
 
-bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w, float h) {
+bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w, float h, bool framed) {
     const XmlElement* fill = xml_find_child(pic, "pic:blipFill");
     const XmlElement* blip = fill ? xml_find_child(*fill, "a:blip") : nullptr;
     const auto embed = blip ? xml_attr(*blip, "r:embed") : std::nullopt;
@@ -782,7 +784,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     const XmlElement* nv = xml_find_child(pic, "pic:nvPicPr");
     const XmlElement* cnv_pr = nv ? xml_find_child(*nv, "pic:cNvPr") : nullptr;
     apply_transform(placement, sp_pr);
-    settle_effect_extent(placement, w, h);
+    if (framed) settle_effect_extent(placement, w, h);
     if (auto locks = read_picture_locks(nv ? xml_find_child(*nv, "pic:cNvPicPr") : nullptr))
         placement.object_locks = *locks;
 
@@ -824,7 +826,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
 }
 
 bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
-                          size_t depth) {
+                          size_t depth, bool framed) {
     const XmlElement* sp_pr = xml_find_child(wsp, "wps:spPr");
     const XmlElement* style = xml_find_child(wsp, "wps:style");
     const XmlElement* cnv_sp = xml_find_child(wsp, "wps:cNvSpPr");
@@ -837,7 +839,7 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
     s.w = w;
     s.h = h;
     apply_transform(placement, sp_pr);
-    settle_effect_extent(placement, w, h);
+    if (framed) settle_effect_extent(placement, w, h);
     if (cnv_cn) {
         if (auto locks = read_drawing_locks(cnv_cn, LockKind::Connector)) placement.object_locks = *locks;
     } else if (auto locks = read_drawing_locks(cnv_sp, LockKind::Shape)) {
@@ -961,11 +963,11 @@ bool DrawingReader::group_members(const XmlElement& grp, doc::obj::Group& out, f
             box = member_box(xml_find_child(*c, "wps:spPr"));
             const XmlElement* cnv = xml_find_child(*c, "wps:cNvPr");
             if (!inner.shape(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h),
-                             cnv ? u32_attr(*cnv, "id") : std::nullopt, depth + 1))
+                             cnv ? u32_attr(*cnv, "id") : std::nullopt, depth + 1, false))
                 return false;
         } else if (name == "pic:pic") {
             box = member_box(xml_find_child(*c, "pic:spPr"));
-            if (!inner.picture(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h))) return false;
+            if (!inner.picture(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h), false)) return false;
         } else if (name == "wpg:grpSp") {
             const XmlElement* props = xml_find_child(*c, "wpg:grpSpPr");
             box = member_box(props);
