@@ -6,6 +6,7 @@
 // changes of whole rows and cells, where page borders are measured from, and
 // text-box stories that no drawing writes.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -733,6 +734,101 @@ TEST(ReadWriteRead, NoteMarksOfTheirOwnKeepTheTextInOrder) {
     EXPECT_EQ(std::get<doc::obj::NoteRef>(objects[0].v).custom, "*");
     EXPECT_EQ(std::get<doc::obj::NoteRef>(objects[1].v).custom, "");
     EXPECT_EQ(paragraph_texts(r.second), paragraph_texts(r.first));
+}
+
+// A turned frame's effect extent holds what its turn needs beside its wrap
+// margins: below zero on the side where the turned frame is narrower than its
+// box. Reading takes the turn out again, so a picture or a shape turned a
+// quarter, a twelfth or half a turn comes back with its own margins, no more;
+// a member turned inside a group has no frame and no margins.
+TEST(ReadWriteRead, TurnedFramesKeepTheirOwnEffectMargins) {
+    const struct Case {
+        const char* name;
+        float rot;     // degrees
+        float margin;  // effect margin of each side, points
+    } cases[] = {{"upright", 0, 0},           {"quarter turn", 90, 0},  {"quarter turn back", 270, 0},
+                 {"quarter turn, margins", 90, 5}, {"a twelfth of a turn", 30, 0}, {"a twelfth, margins", 30, 2},
+                 {"half a turn", 180, 0}};
+    constexpr float w = 100, h = 50;  // points
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double r = c.rot * 3.14159265358979 / 180.0;
+        const double s = std::abs(std::sin(r)), co = std::abs(std::cos(r));
+        const double dx = (co * w + s * h - w) / 2 + c.margin, dy = (s * w + co * h - h) / 2 + c.margin;
+        const auto emu = [](double pt) { return std::to_string(static_cast<long long>(std::llround(pt * 12700.0))); };
+        const std::string effect = "<wp:effectExtent l=\"" + emu(dx) + "\" t=\"" + emu(dy) + "\" r=\"" + emu(dx) +
+                                   "\" b=\"" + emu(dy) + "\"/>";
+        const std::string xfrm = "<a:xfrm rot=\"" + std::to_string(static_cast<long long>(c.rot * 60000)) +
+                                 "\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>";
+        const std::string anchor =
+            "<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"5\" behindDoc=\"0\" "
+            "locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+            "relativeFrom=\"column\"><wp:posOffset>3556000</wp:posOffset></wp:positionH><wp:positionV "
+            "relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"1270000\" "
+            "cy=\"635000\"/>" + effect + "<wp:wrapSquare wrapText=\"bothSides\"/>";
+        const std::string shape =
+            anchor + "<wp:docPr id=\"1\" name=\"Box\"/><a:graphic><a:graphicData "
+            "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp><wps:cNvSpPr/><wps:spPr>" +
+            xfrm + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData>"
+            "</a:graphic></wp:anchor>";
+        const std::string picture =
+            anchor + "<wp:docPr id=\"2\" name=\"Picture\"/><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"2\" "
+            "name=\"Picture\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdImage\"/></pic:blipFill>"
+            "<pic:spPr>" + xfrm + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+            "</a:graphic></wp:anchor>";
+        testing::MinimalDocx d;
+        d.body = "<w:p><w:r><w:drawing>" + shape + "</w:drawing></w:r><w:r><w:drawing>" + picture +
+                 "</w:drawing></w:r></w:p>";
+        d.parts.emplace_back("word/media/image1.png", bytes("\x89PNG\r\n\x1A\nimage"));
+        d.defaults = {{"png", "image/png"}};
+        d.relationships = {{"rIdImage", std::string(kRel) + "image", "media/image1.png"}};
+        const RoundTrip rt = round_trip(d);
+        for (const auto* doc : {&rt.first, &rt.second}) {
+            const auto objects = body_objects(*doc);
+            ASSERT_EQ(objects.size(), 2u);
+            const auto* box = std::get_if<doc::obj::Shape>(&objects[0].v);
+            const auto* image = std::get_if<doc::obj::Image>(&objects[1].v);
+            ASSERT_TRUE(box && image);
+            for (const doc::Float* f : {&box->float_, &image->float_}) {
+                EXPECT_EQ(f->rot, c.rot);
+                for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(f->effect[i], c.margin, 0.01f) << "side " << i;
+            }
+        }
+        EXPECT_EQ(count(rt.document_xml, effect), 2u) << rt.document_xml;
+    }
+
+    // Members of a group turned inside it stand in no frame: no margins.
+    const std::string turned = R"(<a:xfrm rot="5400000"><a:off x="0" y="0"/><a:ext cx="1270000" cy="635000"/></a:xfrm>)"
+                               R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)";
+    testing::MinimalDocx d;
+    d.body = "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"635000\"/><wp:effectExtent l=\"0\" "
+             "t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"1\" name=\"Group\"/><a:graphic><a:graphicData "
+             "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+             "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"635000\"/><a:chOff x=\"0\" "
+             "y=\"0\"/><a:chExt cx=\"2540000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr><wps:wsp><wps:cNvPr id=\"2\" "
+             "name=\"Box\"/><wps:cNvSpPr/><wps:spPr>" + turned + "</wps:spPr><wps:bodyPr/></wps:wsp><pic:pic><pic:nvPicPr>"
+             "<pic:cNvPr id=\"3\" name=\"Picture\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
+             "r:embed=\"rIdImage\"/></pic:blipFill><pic:spPr>" + turned + "</pic:spPr></pic:pic></wpg:wgp></a:graphicData>"
+             "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    d.parts.emplace_back("word/media/image1.png", bytes("\x89PNG\r\n\x1A\nimage"));
+    d.defaults = {{"png", "image/png"}};
+    d.relationships = {{"rIdImage", std::string(kRel) + "image", "media/image1.png"}};
+    const RoundTrip rt = round_trip(d);
+    for (const auto* doc : {&rt.first, &rt.second}) {
+        const auto objects = body_objects(*doc);
+        ASSERT_EQ(objects.size(), 1u);
+        const auto* g = std::get_if<doc::obj::Group>(&objects[0].v);
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->children.size(), 2u);
+        const auto* box = std::get_if<doc::obj::Shape>(&g->children[0].obj->v);
+        const auto* image = std::get_if<doc::obj::Image>(&g->children[1].obj->v);
+        ASSERT_TRUE(box && image);
+        for (const doc::Float* f : {&box->float_, &image->float_}) {
+            EXPECT_EQ(f->rot, 90.0f);
+            EXPECT_EQ(f->effect, (doc::Quad{0, 0, 0, 0}));
+        }
+    }
 }
 
 }  // namespace

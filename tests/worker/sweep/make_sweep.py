@@ -18,22 +18,24 @@ EN = "The quick brown fox jumps over the lazy dog. "
 
 
 def char_pr(i, height, font=0, bold=False, italic=False, underline="NONE", strike="NONE", sup=False, sub=False,
-            spacing=0, ratio=100, color="#000000", shade="none", bf=1):
+            spacing=0, ratio=100, color="#000000", shade="none", bf=1, sym="NONE", under_pos="BOTTOM", rel=100,
+            offset=0, outline="NONE", shadow="NONE", emboss=False, engrave=False, line_color="#000000"):
     langs = ("hangul", "latin", "hanja", "japanese", "other", "symbol", "user")
 
     def per(tag, v):
         return f'<hh:{tag} ' + " ".join(f'{l}="{v}"' for l in langs) + '/>'
     deco = ("<hh:italic/>" if italic else "") + ("<hh:bold/>" if bold else "")
     script = ("<hh:supscript/>" if sup else "") + ("<hh:subscript/>" if sub else "")
+    relief = ("<hh:emboss/>" if emboss else "") + ("<hh:engrave/>" if engrave else "")
     return (f'<hh:charPr id="{i}" height="{height}" textColor="{color}" shadeColor="{shade}" useFontSpace="0" '
-            f'useKerning="0" symMark="NONE" borderFillIDRef="{bf}">'
-            + per("fontRef", font) + per("ratio", ratio) + per("spacing", spacing) + per("relSz", 100)
-            + per("offset", 0) + deco +
-            f'<hh:underline type="{"NONE" if underline == "NONE" else "BOTTOM"}" '
-            f'shape="{"SOLID" if underline == "NONE" else underline}" color="#000000"/>'
-            f'<hh:strikeout shape="{strike}" color="#000000"/>'
-            '<hh:outline type="NONE"/><hh:shadow type="NONE" color="#B2B2B2" offsetX="10" offsetY="10"/>'
-            + script + '</hh:charPr>')
+            f'useKerning="0" symMark="{sym}" borderFillIDRef="{bf}">'
+            + per("fontRef", font) + per("ratio", ratio) + per("spacing", spacing) + per("relSz", rel)
+            + per("offset", offset) + deco +
+            f'<hh:underline type="{"NONE" if underline == "NONE" else under_pos}" '
+            f'shape="{"SOLID" if underline == "NONE" else underline}" color="{line_color}"/>'
+            f'<hh:strikeout shape="{strike}" color="{line_color}"/>'
+            f'<hh:outline type="{outline}"/><hh:shadow type="{shadow}" color="#B2B2B2" offsetX="10" offsetY="10"/>'
+            + relief + script + '</hh:charPr>')
 
 
 def para_pr(i, ls_type="PERCENT", ls_value=160, left=0, right=0, indent=0, prev=0, nxt=0, tab=0, align="JUSTIFY",
@@ -307,6 +309,7 @@ def cases():
     c.update(split_cases())
     c.update(combo_cases())
     c.update(office_cases())
+    c.update(real_cases())
     return c
 
 
@@ -978,6 +981,275 @@ def office_cases():
     return c
 
 
+def png_quarters(n=8):
+    """An n x n PNG of four coloured quarters, so that a crop, a flip or a turn shows."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    quarter = ((200, 30, 30), (30, 160, 60), (30, 90, 200), (230, 200, 40))
+    raw = b"".join(b"\0" + b"".join(bytes(quarter[(y * 2 // n) * 2 + x * 2 // n]) for x in range(n))
+                   for y in range(n))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", n, n, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def field_run(n, kind, command, text, params=(), name="", editable=0, prop=0):
+    """A field as the authoring program writes it: begin, its shown text, end."""
+    extra = "".join(f'<hp:stringParam name="{k}">{esc(v)}</hp:stringParam>' for k, v in params)
+    return (f'<hp:run charPrIDRef="0"><hp:ctrl><hp:fieldBegin id="{1100 + n}" type="{kind}" name="{esc(name)}" '
+            f'editable="{editable}" dirty="0" zorder="-1" fieldid="{627400000 + n}" metaTag="">'
+            f'<hp:parameters cnt="{2 + len(params)}" name=""><hp:integerParam name="Prop">{prop}</hp:integerParam>'
+            f'<hp:stringParam name="Command">{esc(command)}</hp:stringParam>{extra}</hp:parameters>'
+            f'</hp:fieldBegin></hp:ctrl><hp:t>{esc(text)}</hp:t><hp:ctrl><hp:fieldEnd beginIDRef="{1100 + n}" '
+            f'fieldid="{627400000 + n}"/></hp:ctrl></hp:run>')
+
+
+def real_cases():
+    """Features of real documents the cases above lack: line and mark decorations of characters, hidden
+    comments, fields, page numbers restarted and hidden, a front part numbered in roman figures, numberings
+    started at a value and outlines of seven levels, fixed spaces and hyphens in justified lines, pictures
+    cropped, flipped and turned, vertical and turned text boxes, dutmal and character overlap, notes in a
+    nested table inside a cut row."""
+    c = {}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+
+    def page_num(fmt="DIGIT"):
+        return (f'<hp:ctrl><hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="{fmt}" userChar="" '
+                'prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+
+    def head(kind, paras, ident=1):
+        return (f'<hp:ctrl><hp:{kind} id="{ident}" applyPageType="BOTH">{sub}' + "".join(paras)
+                + f'</hp:subList></hp:{kind}></hp:ctrl>')
+
+    def num_footer(fmt="DIGIT", ident=2):
+        return head("footer", [para(['<hp:run charPrIDRef="0"><hp:t>- </hp:t>' + page_num(fmt)
+                                     + '<hp:t> -</hp:t></hp:run>'], 1)], ident)
+
+    def ctrl_run(inner, text=""):
+        return f'<hp:run charPrIDRef="0"><hp:ctrl>{inner}</hp:ctrl><hp:t>{esc(text)}</hp:t></hp:run>'
+    # Underline and strikeout kinds, emphasis marks, outline, shadow, relief, raised and lowered text and
+    # scripts inside justified lines over pages.
+    cs = [dict(height=1000), dict(height=1000, underline="DOUBLE_SLIM"), dict(height=1000, underline="WAVE"),
+          dict(height=1000, underline="DASH", under_pos="TOP"), dict(height=1000, underline="DOT",
+                                                                     line_color="#C00000"),
+          dict(height=1000, strike="DOUBLE_SLIM"), dict(height=1000, strike="LONG_DASH"),
+          dict(height=1000, sym="DOT_ABOVE"), dict(height=1000, sym="RING_ABOVE"), dict(height=1000, sym="CARON"),
+          dict(height=1000, sym="TILDE"), dict(height=1000, sym="SIDE"), dict(height=1000, sym="COLON"),
+          dict(height=1000, sup=True), dict(height=1000, sub=True), dict(height=1000, outline="SOLID"),
+          dict(height=1000, shadow="DROP"), dict(height=1000, emboss=True), dict(height=1000, engrave=True),
+          dict(height=1000, rel=70, offset=-30), dict(height=1000, rel=70, offset=25),
+          dict(height=1000, underline="THICK_SLIM", strike="SOLID", line_color="#1F4E79")]
+    c["charshape_lines_marks"] = dict(pp=[{}], cs=cs, body=[
+        para([(KO, 0), ("이중 밑줄 ", 1), ("물결 밑줄 ", 2), ("윗줄 점선 ", 3), ("붉은 점 밑줄 ", 4), (KO, 0),
+              ("이중 취소선 ", 5), ("긴 파선 취소 ", 6), (EN, 0), ("두 줄 선 ", 21), (KO, 0)]),
+        para([(KO[:20], 0), ("강조점", 7), (" ", 0), ("동그라미", 8), (" ", 0), ("갈매기", 9), (" ", 0), ("물결", 10),
+              (" ", 0), ("옆점", 11), (" ", 0), ("쌍점", 12), (KO, 0), (EN, 0)]),
+        para([("면적 10m", 0), ("2", 13), (" 물 H", 0), ("2", 14), ("O 각주", 0), ("1)", 13), (KO, 0),
+              ("외곽선 ", 15), ("양각 ", 17), ("음각 ", 18), ("위로 ", 19), ("아래로 ", 20), (KO, 0)]),
+        para([(KO * 3, 0)])] * 8)
+    # Shadowed characters, which Word writes as a flag the way back does not take.
+    c["charshape_shadow"] = dict(pp=[{}], cs=cs, body=[para([(KO, 0), ("그림자 글자 ", 16), (KO * 2, 0)])] * 3)
+    # Hidden comments in the text over pages.
+
+    def hidden(text):
+        return ('<hp:run charPrIDRef="0"><hp:ctrl><hp:hiddenComment>' + sub.replace('textWidth="42520"',
+                                                                                   'textWidth="0"')
+                + para([(text, 0)]) + '</hp:subList></hp:hiddenComment></hp:ctrl><hp:t/></hp:run>')
+    c["hidden_comments"] = dict(pp=[{}], body=[
+        para([(KO * 2, 0), hidden(f"숨은 설명 {k} " + KO[:10]), (KO * 2, 0), (EN, 0)]) for k in range(20)])
+    # Date, document date, file name, summary and user fields, in the body and the header.
+    flds = [
+        ("DATE", ":1년 2월 3일", "2024년 3월 5일", [("DateNation", "KOR"), ("DateFormat", "YYYY년 M월 D일")], 8),
+        ("DOC_DATE", ":1년 2월 3일 4시", "2024년 3월 1일 9시", [("DateNation", "KOR"), ("DateFormat", "YYYY년 M월 D일 h시")],
+         8),
+        ("PATH", "$F", "보고서.hwpx", [], 0), ("SUMMARY", "$Title", "사업 계획 보고서", [], 0),
+        ("USER_INFO", "$UserName", "홍길동", [], 0)]
+    hdr = head("header", [para([("문서: ", 0), field_run(90, "PATH", "$P$F", "/문서/보고서.hwpx")])])
+    c["fields_doc_info"] = dict(pp=[{}, dict(align="CENTER")], first_extra=hdr + num_footer(), body=[
+        para([(f"{k}. 작성 정보 " + KO[:20], 0), field_run(k * 10 + j, *f[:3], params=f[3], prop=f[4]),
+              (" " + KO, 0)]) for k in range(6) for j, f in enumerate(flds)] + [para([(KO * 4, 0)])] * 6)
+    # Click-here entries in a form table and in the body.
+
+    def click(n, guide, name=""):
+        cmd = f"Clickhere:set:{30 + len(guide)}:Direction:wstring:{len(guide)}:{guide} HelpState:wstring:0:  "
+        return field_run(n, "CLICK_HERE", cmd, guide, params=[("Direction", guide)], name=name, editable=1, prop=9)
+    frows = [[cell(r, 0, [para([(lab, 1)])], 10000, 2400, bf=2),
+              cell(r, 1, [para([click(200 + r, f"이곳을 눌러 {lab}을 적으십시오.", f"_{lab}")])], 32000, 2400)]
+             for r, lab in enumerate(("성명", "소속", "연락처", "주소", "신청 내용", "비고"))]
+    c["fields_click_here"] = dict(pp=[{}], body=[para([(KO * 2, 0)]), table_para(table(frows, 2, 42000, 14400)),
+                                                 para([(KO, 0), click(300, "여기에 날짜를 넣으십시오."), (KO, 0)])]
+                                  + [para([(KO * 4, 0), click(310 + k, f"{k}번 항목 입력"), (EN, 0)])
+                                     for k in range(12)])
+    # Cross references to bookmarks, to a table and to a picture, a bookmark spanning text.
+
+    def mark(name):
+        return f'<hp:run charPrIDRef="0"><hp:ctrl><hp:bookmark name="{name}"/></hp:ctrl></hp:run>'
+
+    def xref(n, target, text):
+        return field_run(n, "CROSSREF", target, text, prop=0)
+    img = {"image1": png(4, 4)}
+    small = [[cell(r, k, [para([(f"칸{r}{k}", 0)])], 10000, 2000) for k in range(2)] for r in range(3)]
+    tcap = caption("TOP", [para([mark("표_매출"), f'<hp:run charPrIDRef="0"><hp:t>표 </hp:t>'
+                                 '<hp:ctrl><hp:autoNum num="1" numType="TABLE"><hp:autoNumFormat type="DIGIT" '
+                                 'userChar="" prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>'
+                                 '<hp:t> 매출 현황</hp:t></hp:run>'])], last=20000)
+    pcap = caption("BOTTOM", [para([mark("그림_조직"), '<hp:run charPrIDRef="0"><hp:t>그림 </hp:t>'
+                                    '<hp:ctrl><hp:autoNum num="1" numType="PICTURE"><hp:autoNumFormat type="DIGIT" '
+                                    'userChar="" prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>'
+                                    '<hp:t> 조직도</hp:t></hp:run>'])], last=12000)
+    c["cross_refs"] = dict(pp=[{}], images=img, body=[
+        para([mark("머리"), ("서론 ", 0), field_run(400, "BOOKMARK", "요약", "요약 부분은 여기까지", prop=0), (KO, 0)]),
+        para([(KO * 2, 0), ("자세한 것은 ", 0), xref(401, "표_매출", "표 1"), ("과 ", 0), xref(402, "그림_조직", "그림 1"),
+              ("을 보라. ", 0), (KO, 0)])] + [para([(KO * 5, 0)])] * 12 + [
+        table_para(table(small, 2, 20000, 6000, caption=tcap)), para([(KO * 3, 0)]),
+        para([picture(12000, 9000, caption=pcap)]), para([(KO * 2, 0), xref(403, "머리", "1쪽"), ("으로 돌아가 ", 0),
+                                                        xref(404, "요약", "요약"), (KO * 2, 0)])]
+        + [para([(KO * 4, 0)])] * 4)
+    # A page number restarted in the middle of the document, and a page hiding its header, footer and number.
+    c["page_num_restart_hide"] = dict(
+        pp=[{}, dict(align="CENTER")], first_extra=head("header", [para([("머리말 " + EN[:9], 0)])]) + num_footer(),
+        body=[para([(f"{k}. " + KO * 6, 0)]) for k in range(14)]
+        + [para([ctrl_run('<hp:newNum num="10" numType="PAGE"/>'), ("번호 새로 " + KO * 5, 0)])]
+        + [para([(f"{k}. " + KO * 6, 0)]) for k in range(15, 30)]
+        + [para([ctrl_run('<hp:pageHiding hideHeader="1" hideFooter="1" hideMasterPage="0" hideBorder="0" '
+                          'hideFill="0" hidePageNum="1"/>'), ("감춘 쪽 " + KO * 5, 0)])]
+        + [para([(f"{k}. " + KO * 6, 0)]) for k in range(31, 52)])
+    # A front part numbered in small roman figures, then the body numbered from 1 in a section of its own.
+    c["sections_roman_front"] = dict(
+        pp=[{}, dict(align="CENTER"), dict(align="CENTER", nxt=800)], first_extra=num_footer("ROMAN_SMALL"),
+        body=[para([("차례", 1)], 2)] + [para([(f"제{k}장 " + KO[:20] + "\t", 0), (f"{k * 4}", 0)]) for k in range(1, 30)]
+        + [para([("머리글 " + KO * 4, 0)])] * 8,
+        sections=[dict(first_extra=num_footer("DIGIT", 3),
+                       lead_sub=[('<hp:startNum pageStartsOn="BOTH" page="0"', '<hp:startNum pageStartsOn="BOTH" page="1"')],
+                       body=[para([(f"{k}. 본문 " + KO * 6, 0)]) for k in range(40)])])
+
+    # Numberings: one started at 5, one of the same look restarting the count, outlines of seven levels in
+    # mixed figures.
+    def para_head(level, fmt, text, start=1, checkable=0):
+        return (f'<hh:paraHead start="{start}" level="{level}" align="LEFT" useInstWidth="1" autoIndent="1" '
+                f'widthAdjust="0" textOffsetType="PERCENT" textOffset="50" numFormat="{fmt}" '
+                f'charPrIDRef="4294967295" checkable="{checkable}">{text}</hh:paraHead>')
+
+    def numbering(i, heads, start=0):
+        return f'<hh:numbering id="{i}" start="{start}">' + "".join(heads) + '</hh:numbering>'
+    outline = numbering(1, [para_head(1, "ROMAN_CAPITAL", "^1."), para_head(2, "DIGIT", "^1.^2."),
+                            para_head(3, "DIGIT", "^1.^2.^3"), para_head(4, "LATIN_SMALL", "^4)"),
+                            para_head(5, "HANGUL_SYLLABLE", "(^5)"), para_head(6, "CIRCLED_DIGIT", "^6"),
+                            para_head(7, "CIRCLED_HANGUL_SYLLABLE", "^7", checkable=1)])
+    plain = [para_head(1, "DIGIT", "^1."), para_head(2, "HANGUL_SYLLABLE", "^2."), para_head(3, "DIGIT", "^3)")]
+    c["numbering_start_restart"] = dict(
+        pp=[{}, dict(heading=("NUMBER", 2, 0)), dict(heading=("NUMBER", 2, 1)), dict(heading=("NUMBER", 3, 0)),
+            dict(heading=("NUMBER", 4, 0))],
+        numberings=[outline, numbering(2, plain), numbering(3, [para_head(1, "DIGIT", "^1.", start=5)] + plain[1:]),
+                    numbering(4, plain)],
+        body=[para([(KO * 2, 0)])] + [para([(f"첫 목록 {k} " + KO, 0)], 1 + k % 2) for k in range(8)]
+        + [para([("다섯부터 " + KO, 0)], 3) for k in range(6)] + [para([(KO * 2, 0)])]
+        + [para([("새로 셈 " + KO, 0)], 4) for k in range(6)] + [para([(KO * 4, 0)])] * 8)
+    c["outline_levels_7"] = dict(
+        pp=[{}] + [dict(heading=("OUTLINE", 0, lv), left=800 * lv) for lv in range(7)],
+        numberings=[outline],
+        body=[para([(KO * 2, 0)])] + [para([(f"{lv + 1}수준 제목 " + KO[:14 + 2 * lv], 0)], 1 + lv)
+                                      for _ in range(4) for lv in range(7)] + [para([(KO * 3, 0)])] * 4)
+    # Non-breaking and fixed-width spaces and hyphens in justified and distributed lines.
+    t = ('<hp:run charPrIDRef="0"><hp:t>제<hp:nbSpace/>1조(목적) 이 규정은 3<hp:fwSpace/>000<hp:fwSpace/>원 이하의 '
+         '경비를 e-mail 또는 전자-문서로 신청하는 절차를 정한다. 2024-03-05 시행, 총<hp:nbSpace/>12<hp:nbSpace/>개 조항. '
+         'A well-known, state-of-the-art, up-to-date procedure.<hp:nbSpace/>See<hp:nbSpace/>p.<hp:nbSpace/>12. '
+         '</hp:t></hp:run>')
+    c["spaces_hyphen_justify"] = dict(pp=[{}, dict(align="DISTRIBUTE")], body=[
+        para([t, (KO, 0), t]), para([t], 1), para([(KO * 2, 0), t])] * 6)
+    # Pictures cropped, flipped, turned, grey, lightened, see-through, with a shadow effect.
+    quads = {"image1": png_quarters(8)}
+
+    def pic(w, h, inline=True, wrap="SQUARE", clip=None, flip=(0, 0), angle=0, effect="REAL_PIC", bright=0,
+            contrast=0, alpha=0, effects=""):
+        x = picture(w, h, inline=inline, wrap=wrap, px=(8, 8))
+        if clip:
+            x = x.replace('<hp:imgClip left="0" right="600" top="0" bottom="600"/>',
+                          '<hp:imgClip left="{}" right="{}" top="{}" bottom="{}"/>'.format(*clip))
+        x = x.replace('<hp:flip horizontal="0" vertical="0"/>',
+                      f'<hp:flip horizontal="{flip[0]}" vertical="{flip[1]}"/>')
+        if angle:
+            import math
+            a = math.radians(angle)
+            cs_, sn = math.cos(a), math.sin(a)
+            cx, cy = w / 2, h / 2
+            x = x.replace(f'<hp:rotationInfo angle="0"', f'<hp:rotationInfo angle="{angle}"')
+            x = x.replace('<hc:rotMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/>',
+                          f'<hc:rotMatrix e1="{cs_:.6f}" e2="{-sn:.6f}" e3="{cx - cs_ * cx + sn * cy:.6f}" '
+                          f'e4="{sn:.6f}" e5="{cs_:.6f}" e6="{cy - sn * cx - cs_ * cy:.6f}"/>')
+        x = x.replace('effect="REAL_PIC" alpha="0"/>', f'effect="{effect}" alpha="{alpha}"/>' + effects)
+        return x.replace('bright="0" contrast="0"', f'bright="{bright}" contrast="{contrast}"')
+    c["pictures_crop_flip_rotate"] = dict(pp=[{}], images=quads, body=[
+        para([(KO, 0), pic(6000, 6000), (" 원래 ", 0), pic(6000, 6000, clip=(150, 450, 150, 450)), (" 자름 ", 0),
+              pic(6000, 6000, flip=(1, 0)), (" 좌우 ", 0), pic(6000, 6000, flip=(0, 1)), (" 상하", 0)]),
+        para([(KO * 2, 0)]),
+        para([pic(9000, 9000, inline=False, angle=30), (KO * 4, 0)]),
+        para([(KO * 3, 0)]),
+        para([(KO, 0), pic(6000, 6000, alpha=50), (" 반투명 ", 0), (KO, 0)]),
+        para([pic(9000, 6000, inline=False, wrap="TOP_AND_BOTTOM", clip=(0, 600, 0, 300), flip=(1, 1)), (KO * 2, 0)])]
+        + [para([(KO * 5, 0)])] * 10)
+    # Pictures drawn grey, lightened, with a shadow, inside and beside the text.
+    shadow = ('<hp:effects><hp:shadow style="OUTSIDE" alpha="0.5" radius="600" direction="45" distance="600" '
+              'alignStyle="CENTER" rotationStyle="0"><hp:skew x="0" y="0"/><hp:scale x="1" y="1"/>'
+              '<hp:effectsColor type="RGB" schemeIdx="-1" systemIdx="-1" presetIdx="-1"><hp:rgb r="0" g="0" b="0"/>'
+              '</hp:effectsColor></hp:shadow></hp:effects>')
+    c["pictures_effects"] = dict(pp=[{}], images=quads, body=[
+        para([(KO, 0), pic(6000, 6000, effect="GRAY_SCALE"), (" 회색 ", 0), pic(6000, 6000, effect="BLACK_WHITE"),
+              (" 흑백 ", 0), pic(6000, 6000, bright=40, contrast=-30), (" 밝게 ", 0), (KO, 0)]),
+        para([pic(9000, 9000, inline=False, effects=shadow), (KO * 4, 0)])] + [para([(KO * 5, 0)])] * 8)
+    # Text boxes with vertical text and turned ones.
+    vbox = text_box(6000, 16000, [para([("세로 글상자 " + KO[:16], 0)]), para([("둘째 줄", 0)])]).replace(
+        'textDirection="HORIZONTAL"', 'textDirection="VERTICAL"', 1)
+
+    def turned(box, w, h, angle):
+        import math
+        a = math.radians(angle)
+        cs_, sn = math.cos(a), math.sin(a)
+        cx, cy = w / 2, h / 2
+        return box.replace('<hp:rotationInfo angle="0"', f'<hp:rotationInfo angle="{angle}"').replace(
+            '<hc:rotMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/>',
+            f'<hc:rotMatrix e1="{cs_:.6f}" e2="{-sn:.6f}" e3="{cx - cs_ * cx + sn * cy:.6f}" e4="{sn:.6f}" '
+            f'e5="{cs_:.6f}" e6="{cy - sn * cx - cs_ * cy:.6f}"/>')
+    c["text_box_vertical"] = dict(pp=[{}], body=[para([vbox, (KO * 6, 0)]), para([(KO * 5, 0)])]
+                                  + [para([(KO * 3, 0)])] * 8)
+    c["text_box_rotated"] = dict(pp=[{}], body=[para([(KO * 5, 0)])] * 4 + [
+        para([turned(text_box(16000, 5000, [para([("기울인 상자 " + EN[:10], 0)])], wrap="TOP_AND_BOTTOM"),
+                     16000, 5000, 15), (KO * 3, 0)]),
+        para([turned(text_box(12000, 4000, [para([("돌린 상자", 0)])], horz_offset=28000), 12000, 4000, 90),
+              (KO * 5, 0)])] + [para([(KO * 5, 0)])] * 8)
+
+    # Dutmal above and below words and overlapped characters in justified lines.
+    def dutmal(main, subtext, pos="TOP"):
+        return (f'<hp:run charPrIDRef="0"><hp:dutmal posType="{pos}" szRatio="0" option="0" styleIDRef="0" '
+                f'align="CENTER"><hp:mainText>{main}</hp:mainText><hp:subText>{subtext}</hp:subText></hp:dutmal>'
+                '<hp:t/></hp:run>')
+
+    def compose(text, circle="SHAPE_CIRCLE", kind="SPREAD"):
+        refs = "".join('<hp:charPr prIDRef="4294967295"/>' for _ in range(10))
+        return (f'<hp:run charPrIDRef="0"><hp:compose circleType="{circle}" charSz="-3" composeType="{kind}" '
+                f'charPrCnt="10" composeText="{text}">{refs}</hp:compose><hp:t/></hp:run>')
+    c["dutmal_compose"] = dict(pp=[{}], body=[
+        para([(KO, 0), dutmal("大韓民國", "대한민국"), (" 은 ", 0), dutmal("民主共和國", "민주공화국", "BOTTOM"),
+              ("이다. " + KO, 0), compose("12"), (" 번과 ", 0), compose("AO", "CHAR", "OVERLAP"), (" 겹침 ", 0),
+              compose("가", "SHAPE_RECTANGLE"), (KO, 0), (EN, 0)]) for _ in range(12)])
+    # Footnotes in the cells of a nested table inside a row cut at the page end.
+    inner = table([[cell(r, k, [para([(f"안{r}{k} ", 0), note("foot", 3 + r * 2 + k, [para([(f"안쪽 각주 {r}{k}", 0)])])])],
+                          8000, 1500) for k in range(2)] for r in range(2)], 2, 16000, 3000)
+    cut = [[cell(r, 0, [para([(f"{r}번 줄 " + KO, 0)])], 21000, 2000), cell(r, 1, [para([("가나다", 0)])], 21000, 2000)]
+           for r in range(6)]
+    cut[3] = [cell(3, 0, [para([(f"{k}번 " + KO, 0)]) for k in range(10)]
+                   + [para([("바깥 각주 ", 0), note("foot", 2, [para([("바깥 칸 각주 " + KO[:10], 0)])])]),
+                      table_para(inner)] + [para([(f"{k}번 아래 " + KO, 0)]) for k in range(10)], 21000, 68000),
+              cell(3, 1, [para([("옆 칸", 0)])], 21000, 68000)]
+    c["split_nested_notes"] = dict(pp=[{}], body=[para([(KO * 3, 0), note("foot", 1, [para([("본문 각주", 0)])]),
+                                                         (KO * 3, 0)])] + [para([(KO * 6, 0)])] * 2 + [
+        table_para(table(cut, 2, 42000, 78000, inline=False)), para([(KO * 2, 0), note("foot", 7, [para([("끝 각주", 0)])])])])
+    return c
+
+
 def section_xml(sec_open, lead, sec):
     """One section: the template's section properties with this case's page and columns, then the body."""
     l = lead
@@ -1041,6 +1313,10 @@ def build(template, out_dir):
                    '<hh:styles itemCnt="1"><hh:style id="0" type="PARA" name="바탕글" engName="Normal" '
                    'paraPrIDRef="0" charPrIDRef="0" nextStyleIDRef="0" langID="1042" lockForm="0"/></hh:styles>',
                    h, flags=re.S)
+        if case.get("numberings"):
+            h = re.sub(r"<hh:numberings .*?</hh:numberings>",
+                       f'<hh:numberings itemCnt="{len(case["numberings"])}">' + "".join(case["numberings"])
+                       + "</hh:numberings>", h, flags=re.S)
         if case.get("bullets"):
             h = h.replace("</hh:numberings>", f'</hh:numberings><hh:bullets itemCnt="{len(case["bullets"])}">'
                           + "".join(bullet(i + 1, ch) for i, ch in enumerate(case["bullets"])) + "</hh:bullets>")

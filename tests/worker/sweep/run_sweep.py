@@ -51,8 +51,9 @@ def worker(binary, src, direction, out):
         if m.get("type") == "report":
             report = m["report"]
     if last.get("type") != "done":
-        blocked = sorted({i["reasonCode"] for i in (report or {}).get("items", []) if i.get("disposition") == "blocked"})
-        return f"{last.get('code', 'no-output')} {' '.join(blocked)}"
+        blocked = sorted({f"{i['reasonCode']}@{i['sourceId']}" for i in (report or {}).get("items", [])
+                          if i.get("disposition") == "blocked"})
+        return f"to {direction}: {last.get('code', 'no-output')} {' '.join(blocked)}"
     with open(out, "wb") as f:
         f.write(b"".join(chunks))
     return None

@@ -89,9 +89,13 @@ doc::Float read_frame_float(const XmlElement& frame) {
         f.alt.text = std::move(description);
         f.hidden = xml_flag_set(xml_attr(*pr, "hidden"));
     }
+    // Kept signed: a turned frame is narrower or lower than its box on the
+    // page, and its extent is below zero there until the rotation is taken
+    // out of it (settle_effect_extent).
     if (const XmlElement* ext = xml_find_child(frame, "wp:effectExtent")) {
         const char* sides[] = {"l", "t", "r", "b"};
-        for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(emu_attr(ext, sides[i]), 0.0f, kMaxWrapDistancePt);
+        for (size_t i = 0; i < 4; ++i)
+            f.effect[i] = std::clamp(emu_attr(ext, sides[i]), -kMaxExtentPt, kMaxWrapDistancePt);
     }
     if (auto locks = read_drawing_locks(xml_find_child(frame, "wp:cNvGraphicFramePr"), LockKind::GraphicFrame))
         f.frame_locks = *locks;
@@ -107,8 +111,10 @@ void apply_transform(doc::Float& f, const XmlElement* sp_pr) {
 }
 
 // The effect extent the frame's rotation needs is the writer's to add: the
-// placement keeps only the margins beyond it.
-void take_rotation_out_of_effect(doc::Float& f, float w, float h) {
+// placement keeps only the margins beyond it, never below zero. Every frame
+// read settles its extent here once its rotation is known (none for a frame
+// that cannot turn); a member of a group stands in no frame and keeps none.
+void settle_effect_extent(doc::Float& f, float w, float h) {
     const auto [dx, dy] = rotated_extent_offsets(f.rot, w, h);
     const float growth[4] = {dx, dy, dx, dy};
     for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(f.effect[i] - growth[i], 0.0f, kMaxWrapDistancePt);
@@ -437,9 +443,11 @@ private:
     std::span<const doc::Rgb> theme() const { return story_.theme().theme_colors; }
     std::span<const Relationship> rels() { return story_.scope().rels; }
     void frame(const XmlElement& frame, size_t depth);
-    bool picture(const XmlElement& pic, doc::Float placement, float w, float h);
+    // `framed`: the object stands in a frame of its own, whose effect extent
+    // the placement holds; a member of a group has none.
+    bool picture(const XmlElement& pic, doc::Float placement, float w, float h, bool framed);
     bool shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
-               size_t depth);
+               size_t depth, bool framed);
     bool vml_shape(const XmlElement& pict, const XmlElement& shape, size_t depth);
     std::optional<doc::obj::Group> group(const XmlElement& grp, std::string_view props, float w, float h, size_t depth);
     std::optional<doc::obj::Group> canvas(const XmlElement& wpc, float w, float h, size_t depth);
@@ -507,19 +515,19 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
     const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
     if (!data) return keep(fr, "drawing without graphic");
     if (const XmlElement* pic = xml_find_child(*data, "pic:pic")) {
-        if (picture(*pic, placement, w, h)) return;
+        if (picture(*pic, placement, w, h, true)) return;
         return keep(fr, "picture without embedded image");
     }
     if (const XmlElement* wsp = xml_find_child(*data, "wps:wsp")) {
         const XmlElement* pr = xml_find_child(fr, "wp:docPr");
-        if (shape(*wsp, placement, w, h, pr ? u32_attr(*pr, "id") : std::nullopt, depth + 3)) return;
+        if (shape(*wsp, placement, w, h, pr ? u32_attr(*pr, "id") : std::nullopt, depth + 3, true)) return;
         return keep(fr, "drawing shape");
     }
     if (const XmlElement* grp = xml_find_child(*data, "wpg:wgp")) {
         if (auto g = group(*grp, "wpg:grpSpPr", w, h, depth + 3)) {
             g->float_ = placement;
             apply_transform(g->float_, xml_find_child(*grp, "wpg:grpSpPr"));
-            take_rotation_out_of_effect(g->float_, w, h);
+            settle_effect_extent(g->float_, w, h);
             out_.push_back({std::move(*g)});
             return;
         }
@@ -529,6 +537,7 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
     if (const XmlElement* wpc = xml_find_child(*data, "wpc:wpc")) {
         if (auto g = canvas(*wpc, w, h, depth + 3)) {
             g->float_ = placement;
+            settle_effect_extent(g->float_, w, h);
             out_.push_back({std::move(*g)});
             return;
         }
@@ -564,6 +573,7 @@ void DrawingReader::push_graphic(doc::Graphic g, doc::Float placement, float w, 
     // The description is the object's own, as a picture's is.
     o.alt = std::move(placement.alt.text);
     placement.alt.text.clear();
+    settle_effect_extent(placement, w, h);
     o.float_ = std::move(placement);
     o.graphic = std::move(g);
     out_.push_back({std::move(o)});
@@ -764,7 +774,7 @@ bool DrawingReader::model3d(const XmlElement& graphic, doc::Float placement, flo
     return true;
 }
 
-bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w, float h) {
+bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w, float h, bool framed) {
     const XmlElement* fill = xml_find_child(pic, "pic:blipFill");
     const XmlElement* blip = fill ? xml_find_child(*fill, "a:blip") : nullptr;
     const auto embed = blip ? xml_attr(*blip, "r:embed") : std::nullopt;
@@ -774,7 +784,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     const XmlElement* nv = xml_find_child(pic, "pic:nvPicPr");
     const XmlElement* cnv_pr = nv ? xml_find_child(*nv, "pic:cNvPr") : nullptr;
     apply_transform(placement, sp_pr);
-    take_rotation_out_of_effect(placement, w, h);
+    if (framed) settle_effect_extent(placement, w, h);
     if (auto locks = read_picture_locks(nv ? xml_find_child(*nv, "pic:cNvPicPr") : nullptr))
         placement.object_locks = *locks;
 
@@ -816,7 +826,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
 }
 
 bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
-                          size_t depth) {
+                          size_t depth, bool framed) {
     const XmlElement* sp_pr = xml_find_child(wsp, "wps:spPr");
     const XmlElement* style = xml_find_child(wsp, "wps:style");
     const XmlElement* cnv_sp = xml_find_child(wsp, "wps:cNvSpPr");
@@ -829,7 +839,7 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
     s.w = w;
     s.h = h;
     apply_transform(placement, sp_pr);
-    take_rotation_out_of_effect(placement, w, h);
+    if (framed) settle_effect_extent(placement, w, h);
     if (cnv_cn) {
         if (auto locks = read_drawing_locks(cnv_cn, LockKind::Connector)) placement.object_locks = *locks;
     } else if (auto locks = read_drawing_locks(cnv_sp, LockKind::Shape)) {
@@ -953,11 +963,11 @@ bool DrawingReader::group_members(const XmlElement& grp, doc::obj::Group& out, f
             box = member_box(xml_find_child(*c, "wps:spPr"));
             const XmlElement* cnv = xml_find_child(*c, "wps:cNvPr");
             if (!inner.shape(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h),
-                             cnv ? u32_attr(*cnv, "id") : std::nullopt, depth + 1))
+                             cnv ? u32_attr(*cnv, "id") : std::nullopt, depth + 1, false))
                 return false;
         } else if (name == "pic:pic") {
             box = member_box(xml_find_child(*c, "pic:spPr"));
-            if (!inner.picture(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h))) return false;
+            if (!inner.picture(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h), false)) return false;
         } else if (name == "wpg:grpSp") {
             const XmlElement* props = xml_find_child(*c, "wpg:grpSpPr");
             box = member_box(props);
