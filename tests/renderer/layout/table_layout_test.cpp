@@ -880,7 +880,7 @@ TEST(TableLayout, CellHeadsTakeTheSectionOutlineNumbering) {
         const auto& cells = sections[0].paragraphs[0].controls[0].table()->cells;
         auto head = [&](const model::HwpParagraph& p) -> std::string {
             auto it = env.engine.cell_heads.find(&p);
-            return it == env.engine.cell_heads.end() ? "-" : it->second;
+            return it == env.engine.cell_heads.end() ? "-" : it->second.text;
         };
         const std::string want0 = outline_id ? "1." : "-", want1 = outline_id ? "2." : "-";
         EXPECT_EQ(head(cells[0].paragraphs[0]), want0) << outline_id;
