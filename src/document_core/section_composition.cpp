@@ -431,6 +431,7 @@ namespace {
 struct Stacking {
     const text::ResolvedStyleSet& styles;
     double dpi;
+    uint16_t outline_numbering_id = 0;  // the section's
 };
 
 void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth);
@@ -461,7 +462,8 @@ void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth)
             break;
         }
     for (HwpParagraph& p : paras)
-        if (p.line_segs.empty()) text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi);
+        if (p.line_segs.empty())
+            text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi, st.outline_numbering_id);
     text::restack_line_segs(paras, paras.size(), 0, st.styles, st.dpi);
     for (HwpParagraph& p : paras)
         for (model::Control& c : p.controls) {
@@ -873,8 +875,9 @@ void compose_built_document(model::HwpDocument& document) {
     std::vector<std::optional<std::vector<HwpParagraph>>> stacked(document.sections.size());
     for (size_t i = 0; i < document.sections.size(); ++i) {
         model::Section& s = document.sections[i];
-        stack_list(s.paragraphs, st, 0);
-        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
+        const Stacking in_section{styles, 96.0, s.section_def.outline_numbering_id};
+        stack_list(s.paragraphs, in_section, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, in_section, 0);
         const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {
             return std::ranges::any_of(p.controls, [](const model::Control& c) {
                 return square_object(c) != nullptr || page_set_object(c) != nullptr;
