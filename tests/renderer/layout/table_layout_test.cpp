@@ -887,6 +887,9 @@ TEST(TableLayout, CellHeadsTakeTheSectionOutlineNumbering) {
         EXPECT_EQ(head(cells[0].paragraphs[1]), "1.1.") << outline_id;
         EXPECT_EQ(head(cells[1].paragraphs[0]), want1) << outline_id;
         EXPECT_EQ(head(cells[1].paragraphs[1]), "1.2.") << outline_id;
+        // Each cached text keeps the numbering it counts in.
+        if (outline_id) EXPECT_EQ(env.engine.cell_heads.at(&cells[0].paragraphs[0]).numbering_id, outline_id);
+        EXPECT_EQ(env.engine.cell_heads.at(&cells[0].paragraphs[1]).numbering_id, 2);
     }
 }
 

@@ -91,6 +91,19 @@ TEST(HeadText, OutlineUsesTheSectionNumberingOnlyWithoutItsOwn) {
     EXPECT_EQ(head_of(st, s, outline, 1), "1.");
     EXPECT_EQ(head_of(st, s, outline, 0), std::nullopt);
     EXPECT_EQ(head_of(st, s, number, 1), std::nullopt);
+    // The head text goes with the numbering it counts in; a bullet's with none.
+    s.set.numberings.push_back(numbering("^1)"));
+    const uint16_t own = s.add_para(kHeadOutline, 2), numbered = s.add_para(kHeadNumber, 2),
+                   bullet = s.add_para(kHeadBullet, 1);
+    for (const auto& [ps, want] : std::vector<std::pair<uint16_t, uint16_t>>{
+             {outline, 1}, {own, 2}, {numbered, 2}, {bullet, 0}}) {
+        model::HwpParagraph p;
+        p.para_shape_id = ps;
+        const text::ComposedParagraph cp;
+        const auto out = build_paragraph_head_text(st, &cp, p, s.set, 1);
+        ASSERT_TRUE(out && out->numbering_text) << ps;
+        EXPECT_EQ(out->head_numbering_id, want) << ps;
+    }
 }
 
 TEST(HeadText, BulletsMapSymbolFontCodes) {
