@@ -267,7 +267,8 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
     }
     p->line_segs.clear();
-    text::reflow_paragraph(*p, width, styles, core.dpi, core.document.sections[at.section].section_def.outline_numbering_id);
+    text::reflow_paragraph(*p, width, styles, core.dpi,
+                           core.document.sections[at.section].section_def.outline_numbering_id);
     if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph, styles, core.dpi);
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
 }

@@ -99,7 +99,8 @@ Result<HeadMetrics> list_level_head_metrics(WordToHwpContext& ctx, const doc::Li
     }
     // A number's space goes into its level text; a bullet has none, and
     // the space after it is HWP's usual gap of half its size.
-    if (level.fmt == doc::NumFmt::Bullet && level.suffix == doc::ListSuffix::Space) return HeadMetrics{align | 0x4u, 50, 0};
+    if (level.fmt == doc::NumFmt::Bullet && level.suffix == doc::ListSuffix::Space)
+        return HeadMetrics{align | 0x4u, 50, 0};
     return HeadMetrics{align | 0x14u, 0, 0};
 }
 

@@ -45,8 +45,9 @@ Result<HeadMetrics> list_level_head_metrics(WordToHwpContext& ctx, const doc::Li
 // the number to stand where a word processor sets it: a word processor
 // centres a centred number on the indent and ends a right-aligned one
 // there, HWP aligns it in a box that starts where the line does. Half the
-// level's font size, or all of it; 0 for a left-aligned number and for a
-// box as wide as its number.
+// size the number is drawn at (`head_size` for a level without run
+// properties of its own, as convert_list_level_to_hwp takes it), or all of
+// it; 0 for a left-aligned number and for a box as wide as its number.
 float list_level_box_lead(WordToHwpContext& ctx, const doc::ListLevel& level,
                           std::optional<float> head_size = std::nullopt);
 

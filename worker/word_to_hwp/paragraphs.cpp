@@ -647,8 +647,8 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
         return refuse(ctx, source_id, "paragraph", "OBJECT_SLOT_MISMATCH");
     if (text.find('\x0C') != std::string::npos || text.find('\x0E') != std::string::npos)
         return refuse(ctx, source_id, "paragraph", "INLINE_PAGE_BREAK_MAPPING");
-    const auto para_shape =
-        convert_paragraph_properties_to_hwp(ctx, para.props, source_id, text_sizes(ctx, para), last_char_size(ctx, para));
+    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, para.props, source_id, text_sizes(ctx, para),
+                                                                last_char_size(ctx, para));
     if (!para_shape) return std::unexpected(para_shape.error());
     const std::string style_id = para.props.style ? *para.props.style : "Normal";
     const auto style = convert_style_to_hwp(ctx, style_id, source_id);
