@@ -37,10 +37,13 @@ int32_t height_i32(uint32_t h) { return int32_t(std::min<uint32_t>(h, uint32_t(s
 
 // The widths that lists set apart from the text around their control take:
 // headers and footers span the page's body, notes their note area (the
-// body, or the column when each column has its notes below it).
+// body, or the column when each column has its notes below it). With them
+// goes the section's outline numbering, which outline heads naming none of
+// their own take their room from.
 struct Spans {
     double page = 1.0;
     double note = 1.0;
+    uint16_t outline_numbering_id = 0;
 };
 
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
@@ -125,7 +128,7 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
         double margins = 0.0;
         if (p.para_shape_id < styles.para_styles.size())
             margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
-        text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi);
+        text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi, spans.outline_numbering_id);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
         fit_lines_to_inline_tables(p);
     }
@@ -285,7 +288,8 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     const bool notes_each_column = sec.section_def.footnote_shape.placement == 0;
     const auto spans_of = [&](const model::ColumnDef* cd, double column_width) {
         const bool columns = cd && cd->column_count >= 2 && cd->column_type == 0;
-        return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width};
+        return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width,
+                     sec.section_def.outline_numbering_id};
     };
     Spans spans = spans_of(start, width);
     std::vector<bool> placed_here;
@@ -309,7 +313,9 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // the top would read as a new column or page for every paragraph.
     if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
     for (model::MasterPage& mp : sec.section_def.master_pages)
-        compose_list(mp.paragraphs, width, Spans{areas.body_area.width, areas.body_area.width}, styles, dpi, 0);
+        compose_list(mp.paragraphs, width,
+                     Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id}, styles,
+                     dpi, 0);
 
     if (usable) return;
     bool objects = false;
@@ -427,6 +433,7 @@ namespace {
 struct Stacking {
     const text::ResolvedStyleSet& styles;
     double dpi;
+    uint16_t outline_numbering_id = 0;  // the section's
 };
 
 void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth);
@@ -457,7 +464,8 @@ void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth)
             break;
         }
     for (HwpParagraph& p : paras)
-        if (p.line_segs.empty()) text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi);
+        if (p.line_segs.empty())
+            text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi, st.outline_numbering_id);
     text::restack_line_segs(paras, paras.size(), 0, st.styles, st.dpi);
     for (HwpParagraph& p : paras)
         for (model::Control& c : p.controls) {
@@ -869,8 +877,9 @@ void compose_built_document(model::HwpDocument& document) {
     std::vector<std::optional<std::vector<HwpParagraph>>> stacked(document.sections.size());
     for (size_t i = 0; i < document.sections.size(); ++i) {
         model::Section& s = document.sections[i];
-        stack_list(s.paragraphs, st, 0);
-        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
+        const Stacking in_section{styles, 96.0, s.section_def.outline_numbering_id};
+        stack_list(s.paragraphs, in_section, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, in_section, 0);
         const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {
             return std::ranges::any_of(p.controls, [](const model::Control& c) {
                 return square_object(c) != nullptr || page_set_object(c) != nullptr;

@@ -170,7 +170,8 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const auto [pl, pr] = para_margins(core.styles, p);
     const int64_t end = lines_end_of(p);
-    text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi);
+    text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi,
+                           sections[section].section_def.outline_numbering_id);
     // Set beside a square object, the paragraph takes more lines than
     // across the column: the lines stored after it on its page move down
     // with its end instead of standing over it.
@@ -270,7 +271,8 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
     }
     p->line_segs.clear();
-    text::reflow_paragraph(*p, width, styles, core.dpi);
+    text::reflow_paragraph(*p, width, styles, core.dpi,
+                           core.document.sections[at.section].section_def.outline_numbering_id);
     if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph, styles, core.dpi);
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
 }
@@ -304,7 +306,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
                                  core.dpi) -
                      pl - pr);
     p.line_segs.clear();
-    text::reflow_paragraph(p, width, core.styles, core.dpi);
+    text::reflow_paragraph(p, width, core.styles, core.dpi, sections[section].section_def.outline_numbering_id);
     text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph, core.styles, core.dpi);
     t->dirty = true;
     refresh_table_after_edit(core, section, paragraph, path.front().control);

@@ -88,6 +88,9 @@ struct ComposedParagraph {
     std::vector<std::array<uint16_t, 7>> tab_ext;
     uint16_t para_shape_id = 0;
     std::optional<std::string> numbering_text;  // never set by the composer
+    // The numbering `numbering_text` counts in (0: a bullet, or none): an
+    // outline head that names no numbering takes its section's.
+    uint16_t head_numbering_id = 0;
     friend bool operator==(const ComposedParagraph&, const ComposedParagraph&) = default;
 };
 

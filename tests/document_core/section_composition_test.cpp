@@ -42,6 +42,53 @@ TEST(ComposeSections, FlatSegmentIsComputedAgain) {
     EXPECT_EQ(q.line_segs[0].segment_width, 600 * kPx);
 }
 
+// An outline paragraph naming no numbering of its own is composed with the
+// room its head takes in the section's outline numbering, in the body and in
+// a cell, as a number paragraph of the same level is; without an outline
+// numbering it has no head.
+TEST(ComposeSections, OutlineParagraphsKeepTheRoomOfTheSectionsOutlineHead) {
+    text::ResolvedStyleSet st = styles();
+    model::Numbering n;
+    n.level_formats[0] = "^1.";
+    n.heads[0].attr = 0x8;  // a box of the font size and a hanging indent
+    n.heads[0].text_offset = 200;
+    st.numberings.push_back(n);
+    for (const uint8_t head : {uint8_t{1}, uint8_t{2}}) {  // outline, number
+        text::ResolvedParaStyle ps = st.para_styles[0];
+        ps.head_type = head;
+        ps.num_id = head == 2 ? 1 : 0;
+        st.para_styles.push_back(ps);
+    }
+    const std::string text(80, 'x');
+    auto starts = [&](uint16_t outline_id, uint16_t para_shape, bool in_cell) {
+        model::HwpParagraph p = text_para(0, 0, text);
+        p.para_shape_id = para_shape;
+        std::vector<model::Section> secs;
+        if (in_cell) {
+            model::HwpTable t = block_table({1});
+            t.cells[0].width = 30000;
+            t.cells[0].paragraphs = {p};
+            secs.push_back(one_section({table_para(std::move(t))}));
+        } else {
+            secs.push_back(one_section({p}));
+        }
+        secs[0].section_def.outline_numbering_id = outline_id;
+        compose_sections(secs, st, kDpi);
+        const model::HwpParagraph& q =
+            in_cell ? secs[0].paragraphs[0].controls[0].table()->cells[0].paragraphs[0] : secs[0].paragraphs[0];
+        std::vector<uint32_t> out;
+        for (const auto& s : q.line_segs) out.push_back(s.text_start);
+        return out;
+    };
+    for (const bool in_cell : {false, true}) {
+        const auto number = starts(1, 2, in_cell), plain = starts(1, 0, in_cell);
+        ASSERT_GT(number.size(), 1u) << in_cell;
+        EXPECT_NE(number, plain) << in_cell;
+        EXPECT_EQ(starts(1, 1, in_cell), number) << in_cell;
+        EXPECT_EQ(starts(0, 1, in_cell), plain) << in_cell;
+    }
+}
+
 TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
     model::HwpTable t = block_table({1});
     t.cells[0].width = 10000;

@@ -417,6 +417,37 @@ TEST(Reflow, NumberHeadAsWideAsItsTextTakesItsFirstItemsWidth) {
     }
 }
 
+TEST(Reflow, OutlineHeadsTakeTheRoomOfTheirNumberingsLevel) {
+    // Twenty syllables at 10 px in a 100 px line under a hanging head as wide
+    // as "1." (10 px) with a 50 % gap: an outline head takes the room a
+    // number head of the same level takes, from its own numbering or, naming
+    // none, from its section's; without a numbering, or at a level that
+    // shows no number, it has no head.
+    const std::u32string text = U"가가가가가가가가가가가가가가가가가가가가";
+    struct Case {
+        uint8_t head_type;
+        uint16_t num_id, section_outline;
+        const char* format;
+        std::vector<uint32_t> want;
+    };
+    const std::vector<uint32_t> headed{0, 8, 16}, bare{0, 10};
+    for (const Case& c : {Case{2, 1, 0, "^1.", headed}, Case{1, 0, 1, "^1.", headed}, Case{1, 1, 0, "^1.", headed},
+                          Case{1, 0, 0, "^1.", bare}, Case{1, 0, 1, "", bare}}) {
+        ResolvedStyleSet set = styles(10, 0, 1);
+        model::Numbering n;
+        n.level_formats[0] = c.format;
+        n.heads[0].attr = 0x4u | 0x8u;
+        n.heads[0].text_offset = 50;
+        set.numberings.push_back(n);
+        set.para_styles[0].head_type = c.head_type;
+        set.para_styles[0].num_id = c.num_id;
+        model::HwpParagraph p = para(text);
+        reflow_paragraph(p, 100, set, 96, c.section_outline);
+        EXPECT_EQ(starts(p), c.want) << int(c.head_type) << " " << c.num_id << " " << c.section_outline << " "
+                                     << c.format;
+    }
+}
+
 TEST(Reflow, EndMarkShapeRaisesTheLastLine) {
     // The paragraph's end mark carries a 20 px shape: the last line is as tall.
     ResolvedStyleSet set = styles(10, 0, 1);

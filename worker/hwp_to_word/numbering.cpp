@@ -89,30 +89,21 @@ std::optional<HeadSpan> head_span(const HwpToWordContext& ctx, const HeadView& h
     return s;
 }
 
-// The level's hanging indent, for a head at its own width. The paragraph
-// carries its own indents and tab stop, so a word processor never looks
-// at the level's; a reader that turns the level back into an HWP head
-// takes the gap after the number as the hanging indent less the level's
-// font size, and sets the number in a box of the font size of the text
-// it is drawn in (no width adjustment), starting where the paragraph's
-// first line starts. The hanging indent is chosen so that the gap ends
-// where HWP ends it: for a left-aligned number the text then starts where
-// HWP starts it. A centred or right-aligned number comes back further
-// right, for the first line here starts where the number stands and the
-// reader sets the number's box from there; the text moves by as much and
-// keeps its distance from the number.
+// The level's hanging indent, for a head at its own width: from where the
+// number stands (the first line's indent: a word processor centres a
+// centred number there and ends a right-aligned one there) to the text. The
+// paragraph carries its own indents and tab stop, so a word processor never
+// looks at the level's; a reader that turns the level back into an HWP head
+// sets the number in a box of the size it is drawn in (no width
+// adjustment), which starts before the indent by as much of that size as
+// the alignment puts before the number's place, and the text the hanging
+// indent after the indent, where HWP starts it.
 void set_level_hanging(const HwpToWordContext& ctx, const HeadView& head, std::optional<uint32_t> text_char_shape,
                        doc::ListLevel& level) {
     if (head.attr & 0x4) return;
     const auto span = head_span(ctx, head, text_char_shape);
     if (!span) return;
-    const doc::Justification align = level_alignment(head.attr);
-    const float moved = align == doc::Justification::Center ? span->size / 2.0f
-                        : align == doc::Justification::Right ? span->size
-                                                             : 0.0f;
-    const float level_size =
-        tressel::docx::effective_run_props(ctx.document.styles, std::nullopt, nullptr, level.run_props).size;
-    level.hanging = std::max(span->advance - span->align + moved - span->size + level_size, 0.0f);
+    level.hanging = std::max(span->advance - span->align, 0.0f);
 }
 
 // `label`: for a head whose box takes its text's width, the text of a first

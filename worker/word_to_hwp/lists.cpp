@@ -57,8 +57,30 @@ std::optional<uint8_t> hwp_number_shape(doc::NumFmt format) {
     }
 }
 
+namespace {
+
+// The size a level's number is drawn at.
+float level_font_size(WordToHwpContext& ctx, const doc::ListLevel& level, std::optional<float> head_size) {
+    if (head_size && std::isfinite(*head_size) && *head_size > 0.0f && doc::char_props_is_default(level.run_props))
+        return *head_size;
+    return tressel::docx::effective_run_props(ctx.word.styles, std::nullopt, nullptr, level.run_props).size;
+}
+
+}  // namespace
+
+float list_level_box_lead(WordToHwpContext& ctx, const doc::ListLevel& level, std::optional<float> head_size) {
+    if (level.suffix != doc::ListSuffix::Tab) return 0.0f;
+    const float size = level_font_size(ctx, level, head_size);
+    if (!std::isfinite(size)) return 0.0f;
+    switch (level.justification) {
+        case doc::Justification::Center: return size / 2.0f;
+        case doc::Justification::Right: return size;
+        default: return 0.0f;
+    }
+}
+
 Result<HeadMetrics> list_level_head_metrics(WordToHwpContext& ctx, const doc::ListLevel& level,
-                                            std::string_view source_id) {
+                                            std::string_view source_id, std::optional<float> head_size) {
     if (!std::isfinite(level.indent_left) || !std::isfinite(level.hanging) || level.hanging < 0.0f)
         return refuse_list(ctx, source_id, "INVALID_LIST_METRIC");
     const auto align = static_cast<uint32_t>(level.justification);
@@ -66,19 +88,24 @@ Result<HeadMetrics> list_level_head_metrics(WordToHwpContext& ctx, const doc::Li
     if (level.tab_pos && (!std::isfinite(*level.tab_pos) || !(std::fabs(*level.tab_pos - level.indent_left) <= 0.01f)))
         return refuse_list(ctx, source_id, "LIST_TAB_MAPPING");
     if (level.suffix == doc::ListSuffix::Tab) {
-        const auto effective = tressel::docx::effective_run_props(ctx.word.styles, std::nullopt, nullptr, level.run_props);
-        const float d = level.hanging - effective.size;
+        // The box starts list_level_box_lead before the indent and the text
+        // at the hanging indent after it.
+        const float d =
+            level.hanging - level_font_size(ctx, level, head_size) + list_level_box_lead(ctx, level, head_size);
         if (!std::isfinite(d) || std::fabs(d) > kLengthLimitPt) return fail("INVALID_DIMENSION");
         const double offset = std::clamp(round_half_away(static_cast<double>(d) * 100.0), -2147483648.0, 2147483647.0);
         if (offset < -32768.0 || offset > 32767.0) return fail("DIMENSION_RANGE");
         return HeadMetrics{align | 0x10u, static_cast<int16_t>(offset), 0};
     }
-    if (level.fmt == doc::NumFmt::Bullet) return refuse_list(ctx, source_id, "BULLET_SUFFIX_MAPPING");
+    // A number's space goes into its level text; a bullet has none, and
+    // the space after it is HWP's usual gap of half its size.
+    if (level.fmt == doc::NumFmt::Bullet && level.suffix == doc::ListSuffix::Space)
+        return HeadMetrics{align | 0x4u, 50, 0};
     return HeadMetrics{align | 0x14u, 0, 0};
 }
 
 Result<ListHead> convert_list_level_to_hwp(WordToHwpContext& ctx, uint32_t num_id, uint8_t level,
-                                           std::string_view source_id) {
+                                           std::string_view source_id, std::optional<float> head_size) {
     if (const auto it = ctx.list_memo.find({num_id, level}); it != ctx.list_memo.end()) return it->second;
     if (level > 6) return refuse_list(ctx, source_id, "LIST_LEVEL_RANGE");
     const doc::WordNumbering& numbering = ctx.word.numbering;
@@ -92,7 +119,7 @@ Result<ListHead> convert_list_level_to_hwp(WordToHwpContext& ctx, uint32_t num_i
         if (!ch || def->pic_bullet_id) return refuse_list(ctx, source_id, "BULLET_MAPPING");
         const auto char_shape = head_char_shape(ctx, *def, source_id);
         if (!char_shape) return std::unexpected(char_shape.error());
-        const auto metrics = list_level_head_metrics(ctx, *def, source_id);
+        const auto metrics = list_level_head_metrics(ctx, *def, source_id, head_size);
         if (!metrics) return std::unexpected(metrics.error());
         const auto id = count_to_u16(info.bullets.size() + 1);
         if (!id) return std::unexpected(id.error());
@@ -131,7 +158,7 @@ Result<ListHead> convert_list_level_to_hwp(WordToHwpContext& ctx, uint32_t num_i
             return refuse_list(ctx, source_id, "LIST_RESTART_MAPPING");
         const auto code = number_format_code(l->fmt);
         if (!code) return refuse_list(ctx, source_id, "LIST_NUMBER_FORMAT_MAPPING");
-        const auto metrics = list_level_head_metrics(ctx, *l, source_id);
+        const auto metrics = list_level_head_metrics(ctx, *l, source_id, head_size);
         if (!metrics) return std::unexpected(metrics.error());
         const auto char_shape = head_char_shape(ctx, *l, source_id);
         if (!char_shape) return std::unexpected(char_shape.error());

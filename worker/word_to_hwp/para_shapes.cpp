@@ -75,7 +75,8 @@ StyleIndents style_numbering_indents(const tressel::docx::WordStyleSheet& sheet,
 }
 
 Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, const doc::ParaProps& props,
-                                                     std::string_view source_id, std::optional<TextSizes> text) {
+                                                     std::string_view source_id, std::optional<TextSizes> text,
+                                                     std::optional<float> head_size) {
     // 1-2.
     if (auto checked = check_para_props_mapped(ctx.report, props, kCarriedParaKeys, source_id); !checked)
         return std::unexpected(std::move(checked.error()));
@@ -100,6 +101,9 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
         if (!props.numbering) style = style_numbering_indents(ctx.word.styles, props.style ? *props.style : "Normal");
         if (!props.indent_left && !style.left) e.indent_left = level->indent_left;
         if (!props.indent_first && !style.first) e.indent_first = -level->hanging;
+        // The head box starts where the first line does: before the indent
+        // for a centred or right-aligned number.
+        e.indent_first -= list_level_box_lead(ctx, *level, head_size);
         numbered = true;
     }
 
@@ -206,7 +210,7 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
 
     // 13: head.
     if (numbered) {
-        const auto head = convert_list_level_to_hwp(ctx, e.numbering->num, e.numbering->level, source_id);
+        const auto head = convert_list_level_to_hwp(ctx, e.numbering->num, e.numbering->level, source_id, head_size);
         if (!head) return std::unexpected(head.error());
         shape.head_type = head->type;
         shape.num_id = head->id;

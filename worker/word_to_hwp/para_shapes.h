@@ -23,10 +23,13 @@ struct TextSizes {
 // The para shape id of a paragraph's direct properties, resolved against
 // its style (and, inside a table cell, the table style's layer). `text`,
 // where nothing but text and drawings set in the line stands in the
-// paragraph, tells the sizes its lines are set at.
+// paragraph, tells the sizes its lines are set at; `head_size` the size
+// (points) of its last character, which a number whose level sets no run
+// properties of its own is drawn at.
 Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, const doc::ParaProps& props,
                                                      std::string_view source_id,
-                                                     std::optional<TextSizes> text = std::nullopt);
+                                                     std::optional<TextSizes> text = std::nullopt,
+                                                     std::optional<float> head_size = std::nullopt);
 // The HWP style index of a word paragraph style id, made on first use with
 // the style named as its next style.
 Result<uint8_t> convert_style_to_hwp(WordToHwpContext& ctx, std::string_view style_id, std::string_view source_id);

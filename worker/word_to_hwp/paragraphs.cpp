@@ -579,6 +579,24 @@ std::optional<TextSizes> text_sizes(const WordToHwpContext& ctx, const doc::Para
     return out;
 }
 
+// The size (points) of the paragraph's last character, which HWP draws a
+// head without a char shape of its own at: the paragraph mark's past the
+// runs and in an empty paragraph.
+std::optional<float> last_char_size(const WordToHwpContext& ctx, const doc::Paragraph& para) {
+    const doc::CharProps* last = &para.mark;
+    const std::string_view text = para.text;
+    size_t at = 0;
+    for (const doc::Run& r : para.runs) {
+        if (at >= text.size()) break;
+        if (r.len > 0) last = &r.props.get();
+        at += std::min<uint64_t>(r.len, text.size() - at);
+    }
+    if (at < text.size()) last = &para.mark;
+    const float size = effective_run(ctx, para.props.style, *last).size;
+    if (!std::isfinite(size) || size <= 0.0f) return std::nullopt;
+    return size;
+}
+
 }  // namespace
 
 std::optional<model::PageNumberPos> page_number_position(const doc::Paragraph& para, bool footer,
@@ -629,7 +647,8 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
         return refuse(ctx, source_id, "paragraph", "OBJECT_SLOT_MISMATCH");
     if (text.find('\x0C') != std::string::npos || text.find('\x0E') != std::string::npos)
         return refuse(ctx, source_id, "paragraph", "INLINE_PAGE_BREAK_MAPPING");
-    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, para.props, source_id, text_sizes(ctx, para));
+    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, para.props, source_id, text_sizes(ctx, para),
+                                                                last_char_size(ctx, para));
     if (!para_shape) return std::unexpected(para_shape.error());
     const std::string style_id = para.props.style ? *para.props.style : "Normal";
     const auto style = convert_style_to_hwp(ctx, style_id, source_id);

@@ -485,12 +485,14 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     return tok;
 }
 
-void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleSet& styles, double dpi) {
-    reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi);
+void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleSet& styles, double dpi,
+                      uint16_t outline_numbering_id) {
+    reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi, 0, outline_numbering_id);
 }
 
 void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
-                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from) {
+                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from,
+                             uint16_t outline_numbering_id) {
     p.line_segs_reflowed = true;
     if (!(dpi > 0)) dpi = 96;
     SegmentRule rule;
@@ -522,20 +524,25 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     double head_first = 0, head_other = 0;
     std::optional<double> head_size;
     std::optional<layout::HeadMeasure> head = layout::measure_head_of_paragraph(p, styles, dpi);
-    if (!head && ps && ps->head_type == layout::kHeadNumber) {
-        // A number head as wide as its number: the number is counted where
-        // the paragraph is laid out, so it is measured here as the level's
-        // first item shows it, with the rest of the level's text (a dot, a
-        // space after it), which takes the first line's room as drawn; its
-        // style still sets the first line's size.
+    if (!head && ps && (ps->head_type == layout::kHeadNumber || ps->head_type == layout::kHeadOutline)) {
+        // A number head as wide as its number, and every outline head: the
+        // number is counted where the paragraph is laid out, so it is
+        // measured here as the level's first item shows it, with the rest
+        // of the level's text (a dot, a space after it), which takes the
+        // first line's room as drawn; its style still sets the first line's
+        // size. An outline level without a number has no head.
         std::string first_item;
-        if (ps->num_id > 0 && ps->num_id <= styles.numberings.size()) {
-            const model::Numbering& n = styles.numberings[ps->num_id - 1];
+        const uint16_t id = layout::numbering_id_for(*ps, outline_numbering_id);
+        if (id > 0 && id <= styles.numberings.size()) {
+            const model::Numbering& n = styles.numberings[id - 1];
             first_item = layout::expand_numbering_format(n.level_formats[std::min<size_t>(ps->level, 6)], {}, n,
                                                          n.level_start_numbers);
         }
         const uint32_t last_shape = p.char_shapes.empty() ? 0 : p.char_shapes.back().char_shape_id;
-        head = layout::measure_number_head(p.para_shape_id, last_shape, styles, dpi, first_item);
+        head = ps->head_type == layout::kHeadNumber
+                   ? layout::measure_number_head(p.para_shape_id, last_shape, styles, dpi, first_item)
+                   : layout::measure_outline_head(p.para_shape_id, outline_numbering_id, last_shape, styles, dpi,
+                                                  first_item);
     }
     if (head) {
         head_first = head->advance;

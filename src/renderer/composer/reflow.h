@@ -32,14 +32,18 @@ struct LineToken {
 inline constexpr int32_t kMinCellLineWidth = 1440;
 
 // Recomputes the paragraph's line segments for a text width of `width` px at
-// `dpi`; sets line_segs_reflowed.
-void reflow_paragraph(model::HwpParagraph& paragraph, double width, const ResolvedStyleSet& styles, double dpi);
+// `dpi`; sets line_segs_reflowed. An outline paragraph naming no numbering
+// of its own keeps room for its head from `outline_numbering_id`, its
+// section's.
+void reflow_paragraph(model::HwpParagraph& paragraph, double width, const ResolvedStyleSet& styles, double dpi,
+                      uint16_t outline_numbering_id = 0);
 
 // As reflow_paragraph, lines `narrow_from` to `narrow_lines` (exclusive)
 // `width` px wide, the ones before and after them `wide_width` px (lines
 // beside an object, above and below it).
 void reflow_paragraph_beside(model::HwpParagraph& paragraph, double width, size_t narrow_lines, double wide_width,
-                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from = 0);
+                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from = 0,
+                             uint16_t outline_numbering_id = 0);
 
 // Moves the segments of paragraphs [from, count) so that each starts where the
 // previous one ends.

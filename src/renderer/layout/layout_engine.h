@@ -52,6 +52,13 @@ struct ActiveField {
     CellPath cell_path;
 };
 
+// The head text of a paragraph in a table cell and the numbering it counts
+// in (0: a bullet).
+struct CellHead {
+    std::string text;
+    uint16_t numbering_id = 0;
+};
+
 struct LayoutEngine {
     std::string document_text;                          // replaces U+0017
     std::vector<ParagraphBorderSegment> paragraph_borders;
@@ -59,7 +66,7 @@ struct LayoutEngine {
     double dpi = 96.0;
     NumberingState numbering;
     // Head texts of numbered paragraphs inside table cells, by paragraph identity.
-    std::unordered_map<const model::HwpParagraph*, std::string> cell_heads;
+    std::unordered_map<const model::HwpParagraph*, CellHead> cell_heads;
     // Position spaces of the paragraphs set in pieces (off unless the
     // paragraphs' owner turns it on).
     ParagraphUnitsStore paragraph_units;

@@ -160,13 +160,13 @@ namespace {
 // its section's outline numbering, as it does in the body text.
 void collect_heads_in(const std::vector<model::HwpParagraph>& paragraphs, bool in_cell, size_t depth,
                       uint16_t outline_numbering_id, NumberingState& numbering, const text::ResolvedStyleSet& styles,
-                      std::unordered_map<const model::HwpParagraph*, std::string>& heads) {
+                      std::unordered_map<const model::HwpParagraph*, CellHead>& heads) {
     static const text::ComposedParagraph kEmpty;
     for (const auto& p : paragraphs) {
         if (in_cell)
             if (auto with_head = build_paragraph_head_text(numbering, &kEmpty, p, styles, outline_numbering_id);
                 with_head && with_head->numbering_text)
-                heads[&p] = *with_head->numbering_text;
+                heads[&p] = CellHead{*with_head->numbering_text, with_head->head_numbering_id};
         if (depth >= kMaxTableNesting) continue;
         for (const auto& c : p.controls)
             if (const auto* t = c.table())
@@ -180,7 +180,7 @@ void collect_heads_in(const std::vector<model::HwpParagraph>& paragraphs, bool i
 void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
                         const text::ResolvedStyleSet& styles) {
     NumberingState fresh;
-    std::unordered_map<const model::HwpParagraph*, std::string> heads;
+    std::unordered_map<const model::HwpParagraph*, CellHead> heads;
     for (const auto& s : sections)
         collect_heads_in(s.paragraphs, false, 0, s.section_def.outline_numbering_id, fresh, styles, heads);
     engine.cell_heads = std::move(heads);

@@ -366,7 +366,8 @@ text::ComposedParagraph compose_cell_paragraph(LayoutEngine& engine, const model
                                                const text::ResolvedStyleSet& styles) {
     text::ComposedParagraph cp = text::compose_paragraph(paragraph);
     if (auto it = engine.cell_heads.find(&paragraph); it != engine.cell_heads.end()) {
-        cp.numbering_text = it->second;
+        cp.numbering_text = it->second.text;
+        cp.head_numbering_id = it->second.numbering_id;
         return cp;
     }
     if (auto with_head = layout::build_paragraph_head_text(engine.numbering, &cp, paragraph, styles, 0))

@@ -880,13 +880,16 @@ TEST(TableLayout, CellHeadsTakeTheSectionOutlineNumbering) {
         const auto& cells = sections[0].paragraphs[0].controls[0].table()->cells;
         auto head = [&](const model::HwpParagraph& p) -> std::string {
             auto it = env.engine.cell_heads.find(&p);
-            return it == env.engine.cell_heads.end() ? "-" : it->second;
+            return it == env.engine.cell_heads.end() ? "-" : it->second.text;
         };
         const std::string want0 = outline_id ? "1." : "-", want1 = outline_id ? "2." : "-";
         EXPECT_EQ(head(cells[0].paragraphs[0]), want0) << outline_id;
         EXPECT_EQ(head(cells[0].paragraphs[1]), "1.1.") << outline_id;
         EXPECT_EQ(head(cells[1].paragraphs[0]), want1) << outline_id;
         EXPECT_EQ(head(cells[1].paragraphs[1]), "1.2.") << outline_id;
+        // Each cached text keeps the numbering it counts in.
+        if (outline_id) EXPECT_EQ(env.engine.cell_heads.at(&cells[0].paragraphs[0]).numbering_id, outline_id);
+        EXPECT_EQ(env.engine.cell_heads.at(&cells[0].paragraphs[1]).numbering_id, 2);
     }
 }
 

@@ -60,11 +60,10 @@ std::optional<TextStarts> text_starts(const model::HwpDocument& d, const model::
                       ps.margin_left + std::max(-ps.indent, 0.0) + head->hanging_indent};
 }
 
-// The text after a left-aligned head starts where it started; a centred or
-// right-aligned head comes back further right (the word processor's number
-// stands where HWP's does, the reader sets its box from there), and the
-// first line's text with it, as far from the number as it was. Later lines
-// start where they started.
+// The number or bullet and the text after it start where they started, the
+// head left-aligned, centred or right-aligned in its box (the word
+// processor's number stands where HWP's does, and the reader sets the box
+// around it from there); later lines start where they started.
 TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
     using namespace hwp_to_word::testing;
     constexpr uint32_t kNoCharShape = 0xFFFFFFFFu;  // drawn in the paragraph's text
@@ -99,6 +98,9 @@ TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
         {"number as wide as its text, hanging", model::HeadType::Number, 0, kWidthOfText | kHanging, 50, 0,
          kNoCharShape, 10, 0},
         {"number as wide as its text", model::HeadType::Number, 0, kWidthOfText, 50, 0, kNoCharShape, 0, 0},
+        {"bullet as wide as itself, hanging", model::HeadType::Bullet, 0, kWidthOfText | kHanging, 50, 0,
+         kNoCharShape, 10, 0},
+        {"bullet of its own size as wide as itself", model::HeadType::Bullet, 0, kWidthOfText, 50, 0, 1, 0, 5},
         {"outline head at level 3", model::HeadType::Outline, 2, kHanging, 30, 100, kNoCharShape, 30, 0},
     };
     // Each case in the body and in a table cell.
@@ -169,8 +171,8 @@ TEST(ListHeads, TextAfterTheHeadStartsWhereItDidInTheSource) {
         }
         const auto back = text_starts(d, *q);
         ASSERT_TRUE(back);
-        if ((c.attr & 3) == 0) EXPECT_NEAR(back->first, source->first, 0.1);
-        EXPECT_NEAR(back->first - back->mark, source->first - source->mark, 0.1);
+        EXPECT_NEAR(back->mark, source->mark, 0.1);
+        EXPECT_NEAR(back->first, source->first, 0.1);
         EXPECT_NEAR(back->later, source->later, 0.1);
     }
 }

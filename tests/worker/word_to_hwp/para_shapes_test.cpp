@@ -326,6 +326,73 @@ TEST(ListLevels, NumberedLevelTextsAndHeads) {
     EXPECT_EQ(n.level_start_numbers[1], 1u);
 }
 
+// A word processor centres a centred number on the first line's indent and
+// ends a right-aligned one there; HWP aligns it in a box that starts where
+// the line starts. The box starts half its size or all of it before the
+// indent, and the gap to the text at the hanging indent grows by as much.
+// A level without run properties is drawn at its paragraph's size.
+TEST(ListLevels, CentredAndRightNumbersStartTheirBoxBeforeTheIndent) {
+    const struct {
+        doc::Justification align;
+        std::optional<float> run_size, head_size;
+        uint32_t attr;
+        int16_t offset;
+        float lead;
+    } cases[] = {
+        {doc::Justification::Left, 11.0f, std::nullopt, 0x10, 700, 0.0f},
+        {doc::Justification::Center, 11.0f, std::nullopt, 0x11, 1250, 5.5f},
+        {doc::Justification::Right, 11.0f, std::nullopt, 0x12, 1800, 11.0f},
+        {doc::Justification::Center, 11.0f, 20.0f, 0x11, 1250, 5.5f},  // sized by its own run properties
+        {doc::Justification::Center, std::nullopt, 20.0f, 0x11, 800, 10.0f},
+        {doc::Justification::Right, std::nullopt, 20.0f, 0x12, 1800, 20.0f},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        add_numbering(c.word);
+        doc::ListLevel& l = level(c.word, 0);
+        l.justification = k.align;
+        l.hanging = 18.0f;
+        if (k.run_size) l.run_props.size = *k.run_size;
+        const auto got = convert_list_level_to_hwp(c.ctx(), 1, 0, "s0/b0", k.head_size);
+        ASSERT_TRUE(got) << got.error();
+        const model::ParaHead& head = c.info().numberings.at(got->id - 1).heads[0];
+        EXPECT_EQ(head.attr, k.attr) << int(k.align);
+        EXPECT_EQ(head.text_offset, k.offset) << int(k.align);
+        EXPECT_FLOAT_EQ(list_level_box_lead(c.ctx(), l, k.head_size), k.lead) << int(k.align);
+        // A box as wide as its number has nothing before the indent.
+        l.suffix = doc::ListSuffix::Space;
+        EXPECT_FLOAT_EQ(list_level_box_lead(c.ctx(), l, k.head_size), 0.0f);
+    }
+}
+
+// A bullet followed by a space or by nothing is as wide as itself: with a
+// space HWP's usual gap of half its size follows it, else none.
+TEST(ListLevels, BulletsFollowedByASpaceOrNothing) {
+    const struct {
+        doc::ListSuffix suffix;
+        doc::Justification align;
+        uint32_t attr;
+        int16_t offset;
+    } cases[] = {{doc::ListSuffix::Space, doc::Justification::Left, 0x4, 50},
+                 {doc::ListSuffix::Space, doc::Justification::Right, 0x6, 50},
+                 {doc::ListSuffix::Nothing, doc::Justification::Center, 0x15, 0}};
+    for (const auto& k : cases) {
+        Conversion c;
+        add_numbering(c.word);
+        level(c.word, 0).fmt = doc::NumFmt::Bullet;
+        level(c.word, 0).text = "*";
+        level(c.word, 0).suffix = k.suffix;
+        level(c.word, 0).justification = k.align;
+        const Listed got = list_head(c, 1, 0);
+        ASSERT_EQ(got.failure, "");
+        ASSERT_EQ(got.head.type, model::HeadType::Bullet);
+        const model::Bullet& b = c.info().bullets.at(got.head.id - 1);
+        EXPECT_EQ(b.bullet_char, U'*');
+        EXPECT_EQ(b.attr, k.attr) << int(k.suffix);
+        EXPECT_EQ(b.text_offset, k.offset) << int(k.suffix);
+    }
+}
+
 TEST(ListLevels, SharingBetweenLevelsAndInstances) {
     Conversion c;
     add_numbering(c.word);
@@ -444,12 +511,6 @@ TEST(ListLevels, Refusals) {
              level(w, 0).text.clear();
          },
          0, "EMPTY_BULLET"},
-        {"bullet with a space after", [](doc::WordDocument& w) {
-             level(w, 0).fmt = doc::NumFmt::Bullet;
-             level(w, 0).text = "*";
-             level(w, 0).suffix = doc::ListSuffix::Space;
-         },
-         0, gap("BULLET_SUFFIX_MAPPING")},
         {"text offset beyond 16 bits", [](doc::WordDocument& w) { level(w, 0).hanging = 400.0f; }, 0,
          "DIMENSION_RANGE"},
     };

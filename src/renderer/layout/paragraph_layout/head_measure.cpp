@@ -75,14 +75,13 @@ std::optional<HeadMeasure> measure_bullet_head(uint16_t para_shape_id, uint32_t 
                                   bullet.text_offset, dpi);
 }
 
-std::optional<HeadMeasure> measure_number_head(uint16_t para_shape_id, uint32_t default_char_shape_id,
-                                               const text::ResolvedStyleSet& styles, double dpi,
-                                               const std::optional<std::string>& head_text) {
-    if (para_shape_id >= styles.para_styles.size()) return std::nullopt;
-    const auto& ps = styles.para_styles[para_shape_id];
-    if (ps.head_type != kHeadNumber) return std::nullopt;
-    if (ps.num_id == 0 || ps.num_id > styles.numberings.size()) return std::nullopt;
-    const model::ParaHead& head = styles.numberings[ps.num_id - 1].heads[std::min<size_t>(ps.level, 6)];
+namespace {
+
+// The head of one numbering level, drawn with `head_text` (none: measured
+// empty, unless its box follows the text's width).
+std::optional<HeadMeasure> measure_level_head(const model::ParaHead& head, uint32_t default_char_shape_id,
+                                              const text::ResolvedStyleSet& styles, double dpi,
+                                              const std::optional<std::string>& head_text) {
     std::string text;
     char32_t first = U'0';
     if (head_text && !head_text->empty()) {
@@ -95,6 +94,32 @@ std::optional<HeadMeasure> measure_number_head(uint16_t para_shape_id, uint32_t 
     text::TextStyle style = head_style(styles, head.char_shape_id, default_char_shape_id, first);
     return measure_paragraph_head(std::move(text), std::move(style), head.attr, head.width_adjust, head.text_offset,
                                   dpi);
+}
+
+}  // namespace
+
+std::optional<HeadMeasure> measure_number_head(uint16_t para_shape_id, uint32_t default_char_shape_id,
+                                               const text::ResolvedStyleSet& styles, double dpi,
+                                               const std::optional<std::string>& head_text) {
+    if (para_shape_id >= styles.para_styles.size()) return std::nullopt;
+    const auto& ps = styles.para_styles[para_shape_id];
+    if (ps.head_type != kHeadNumber) return std::nullopt;
+    if (ps.num_id == 0 || ps.num_id > styles.numberings.size()) return std::nullopt;
+    const model::ParaHead& head = styles.numberings[ps.num_id - 1].heads[std::min<size_t>(ps.level, 6)];
+    return measure_level_head(head, default_char_shape_id, styles, dpi, head_text);
+}
+
+std::optional<HeadMeasure> measure_outline_head(uint16_t para_shape_id, uint16_t outline_numbering_id,
+                                                uint32_t default_char_shape_id, const text::ResolvedStyleSet& styles,
+                                                double dpi, const std::optional<std::string>& head_text) {
+    if (!head_text || head_text->empty()) return std::nullopt;
+    if (para_shape_id >= styles.para_styles.size()) return std::nullopt;
+    const auto& ps = styles.para_styles[para_shape_id];
+    if (ps.head_type != kHeadOutline) return std::nullopt;
+    const uint16_t id = numbering_id_for(ps, outline_numbering_id);
+    if (id == 0 || id > styles.numberings.size()) return std::nullopt;
+    const model::ParaHead& head = styles.numberings[id - 1].heads[std::min<size_t>(ps.level, 6)];
+    return measure_level_head(head, default_char_shape_id, styles, dpi, head_text);
 }
 
 uint32_t head_default_char_shape(const model::HwpParagraph& paragraph) {

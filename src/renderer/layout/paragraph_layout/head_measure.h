@@ -43,12 +43,21 @@ HeadMeasure measure_paragraph_head(std::string text, text::TextStyle style, uint
 std::optional<HeadMeasure> measure_bullet_head(uint16_t para_shape_id, uint32_t default_char_shape_id,
                                                const text::ResolvedStyleSet& styles, double dpi);
 
-// The number head of a numbered para shape (outline heads are not measured
-// here) with the given head text; without a text the head is measured empty
-// unless its box follows the text width.
+// The number head of a numbered para shape (outline heads: below) with the
+// given head text; without a text the head is measured empty unless its box
+// follows the text width.
 std::optional<HeadMeasure> measure_number_head(uint16_t para_shape_id, uint32_t default_char_shape_id,
                                                const text::ResolvedStyleSet& styles, double dpi,
                                                const std::optional<std::string>& head_text);
+
+// The head of an outline para shape drawn with `head_text`, from its level of
+// the paragraph's own numbering or, for one naming none, of
+// `outline_numbering_id` (its section's): the box and the gap the level
+// sets, measured as a number head is. Nothing without a text: an outline
+// level with no number shows no head.
+std::optional<HeadMeasure> measure_outline_head(uint16_t para_shape_id, uint16_t outline_numbering_id,
+                                                uint32_t default_char_shape_id, const text::ResolvedStyleSet& styles,
+                                                double dpi, const std::optional<std::string>& head_text);
 
 // The char shape in effect at the paragraph's last character: a head whose
 // own char shape names none is drawn in it.

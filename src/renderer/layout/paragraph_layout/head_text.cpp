@@ -97,6 +97,7 @@ std::optional<text::ComposedParagraph> build_paragraph_head_text(NumberingState&
     if (paragraph.para_shape_id >= styles.para_styles.size()) return std::nullopt;
     const auto& ps = styles.para_styles[paragraph.para_shape_id];
     std::string head;
+    uint16_t numbering_id = 0;
     if (ps.head_type == kHeadNone) return std::nullopt;
     if (ps.head_type == kHeadBullet || ps.head_type > kHeadBullet) {
         if (ps.num_id == 0 || ps.num_id > styles.bullets.size()) return std::nullopt;
@@ -113,10 +114,12 @@ std::optional<text::ComposedParagraph> build_paragraph_head_text(NumberingState&
         if (format.empty()) return std::nullopt;
         head = expand_numbering_format(format, counters, n, n.level_start_numbers);
         if (head.empty()) return std::nullopt;
+        numbering_id = id;
     }
     if (!composed) return std::nullopt;
     text::ComposedParagraph copy = *composed;
     copy.numbering_text = std::move(head);
+    copy.head_numbering_id = numbering_id;
     return copy;
 }
 

@@ -337,6 +337,9 @@ void ParagraphLayouter::build_head(size_t start_line) {
     if (auto h = measure_number_head(cp_.para_shape_id, default_id, styles_, dpi, cp_.numbering_text);
         h && !h->text.empty()) {
         head_ = std::move(h);
+    } else if (auto o = measure_outline_head(cp_.para_shape_id, cp_.head_numbering_id, default_id, styles_, dpi,
+                                             cp_.numbering_text)) {
+        head_ = std::move(o);
     } else if (src_) {
         head_ = measure_head_of_paragraph(*src_, styles_, dpi);
     } else {

@@ -91,6 +91,19 @@ TEST(HeadText, OutlineUsesTheSectionNumberingOnlyWithoutItsOwn) {
     EXPECT_EQ(head_of(st, s, outline, 1), "1.");
     EXPECT_EQ(head_of(st, s, outline, 0), std::nullopt);
     EXPECT_EQ(head_of(st, s, number, 1), std::nullopt);
+    // The head text goes with the numbering it counts in; a bullet's with none.
+    s.set.numberings.push_back(numbering("^1)"));
+    const uint16_t own = s.add_para(kHeadOutline, 2), numbered = s.add_para(kHeadNumber, 2),
+                   bullet = s.add_para(kHeadBullet, 1);
+    for (const auto& [ps, want] : std::vector<std::pair<uint16_t, uint16_t>>{
+             {outline, 1}, {own, 2}, {numbered, 2}, {bullet, 0}}) {
+        model::HwpParagraph p;
+        p.para_shape_id = ps;
+        const text::ComposedParagraph cp;
+        const auto out = build_paragraph_head_text(st, &cp, p, s.set, 1);
+        ASSERT_TRUE(out && out->numbering_text) << ps;
+        EXPECT_EQ(out->head_numbering_id, want) << ps;
+    }
 }
 
 TEST(HeadText, BulletsMapSymbolFontCodes) {
@@ -158,6 +171,20 @@ TEST(HeadMeasure, NumberAndBulletHeads) {
     s.set.numberings[0].heads[0].attr = 0x4;  // as wide as its text: nothing to measure without one
     EXPECT_FALSE(measure_number_head(number, 0, s.set, 96, std::nullopt));
     EXPECT_TRUE(measure_number_head(number, 0, s.set, 96, std::string("1.")));
+    // An outline head measures as the number head of the level it counts in:
+    // its own numbering's, else the one given (its section's); it has a head
+    // only with a text.
+    const uint16_t section_outline = s.add_para(kHeadOutline, 0);
+    const auto as_number = measure_number_head(number, 0, s.set, 96, std::string("1."));
+    for (const auto& [ps, id] : std::vector<std::pair<uint16_t, uint16_t>>{{outline, 0}, {section_outline, 1}}) {
+        const auto o = measure_outline_head(ps, id, 0, s.set, 96, std::string("1."));
+        ASSERT_TRUE(o) << ps;
+        EXPECT_DOUBLE_EQ(o->advance, as_number->advance) << ps;
+        EXPECT_DOUBLE_EQ(o->hanging_indent, as_number->hanging_indent) << ps;
+    }
+    EXPECT_FALSE(measure_outline_head(section_outline, 0, 0, s.set, 96, std::string("1.")));
+    EXPECT_FALSE(measure_outline_head(section_outline, 1, 0, s.set, 96, std::nullopt));
+    EXPECT_FALSE(measure_outline_head(number, 1, 0, s.set, 96, std::string("1.")));
     auto b = measure_bullet_head(bullet, 0, s.set, 96);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->text, "\u2022");

@@ -7,6 +7,8 @@
 
 #include "base/utf.h"
 #include "renderer/layout/object_hooks.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/render_tree_dump.h"
 #include "renderer/layout/text_measurement.h"
 
@@ -90,6 +92,57 @@ double right_edge_of_text(const RenderNode& line) {
         right = std::max(right, r->bbox.x + r->bbox.width - text::measure_text_width(std::string(trailing, ' '), plain));
     }
     return right;
+}
+
+TEST(ParagraphLayout, OutlineAndNumberHeadsOfOneLevelSetTheirTextAlike) {
+    // A number head and an outline head counting in the same numbering level
+    // stand at the line start; the text follows after the level's box and
+    // gap, and with an automatic indent the next line starts under it, for
+    // either head.
+    struct Case {
+        uint32_t attr;  // box width kind, alignment, gap unit, automatic indent
+        int16_t width_adjust, text_offset;
+    };
+    for (const Case& c : {Case{0xC, 0, 50}, Case{0x8, 0, 50}, Case{0x2 | 0x10 | 0x8, 1500, 720}, Case{0x1, 0, 100}}) {
+        Fixture f;
+        model::Numbering n;
+        n.level_formats[0] = "^1.";
+        n.heads[0].attr = c.attr;
+        n.heads[0].width_adjust = c.width_adjust;
+        n.heads[0].text_offset = c.text_offset;
+        f.styles.numberings.push_back(n);
+        for (const uint8_t head : {kHeadNumber, kHeadOutline}) {
+            text::ResolvedParaStyle ps = f.styles.para_styles[0];
+            ps.head_type = head;
+            ps.num_id = head == kHeadNumber ? 1 : 0;
+            f.styles.para_styles.push_back(ps);
+        }
+        std::array<std::vector<double>, 2> xs;  // head, text, next line, per head kind
+        for (size_t k = 0; k < 2; ++k) {
+            model::HwpParagraph p = paragraph("abcdef", {0, 3});
+            p.para_shape_id = static_cast<uint16_t>(1 + k);
+            const text::ComposedParagraph plain = text::compose_paragraph(p);
+            NumberingState numbering;
+            const auto headed = build_paragraph_head_text(numbering, &plain, p, f.styles, 1);
+            ASSERT_TRUE(headed && headed->numbering_text) << k;
+            EXPECT_EQ(*headed->numbering_text, "1.");
+            f.parent.children.clear();
+            f.lay(p, *headed);
+            const auto lines = f.lines();
+            ASSERT_EQ(lines.size(), 2u);
+            const auto first = runs_of(*lines[0]), second = runs_of(*lines[1]);
+            ASSERT_EQ(first.size(), 2u) << k;
+            ASSERT_FALSE(second.empty());
+            EXPECT_EQ(first[0]->as<TextRunNode>()->text, "1.");
+            xs[k] = {first[0]->bbox.x, first[1]->bbox.x, second[0]->bbox.x};
+        }
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(xs[1][i], xs[0][i], 1e-9) << std::hex << c.attr << " " << i;
+        // The text keeps clear of the number by the level's gap.
+        const HeadMeasure m = *measure_number_head(1, 0, f.styles, 96, std::string("1."));
+        EXPECT_NEAR(xs[1][1] - f.parent.bbox.x, m.advance, 1e-9) << std::hex << c.attr;
+        EXPECT_GT(m.advance, m.text_x + m.text_width) << std::hex << c.attr;
+        EXPECT_NEAR(xs[1][2] - f.parent.bbox.x, m.hanging_indent, 1e-9) << std::hex << c.attr;
+    }
 }
 
 TEST(ParagraphLayout, JustifiedLinesEndFlushRightExceptTheLastAndForcedBreaks) {
