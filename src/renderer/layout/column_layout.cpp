@@ -1329,7 +1329,11 @@ private:
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double y0 = st.cursor;
-        if (!(table && table->common.treat_as_char) && cp && text_has_drawn_char(para->text)) {
+        // Lines that pagination set apart from the table's pieces are laid
+        // out by their own items.
+        const bool lines_apart =
+            std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p);
+        if (!(table && table->common.treat_as_char) && !lines_apart && cp && text_has_drawn_char(para->text)) {
             size_t from = first_line_with_drawn_char(*cp), to = last_line_with_drawn_char(*cp) + 1;
             // Text set beside a Square table goes with the piece the stored
             // layout set it beside: its stored positions start again on each

@@ -340,6 +340,7 @@ private:
     void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
     void move_table(size_t i, size_t k, double height);
     void place_moved_tables();
+    bool lines_after_pieces(size_t i, size_t k, const HwpTable& t) const;
     void place_lines(size_t i, size_t s, size_t end = SIZE_MAX, bool spacings = true);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     // The height the notes of table k's cells not placed yet add to the
@@ -2356,17 +2357,56 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // The table's top stands its offset below the paragraph's top (the
         // text lines of the paragraph do not push it further, as the stored
         // layout shows); a negative offset does not lift it above the flow.
-        // The table's first piece draws the paragraph's text: the notes
-        // referenced there (their room kept above) go on its page.
-        if (text_fn > 0.0) push_text_notes(i);
-        if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : avail_t, std::max(px(voff), 0.0), cap,
+        // The table's first piece draws the paragraph's text, unless the
+        // lines follow its last piece: the notes referenced there (their
+        // room kept above) go on its page.
+        const bool lines_after = lines_after_pieces(i, k, t);
+        if (text_fn > 0.0 && !lines_after) push_text_notes(i);
+        // Lines that follow the last piece take their notes with them: the
+        // pieces keep no room for those.
+        double room = avail_t;
+        if (lines_after && text_fn > 0.0) {
+            const double others = fn_total - text_fn;
+            room = std::max(body_height() - others - (others > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
+        }
+        if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : room, std::max(px(voff), 0.0), cap,
                          sb2, bc, on_top, row_notes))
             return true;
+        if (lines_after) {
+            // The cells' notes go on the pages of their rows, before the
+            // lines' own notes.
+            if (!notes_with_table_) table_cell_footnotes(i, k, t);
+            notes_with_table_ = false;
+            // Lines left in the column the table moved on from stay there.
+            if (lines_left_behind_ != i) {
+                place_lines(i, 0, measured(i)->line_heights.size(), false);
+                if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
+                    result_.lines_before_moved_tables.push_back(i);
+            }
+            return true;
+        }
     }
     // Lines that ran on past the column placed the notes on the table's
     // page already.
     if (!notes_with_table_) table_cell_footnotes(i, k, t);
     notes_with_table_ = false;
+    return true;
+}
+
+// The text lines of a paragraph whose table stands at its top (set top and
+// bottom against the paragraph with no offset, its only table) go below the
+// table, as they do when it stands whole: when the table is cut over
+// columns, they follow its last piece.
+bool Paginator::lines_after_pieces(size_t i, size_t k, const HwpTable& t) const {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    const auto& cm = t.common;
+    if (!m || m->line_heights.empty() || !has_visible_text(p.text)) return false;
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top || cm.vertical_offset != 0)
+        return false;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci)
+        if (ci != k && ir::table(p.controls[ci])) return false;
     return true;
 }
 
