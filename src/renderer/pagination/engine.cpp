@@ -129,8 +129,9 @@ bool keeps_rows_whole(const model::HwpTable& t) { return t.page_break == model::
 
 // Whether row 0 of a measured table can begin in `space` px: it fits whole,
 // or, when the table's rows may be cut, one of its single-row cells has
-// several lines and the first of them fits there with the row's padding.
-bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
+// several lines and the first of them fits there with the row's padding and
+// the `gap` a cut row leaves above the column's end.
+bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole, double gap = 0.0) {
     if (mt.row_heights.empty() || !(mt.row_heights[0] > space)) return true;
     if (rows_whole) return false;
     bool several = false;
@@ -141,7 +142,7 @@ bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
         if (c.line_heights.size() > 1) several = true;
         if (!c.line_heights.empty()) first_line = std::min(first_line, c.line_heights[0]);
     }
-    return several && space >= first_line + pad;
+    return several && space >= first_line + pad + gap;
 }
 
 class Paginator {
@@ -2838,9 +2839,18 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         notes_row = std::max(notes_row, to);
     };
 
+    // The room of the piece that starts the table: below its caption when
+    // that stands on top, its offset, the paragraph's spacing before and the
+    // piece's margins.
+    auto first_budget = [&] {
+        const double b = std::max(avail_t - current_height_ - (caption_on_top ? cap : 0.0) - v, 0.0) - sb2;
+        return std::max(b - margin_top - margin_bottom - line_margin_top, 0.0);
+    };
+
     // Before the first piece: move on when even row 0 cannot start here.
     const bool rows_whole = keeps_rows_whole(t);
-    if (!row_starts_in(mt, avail_t - current_height_ - v - note_room_of_rows(0), rows_whole) && column_has_items()) {
+    const double cut_gap = mt.row_heights.empty() || mt.row_heights[0] > body_height() ? 0.0 : px(kRowCutGap);
+    if (!row_starts_in(mt, first_budget() - note_room_of_rows(0), rows_whole, cut_gap) && column_has_items()) {
         leave_lines_behind(i, k, t);
         advance();
     }
@@ -2888,12 +2898,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         const double first_h =
             o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o - row_padding(a));
         double budget;
-        if (!cont) {
-            budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
-                                  (at_start ? v : 0.0),
-                              0.0) -
-                     (at_start ? sb2 : 0.0);
-            budget = std::max(budget - margin_top - margin_bottom - (at_start ? line_margin_top : 0.0), 0.0);
+        if (!cont && at_start) {
+            budget = first_budget();
+        } else if (!cont) {
+            budget = std::max(avail_t - current_height_ - margin_top - margin_bottom, 0.0);
         } else {
             budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }

@@ -50,9 +50,10 @@ model::HwpParagraph text_para(size_t chars, size_t slots, int32_t vpos) {
 }
 
 // A table of `rows` rows of two cells, kRow tall each, set top and bottom
-// at the top of its paragraph.
-model::Control rows_table(uint16_t rows) {
+// at the top of its paragraph, with outer margins of `margin` above and below.
+model::Control rows_table(uint16_t rows, int16_t margin = 0) {
     model::HwpTable t;
+    t.outer_margin[2] = t.outer_margin[3] = margin;
     t.common.text_wrap = model::TextWrap::TopAndBottom;
     t.common.vert_rel_to = model::VertRelTo::Para;
     t.common.vert_align = model::VertAlign::Top;
@@ -162,6 +163,26 @@ TEST(CutTableLines, NoTextLineOfACutTablesParagraphRunsIntoItsRows) {
                         << dump_render_tree(laid.pages[page]);
         }
         EXPECT_EQ(lines_seen, 2u) << c.rows << " rows, filler " << c.filler_chars;
+    }
+}
+
+TEST(CutTableLines, FirstPieceStartsOnlyWhereItsFirstRowFitsWithTheTablesMargins) {
+    // Filler lines down to 27200 leave 2800 on a page 30000 tall: row 0
+    // (1500) fits there alone, but not with outer margins of 1500 above and
+    // below it, which every piece keeps; the table then begins on the next
+    // page. No row runs past the page's foot either way.
+    for (const int16_t margin : {int16_t{0}, int16_t{1500}}) {
+        model::HwpParagraph host = text_para(0, 1, 27200);
+        host.char_count = 9;
+        host.line_segs = {line(27200, 0)};
+        host.controls.push_back(rows_table(30, margin));
+        const Laid laid = paginate_and_lay({text_para(34, 0, 0), host}, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << margin;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            for (const Box& b : cell_boxes(laid, page))
+                EXPECT_LE(b.bottom, 30000 * kPx + 0.5) << "margin " << margin << ", page " << page << "\n"
+                                                        << dump_render_tree(laid.pages[page]);
+        EXPECT_EQ(cell_boxes(laid, 0).empty(), margin > 0) << margin;
     }
 }
 
