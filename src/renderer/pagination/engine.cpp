@@ -329,6 +329,7 @@ private:
     void place_text(size_t i, double h);
     bool keep_with_next_moves(size_t i);
     std::optional<double> table_top_part(size_t j);
+    std::optional<double> first_line_of_tables(size_t j);
     double row_start_part(const HwpTable& t, const MeasuredTable& mt, size_t r, bool rows_whole) const;
     void place_controls(size_t i, double h, double c0);
     void place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0);
@@ -1508,6 +1509,31 @@ bool Paginator::keep_with_next_moves(size_t i) {
     return current_height_ + chain + need > std::max(avail(), 0.0) + 0.5;
 }
 
+// The first line of paragraph j, which holds several tables set as
+// characters, with the paragraph's spacing before: the tables set on it (side
+// by side, as tall as the tallest with its margins), or its text when the
+// tables stand on later lines.
+std::optional<double> Paginator::first_line_of_tables(size_t j) {
+    const HwpParagraph& p = paras_[j];
+    const MeasuredParagraph* m = measured(j);
+    if (!m || m->line_heights.empty()) return std::nullopt;
+    const std::vector<size_t>& lines = table_lines(j);
+    double tallest = 0.0;
+    bool on_first = false;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci) {
+        const HwpTable* t = ir::table(p.controls[ci]);
+        if (!t || !t->common.treat_as_char || ci >= lines.size() || lines[ci] != 0) continue;
+        const MeasuredTable* mt = measured_table(j, ci);
+        if (!mt) continue;
+        double e = mt->total_height - mt->caption_height;
+        if (mt->caption_height > 0.0 && t->caption) e -= px(int16_t(t->caption->gap));
+        const ir::InLineTableMargins room = ir::in_line_table_margins(*t);
+        tallest = std::max(tallest, e + px(room.top) + px(room.bottom));
+        on_first = true;
+    }
+    return m->spacing_before + (on_first ? std::max(tallest, m->line_heights[0]) : m->line_heights[0]);
+}
+
 // The top of the table that paragraph j opens with, which must stand with
 // what keeps with it. A table set as a character goes on whole when it does
 // not fit: all of it, with its margins and the paragraph's spacings. A table
@@ -1516,9 +1542,9 @@ bool Paginator::keep_with_next_moves(size_t i) {
 // margins, which each of its pieces keeps), a caption above it and the start
 // of its rows: its first row, or its repeated header row and the start of the
 // row after; all of its rows when it does not split and fits a page, all of it
-// when lines composed beside it go on with it. Nothing when the paragraph
-// holds another kind of table (placed elsewhere, or several set as
-// characters).
+// when lines composed beside it go on with it. Several tables set as
+// characters: the paragraph's first line (first_line_of_tables). Nothing
+// when the paragraph holds another kind of table (placed elsewhere).
 std::optional<double> Paginator::table_top_part(size_t j) {
     const HwpParagraph& p = paras_[j];
     const MeasuredParagraph* m = measured(j);
@@ -1535,7 +1561,7 @@ std::optional<double> Paginator::table_top_part(size_t j) {
         double th = mt->total_height - mt->caption_height;
         if (mt->caption_height > 0.0 && t->caption) th -= px(int16_t(t->caption->gap));
         if (cm.treat_as_char) {
-            if (inline_tables(p.controls).size() != 1) return std::nullopt;
+            if (inline_tables(p.controls).size() > 1) return first_line_of_tables(j);
             // What the paragraph's move test and the table's own take (the
             // last line's spacing may hang below the column).
             const double sa = m ? m->spacing_after : 0.0;
