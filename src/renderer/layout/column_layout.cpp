@@ -1361,6 +1361,13 @@ private:
         if (!table) return;
         double y = st.cursor;
         const auto& cm = table->common;
+        // The first piece of a table set between the lines at its
+        // paragraph's top stands below the paragraph's spacing before, as
+        // the whole table does (none at the top of a column).
+        if (!it.is_continuation && !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
+            cm.vert_rel_to == model::VertRelTo::Para && cm.vertical_offset == 0 && std::abs(y - st.box.y) >= 1.0 &&
+            ps && ps->spacing_before > 0 && !earlier_block_table(*para, c))
+            y += ps->spacing_before;
         // The offset counts from the paragraph's start, unless an earlier table
         // of the paragraph stands there: pagination cut the piece to the room
         // below that table.

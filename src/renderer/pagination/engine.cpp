@@ -2879,6 +2879,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     if (!row_starts_in(mt, first_budget() - note_room_of_rows(0), rows_whole, cut_gap) && column_has_items()) {
         leave_lines_behind(i, k, t);
         advance();
+        // At the column's top the paragraph's spacing before is not kept.
+        if (!cm.treat_as_char) sb2 = 0.0;
     }
     const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
 

@@ -186,5 +186,42 @@ TEST(CutTableLines, FirstPieceStartsOnlyWhereItsFirstRowFitsWithTheTablesMargins
     }
 }
 
+TEST(CutTableLines, FirstPieceStandsBelowTheParagraphsSpacingBefore) {
+    // The table's paragraph keeps 20 px above it (paragraph style 1): the
+    // first piece stands that far below the filler's last line, as the whole
+    // table does, and still ends above the page's foot.
+    text::ResolvedStyleSet styles = ten_px_styles();
+    text::ResolvedParaStyle spaced = styles.para_styles[0];
+    spaced.spacing_before = 20.0;
+    styles.para_styles.push_back(spaced);
+    for (const uint16_t rows : {uint16_t{10}, uint16_t{30}}) {
+        model::HwpParagraph host = text_para(0, 1, 4800);
+        host.char_count = 9;
+        host.line_segs = {line(4800, 0)};
+        host.para_shape_id = 1;
+        host.controls.push_back(rows_table(rows));
+        const Laid laid = paginate_and_lay({text_para(6, 0, 0), host}, one_column(), kWidth, 30000, styles);
+        ASSERT_GE(laid.pages.size(), 1u) << rows;
+        const auto cells = cell_boxes(laid, 0);
+        ASSERT_FALSE(cells.empty()) << rows;
+        EXPECT_NEAR(cells.front().top, 4800 * kPx + 20.0, 0.5) << rows << "\n" << dump_render_tree(laid.pages[0]);
+        for (const Box& b : cells) EXPECT_LE(b.bottom, 30000 * kPx + 0.5) << rows;
+    }
+    // Where row 0 cannot start below the filler (27200 down), the first
+    // piece goes to the next page's top, which keeps no spacing before: 20
+    // rows of 20 px fill its 400 px.
+    model::HwpParagraph host = text_para(0, 1, 27200);
+    host.char_count = 9;
+    host.line_segs = {line(27200, 0)};
+    host.para_shape_id = 1;
+    host.controls.push_back(rows_table(30));
+    const Laid laid = paginate_and_lay({text_para(34, 0, 0), host}, one_column(), kWidth, 30000, styles);
+    ASSERT_GE(laid.pages.size(), 2u);
+    EXPECT_TRUE(cell_boxes(laid, 0).empty());
+    const auto cells = cell_boxes(laid, 1);
+    ASSERT_EQ(cells.size(), 40u) << dump_render_tree(laid.pages[1]);
+    EXPECT_NEAR(cells.front().top, 0.0, 0.5);
+}
+
 }  // namespace
 }  // namespace drel::layout
