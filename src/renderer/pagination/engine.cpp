@@ -337,12 +337,14 @@ private:
     void place_table_paragraph(size_t i, size_t k, const HwpTable& t, double aB, double cap, double th,
                                double extra, double sb2, double z, double c0);
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
-                     double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes);
+                     double v, double cap, double sb2, double bc, bool row_notes);
     void push_text_notes(size_t i);
     void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
     void move_table(size_t i, size_t k, double height);
     void place_moved_tables();
     bool lines_after_pieces(size_t i, size_t k, const HwpTable& t) const;
+    double first_piece_room(const HwpTable& t, double avail_t, double v, double cap, double sb) const;
+    double first_row_cut_gap(const MeasuredTable& mt) const;
     void place_lines(size_t i, size_t s, size_t end = SIZE_MAX, bool spacings = true);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     // The height the notes of table k's cells not placed yet add to the
@@ -2347,7 +2349,8 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             return false;
         if (t.page_break == model::TablePageBreak::None || !mt || mt->row_heights.empty()) return true;
         // One whose first row cannot begin in the room left goes on whole.
-        return !row_starts_in(*mt, avail_t - current_height_ - std::max(px(voff), 0.0), keeps_rows_whole(t));
+        return !row_starts_in(*mt, first_piece_room(t, avail_t, std::max(px(voff), 0.0), cap, sb2),
+                              keeps_rows_whole(t), first_row_cut_gap(*mt));
     };
     if (moved_in_para_ && anchored && r >= th + cap) {
         // An earlier table of the paragraph went on: this one follows it.
@@ -2397,7 +2400,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             room = std::max(body_height() - others - (others > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
         }
         if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : room, std::max(px(voff), 0.0), cap,
-                         sb2, bc, on_top, row_notes))
+                         sb2, bc, row_notes))
             return true;
         if (lines_after) {
             // The cells' notes go on the pages of their rows, before the
@@ -2766,9 +2769,35 @@ void Paginator::place_lines(size_t i, size_t s, size_t end, bool spacings) {
     }
 }
 
+// The room the piece that starts table t has for its rows below what the
+// column holds, the column's room being avail_t: below a caption set on
+// top, the table's offset v and the paragraph's spacing before sb, less the
+// outer margins a paragraph-anchored table keeps on each piece (or the top
+// one of a table set like a character).
+double Paginator::first_piece_room(const HwpTable& t, double avail_t, double v, double cap, double sb) const {
+    const auto& cm = t.common;
+    const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
+                             cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
+    const double margins = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) +
+                                             px(std::max<int16_t>(t.outer_margin[3], 0))
+                                       : 0.0;
+    // A table set in its line like a character starts one top margin below
+    // the line's top; its pieces go on from the column top.
+    const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
+    const bool caption_on_top = t.caption && t.caption->direction == model::CaptionDirection::Top;
+    const double b = std::max(avail_t - current_height_ - (caption_on_top ? cap : 0.0) - v, 0.0) - sb;
+    return std::max(b - margins - line_margin_top, 0.0);
+}
+
+// The gap a row cut at the column's end leaves below it, for row 0 (none for
+// a row taller than the page).
+double Paginator::first_row_cut_gap(const MeasuredTable& mt) const {
+    return mt.row_heights.empty() || mt.row_heights[0] > body_height() ? 0.0 : px(kRowCutGap);
+}
+
 // Split a table by rows. Returns false when it stopped on the guard.
 bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
-                            double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes) {
+                            double v, double cap, double sb2, double bc, bool row_notes) {
     const auto& rh = mt.row_heights;
     const auto& off = mt.row_offsets;
     const size_t n = rh.size();
@@ -2784,9 +2813,6 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
     const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
     const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
-    // A table set in its line like a character starts one top margin below
-    // the line's top; its pieces go on from the column top.
-    const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
 
     // Largest top + bottom padding and smallest first line of a row's
     // single-row cells.
@@ -2865,18 +2891,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         notes_row = std::max(notes_row, to);
     };
 
-    // The room of the piece that starts the table: below its caption when
-    // that stands on top, its offset, the paragraph's spacing before and the
-    // piece's margins.
-    auto first_budget = [&] {
-        const double b = std::max(avail_t - current_height_ - (caption_on_top ? cap : 0.0) - v, 0.0) - sb2;
-        return std::max(b - margin_top - margin_bottom - line_margin_top, 0.0);
-    };
+    // The room of the piece that starts the table.
+    auto first_budget = [&] { return first_piece_room(t, avail_t, v, cap, sb2); };
 
     // Before the first piece: move on when even row 0 cannot start here.
     const bool rows_whole = keeps_rows_whole(t);
-    const double cut_gap = mt.row_heights.empty() || mt.row_heights[0] > body_height() ? 0.0 : px(kRowCutGap);
-    if (!row_starts_in(mt, first_budget() - note_room_of_rows(0), rows_whole, cut_gap) && column_has_items()) {
+    if (!row_starts_in(mt, first_budget() - note_room_of_rows(0), rows_whole, first_row_cut_gap(mt)) &&
+        column_has_items()) {
         leave_lines_behind(i, k, t);
         advance();
         // At the column's top the paragraph's spacing before is not kept.
