@@ -2778,15 +2778,14 @@ double Paginator::first_piece_room(const HwpTable& t, double avail_t, double v, 
     const auto& cm = t.common;
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
-    const double margins = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) +
-                                             px(std::max<int16_t>(t.outer_margin[3], 0))
-                                       : 0.0;
+    const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
+    const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
     // A table set in its line like a character starts one top margin below
     // the line's top; its pieces go on from the column top.
     const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
     const bool caption_on_top = t.caption && t.caption->direction == model::CaptionDirection::Top;
     const double b = std::max(avail_t - current_height_ - (caption_on_top ? cap : 0.0) - v, 0.0) - sb;
-    return std::max(b - margins - line_margin_top, 0.0);
+    return std::max(b - margin_top - margin_bottom - line_margin_top, 0.0);
 }
 
 // The gap a row cut at the column's end leaves below it, for row 0 (none for
