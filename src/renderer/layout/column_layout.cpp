@@ -1329,7 +1329,11 @@ private:
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double y0 = st.cursor;
-        if (!(table && table->common.treat_as_char) && cp && text_has_drawn_char(para->text)) {
+        // Lines that pagination set apart from the table's pieces are laid
+        // out by their own items.
+        const bool lines_apart =
+            std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p);
+        if (!(table && table->common.treat_as_char) && !lines_apart && cp && text_has_drawn_char(para->text)) {
             size_t from = first_line_with_drawn_char(*cp), to = last_line_with_drawn_char(*cp) + 1;
             // Text set beside a Square table goes with the piece the stored
             // layout set it beside: its stored positions start again on each
@@ -1357,6 +1361,13 @@ private:
         if (!table) return;
         double y = st.cursor;
         const auto& cm = table->common;
+        // The first piece of a table set between the lines at its
+        // paragraph's top stands below the paragraph's spacing before, as
+        // the whole table does (none at the top of a column).
+        if (!it.is_continuation && !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
+            cm.vert_rel_to == model::VertRelTo::Para && cm.vertical_offset == 0 && std::abs(y - st.box.y) >= 1.0 &&
+            ps && ps->spacing_before > 0 && !earlier_block_table(*para, c))
+            y += ps->spacing_before;
         // The offset counts from the paragraph's start, unless an earlier table
         // of the paragraph stands there: pagination cut the piece to the room
         // below that table.

@@ -129,8 +129,9 @@ bool keeps_rows_whole(const model::HwpTable& t) { return t.page_break == model::
 
 // Whether row 0 of a measured table can begin in `space` px: it fits whole,
 // or, when the table's rows may be cut, one of its single-row cells has
-// several lines and the first of them fits there with the row's padding.
-bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
+// several lines and the first of them fits there with the row's padding and
+// the `gap` a cut row leaves above the column's end.
+bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole, double gap = 0.0) {
     if (mt.row_heights.empty() || !(mt.row_heights[0] > space)) return true;
     if (rows_whole) return false;
     bool several = false;
@@ -141,7 +142,7 @@ bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
         if (c.line_heights.size() > 1) several = true;
         if (!c.line_heights.empty()) first_line = std::min(first_line, c.line_heights[0]);
     }
-    return several && space >= first_line + pad;
+    return several && space >= first_line + pad + gap;
 }
 
 class Paginator {
@@ -328,6 +329,7 @@ private:
     void place_text(size_t i, double h);
     bool keep_with_next_moves(size_t i);
     std::optional<double> table_top_part(size_t j);
+    std::optional<double> first_line_of_tables(size_t j);
     double row_start_part(const HwpTable& t, const MeasuredTable& mt, size_t r, bool rows_whole) const;
     void place_controls(size_t i, double h, double c0);
     void place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0);
@@ -335,11 +337,14 @@ private:
     void place_table_paragraph(size_t i, size_t k, const HwpTable& t, double aB, double cap, double th,
                                double extra, double sb2, double z, double c0);
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
-                     double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes);
+                     double v, double cap, double sb2, double bc, bool row_notes);
     void push_text_notes(size_t i);
     void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
     void move_table(size_t i, size_t k, double height);
     void place_moved_tables();
+    bool lines_after_pieces(size_t i, size_t k, const HwpTable& t) const;
+    double first_piece_room(const HwpTable& t, double avail_t, double v, double cap, double sb) const;
+    double first_row_cut_gap(const MeasuredTable& mt) const;
     void place_lines(size_t i, size_t s, size_t end = SIZE_MAX, bool spacings = true);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     // The height the notes of table k's cells not placed yet add to the
@@ -1506,6 +1511,31 @@ bool Paginator::keep_with_next_moves(size_t i) {
     return current_height_ + chain + need > std::max(avail(), 0.0) + 0.5;
 }
 
+// The first line of paragraph j, which holds several tables set as
+// characters, with the paragraph's spacing before: the tables set on it (side
+// by side, as tall as the tallest with its margins), or its text when the
+// tables stand on later lines.
+std::optional<double> Paginator::first_line_of_tables(size_t j) {
+    const HwpParagraph& p = paras_[j];
+    const MeasuredParagraph* m = measured(j);
+    if (!m || m->line_heights.empty()) return std::nullopt;
+    const std::vector<size_t>& lines = table_lines(j);
+    double tallest = 0.0;
+    bool on_first = false;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci) {
+        const HwpTable* t = ir::table(p.controls[ci]);
+        if (!t || !t->common.treat_as_char || ci >= lines.size() || lines[ci] != 0) continue;
+        const MeasuredTable* mt = measured_table(j, ci);
+        if (!mt) continue;
+        double e = mt->total_height - mt->caption_height;
+        if (mt->caption_height > 0.0 && t->caption) e -= px(int16_t(t->caption->gap));
+        const ir::InLineTableMargins room = ir::in_line_table_margins(*t);
+        tallest = std::max(tallest, e + px(room.top) + px(room.bottom));
+        on_first = true;
+    }
+    return m->spacing_before + (on_first ? std::max(tallest, m->line_heights[0]) : m->line_heights[0]);
+}
+
 // The top of the table that paragraph j opens with, which must stand with
 // what keeps with it. A table set as a character goes on whole when it does
 // not fit: all of it, with its margins and the paragraph's spacings. A table
@@ -1514,9 +1544,9 @@ bool Paginator::keep_with_next_moves(size_t i) {
 // margins, which each of its pieces keeps), a caption above it and the start
 // of its rows: its first row, or its repeated header row and the start of the
 // row after; all of its rows when it does not split and fits a page, all of it
-// when lines composed beside it go on with it. Nothing when the paragraph
-// holds another kind of table (placed elsewhere, or several set as
-// characters).
+// when lines composed beside it go on with it. Several tables set as
+// characters: the paragraph's first line (first_line_of_tables). Nothing
+// when the paragraph holds another kind of table (placed elsewhere).
 std::optional<double> Paginator::table_top_part(size_t j) {
     const HwpParagraph& p = paras_[j];
     const MeasuredParagraph* m = measured(j);
@@ -1533,7 +1563,7 @@ std::optional<double> Paginator::table_top_part(size_t j) {
         double th = mt->total_height - mt->caption_height;
         if (mt->caption_height > 0.0 && t->caption) th -= px(int16_t(t->caption->gap));
         if (cm.treat_as_char) {
-            if (inline_tables(p.controls).size() != 1) return std::nullopt;
+            if (inline_tables(p.controls).size() > 1) return first_line_of_tables(j);
             // What the paragraph's move test and the table's own take (the
             // last line's spacing may hang below the column).
             const double sa = m ? m->spacing_after : 0.0;
@@ -2319,7 +2349,8 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             return false;
         if (t.page_break == model::TablePageBreak::None || !mt || mt->row_heights.empty()) return true;
         // One whose first row cannot begin in the room left goes on whole.
-        return !row_starts_in(*mt, avail_t - current_height_ - std::max(px(voff), 0.0), keeps_rows_whole(t));
+        return !row_starts_in(*mt, first_piece_room(t, avail_t, std::max(px(voff), 0.0), cap, sb2),
+                              keeps_rows_whole(t), first_row_cut_gap(*mt));
     };
     if (moved_in_para_ && anchored && r >= th + cap) {
         // An earlier table of the paragraph went on: this one follows it.
@@ -2356,17 +2387,56 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // The table's top stands its offset below the paragraph's top (the
         // text lines of the paragraph do not push it further, as the stored
         // layout shows); a negative offset does not lift it above the flow.
-        // The table's first piece draws the paragraph's text: the notes
-        // referenced there (their room kept above) go on its page.
-        if (text_fn > 0.0) push_text_notes(i);
-        if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : avail_t, std::max(px(voff), 0.0), cap,
-                         sb2, bc, on_top, row_notes))
+        // The table's first piece draws the paragraph's text, unless the
+        // lines follow its last piece: the notes referenced there (their
+        // room kept above) go on its page.
+        const bool lines_after = lines_after_pieces(i, k, t);
+        if (text_fn > 0.0 && !lines_after) push_text_notes(i);
+        // Lines that follow the last piece take their notes with them: the
+        // pieces keep no room for those.
+        double room = avail_t;
+        if (lines_after && text_fn > 0.0) {
+            const double others = fn_total - text_fn;
+            room = std::max(body_height() - others - (others > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
+        }
+        if (!split_table(i, k, t, *mt, row_notes ? std::max(avail(), 0.0) : room, std::max(px(voff), 0.0), cap,
+                         sb2, bc, row_notes))
             return true;
+        if (lines_after) {
+            // The cells' notes go on the pages of their rows, before the
+            // lines' own notes.
+            if (!notes_with_table_) table_cell_footnotes(i, k, t);
+            notes_with_table_ = false;
+            // Lines left in the column the table moved on from stay there.
+            if (lines_left_behind_ != i) {
+                place_lines(i, 0, measured(i)->line_heights.size(), false);
+                if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
+                    result_.lines_before_moved_tables.push_back(i);
+            }
+            return true;
+        }
     }
     // Lines that ran on past the column placed the notes on the table's
     // page already.
     if (!notes_with_table_) table_cell_footnotes(i, k, t);
     notes_with_table_ = false;
+    return true;
+}
+
+// The text lines of a paragraph whose table stands at its top (set top and
+// bottom against the paragraph with no offset, its only table) go below the
+// table, as they do when it stands whole: when the table is cut over
+// columns, they follow its last piece.
+bool Paginator::lines_after_pieces(size_t i, size_t k, const HwpTable& t) const {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    const auto& cm = t.common;
+    if (!m || m->line_heights.empty() || !has_visible_text(p.text)) return false;
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top || cm.vertical_offset != 0)
+        return false;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci)
+        if (ci != k && ir::table(p.controls[ci])) return false;
     return true;
 }
 
@@ -2699,9 +2769,34 @@ void Paginator::place_lines(size_t i, size_t s, size_t end, bool spacings) {
     }
 }
 
+// The room the piece that starts table t has for its rows below what the
+// column holds, the column's room being avail_t: below a caption set on
+// top, the table's offset v and the paragraph's spacing before sb, less the
+// outer margins a paragraph-anchored table keeps on each piece (or the top
+// one of a table set like a character).
+double Paginator::first_piece_room(const HwpTable& t, double avail_t, double v, double cap, double sb) const {
+    const auto& cm = t.common;
+    const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
+                             cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
+    const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
+    const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
+    // A table set in its line like a character starts one top margin below
+    // the line's top; its pieces go on from the column top.
+    const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
+    const bool caption_on_top = t.caption && t.caption->direction == model::CaptionDirection::Top;
+    const double b = std::max(avail_t - current_height_ - (caption_on_top ? cap : 0.0) - v, 0.0) - sb;
+    return std::max(b - margin_top - margin_bottom - line_margin_top, 0.0);
+}
+
+// The gap a row cut at the column's end leaves below it, for row 0 (none for
+// a row taller than the page).
+double Paginator::first_row_cut_gap(const MeasuredTable& mt) const {
+    return mt.row_heights.empty() || mt.row_heights[0] > body_height() ? 0.0 : px(kRowCutGap);
+}
+
 // Split a table by rows. Returns false when it stopped on the guard.
 bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
-                            double v, double cap, double sb2, double bc, bool caption_on_top, bool row_notes) {
+                            double v, double cap, double sb2, double bc, bool row_notes) {
     const auto& rh = mt.row_heights;
     const auto& off = mt.row_offsets;
     const size_t n = rh.size();
@@ -2717,9 +2812,6 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
     const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
     const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
-    // A table set in its line like a character starts one top margin below
-    // the line's top; its pieces go on from the column top.
-    const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
 
     // Largest top + bottom padding and smallest first line of a row's
     // single-row cells.
@@ -2798,11 +2890,17 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         notes_row = std::max(notes_row, to);
     };
 
+    // The room of the piece that starts the table.
+    auto first_budget = [&] { return first_piece_room(t, avail_t, v, cap, sb2); };
+
     // Before the first piece: move on when even row 0 cannot start here.
     const bool rows_whole = keeps_rows_whole(t);
-    if (!row_starts_in(mt, avail_t - current_height_ - v - note_room_of_rows(0), rows_whole) && column_has_items()) {
+    if (!row_starts_in(mt, first_budget() - note_room_of_rows(0), rows_whole, first_row_cut_gap(mt)) &&
+        column_has_items()) {
         leave_lines_behind(i, k, t);
         advance();
+        // At the column's top the paragraph's spacing before is not kept.
+        if (!cm.treat_as_char) sb2 = 0.0;
     }
     const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
 
@@ -2848,12 +2946,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         const double first_h =
             o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o - row_padding(a));
         double budget;
-        if (!cont) {
-            budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
-                                  (at_start ? v : 0.0),
-                              0.0) -
-                     (at_start ? sb2 : 0.0);
-            budget = std::max(budget - margin_top - margin_bottom - (at_start ? line_margin_top : 0.0), 0.0);
+        if (!cont && at_start) {
+            budget = first_budget();
+        } else if (!cont) {
+            budget = std::max(avail_t - current_height_ - margin_top - margin_bottom, 0.0);
         } else {
             budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }

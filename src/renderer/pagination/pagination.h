@@ -234,9 +234,10 @@ struct PaginationResult {
     std::vector<PageContent> pages;  // never empty once paginated
     std::vector<WrapAroundPara> wrap_around_paras;
     std::set<size_t> hidden_empty_paras;
-    // Paragraphs whose text lines stand in the column before their table's:
-    // the table moved on whole and left them where the paragraph started
-    // (in paragraph order). Their table's items draw none of their text.
+    // Paragraphs whose text lines have items of their own apart from their
+    // table's: the table moved on whole and left them where the paragraph
+    // started, or it was cut over columns and they follow its last piece (in
+    // paragraph order). Their table's items draw none of their text.
     std::vector<size_t> lines_before_moved_tables;
     // Paragraphs whose lines drel composed beside a square table of their
     // own and that run on past the column the table stands in: {paragraph,

@@ -22,11 +22,11 @@ struct Laid {
 };
 
 inline Laid paginate_and_lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& first,
-                             uint32_t width = 48000, uint32_t height = 30000) {
+                             uint32_t width = 48000, uint32_t height = 30000,
+                             const text::ResolvedStyleSet& styles = ten_px_styles()) {
     model::PageDef page;
     page.width = width;  // 640 px by 400 px by default, no margins
     page.height = height;
-    const text::ResolvedStyleSet styles = ten_px_styles();
     std::vector<text::ComposedParagraph> composed;
     for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
     const text::MeasuredSection ms = text::measure_section(96.0, paras, composed, styles);

@@ -45,21 +45,26 @@ std::string para(const std::string& text, int shape = 0) {
                        text);
 }
 
-// A one-column table `width` wide of `rows` rows of 3000 HWPUNIT, set by
-// `pos` and `wrap`, in a paragraph of its own or after `text`.
-std::string table(int rows, const std::string& pos, const std::string& wrap, int width, const std::string& text) {
+// `count` one-column tables `width` wide of `rows` rows of 3000 HWPUNIT, set
+// by `pos` and `wrap`, in a paragraph of their own or after `text`.
+std::string table(int rows, const std::string& pos, const std::string& wrap, int width, const std::string& text,
+                  int count = 1) {
     std::string s = fmt::format(
-        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">{}<hp:tbl rowCnt=\"{}\" colCnt=\"1\" "
+        "<hp:tbl rowCnt=\"{}\" colCnt=\"1\" "
         "pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"{}\"><hp:sz width=\"{}\" height=\"{}\"/>{}"
         "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
         "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>",
-        text.empty() ? "" : "<hp:t>" + text + "</hp:t>", rows, wrap, width, rows * 3000, pos);
+        rows, wrap, width, rows * 3000, pos);
     for (int r = 0; r < rows; ++r)
         s += fmt::format("<hp:tr><hp:tc><hp:subList>{}</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/>"
                          "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"{}\" height=\"3000\"/>"
                          "<hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc></hp:tr>",
                          para(fmt::format("row {}", r)), r, width);
-    return s + "</hp:tbl></hp:run></hp:p>";
+    s += "</hp:tbl>";
+    std::string tables;
+    for (int k = 0; k < count; ++k) tables += s;
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + (text.empty() ? "" : "<hp:t>" + text + "</hp:t>") +
+           tables + "</hp:run></hp:p>";
 }
 
 TEST(KeepWithNext, AHeadingStartsOnThePageOfTheTableAfterIt) {
@@ -72,8 +77,11 @@ TEST(KeepWithNext, AHeadingStartsOnThePageOfTheTableAfterIt) {
         std::string pos, wrap;
         int width = 20000;
         std::string text;
+        int count = 1;
     } cases[] = {
         {"set as a character", as_char, "TOP_AND_BOTTOM"},
+        {"three set as characters", as_char, "TOP_AND_BOTTOM", 40000, "", 3},
+        {"three set as characters, two side by side", as_char, "TOP_AND_BOTTOM", 20000, "", 3},
         {"set as a character in the text line", as_char, "TOP_AND_BOTTOM", 3000, "before "},
         {"beside the text", at_para, "SQUARE"},
         {"between the lines", at_para, "TOP_AND_BOTTOM"},
@@ -86,7 +94,7 @@ TEST(KeepWithNext, AHeadingStartsOnThePageOfTheTableAfterIt) {
         for (int filler = 30; filler <= 44; ++filler) {
             std::string body;
             for (int k = 0; k < filler; ++k) body += para(fmt::format("line {}", k));
-            body += para("Heading", 1) + table(3, c.pos, c.wrap, c.width, c.text) + para("After");
+            body += para("Heading", 1) + table(3, c.pos, c.wrap, c.width, c.text, c.count) + para("After");
             auto core = core::load_document(package(body));
             ASSERT_TRUE(core.has_value()) << c.what;
             ASSERT_FALSE(core->pagination.empty());

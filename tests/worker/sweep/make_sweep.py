@@ -577,6 +577,15 @@ def layout_cases():
         [para([(KO * 3, 0)])] * 6)
     c["columns2_picture_top_bottom"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 2 + [
         para([picture(12000, 9000, inline=False, wrap="TOP_AND_BOTTOM"), (KO * 2, 0)])] + [para([(KO * 3, 0)])] * 6)
+    # A paragraph of text holding a table of 30 rows of 1 cm, too tall for
+    # the page: set between the lines at the paragraph's top, or as a
+    # character after the text.
+    tall_rows = [[cell(r, k, [para([(f"{r}행 {k}열", 0)])], 20000, 2835) for k in range(2)] for r in range(30)]
+    for name, inline in (("table_cut_with_text", False), ("table_cut_with_text_inline", True)):
+        c[name] = dict(pp=[{}], body=[para([(f"{k}째 줄", 0)]) for k in range(5)] + [
+            para([(KO * 2, 0), f'<hp:run charPrIDRef="0">{table(tall_rows, 2, 40000, 30 * 2835, inline=inline)}'
+                  '<hp:t/></hp:run>']),
+            para([(KO, 0)])])
     return c
 
 

@@ -1,0 +1,227 @@
+// A paragraph with text and a table set top and bottom at the paragraph's
+// top, the table too tall for the page: paginated and laid out, the
+// paragraph's lines stand below the table's last piece, as they stand below
+// the table when it is whole, and never over its first rows.
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "renderer/layout/paginated_page.h"
+#include "renderer/layout/render_tree_dump.h"
+
+namespace drel::layout {
+namespace {
+
+constexpr double kPx = 96.0 / 7200.0;
+constexpr int32_t kWidth = 48000;
+constexpr uint32_t kRow = 1500;  // 20 px
+
+model::ColumnDef one_column() {
+    model::ColumnDef d;
+    d.column_count = 1;
+    return d;
+}
+
+model::LineSeg line(int32_t vpos, uint32_t text_start) {
+    model::LineSeg seg;
+    seg.text_start = text_start;
+    seg.vertical_pos = vpos;
+    seg.line_height = seg.text_height = 1000;
+    seg.baseline_distance = 850;
+    seg.line_spacing = 600;
+    seg.segment_width = kWidth;
+    return seg;
+}
+
+// `chars` letters after `slots` control slots (8 units each), one line per
+// two letters from `vpos` on.
+model::HwpParagraph text_para(size_t chars, size_t slots, int32_t vpos) {
+    model::HwpParagraph p;
+    for (size_t i = 0; i < chars; ++i) {
+        p.text += "가";
+        p.char_offsets.push_back(uint32_t(8 * slots + i));
+    }
+    p.char_count = uint32_t(8 * slots + chars + 1);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    for (size_t k = 0; k * 2 < chars; ++k)
+        p.line_segs.push_back(line(vpos + int32_t(k) * 1600, k == 0 ? 0 : uint32_t(8 * slots + 2 * k)));
+    return p;
+}
+
+// A table of `rows` rows of two cells, kRow tall each, set top and bottom
+// at the top of its paragraph, with outer margins of `margin` above and below.
+model::Control rows_table(uint16_t rows, int16_t margin = 0) {
+    model::HwpTable t;
+    t.outer_margin[2] = t.outer_margin[3] = margin;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.width = 40000;
+    t.common.height = uint32_t(rows) * kRow;
+    t.rows = rows;
+    t.cols = 2;
+    for (uint16_t r = 0; r < rows; ++r)
+        for (uint16_t c = 0; c < 2; ++c) {
+            model::HwpCell cell;
+            cell.row = r;
+            cell.col = c;
+            cell.row_span = cell.col_span = 1;
+            cell.width = 20000;
+            cell.height = kRow;
+            t.cells.push_back(cell);
+        }
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+struct Box {
+    double top, bottom;
+};
+
+// The text lines of paragraph `para` and the cells of table (para, 0) on page `page`.
+std::vector<Box> line_boxes(const Laid& laid, size_t page, uint64_t para) {
+    std::vector<Box> out;
+    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TextLine))
+        if (const auto* tl = n->as<TextLineNode>(); tl && tl->para_index == para)
+            out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
+    return out;
+}
+
+std::vector<Box> cell_boxes(const Laid& laid, size_t page) {
+    std::vector<Box> out;
+    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TableCell))
+        out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
+    return out;
+}
+
+TEST(CutTableLines, TextOfATableCutOverPagesFollowsItsLastPiece) {
+    // Three lines of filler (4800), then a paragraph of two lines holding a
+    // table of 30 rows (45000) on pages 30000 tall: the table is cut after
+    // row 15 and goes on on page 2, where the paragraph's lines follow it.
+    // Lines drel composed start at the paragraph's top; the stored layout
+    // sets them below the last piece.
+    for (const bool composed : {true, false}) {
+        model::HwpParagraph filler = text_para(6, 0, 0);
+        model::HwpParagraph host = text_para(4, 1, composed ? 0 : 21000);
+        host.line_segs_reflowed = composed;
+        host.controls.push_back(rows_table(30));
+        const Laid laid = paginate_and_lay({filler, host, text_para(2, 0, composed ? 3200 : 24200)}, one_column(),
+                                           kWidth, 30000);
+        ASSERT_EQ(laid.pages.size(), 2u) << composed;
+        const std::string at = "composed " + std::to_string(composed) + "\n" + dump_render_tree(laid.pages[0]);
+
+        EXPECT_TRUE(line_boxes(laid, 0, 1).empty()) << at;
+        const auto first = cell_boxes(laid, 0);
+        ASSERT_FALSE(first.empty()) << at;
+        EXPECT_NEAR(first.front().top, 4800 * kPx, 0.5) << at;
+
+        const auto last = cell_boxes(laid, 1);
+        ASSERT_FALSE(last.empty()) << at;
+        double table_bottom = 0.0;
+        for (const Box& b : last) table_bottom = std::max(table_bottom, b.bottom);
+        const auto lines = line_boxes(laid, 1, 1);
+        ASSERT_EQ(lines.size(), 2u) << at;
+        EXPECT_GE(lines[0].top, table_bottom - 0.5) << at;
+        EXPECT_GT(lines[1].top, lines[0].top) << at;
+        // The next paragraph follows them.
+        const auto next = line_boxes(laid, 1, 2);
+        ASSERT_EQ(next.size(), 1u) << at;
+        EXPECT_GE(next[0].top, lines[1].bottom - 0.5) << at;
+    }
+}
+
+TEST(CutTableLines, NoTextLineOfACutTablesParagraphRunsIntoItsRows) {
+    // Whether whole or cut, placed at the column's top or below other lines,
+    // no line of the table's paragraph overlaps a cell on any page.
+    struct Case {
+        uint16_t rows;
+        size_t filler_chars;
+        bool composed;
+    };
+    for (const Case c : {Case{10, 6, true}, Case{30, 0, true}, Case{30, 6, true}, Case{30, 20, true},
+                         Case{30, 6, false}, Case{60, 6, true}}) {
+        std::vector<model::HwpParagraph> paras;
+        if (c.filler_chars > 0) paras.push_back(text_para(c.filler_chars, 0, 0));
+        const int32_t start = int32_t(c.filler_chars / 2) * 1600;
+        model::HwpParagraph host = text_para(4, 1, start);
+        host.line_segs_reflowed = c.composed;
+        host.controls.push_back(rows_table(c.rows));
+        const uint64_t hp = paras.size();
+        paras.push_back(std::move(host));
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        size_t lines_seen = 0;
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const auto cells = cell_boxes(laid, page);
+            const auto lines = line_boxes(laid, page, hp);
+            lines_seen += lines.size();
+            for (const Box& l : lines)
+                for (const Box& b : cells)
+                    EXPECT_FALSE(l.top < b.bottom - 0.5 && b.top < l.bottom - 0.5)
+                        << c.rows << " rows, filler " << c.filler_chars << ", composed " << c.composed << ", page "
+                        << page << "\n"
+                        << dump_render_tree(laid.pages[page]);
+        }
+        EXPECT_EQ(lines_seen, 2u) << c.rows << " rows, filler " << c.filler_chars;
+    }
+}
+
+TEST(CutTableLines, FirstPieceStartsOnlyWhereItsFirstRowFitsWithTheTablesMargins) {
+    // Filler lines down to 27200 leave 2800 on a page 30000 tall: row 0
+    // (1500) fits there alone, but not with outer margins of 1500 above and
+    // below it, which every piece keeps; the table then begins on the next
+    // page. No row runs past the page's foot either way.
+    for (const int16_t margin : {int16_t{0}, int16_t{1500}}) {
+        model::HwpParagraph host = text_para(0, 1, 27200);
+        host.char_count = 9;
+        host.line_segs = {line(27200, 0)};
+        host.controls.push_back(rows_table(30, margin));
+        const Laid laid = paginate_and_lay({text_para(34, 0, 0), host}, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << margin;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            for (const Box& b : cell_boxes(laid, page))
+                EXPECT_LE(b.bottom, 30000 * kPx + 0.5) << "margin " << margin << ", page " << page << "\n"
+                                                        << dump_render_tree(laid.pages[page]);
+        EXPECT_EQ(cell_boxes(laid, 0).empty(), margin > 0) << margin;
+    }
+}
+
+TEST(CutTableLines, FirstPieceStandsBelowTheParagraphsSpacingBefore) {
+    // The table's paragraph keeps 20 px above it (paragraph style 1): the
+    // first piece stands that far below the filler's last line, as the whole
+    // table does, and still ends above the page's foot.
+    text::ResolvedStyleSet styles = ten_px_styles();
+    text::ResolvedParaStyle spaced = styles.para_styles[0];
+    spaced.spacing_before = 20.0;
+    styles.para_styles.push_back(spaced);
+    for (const uint16_t rows : {uint16_t{10}, uint16_t{30}}) {
+        model::HwpParagraph host = text_para(0, 1, 4800);
+        host.char_count = 9;
+        host.line_segs = {line(4800, 0)};
+        host.para_shape_id = 1;
+        host.controls.push_back(rows_table(rows));
+        const Laid laid = paginate_and_lay({text_para(6, 0, 0), host}, one_column(), kWidth, 30000, styles);
+        ASSERT_GE(laid.pages.size(), 1u) << rows;
+        const auto cells = cell_boxes(laid, 0);
+        ASSERT_FALSE(cells.empty()) << rows;
+        EXPECT_NEAR(cells.front().top, 4800 * kPx + 20.0, 0.5) << rows << "\n" << dump_render_tree(laid.pages[0]);
+        for (const Box& b : cells) EXPECT_LE(b.bottom, 30000 * kPx + 0.5) << rows;
+    }
+    // Where row 0 cannot start below the filler (27200 down), the first
+    // piece goes to the next page's top, which keeps no spacing before: 20
+    // rows of 20 px fill its 400 px.
+    model::HwpParagraph host = text_para(0, 1, 27200);
+    host.char_count = 9;
+    host.line_segs = {line(27200, 0)};
+    host.para_shape_id = 1;
+    host.controls.push_back(rows_table(30));
+    const Laid laid = paginate_and_lay({text_para(34, 0, 0), host}, one_column(), kWidth, 30000, styles);
+    ASSERT_GE(laid.pages.size(), 2u);
+    EXPECT_TRUE(cell_boxes(laid, 0).empty());
+    const auto cells = cell_boxes(laid, 1);
+    ASSERT_EQ(cells.size(), 40u) << dump_render_tree(laid.pages[1]);
+    EXPECT_NEAR(cells.front().top, 0.0, 0.5);
+}
+
+}  // namespace
+}  // namespace drel::layout
