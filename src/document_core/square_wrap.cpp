@@ -394,6 +394,23 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
     return tops;
 }
 
+// Lines already cut into pages start again at each column's top: those of
+// the next column or page are not in the band of an object of this one.
+// Walking the paragraphs of a column from its first one, `from`: whether
+// paragraph k is past the column (it starts above the lines before it, or it
+// goes on into the next column), and whether it goes on from the column
+// before or into the next one (`spans`), to be left as it is. `last` is the
+// last line walked past.
+bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optional<int64_t>& last, bool& spans) {
+    spans = false;
+    if (q.line_segs.empty()) return false;
+    if (k > from && last && q.line_segs.front().vertical_pos < *last) return true;
+    for (size_t n = 1; n < q.line_segs.size(); ++n)
+        spans = spans || q.line_segs[n].vertical_pos < q.line_segs[n - 1].vertical_pos;
+    last = q.line_segs.back().vertical_pos;
+    return spans && k > from;
+}
+
 // Sets the composed lines of the paragraphs [from, to) that stand in the
 // band [top, bottom) of the stack in the piece of a column `col_w` wide
 // (HWPUNIT) beside an object; the lines after each paragraph set again move
@@ -404,9 +421,13 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
                                 const text::ResolvedStyleSet& styles, double dpi, size_t host = SIZE_MAX) {
     int64_t grown = 0;
+    std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
-        if (q.line_segs.empty() || !q.line_segs_reflowed || (k != host && !runs_beside_square_object(q))) continue;
+        bool spans = false;
+        if (past_column(q, k, from, last, spans)) break;
+        if (spans || q.line_segs.empty() || !q.line_segs_reflowed || (k != host && !runs_beside_square_object(q)))
+            continue;
         const int64_t end = lines_end(q);
         if (end <= top || q.line_segs.front().vertical_pos >= bottom) continue;
         const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
@@ -429,9 +450,12 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // line stands at the column's top. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX) {
+    std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
-        if (q.line_segs.empty() || !q.line_segs_reflowed) continue;
+        bool spans = false;
+        if (past_column(q, k, from, last, spans)) break;
+        if (spans || q.line_segs.empty() || !q.line_segs_reflowed) continue;
         if (lines_end(q) <= top || q.line_segs.front().vertical_pos >= bottom) continue;
         size_t n = 0;
         while (n < q.line_segs.size() &&

@@ -1221,3 +1221,67 @@ TEST(SquareWrap, LinesKeepClearOfObjectsSetFromThePageOrThePaperWhereverTheyStan
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Built by a conversion and given the lines drel composes before they are
+// written: the lines keep clear of objects set down from the page or the
+// paper, and the written file, read back, has the pages and the lines of
+// the built document.
+TEST(SquareWrap, LinesOfABuiltDocumentKeepClearOfAnObjectSetDownFromThePage) {
+    struct BuiltDownCase {
+        const char* name;
+        Object object;
+        model::TextWrap wrap;
+        model::VertRelTo vert;
+        model::VertAlign valign;
+        int32_t down;
+        model::HorzAlign halign;
+    };
+    using enum Object;
+    using enum model::VertRelTo;
+    using V = model::VertAlign;
+    using H = model::HorzAlign;
+    constexpr auto kSq = model::TextWrap::Square, kTb = model::TextWrap::TopAndBottom;
+    for (const BuiltDownCase& c : {
+             BuiltDownCase{"square text box at the bottom right", Box, kSq, Page, V::Bottom, 0, H::Right},
+             BuiltDownCase{"top and bottom picture near the paper's foot", Picture, kTb, Paper, V::Bottom, 9000,
+                           H::Center},
+             BuiltDownCase{"square picture mid-page", Picture, kSq, Page, V::Top, 30000, H::Left},
+         }) {
+        model::HwpDocument doc = document_near_foot(c.object, 4);
+        model::CommonObjAttr& cm = object_common(doc, 4);
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.vert;
+        cm.vert_align = c.valign;
+        cm.vertical_offset = uint32_t(c.down);
+        cm.horz_rel_to = model::HorzRelTo::Page;
+        cm.horz_align = c.halign;
+        cm.horizontal_offset = 0;
+        cm.width = uint32_t(kColumn / 2);
+        compose_built_document(doc);
+        auto built = load_model(doc, SourceFormat::Hwpx);
+        ASSERT_TRUE(built) << c.name;
+        expect_sound_pages(*built, c.name);
+        auto saved = save_hwpx(*built);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        expect_sound_pages(*back, c.name + std::string(", read back"));
+        EXPECT_EQ(page_count(*back), page_count(*built)) << c.name;
+        const auto here = line_places(drawn_lines(*built)), there = line_places(drawn_lines(*back));
+        EXPECT_EQ(here.size(), there.size()) << c.name;
+        for (size_t k = 0; k < here.size() && k < there.size(); ++k)
+            if (here[k] != there[k]) {
+                const auto& [pg, pa, li, y, x] = here[k];
+                const auto& [pg2, pa2, li2, y2, x2] = there[k];
+                ADD_FAILURE() << c.name << ": read back, line " << k << " (page " << pg << " paragraph " << pa
+                              << " line " << li << " at " << x << ", " << y << ") is drawn on page " << pg2
+                              << " paragraph " << pa2 << " line " << li2 << " at " << x2 << ", " << y2;
+                break;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
