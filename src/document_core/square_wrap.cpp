@@ -343,8 +343,8 @@ const model::CommonObjAttr* down_set_object(const model::Control& c) {
     const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
     if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
         (cm->vert_rel_to != model::VertRelTo::Page && cm->vert_rel_to != model::VertRelTo::Paper) ||
-        // A table centred or set from the foot stands in the flow of its
-        // column, where its paragraph's room takes it in.
+        // Of tables only those set from the top: where the rows of one
+        // centred or set up from the foot stand is not measured here.
         (c.table() && cm->vert_align != model::VertAlign::Top) ||
         (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
         return nullptr;

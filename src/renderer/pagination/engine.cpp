@@ -1954,7 +1954,8 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     // Set from the page or the paper into another column of the page, the
     // object keeps nothing of this column's lines from their place.
     if (const text::Rect* col = column_rect();
-        col && cm.width != 0 && (cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper)) {
+        col && cm.width != 0 &&
+        (cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper)) {
         const bool paper = cm.horz_rel_to == model::HorzRelTo::Paper;
         const double from = paper ? 0.0 : page_areas_.body_area.x;
         const double span = paper ? page_areas_.page_width : page_areas_.body_area.width;
@@ -2074,7 +2075,8 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
     // stored lines when it stands inside the body, where they were set
     // beside it or below it. Stored lines keep the room the flow gives one
     // reaching out of the body.
-    if (cm.vert_rel_to != model::VertRelTo::Para && (p.line_segs_reflowed || stands_in_body(cm, px(cm.height) + caption_extent(p.controls[k]))))
+    if (cm.vert_rel_to != model::VertRelTo::Para &&
+        (p.line_segs_reflowed || stands_in_body(cm, px(cm.height) + caption_extent(p.controls[k]))))
         return;
     current_height_ += px(cm.height) + m_top + m_bottom;
 }
