@@ -882,7 +882,7 @@ void compose_built_document(model::HwpDocument& document) {
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, in_section, 0);
         const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {
             return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                return square_object(c) != nullptr || page_set_object(c) != nullptr;
+                return square_object(c) != nullptr || page_set_object(c) != nullptr || down_set_object(c) != nullptr;
             });
         });
         if (square) stacked[i] = s.paragraphs;

@@ -178,12 +178,14 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c
         rx = 0.0;
         rw = areas.page_width;
     }
+    // Placed as layout places it: the offset runs from the left edge, from
+    // the middle, or in from the right edge.
     const double w = px(cm.width, dpi), off = px(int32_t(cm.horizontal_offset), dpi);
     double x = rx + off;
     if (cm.horz_align == model::HorzAlign::Center)
-        x += std::max(rw - w, 0.0) * 0.5;
+        x = rx + (rw - w) * 0.5 + off;
     else if (cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside)
-        x += std::max(rw - w, 0.0);
+        x = rx + rw - w - off;
     else  // set from the left, the object stands its left outer margin beside its offset
         x += px(text::ir::left_set_margin(cm), dpi);
     const int64_t col_w = hwp(col.width, dpi);
@@ -292,6 +294,34 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
     }
 }
 
+// The lines were stacked below the objects paragraph i sets square or top
+// and bottom from its own top. When each of them stands in another column
+// of the page than the paragraph's own (set from the page or the paper),
+// nothing of them is in the way there: the paragraphs after it follow it.
+void follow_past_objects_elsewhere(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                                   const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi) {
+    const model::HwpParagraph& host = paras[i];
+    if (objects_extent(host) == 0) return;
+    for (const model::Control& c : host.controls) {
+        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->vert_rel_to != model::VertRelTo::Para || cm->height == 0 ||
+            (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+            continue;
+        if (cm->width == 0 || (cm->horz_rel_to != model::HorzRelTo::Page && cm->horz_rel_to != model::HorzRelTo::Paper))
+            return;
+        bool inside = false;
+        free_piece_in(c, *cm, areas, col, col, dpi, &inside);
+        if (inside) return;
+    }
+    size_t k = i + 1;
+    while (k < paras.size() && paras[k].line_segs.empty()) ++k;
+    if (k == paras.size() || !paras[k].line_segs_reflowed) return;
+    const int64_t follow = lines_end(host) + paragraph_spacing(host, styles, dpi, true) +
+                           paragraph_spacing(paras[k], styles, dpi, false);
+    const int64_t d = follow - paras[k].line_segs.front().vertical_pos;
+    if (d < 0) move_lines_after(paras, i, d, true);
+}
+
 // An object set across the page or the paper, not from its column or
 // paragraph: it may reach into the other columns of its zone.
 bool set_from_page(const model::CommonObjAttr& cm) {
@@ -313,7 +343,9 @@ const model::CommonObjAttr* down_set_object(const model::Control& c) {
     const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
     if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
         (cm->vert_rel_to != model::VertRelTo::Page && cm->vert_rel_to != model::VertRelTo::Paper) ||
-        cm->vert_align != model::VertAlign::Top ||
+        // Of tables only those set from the top: where the rows of one
+        // centred or set up from the foot stand is not measured here.
+        (c.table() && cm->vert_align != model::VertAlign::Top) ||
         (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
         return nullptr;
     return cm;
@@ -362,6 +394,23 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
     return tops;
 }
 
+// Lines already cut into pages start again at each column's top: those of
+// the next column or page are not in the band of an object of this one.
+// Walking the paragraphs of a column from its first one, `from`: whether
+// paragraph k is past the column (it starts above the lines before it, or it
+// goes on into the next column), and whether it goes on from the column
+// before or into the next one (`spans`), to be left as it is. `last` is the
+// last line walked past.
+bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optional<int64_t>& last, bool& spans) {
+    spans = false;
+    if (q.line_segs.empty()) return false;
+    if (k > from && last && q.line_segs.front().vertical_pos < *last) return true;
+    for (size_t n = 1; n < q.line_segs.size(); ++n)
+        spans = spans || q.line_segs[n].vertical_pos < q.line_segs[n - 1].vertical_pos;
+    last = q.line_segs.back().vertical_pos;
+    return spans && k > from;
+}
+
 // Sets the composed lines of the paragraphs [from, to) that stand in the
 // band [top, bottom) of the stack in the piece of a column `col_w` wide
 // (HWPUNIT) beside an object; the lines after each paragraph set again move
@@ -372,9 +421,13 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
                                 const text::ResolvedStyleSet& styles, double dpi, size_t host = SIZE_MAX) {
     int64_t grown = 0;
+    std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
-        if (q.line_segs.empty() || !q.line_segs_reflowed || (k != host && !runs_beside_square_object(q))) continue;
+        bool spans = false;
+        if (past_column(q, k, from, last, spans)) break;
+        if (spans || q.line_segs.empty() || !q.line_segs_reflowed || (k != host && !runs_beside_square_object(q)))
+            continue;
         const int64_t end = lines_end(q);
         if (end <= top || q.line_segs.front().vertical_pos >= bottom) continue;
         const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
@@ -397,9 +450,12 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // line stands at the column's top. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX) {
+    std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
-        if (q.line_segs.empty() || !q.line_segs_reflowed) continue;
+        bool spans = false;
+        if (past_column(q, k, from, last, spans)) break;
+        if (spans || q.line_segs.empty() || !q.line_segs_reflowed) continue;
         if (lines_end(q) <= top || q.line_segs.front().vertical_pos >= bottom) continue;
         size_t n = 0;
         while (n < q.line_segs.size() &&
@@ -418,9 +474,11 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
         const int64_t d = bottom - q.line_segs[n].vertical_pos;
         if (d <= 0) return 0;
         above->line_spacing = int32_t(std::clamp<int64_t>(int64_t(above->line_spacing) + d, INT32_MIN, INT32_MAX));
+        // The paragraphs after it first, while their lines still follow its
+        // first line on the stack.
+        move_lines_after(paras, k, d, true);
         for (size_t m = n; m < q.line_segs.size(); ++m)
             q.line_segs[m].vertical_pos = int32_t(std::clamp<int64_t>(int64_t(q.line_segs[m].vertical_pos) + d, 0, INT32_MAX));
-        move_lines_after(paras, k, d, true);
         return d;
     }
     return 0;
@@ -491,6 +549,27 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     return shift;
 }
 
+// How far an object set down from the page or the paper stands below where
+// its offset alone would set it (HWPUNIT): centred in the `extent` (px) of
+// the body or the paper, or set up from its foot, as layout places it.
+int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, double extent,
+                       const text::ResolvedStyleSet& styles, double dpi) {
+    const bool centre = cm.vert_align == model::VertAlign::Center;
+    const bool far = cm.vert_align == model::VertAlign::Bottom || cm.vert_align == model::VertAlign::Outside;
+    if (!centre && !far) return 0;
+    // The height placed: a picture's caption above or below it is placed
+    // with it.
+    int64_t h = cm.height;
+    if (const model::Picture* pic = c.picture(); pic && pic->caption &&
+                                                 (pic->caption->direction == model::CaptionDirection::Top ||
+                                                  pic->caption->direction == model::CaptionDirection::Bottom))
+        if (const double ch = text::measure_caption_height(dpi, &*pic->caption, styles); ch > 0.0)
+            h += hwp(ch, dpi) + std::max<int64_t>(pic->caption->gap, 0);
+    const int64_t room = hwp(extent, dpi) - h;
+    const int64_t off = int32_t(cm.vertical_offset);
+    return centre ? room / 2 : room - 2 * off;
+}
+
 // The lines of the page host paragraph i stands on keep clear of its
 // objects set down from the page or the paper: in every column of its zone
 // the object crosses, the lines in its band run beside it (square, where a
@@ -516,8 +595,12 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
     for (const model::Control& c : paras[i].controls) {
         const model::CommonObjAttr* cm = down_set_object(c);
         if (!cm) continue;
-        const auto [top0, bottom0] = object_band(c, *cm, 0, styles, dpi);
-        const double ref = cm->vert_rel_to == model::VertRelTo::Paper ? 0.0 : host.areas.body_area.y;
+        const bool paper = cm->vert_rel_to == model::VertRelTo::Paper;
+        const double ref = paper ? 0.0 : host.areas.body_area.y;
+        const auto [top0, bottom0] =
+            object_band(c, *cm, down_set_shift(c, *cm, paper ? host.areas.page_height : host.areas.body_area.height,
+                                               styles, dpi),
+                        styles, dpi);
         for (size_t n = 0; n < cols.size(); ++n) {
             const Col& col = cols[n];
             bool inside = false;
@@ -578,6 +661,7 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
         const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, page_end);
         if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, page_end);
+        if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
         // Then the columns filled after it.
         if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, false, 0);
         if (composed && host != columns.end() &&

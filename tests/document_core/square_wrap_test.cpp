@@ -1126,3 +1126,162 @@ TEST(SquareWrap, ComposedLinesKeepClearOfAnObjectSetDownFromThePageOrThePaper) {
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Objects set from the page or the paper in a file without lines, in many
+// places: mid-page and near its foot, aligned at the top, centre or bottom
+// and left, centre or right, in one, two or three columns, and objects whose
+// paragraph stands in a column they do not reach into. No line runs over the
+// object, every line is drawn once inside the body, and the lines read back
+// from the saved file stand in the same places.
+TEST(SquareWrap, LinesKeepClearOfObjectsSetFromThePageOrThePaperWhereverTheyStand) {
+    struct PlaceCase {
+        const char* name;
+        Object object;
+        model::TextWrap wrap;
+        model::VertRelTo vert;
+        model::VertAlign valign;
+        int32_t down;  // vertical offset
+        model::HorzRelTo horz;
+        model::HorzAlign halign;
+        int32_t across;  // horizontal offset
+        int32_t width;
+        uint16_t columns;
+        int fillers;  // paragraphs before the object's own
+    };
+    using enum Object;
+    using enum model::VertRelTo;
+    using V = model::VertAlign;
+    using H = model::HorzAlign;
+    constexpr auto kSq = model::TextWrap::Square, kTb = model::TextWrap::TopAndBottom;
+    constexpr auto kPage = model::HorzRelTo::Page, kPaper = model::HorzRelTo::Paper;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4, kThird = kColumn / 3;
+    for (const PlaceCase& c : {
+             PlaceCase{"top and bottom box of the body's first paragraph", Box, kTb, Para, V::Top, 0, kPage, H::Left,
+                       kQuarter, kHalf, 1, 0},
+             PlaceCase{"square picture in the page's centre", Picture, kSq, Page, V::Center, 0, kPage, H::Center, 0,
+                       kHalf, 1, 4},
+             PlaceCase{"square text box at the bottom right", Box, kSq, Page, V::Bottom, 0, kPage, H::Right, 0, kHalf,
+                       1, 4},
+             PlaceCase{"top and bottom picture near the paper's foot", Picture, kTb, Paper, V::Bottom, 9000, kPaper,
+                       H::Center, 0, kHalf, 1, 4},
+             PlaceCase{"square table across two columns from its paragraph", Table, kSq, Para, V::Top, 0, kPage,
+                       H::Left, kQuarter, kHalf, 2, 4},
+             PlaceCase{"square table from the paper, set right", Table, kSq, Paper, V::Top, 8000, kPaper, H::Right,
+                       8504, kHalf, 1, 4},
+             PlaceCase{"square picture right in three columns", Picture, kSq, Page, V::Top, 20000, kPage, H::Right,
+                       0, kThird, 3, 4},
+             PlaceCase{"top and bottom picture centred in three columns", Picture, kTb, Paper, V::Center, 0, kPaper,
+                       H::Center, 0, kThird, 3, 4},
+             PlaceCase{"top and bottom box in the column after its paragraph's", Box, kTb, Para, V::Top, 0, kPage,
+                       H::Right, 0, kQuarter, 2, 10},
+             PlaceCase{"square picture in the column after its paragraph's", Picture, kSq, Para, V::Top, 0, kPage,
+                       H::Right, 0, kQuarter, 2, 10},
+             PlaceCase{"top and bottom picture in the column before its paragraph's", Picture, kTb, Para, V::Top, 0,
+                       kPage, H::Left, 0, kQuarter, 2, 60},
+         }) {
+        model::HwpDocument doc = c.columns > 1 ? two_column_document(c.object, c.fillers, c.horz, c.across, c.width)
+                                               : document_near_foot(c.object, c.fillers);
+        if (c.columns > 1) doc.sections[0].paragraphs[0].controls[0].column_def()->column_count = c.columns;
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.vert;
+        cm.vert_align = c.valign;
+        cm.vertical_offset = uint32_t(c.down);
+        cm.horz_rel_to = c.horz;
+        cm.horz_align = c.halign;
+        cm.horizontal_offset = uint32_t(c.across);
+        cm.width = uint32_t(c.width);
+        if (model::HwpTable* t = doc.sections[0].paragraphs[size_t(c.fillers)].controls[0].table())
+            t->cells[0].width = c.width;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        if (c.object != Table) {
+            auto saved = save_hwpx(*core);
+            ASSERT_TRUE(saved) << c.name;
+            auto back = load_document(std::span<const uint8_t>(saved->bytes));
+            ASSERT_TRUE(back) << c.name;
+            expect_sound_pages(*back, c.name + std::string(", read back"));
+            const auto here = line_places(drawn_lines(*core)), there = line_places(drawn_lines(*back));
+            EXPECT_EQ(here.size(), there.size()) << c.name;
+            for (size_t k = 0; k < here.size() && k < there.size(); ++k)
+                if (here[k] != there[k]) {
+                    const auto& [pg, pa, li, y, x] = here[k];
+                    const auto& [pg2, pa2, li2, y2, x2] = there[k];
+                    ADD_FAILURE() << c.name << ": read back, line " << k << " (page " << pg << " paragraph " << pa
+                                  << " line " << li << " at " << x << ", " << y << ") is drawn on page " << pg2
+                                  << " paragraph " << pa2 << " line " << li2 << " at " << x2 << ", " << y2;
+                    break;
+                }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Built by a conversion and given the lines drel composes before they are
+// written: the lines keep clear of objects set down from the page or the
+// paper, and the written file, read back, has the pages and the lines of
+// the built document.
+TEST(SquareWrap, LinesOfABuiltDocumentKeepClearOfAnObjectSetDownFromThePage) {
+    struct BuiltDownCase {
+        const char* name;
+        Object object;
+        model::TextWrap wrap;
+        model::VertRelTo vert;
+        model::VertAlign valign;
+        int32_t down;
+        model::HorzAlign halign;
+    };
+    using enum Object;
+    using enum model::VertRelTo;
+    using V = model::VertAlign;
+    using H = model::HorzAlign;
+    constexpr auto kSq = model::TextWrap::Square, kTb = model::TextWrap::TopAndBottom;
+    for (const BuiltDownCase& c : {
+             BuiltDownCase{"square text box at the bottom right", Box, kSq, Page, V::Bottom, 0, H::Right},
+             BuiltDownCase{"top and bottom picture near the paper's foot", Picture, kTb, Paper, V::Bottom, 9000,
+                           H::Center},
+             BuiltDownCase{"square picture mid-page", Picture, kSq, Page, V::Top, 30000, H::Left},
+         }) {
+        model::HwpDocument doc = document_near_foot(c.object, 4);
+        model::CommonObjAttr& cm = object_common(doc, 4);
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.vert;
+        cm.vert_align = c.valign;
+        cm.vertical_offset = uint32_t(c.down);
+        cm.horz_rel_to = model::HorzRelTo::Page;
+        cm.horz_align = c.halign;
+        cm.horizontal_offset = 0;
+        cm.width = uint32_t(kColumn / 2);
+        compose_built_document(doc);
+        auto built = load_model(doc, SourceFormat::Hwpx);
+        ASSERT_TRUE(built) << c.name;
+        expect_sound_pages(*built, c.name);
+        auto saved = save_hwpx(*built);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        expect_sound_pages(*back, c.name + std::string(", read back"));
+        EXPECT_EQ(page_count(*back), page_count(*built)) << c.name;
+        const auto here = line_places(drawn_lines(*built)), there = line_places(drawn_lines(*back));
+        EXPECT_EQ(here.size(), there.size()) << c.name;
+        for (size_t k = 0; k < here.size() && k < there.size(); ++k)
+            if (here[k] != there[k]) {
+                const auto& [pg, pa, li, y, x] = here[k];
+                const auto& [pg2, pa2, li2, y2, x2] = there[k];
+                ADD_FAILURE() << c.name << ": read back, line " << k << " (page " << pg << " paragraph " << pa
+                              << " line " << li << " at " << x << ", " << y << ") is drawn on page " << pg2
+                              << " paragraph " << pa2 << " line " << li2 << " at " << x2 << ", " << y2;
+                break;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -503,6 +503,9 @@ private:
             const auto [x, y] =
                 compute_object_position(engine_, *cm, w, h, para_box, st.box, geo_.body, paper, top, alignment);
             BoundingBox r{x - ml, y - mt, w + ml + mr, h + caption_h + mt + mb};
+            // An object set from the page or the paper into another column
+            // of the page leaves this column's lines where they are.
+            if (!(r.x < st.box.x + st.box.width && r.x + r.width > st.box.x)) continue;
             if (across) {
                 r.x = st.box.x - st.box.width;
                 r.width = 3 * st.box.width;
@@ -1465,6 +1468,16 @@ private:
                 double left = place_in_span(st.box.x, st.box.width, w, engine_.px(cm.horizontal_offset),
                                             horz_align_code(cm.horz_align));
                 if (left < st.box.x + st.box.width) st.cursor = cursor_after_picture(cm, p, yp, st);
+            } else if (cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper) {
+                // Set from the page or the paper into another column, it
+                // leaves this column's flow where it is.
+                const bool on_paper = cm.horz_rel_to == model::HorzRelTo::Paper;
+                const double w = object_size_px(engine_, cm, st.box, geo_.body, paper).first;
+                const double left = place_in_span(on_paper ? 0.0 : geo_.body.x,
+                                                  on_paper ? geo_.paper_width : geo_.body.width, w,
+                                                  engine_.px(cm.horizontal_offset), horz_align_code(cm.horz_align));
+                if (!(w > 0.0) || (left < st.box.x + st.box.width && left + w > st.box.x))
+                    st.cursor = cursor_after_picture(cm, p, yp, st);
             } else {
                 st.cursor = cursor_after_picture(cm, p, yp, st);
             }

@@ -562,6 +562,19 @@ private:
     std::vector<NoteRoom> note_room_;
     // The note room of each column of the current page, by column index.
     std::vector<NoteRoom> column_note_room_;
+    // Whether an object set down from the page or the paper, `h` px tall as
+    // placed, stands wholly inside the body of the page.
+    bool stands_in_body(const model::CommonObjAttr& cm, double h) const {
+        const text::Rect& body = page_areas_.body_area;
+        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
+        const double from = paper ? 0.0 : body.y, span = paper ? page_areas_.page_height : body.height;
+        const double off = px(int32_t(cm.vertical_offset));
+        const double top = cm.vert_align == model::VertAlign::Center ? from + (span - h) * 0.5 + off
+                           : cm.vert_align == model::VertAlign::Bottom || cm.vert_align == model::VertAlign::Outside
+                               ? from + span - h - off
+                               : from + off;
+        return top >= body.y - 0.5 && top + h <= body.y + body.height + 0.5;
+    }
     void note_page_floor(const model::CommonObjAttr& cm, double h) {
         if (column_count_ < 2 || zone_y_offset_ > 0.0 || cm.treat_as_char ||
             (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
@@ -1968,6 +1981,21 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     size_t at = items_.size();
     while (at > 0 && items_[at - 1].get_if<PageItem::Shape>() && items_[at - 1].para_index() == i) --at;
     if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return false;
+    // Set from the page or the paper into another column of the page, the
+    // object keeps nothing of this column's lines from their place.
+    if (const text::Rect* col = column_rect();
+        col && cm.width != 0 &&
+        (cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper)) {
+        const bool paper = cm.horz_rel_to == model::HorzRelTo::Paper;
+        const double from = paper ? 0.0 : page_areas_.body_area.x;
+        const double span = paper ? page_areas_.page_width : page_areas_.body_area.width;
+        const double w = px(cm.width), off = px(int32_t(cm.horizontal_offset));
+        const double x = cm.horz_align == model::HorzAlign::Center ? from + (span - w) * 0.5 + off
+                         : cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside
+                             ? from + span - w - off
+                             : from + off;
+        if (!(x < col->x + col->width && x + w > col->x)) return true;
+    }
     const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
     const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]);
     const double lines = m->total_height - m->spacing_before - m->spacing_after;
@@ -2071,11 +2099,15 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
             return;
         }
     }
-    (void)k;
     if (place_against_lines(i, cm, h, c0, caption_extent(p.controls[k]))) return;
     // A picture placed on the page or the paper stands at its own place
-    // there: lines drel composed do not make room for it in the flow.
-    if (cm.vert_rel_to != model::VertRelTo::Para && p.line_segs_reflowed) return;
+    // there: lines drel composed do not make room for it in the flow, nor do
+    // stored lines when it stands inside the body, where they were set
+    // beside it or below it. Stored lines keep the room the flow gives one
+    // reaching out of the body.
+    if (cm.vert_rel_to != model::VertRelTo::Para &&
+        (p.line_segs_reflowed || stands_in_body(cm, px(cm.height) + caption_extent(p.controls[k]))))
+        return;
     current_height_ += px(cm.height) + m_top + m_bottom;
 }
 

@@ -134,9 +134,10 @@ def note(kind, number, paras):
             + first + "".join(paras[1:]) + f'</hp:subList></hp:{el}></hp:ctrl></hp:run>')
 
 
-def obj_pos(inline, wrap, vert_offset=0, horz_offset=0, rel=("PARA", "COLUMN")):
+def obj_pos(inline, wrap, vert_offset=0, horz_offset=0, rel=("PARA", "COLUMN"), align=("TOP", "LEFT")):
     return (f'<hp:pos treatAsChar="{int(inline)}" affectLSpacing="0" flowWithText="1" allowOverlap="0" '
-            f'holdAnchorAndSO="0" vertRelTo="{rel[0]}" horzRelTo="{rel[1]}" vertAlign="TOP" horzAlign="LEFT" '
+            f'holdAnchorAndSO="0" vertRelTo="{rel[0]}" horzRelTo="{rel[1]}" vertAlign="{align[0]}" '
+            f'horzAlign="{align[1]}" '
             f'vertOffset="{vert_offset}" horzOffset="{horz_offset}"/>'
             '<hp:outMargin left="0" right="0" top="0" bottom="0"/>')
 
@@ -149,7 +150,8 @@ def shape_head(w, h):
             '<hc:rotMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/></hp:renderingInfo>')
 
 
-def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item="image1", px=(4, 4), caption=""):
+def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item="image1", px=(4, 4), caption="",
+            rel=("PARA", "COLUMN"), align=("TOP", "LEFT")):
     PID[0] += 1
     return (f'<hp:run charPrIDRef="0"><hp:pic id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" '
             f'textWrap="{wrap}" textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
@@ -160,10 +162,11 @@ def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item
             f'<hp:imgDim dimwidth="{px[0] * 75}" dimheight="{px[1] * 75}"/>'
             f'<hc:img binaryItemIDRef="{item}" bright="0" contrast="0" effect="REAL_PIC" alpha="0"/>'
             f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
-            + obj_pos(inline, wrap, vert_offset, horz_offset) + caption + '</hp:pic><hp:t/></hp:run>')
+            + obj_pos(inline, wrap, vert_offset, horz_offset, rel, align) + caption + '</hp:pic><hp:t/></hp:run>')
 
 
-def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offset=0, valign="TOP"):
+def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offset=0, valign="TOP",
+             rel=("PARA", "COLUMN"), align=("TOP", "LEFT")):
     PID[0] += 1
     return (f'<hp:run charPrIDRef="0"><hp:rect id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" '
             f'textWrap="{wrap}" textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
@@ -179,7 +182,7 @@ def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offse
             '</hp:subList><hp:textMargin left="283" right="283" top="283" bottom="283"/></hp:drawText>'
             f'<hc:pt0 x="0" y="0"/><hc:pt1 x="{w}" y="0"/><hc:pt2 x="{w}" y="{h}"/><hc:pt3 x="0" y="{h}"/>'
             f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
-            + obj_pos(inline, wrap, vert_offset, horz_offset) + '</hp:rect><hp:t/></hp:run>')
+            + obj_pos(inline, wrap, vert_offset, horz_offset, rel, align) + '</hp:rect><hp:t/></hp:run>')
 
 
 def bullet(i, char):
@@ -586,6 +589,24 @@ def layout_cases():
             para([(KO * 2, 0), f'<hp:run charPrIDRef="0">{table(tall_rows, 2, 40000, 30 * 2835, inline=inline)}'
                   '<hp:t/></hp:run>']),
             para([(KO, 0)])])
+    # Objects set from the page or the paper: centred, from the foot and the
+    # right, across both columns, and in the column beside their paragraph's.
+    page, paper = ("PAGE", "PAGE"), ("PAPER", "PAPER")
+    c["page_picture_square_centre"] = dict(pp=[{}], images=img, body=[para([(KO * 3, 0)])] * 3 + [
+        para([picture(16000, 12000, inline=False, rel=page, align=("CENTER", "CENTER")), (KO * 2, 0)])] +
+        [para([(KO * 4, 0)])] * 12)
+    c["page_text_box_square_bottom_right"] = dict(pp=[{}], body=[para([(KO * 3, 0)])] * 3 + [
+        para([text_box(16000, 10000, [para([("상자 " * 6, 0)])], rel=page, align=("BOTTOM", "RIGHT")),
+              (KO * 2, 0)])] + [para([(KO * 4, 0)])] * 12)
+    c["paper_picture_top_bottom_foot"] = dict(pp=[{}], images=img, body=[para([(KO * 3, 0)])] * 3 + [
+        para([picture(16000, 9000, inline=False, wrap="TOP_AND_BOTTOM", vert_offset=9000, rel=paper,
+                      align=("BOTTOM", "CENTER")), (KO * 2, 0)])] + [para([(KO * 4, 0)])] * 12)
+    c["columns2_page_picture_across"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 3 + [
+        para([picture(21260, 9000, inline=False, vert_offset=20000, horz_offset=10630, rel=page), (KO * 2, 0)])] +
+        [para([(KO * 3, 0)])] * 12)
+    c["columns2_picture_in_next_column"] = dict(pp=[{}], cols=2, images=img, body=[para([(KO * 2, 0)])] * 3 + [
+        para([picture(10000, 9000, inline=False, rel=("PARA", "PAGE"), align=("TOP", "RIGHT")), (KO * 2, 0)])] +
+        [para([(KO * 3, 0)])] * 12)
     return c
 
 
