@@ -156,6 +156,22 @@ double picture_left(const LayoutEngine& engine, const model::CommonObjAttr& cm, 
     return inner.x + offset;
 }
 
+// The height of a list our composer set, its lines one below the other, down
+// to the bottom of its last line: the spacing after that line and after its
+// paragraph lie below the content, as in a stored layout, whose content ends
+// where its last line does.
+double composed_list_height(const LayoutEngine& engine, std::span<const model::HwpParagraph> paras,
+                            const text::ResolvedStyleSet& styles) {
+    double height = text::stacked_list_height(paras, engine.dpi, &styles);
+    for (size_t i = paras.size(); i-- > 0;) {
+        if (paras[i].line_segs.empty()) continue;
+        const text::ResolvedParaStyle* ps = layout::para_style_of(styles, paras[i].para_shape_id);
+        height -= engine.px(paras[i].line_segs.back().line_spacing) + (ps ? std::max(ps->spacing_after, 0.0) : 0.0);
+        break;
+    }
+    return std::max(height, 0.0);
+}
+
 // Places the tables, nested shapes, pictures and equations of the box's
 // paragraphs after their text.
 void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const model::HwpParagraph> paras,
@@ -379,7 +395,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
                                [](const model::HwpParagraph& p) { return p.line_segs_reflowed; })) {
             // Lines we composed have no stored place: the list is as tall as
             // its lines one below the other.
-            content = text::stacked_list_height(paras, engine.dpi, &ctx.styles);
+            content = composed_list_height(engine, paras, ctx.styles);
         } else {
             for (size_t i = paras.size(); i-- > 0;)
                 if (!paras[i].line_segs.empty()) {

@@ -120,6 +120,45 @@ TEST(TextBox, ComposedParagraphsAreAlignedAsAWhole) {
     }
 }
 
+// A list our composer set is aligned as the same list with the lines stored
+// for it: the content ends at the bottom of its last line, the spacing after
+// that line (8 px) and after its paragraph lying below it. 16 px lines, 24 px
+// apart plus the paragraph spacing after, in a 100 px box.
+TEST(TextBox, ComposedListIsAlignedAsItsStoredLines) {
+    const struct {
+        model::VertAlign align;
+        int lines;
+        double after;  // paragraph spacing after, px
+        double y;      // of the first line
+    } cases[] = {
+        {model::VertAlign::Center, 1, 0.0, 42.0},   // 16 px of content
+        {model::VertAlign::Bottom, 1, 0.0, 84.0},
+        {model::VertAlign::Center, 3, 0.0, 18.0},   // 64 px
+        {model::VertAlign::Bottom, 3, 0.0, 36.0},
+        {model::VertAlign::Center, 3, 10.0, 8.0},   // 84 px
+        {model::VertAlign::Bottom, 3, 10.0, 16.0},
+    };
+    for (const auto& c : cases)
+        for (const bool composed : {false, true}) {
+            std::vector<model::HwpParagraph> paras;
+            for (int k = 0; k < c.lines; ++k) {
+                paras.push_back(paragraph("a", k * (1800 + hu(c.after))));
+                paras.back().line_segs[0].line_spacing = 600;
+                paras.back().line_segs_reflowed = composed;
+            }
+            auto shape = box_with(paras);
+            shape.drawing()->text_box->vert_align = c.align;
+            Env env;
+            env.styles.para_styles[0].spacing_after = c.after;
+            auto ctx = env.ctx();
+            layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+            const auto lines = lines_of(env);
+            ASSERT_EQ(lines.size(), size_t(c.lines));
+            EXPECT_NEAR(lines[0]->bbox.y, c.y, 0.01)
+                << int(c.align) << " " << c.lines << " lines, after " << c.after << (composed ? " composed" : " stored");
+        }
+}
+
 // The box's paragraphs stand at their stored positions, also where our lines
 // come out taller than the stored ones (12 px fonts on 8 px stored lines);
 // a list whose stored positions start again follows on below the last line.
