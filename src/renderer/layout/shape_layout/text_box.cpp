@@ -156,22 +156,6 @@ double picture_left(const LayoutEngine& engine, const model::CommonObjAttr& cm, 
     return inner.x + offset;
 }
 
-// The height of a list our composer set, its lines one below the other, down
-// to the bottom of its last line: the spacing after that line and after its
-// paragraph lie below the content, as in a stored layout, whose content ends
-// where its last line does.
-double composed_list_height(const LayoutEngine& engine, std::span<const model::HwpParagraph> paras,
-                            const text::ResolvedStyleSet& styles) {
-    double height = text::stacked_list_height(paras, engine.dpi, &styles);
-    for (size_t i = paras.size(); i-- > 0;) {
-        if (paras[i].line_segs.empty()) continue;
-        const text::ResolvedParaStyle* ps = layout::para_style_of(styles, paras[i].para_shape_id);
-        height -= engine.px(paras[i].line_segs.back().line_spacing) + (ps ? std::max(ps->spacing_after, 0.0) : 0.0);
-        break;
-    }
-    return std::max(height, 0.0);
-}
-
 // Places the tables, nested shapes, pictures and equations of the box's
 // paragraphs after their text.
 void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const model::HwpParagraph> paras,
@@ -384,8 +368,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     if (valign != 0) {
         double content = 0.0;
         if (columns && !columns->stored) {
-            content = columns->height_before +
-                      *std::max_element(columns->column_heights.begin(), columns->column_heights.end());
+            content = text::composed_columns_height(*columns, paras, engine.dpi, &ctx.styles);
         } else if (columns) {
             // As tall as its tallest column.
             for (const model::HwpParagraph& p : paras)
@@ -394,8 +377,8 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
         } else if (std::any_of(paras.begin(), paras.end(),
                                [](const model::HwpParagraph& p) { return p.line_segs_reflowed; })) {
             // Lines we composed have no stored place: the list is as tall as
-            // its lines one below the other.
-            content = composed_list_height(engine, paras, ctx.styles);
+            // its lines one below the other, down to the last one's bottom.
+            content = text::stacked_list_height(paras, engine.dpi, &ctx.styles);
         } else {
             for (size_t i = paras.size(); i-- > 0;)
                 if (!paras[i].line_segs.empty()) {

@@ -274,6 +274,39 @@ TEST(TextBox, ComposedLinesFillTheColumnsByTheirHeights) {
     }
 }
 
+// Balanced columns of 16 px lines 24 px apart, two in each: a centred box
+// puts the 40 px of its tallest column in its middle, the spacing after
+// that column's last line below the content, whether our composer set the
+// lines or they stand where they were stored.
+TEST(TextBox, ComposedColumnsAreAlignedAsTheirStoredLines) {
+    for (const bool composed : {false, true}) {
+        std::vector<model::HwpParagraph> paras;
+        for (const int32_t v : {0, 1800, 0, 1800}) {
+            paras.push_back(paragraph("a", composed ? 0 : v, hu(95)));
+            paras.back().line_segs[0].line_spacing = 600;
+            paras.back().line_segs_reflowed = composed;
+        }
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        two.column_type = 1;
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        auto shape = box_with(paras);
+        shape.drawing()->text_box->vert_align = model::VertAlign::Center;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), 4u);
+        const std::pair<double, double> xy[] = {{0, 30}, {0, 54}, {105, 30}, {105, 54}};
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(lines[k]->bbox.x, xy[k].first, 0.01) << composed << " line " << k;
+            EXPECT_NEAR(lines[k]->bbox.y, xy[k].second, 0.01) << composed << " line " << k;
+        }
+    }
+}
+
 // The rule between a box's columns stands in the middle of the gap, over the
 // box's inner height.
 TEST(TextBox, ColumnRuleStandsInTheMiddleOfTheGap) {
