@@ -288,7 +288,7 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
                 for (const model::LineSeg& s : p.line_segs)
                     content = std::max(content, px(double(s.vertical_pos) + double(s.line_height), dpi_));
         } else {
-            content = flow->height_before + *std::max_element(flow->column_heights.begin(), flow->column_heights.end());
+            content = composed_columns_height(*flow, c.paragraphs, dpi_, &styles_);
         }
     } else {
         for (double v : text_entries(c.paragraphs, nullptr)) content += v;

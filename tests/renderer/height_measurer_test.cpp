@@ -111,6 +111,27 @@ TEST(MeasureTable, CellWithColumnsOfComposedLinesIsAsTallAsItsTallestColumn) {
     }
 }
 
+TEST(MeasureTable, CellWithComposedColumnsIsAsTallAsWithTheirStoredLines) {
+    // Four 20 px lines 30 px apart in two balanced columns, two in each: the
+    // tallest column reaches 50 px down, the spacing after its last line
+    // below it, whether our composer set the lines or they were stored.
+    for (const bool composed : {false, true}) {
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell c = sized_cell(0, 0, 1, 0, 0);
+        for (int32_t v : {0, 30, 0, 30}) {
+            c.paragraphs.push_back(text_para(1, composed ? 0 : v));
+            c.paragraphs.back().line_segs[0].line_spacing = 10 * kPx;
+            c.paragraphs.back().line_segs_reflowed = composed;
+        }
+        c.paragraphs[0].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2, 1)));
+        t.cells.push_back(c);
+        const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+        EXPECT_NEAR(m.row_heights[0], 50.0, 1e-9) << composed;
+    }
+}
+
 TEST(MeasureTable, SpanningCellFillsTheZeroRow) {
     model::HwpTable t;
     t.rows = 2;

@@ -1,6 +1,7 @@
 #include "renderer/pagination/list_column_flow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "renderer/pagination/column_areas.h"
 #include "renderer/style_resolver.h"
@@ -30,6 +31,17 @@ void line_heights(const model::HwpParagraph& p, double dpi, const ResolvedStyleS
     }
 }
 
+// What stands below line k of paragraph p when that line ends a list or a
+// column, px: the spacing after the line, and after its paragraph when it is
+// the paragraph's last. A stored layout's content ends where its last line
+// does, without either.
+double spacing_below(const model::HwpParagraph& p, size_t k, double dpi, const ResolvedStyleSet* styles) {
+    double after = 0.0;
+    if (styles && p.para_shape_id < styles->para_styles.size() && k + 1 == p.line_segs.size())
+        after = std::max(styles->para_styles[p.para_shape_id].spacing_after, 0.0);
+    return double(p.line_segs[k].line_spacing) * dpi / 7200.0 + after;
+}
+
 }  // namespace
 
 size_t ListColumnFlow::column_of(size_t para, size_t line) const {
@@ -46,7 +58,27 @@ double stacked_list_height(std::span<const model::HwpParagraph> paras, double dp
         line_heights(p, dpi, styles, h);
         for (double v : h) total += v;
     }
-    return total;
+    for (size_t i = paras.size(); i-- > 0;)
+        if (!paras[i].line_segs.empty()) {
+            total -= spacing_below(paras[i], paras[i].line_segs.size() - 1, dpi, styles);
+            break;
+        }
+    return std::max(total, 0.0);
+}
+
+double composed_columns_height(const ListColumnFlow& flow, std::span<const model::HwpParagraph> paras, double dpi,
+                               const ResolvedStyleSet* styles) {
+    std::vector<double> heights = flow.column_heights;
+    std::vector<std::optional<std::pair<size_t, size_t>>> last(heights.size());
+    for (size_t i = flow.first_para; i < paras.size(); ++i)
+        for (size_t k = 0; k < paras[i].line_segs.size(); ++k)
+            if (const size_t c = flow.column_of(i, k); c < last.size()) last[c] = std::pair{i, k};
+    double tallest = 0.0;
+    for (size_t c = 0; c < heights.size(); ++c) {
+        if (last[c]) heights[c] -= spacing_below(paras[last[c]->first], last[c]->second, dpi, styles);
+        tallest = std::max(tallest, heights[c]);
+    }
+    return flow.height_before + tallest;
 }
 
 double list_column_width(const model::ColumnDef& def, double width, double dpi) {

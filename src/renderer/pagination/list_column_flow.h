@@ -52,8 +52,16 @@ std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagra
                                                const ResolvedStyleSet* styles);
 
 // The height of a list's lines one below the other, with the paragraphs'
-// spacing, px: the room a list our composer set takes.
+// spacing, px: the room a list our composer set takes, down to the bottom of
+// its last line (the spacing after that line and after its paragraph lie
+// below the content, as in a stored layout).
 double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles);
+
+// The height of columns our composer filled (a flow that is not stored), px:
+// the list above them and their tallest column, each column down to the
+// bottom of its last line.
+double composed_columns_height(const ListColumnFlow& flow, std::span<const model::HwpParagraph> paras, double dpi,
+                               const ResolvedStyleSet* styles);
 
 // The width a list `width` px wide sets the paragraphs of a column
 // definition in: its narrowest column's, so that lines composed once fit

@@ -368,8 +368,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     if (valign != 0) {
         double content = 0.0;
         if (columns && !columns->stored) {
-            content = columns->height_before +
-                      *std::max_element(columns->column_heights.begin(), columns->column_heights.end());
+            content = text::composed_columns_height(*columns, paras, engine.dpi, &ctx.styles);
         } else if (columns) {
             // As tall as its tallest column.
             for (const model::HwpParagraph& p : paras)
@@ -378,7 +377,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
         } else if (std::any_of(paras.begin(), paras.end(),
                                [](const model::HwpParagraph& p) { return p.line_segs_reflowed; })) {
             // Lines we composed have no stored place: the list is as tall as
-            // its lines one below the other.
+            // its lines one below the other, down to the last one's bottom.
             content = text::stacked_list_height(paras, engine.dpi, &ctx.styles);
         } else {
             for (size_t i = paras.size(); i-- > 0;)

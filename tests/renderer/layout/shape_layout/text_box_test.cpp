@@ -120,6 +120,45 @@ TEST(TextBox, ComposedParagraphsAreAlignedAsAWhole) {
     }
 }
 
+// A list our composer set is aligned as the same list with the lines stored
+// for it: the content ends at the bottom of its last line, the spacing after
+// that line (8 px) and after its paragraph lying below it. 16 px lines, 24 px
+// apart plus the paragraph spacing after, in a 100 px box.
+TEST(TextBox, ComposedListIsAlignedAsItsStoredLines) {
+    const struct {
+        model::VertAlign align;
+        int lines;
+        double after;  // paragraph spacing after, px
+        double y;      // of the first line
+    } cases[] = {
+        {model::VertAlign::Center, 1, 0.0, 42.0},   // 16 px of content
+        {model::VertAlign::Bottom, 1, 0.0, 84.0},
+        {model::VertAlign::Center, 3, 0.0, 18.0},   // 64 px
+        {model::VertAlign::Bottom, 3, 0.0, 36.0},
+        {model::VertAlign::Center, 3, 10.0, 8.0},   // 84 px
+        {model::VertAlign::Bottom, 3, 10.0, 16.0},
+    };
+    for (const auto& c : cases)
+        for (const bool composed : {false, true}) {
+            std::vector<model::HwpParagraph> paras;
+            for (int k = 0; k < c.lines; ++k) {
+                paras.push_back(paragraph("a", k * (1800 + hu(c.after))));
+                paras.back().line_segs[0].line_spacing = 600;
+                paras.back().line_segs_reflowed = composed;
+            }
+            auto shape = box_with(paras);
+            shape.drawing()->text_box->vert_align = c.align;
+            Env env;
+            env.styles.para_styles[0].spacing_after = c.after;
+            auto ctx = env.ctx();
+            layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+            const auto lines = lines_of(env);
+            ASSERT_EQ(lines.size(), size_t(c.lines));
+            EXPECT_NEAR(lines[0]->bbox.y, c.y, 0.01)
+                << int(c.align) << " " << c.lines << " lines, after " << c.after << (composed ? " composed" : " stored");
+        }
+}
+
 // The box's paragraphs stand at their stored positions, also where our lines
 // come out taller than the stored ones (12 px fonts on 8 px stored lines);
 // a list whose stored positions start again follows on below the last line.
@@ -231,6 +270,39 @@ TEST(TextBox, ComposedLinesFillTheColumnsByTheirHeights) {
         for (size_t k = 0; k < lines.size(); ++k) {
             EXPECT_NEAR(lines[k]->bbox.x, c.xy[k].first, 0.01) << int(c.type) << " line " << k;
             EXPECT_NEAR(lines[k]->bbox.y, c.xy[k].second, 0.01) << int(c.type) << " line " << k;
+        }
+    }
+}
+
+// Balanced columns of 16 px lines 24 px apart, two in each: a centred box
+// puts the 40 px of its tallest column in its middle, the spacing after
+// that column's last line below the content, whether our composer set the
+// lines or they stand where they were stored.
+TEST(TextBox, ComposedColumnsAreAlignedAsTheirStoredLines) {
+    for (const bool composed : {false, true}) {
+        std::vector<model::HwpParagraph> paras;
+        for (const int32_t v : {0, 1800, 0, 1800}) {
+            paras.push_back(paragraph("a", composed ? 0 : v, hu(95)));
+            paras.back().line_segs[0].line_spacing = 600;
+            paras.back().line_segs_reflowed = composed;
+        }
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        two.column_type = 1;
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        auto shape = box_with(paras);
+        shape.drawing()->text_box->vert_align = model::VertAlign::Center;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), 4u);
+        const std::pair<double, double> xy[] = {{0, 30}, {0, 54}, {105, 30}, {105, 54}};
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(lines[k]->bbox.x, xy[k].first, 0.01) << composed << " line " << k;
+            EXPECT_NEAR(lines[k]->bbox.y, xy[k].second, 0.01) << composed << " line " << k;
         }
     }
 }
