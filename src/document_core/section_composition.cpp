@@ -572,8 +572,10 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
             if (!cm) continue;
             const auto piece = free_piece_beside(c, *cm, areas, col, st.dpi);
             if (!piece) continue;
-            const int64_t top = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2];
-            int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
+            const text::ir::TurnedReach reach = text::ir::turned_reach(c);
+            const int64_t top =
+                int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2] - reach.top;
+            int64_t bottom = top + cm->margins[2] + reach.top + int64_t(cm->height) + cm->margins[3] + reach.bottom;
             if (const auto end = page_ends.find(i); end != page_ends.end()) bottom = std::min(bottom, end->second);
             for (size_t k = i; k < paras.size(); ++k) {
                 HwpParagraph& q = paras[k];
@@ -671,7 +673,7 @@ int64_t top_bottom_objects_lead(const HwpParagraph& p, const text::ResolvedStyle
         const model::CommonObjAttr* cm = text::ir::drawing_common(c);
         if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
             cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
-            int64_t{int32_t(cm->vertical_offset)} - int16_t(cm->margins[2]) > 0)
+            int64_t{int32_t(cm->vertical_offset)} - int16_t(cm->margins[2]) - text::ir::turned_reach(c).top > 0)
             continue;
         lead = std::max(lead, object_band(c, *cm, 0, styles, dpi).second);
     }

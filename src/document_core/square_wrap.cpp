@@ -22,6 +22,13 @@ namespace {
 double px(double v, double dpi) { return v * dpi / 7200.0; }
 int64_t hwp(double v, double dpi) { return base::to_i32(std::round(v * 7200.0 / dpi)); }
 
+// How far a turned object's drawing stands out of its box on `side` (left,
+// right, top, bottom), HWPUNIT.
+int64_t turned_reach(const model::Control& c, size_t side) {
+    const text::ir::TurnedReach r = text::ir::turned_reach(c);
+    return side == 0 ? r.left : side == 1 ? r.right : side == 2 ? r.top : r.bottom;
+}
+
 // A square object set from the paragraph's top.
 const model::CommonObjAttr* square_object(const model::Control& c) {
     const model::CommonObjAttr* cm = square_set_object(c);
@@ -38,7 +45,7 @@ int64_t objects_extent(const model::HwpParagraph& p) {
         if (!cm || cm->treat_as_char || cm->vert_rel_to != model::VertRelTo::Para || cm->height == 0 ||
             (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
             continue;
-        extent = std::max(extent, int64_t(cm->height) + cm->vertical_offset);
+        extent = std::max(extent, int64_t(cm->height) + cm->vertical_offset + turned_reach(c, 3));
     }
     return extent;
 }
@@ -59,13 +66,14 @@ const model::CommonObjAttr* square_set_object(const model::Control& c) {
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side) {
     // A table keeps its own outer margins, as it stands between them.
     if (const model::HwpTable* table = c.table()) return std::max<int64_t>(int16_t(table->outer_margin[side]), 0);
-    return int64_t(cm.margins[side]);
+    return int64_t(cm.margins[side]) + turned_reach(c, side);
 }
 
 std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::CommonObjAttr& cm, int64_t y0,
                                         const text::ResolvedStyleSet& styles, double dpi) {
     const model::HwpTable* table = c.table();
-    const int64_t top = y0 + int32_t(cm.vertical_offset) - (table ? object_margin(c, cm, 2) : int16_t(cm.margins[2]));
+    const int64_t top = y0 + int32_t(cm.vertical_offset) -
+                        (table ? object_margin(c, cm, 2) : int16_t(cm.margins[2]) + turned_reach(c, 2));
     // A table's rows grow with what they hold: it reaches down as far as it
     // is drawn, which may be below the height it states.
     int64_t height = cm.height;
@@ -76,7 +84,7 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
         height = std::max(height, hwp(rows, dpi));
     }
     int64_t bottom = y0 + int32_t(cm.vertical_offset) + height +
-                     (table ? object_margin(c, cm, 3) : int16_t(cm.margins[3]));
+                     (table ? object_margin(c, cm, 3) : int16_t(cm.margins[3]) + turned_reach(c, 3));
     // A caption above or below the object stands in its band too.
     const model::Caption* caption = nullptr;
     if (const model::Picture* pic = c.picture())

@@ -44,7 +44,8 @@ const model::CommonObjAttr* page_set_object(const model::Control& c);
 const model::CommonObjAttr* down_set_object(const model::Control& c);
 
 // The object's outer margin on `side` (left, right, top, bottom), HWPUNIT:
-// a table's own outer margins, else the placement's.
+// a table's own outer margins, else the placement's, with how far a turned
+// drawing object's drawing stands out of its box on that side.
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side);
 
 // The wider of the pieces of column `col` (px) left and right of the square

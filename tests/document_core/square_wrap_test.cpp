@@ -1283,5 +1283,53 @@ TEST(SquareWrap, LinesOfABuiltDocumentKeepClearOfAnObjectSetDownFromThePage) {
     }
 }
 
+// A file that stores no lines and a rectangle turned a quarter in a box of
+// its unturned size: it is drawn standing up, about the box's centre, and
+// the composed lines keep clear of it as drawn, beside it (square) or below
+// it (top and bottom), in the paragraph and the one after.
+TEST(SquareWrap, ComposedLinesKeepClearOfATurnedObjectAsItIsDrawn) {
+    for (const model::TextWrap wrap : {model::TextWrap::Square, model::TextWrap::TopAndBottom}) {
+        const bool square = wrap == model::TextWrap::Square;
+        const std::string name = square ? "square" : "top and bottom";
+        Case c{"", Object::Box, model::HorzAlign::Left, 12000, 0, 0};
+        model::HwpDocument doc = document_of(c);
+        model::ShapeObject& box = *doc.sections[0].paragraphs[0].controls[0].shape();
+        box.common().text_wrap = wrap;
+        model::ShapeComponent& k = box.component();
+        k.rotation = 90;
+        k.org_width = k.cur_width = kObjectWidth;
+        k.org_height = k.cur_height = kObjectHeight;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << name;
+        const auto rects = layout::find_render_nodes(tree->root, layout::RenderNodeKind::Rectangle);
+        ASSERT_EQ(rects.size(), 1u) << name;
+        // Turned a quarter about its centre, the drawing stands as tall as
+        // the box is wide.
+        const layout::BoundingBox& b = rects[0]->bbox;
+        const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+        const layout::BoundingBox turned{cx - b.height / 2, cy - b.width / 2, b.height, b.width};
+        ASSERT_NEAR(turned.y, kBodyY + px(12000 + kObjectHeight / 2 - kObjectWidth / 2), 1.0) << name;
+        size_t beside = 0, below = 0;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.page != 0) continue;
+            const std::string at = fmt::format("{}, paragraph {} line {} at ({}, {})", name, d.para, d.line, d.box.x,
+                                               d.box.y);
+            const bool across = d.box.y + d.box.height > turned.y + 0.5 && d.box.y < turned.y + turned.height - 0.5;
+            if (!across) {
+                below += d.box.y >= turned.y + turned.height - 0.5;
+                continue;
+            }
+            ++beside;
+            EXPECT_TRUE(d.box.x >= turned.x + turned.width - 0.5 || d.box.x + d.box.width <= turned.x + 0.5) << at;
+        }
+        // Square, the text runs beside it down past its foot; top and
+        // bottom, it goes on below it.
+        EXPECT_EQ(beside > 3, square) << name;
+        EXPECT_EQ(below > 3, !square) << name;
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -486,6 +486,13 @@ private:
                 mr = engine_.px(cm->margins[1]);
                 mt = engine_.px(cm->margins[2]);
                 mb = engine_.px(cm->margins[3]);
+                // A turned object standing out of its box keeps the lines
+                // clear of all it draws.
+                const text::ir::TurnedReach reach = text::ir::turned_reach(c);
+                ml += engine_.px(reach.left);
+                mr += engine_.px(reach.right);
+                mt += engine_.px(reach.top);
+                mb += engine_.px(reach.bottom);
             }
             if (!(h > 0)) continue;
             // A caption above or below a picture or drawing object stands

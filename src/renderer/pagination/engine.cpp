@@ -526,7 +526,8 @@ private:
     }
     bool place_with_its_line(size_t i, size_t k);
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
-    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0);
+    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0,
+                             const ir::TurnedReach& reach = {});
     // The room a caption above or below a picture or drawing object takes
     // with it (its lines and gap, px); 0 for other controls.
     double caption_extent(const model::Control& c) const {
@@ -1819,7 +1820,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (place_object(k, ir::shape_common(*s).treat_as_char) &&
                 (ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom ||
                  (ir::shape_common(*s).text_wrap == model::TextWrap::Square && paras_[i].line_segs_reflowed)))
-                place_against_lines(i, ir::shape_common(*s), h, c0, caption_extent(c));
+                place_against_lines(i, ir::shape_common(*s), h, c0, caption_extent(c), ir::turned_reach(c));
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -1896,13 +1897,14 @@ bool Paginator::composed_object_overflows(size_t i) const {
                 cm->vert_align != model::VertAlign::Top ||
                 (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
                 continue;
-            double foot =
-                (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c);
+            const ir::TurnedReach reach = ir::turned_reach(c);
+            double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) + px(cm->height) +
+                          caption_extent(c) + px(reach.bottom);
             // Top and bottom from above the first line, the object sends all
             // the lines below it (as the page layout draws them): those must
             // fit too, or they would run past the foot.
             if (cm->text_wrap == model::TextWrap::TopAndBottom && m &&
-                px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) <= 0.0)
+                px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(reach.top) <= 0.0)
                 foot += px(cm->margins[3]) + m->total_height - m->spacing_before;
             // An object taller than a page stands where its line does.
             if (current_height_ + foot > room && foot <= body_height()) return true;
@@ -1944,9 +1946,10 @@ double Paginator::composed_lines_lead(size_t i) const {
         const model::CommonObjAttr* cm = ir::drawing_common(c);
         if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
             cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
-            px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) > 0.0)
+            px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(ir::turned_reach(c).top) > 0.0)
             continue;
-        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) + px(cm->margins[3]));
+        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) +
+                                  px(cm->margins[3]) + px(ir::turned_reach(c).bottom));
     }
     return lead;
 }
@@ -1972,7 +1975,8 @@ double Paginator::lines_around(size_t i, size_t a, size_t b, double top, double 
 // lines the stored layout narrowed for it run on beside it. The column then
 // reaches the lower of the lines and the object. False when this does not
 // apply.
-bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption) {
+bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption,
+                                    const ir::TurnedReach& reach) {
     if (cm.treat_as_char || cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
         return false;
     const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
@@ -1996,8 +2000,9 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
                              : from + off;
         if (!(x < col->x + col->width && x + w > col->x)) return true;
     }
-    const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
-    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]);
+    const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]) - px(reach.top);
+    const double bottom =
+        px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]) + px(reach.bottom);
     const double lines = m->total_height - m->spacing_before - m->spacing_after;
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;

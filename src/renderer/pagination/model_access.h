@@ -4,6 +4,7 @@
 // is of another kind.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -59,6 +60,35 @@ inline const model::CommonObjAttr* square_placed(const model::Control& c) {
     return cm;
 }
 
+// How far a turned drawing object reaches past the box its placement
+// states, in HWPUNIT on each side (left, right, top, bottom; below zero
+// where it stays inside). It is drawn at its current size turned about the
+// box's centre, and the text keeps clear of that turned drawing. The
+// authoring program stores the box of the turned object, which then fits it
+// (all zero), but a box written at the unturned size leaves the turned
+// drawing standing out of it on two sides and short of it on the others.
+// Zero for anything not turned and for every other control.
+struct TurnedReach {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+inline TurnedReach turned_reach(const model::Control& c) {
+    const model::ShapeObject* s = c.shape();
+    if (!s) return {};
+    const model::ShapeComponent& k = s->component();
+    const model::CommonObjAttr& cm = s->common();
+    if (k.rotation % 360 == 0) return {};
+    const double w = cm.width, h = cm.height;
+    const double cw = k.cur_width > 0 && k.cur_height > 0 ? double(k.cur_width) : w;
+    const double ch = k.cur_width > 0 && k.cur_height > 0 ? double(k.cur_height) : h;
+    const double a = double(k.rotation) * 3.14159265358979323846 / 180.0;
+    const double co = std::abs(std::cos(a)), si = std::abs(std::sin(a));
+    const double tw = cw * co + ch * si, th = cw * si + ch * co;
+    // Within a unit of the box (the turned box stored, rounded) it holds the drawing.
+    const auto half = [](double over) { return std::abs(over) > 1.0 ? int32_t(std::lround(over / 2)) : 0; };
+    const int32_t x = half(tw - w), y = half(th - h);
+    return TurnedReach{x, x, y, y};
+}
+
 // A paragraph whose lines drel composed, in the run of composed paragraphs
 // that follow one of them holding a square object (none starting over on a
 // new page or column in between): the paragraph holding the object, and
@@ -86,7 +116,7 @@ inline std::optional<ComposedAfterSquare> composed_after_square_object(std::span
             if (!cm || cm->width == 0 || cm->height == 0 || cm->vert_align != model::VertAlign::Top) continue;
             const model::HwpTable* t = c.table();
             const int64_t below = t ? std::max<int16_t>(int16_t(t->outer_margin[3]), 0) : int16_t(cm->margins[3]);
-            const int64_t foot = top + int32_t(cm->vertical_offset) + int64_t(cm->height) + below;
+            const int64_t foot = top + int32_t(cm->vertical_offset) + int64_t(cm->height) + below + turned_reach(c).bottom;
             if (last_between && *last_between >= foot) return std::nullopt;
             return ComposedAfterSquare{q, start < foot};
         }

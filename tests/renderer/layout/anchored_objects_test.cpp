@@ -139,5 +139,69 @@ TEST(AnchoredObjects, PaginationReservesTheObjectTheLinesGoBelow) {
     ASSERT_EQ(laid.pagination.pages.size(), 2u);
 }
 
+// A top-and-bottom rectangle of w x h at offset 4000, turned by `angle`
+// degrees, drawn at its current size cw x ch.
+model::Control turned_rectangle(uint32_t w, uint32_t h, int16_t angle, uint32_t cw, uint32_t ch) {
+    model::Control c = object(Kind::Shape, 4000, w, h);
+    model::ShapeComponent& k = const_cast<model::ShapeObject*>(c.shape())->component();
+    k.rotation = angle;
+    k.org_width = k.cur_width = cw;
+    k.org_height = k.cur_height = ch;
+    return c;
+}
+
+TEST(AnchoredObjects, LinesKeepClearOfATurnedObjectAsItIsDrawn) {
+    // A paragraph of four lines (1000 + 600 each) holding a rectangle of
+    // 6000 x 2000 at offset 4000. Turned a quarter about its centre (5000)
+    // it is drawn from 2000 to 8000: line 1 would run into it and goes to
+    // 8000. The authoring program stores the turned box (2000 x 6000, drawn
+    // 6000 x 2000), which stands from 4000 to 10000 and holds the drawing.
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+        int16_t angle;
+        uint32_t cw, ch;
+        std::vector<double> tops;
+        double object_top, object_bottom;
+    };
+    const std::vector<Case> cases{
+        {"not turned", 6000, 2000, 0, 6000, 2000, {0, 1600, 6000, 7600}, 4000, 6000},
+        {"turned, box unturned", 6000, 2000, 90, 6000, 2000, {0, 8000, 9600, 11200}, 2000, 8000},
+        {"turned the other way", 6000, 2000, 270, 6000, 2000, {0, 8000, 9600, 11200}, 2000, 8000},
+        {"half turned", 6000, 2000, 180, 6000, 2000, {0, 1600, 6000, 7600}, 4000, 6000},
+        {"turned, box of the turn", 2000, 6000, 90, 6000, 2000, {0, 1600, 10000, 11600}, 4000, 10000},
+    };
+    for (const Case& t : cases) {
+        model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 3200}, {6, 4800}});
+        p.controls.push_back(turned_rectangle(t.w, t.h, t.angle, t.cw, t.ch));
+        const Laid laid = paginate_and_lay({p}, one_column());
+        ASSERT_EQ(laid.pages.size(), 1u) << t.name;
+        const auto tops = line_tops(laid, 0);
+        ASSERT_EQ(tops.size(), 4u) << t.name << "\n" << dump_render_tree(laid.pages[0]);
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(tops[k], t.tops[k] * kPx, 1e-6) << t.name << " line " << k;
+        // The drawing stands where the lines leave room for it.
+        const auto rects = find_render_nodes(laid.pages[0].root, RenderNodeKind::Rectangle);
+        ASSERT_EQ(rects.size(), 1u) << t.name;
+        const BoundingBox* drawn = &rects[0]->bbox;
+        const bool quarter = t.angle % 180 != 0;
+        const double top = quarter ? drawn->y + drawn->height / 2 - drawn->width / 2 : drawn->y;
+        const double height = quarter ? drawn->width : drawn->height;
+        EXPECT_NEAR(top, t.object_top * kPx, 1e-6) << t.name;
+        EXPECT_NEAR(top + height, t.object_bottom * kPx, 1e-6) << t.name;
+    }
+}
+
+TEST(AnchoredObjects, PaginationReservesTheTurnedObject) {
+    // The unturned rectangle leaves the paragraph's lines ending at 8600 and
+    // a paragraph of 1000 after them fits a page of 13000; turned, the lines
+    // end at 12200 and the paragraph after goes to page 2.
+    for (const int16_t angle : {int16_t(0), int16_t(90)}) {
+        model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 3200}, {6, 4800}});
+        p.controls.push_back(turned_rectangle(6000, 2000, angle, 6000, 2000));
+        const Laid laid = paginate_and_lay({p, plain(9200)}, one_column(), kWidth, 13000);
+        EXPECT_EQ(laid.pagination.pages.size(), angle ? 2u : 1u) << angle;
+    }
+}
+
 }  // namespace
 }  // namespace drel::layout
