@@ -14,6 +14,7 @@
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pagination/control_position.h"
+#include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::text {
@@ -96,6 +97,8 @@ struct LineEntry {
     size_t start = 0;
     size_t end = 0;
     double font = 0;
+    // Set when the line starts at an object: where it starts in code units.
+    std::optional<uint32_t> start_unit;
 };
 
 struct SegmentRule {
@@ -178,7 +181,8 @@ private:
     }
 
     void emit(size_t a, size_t b, double font) {
-        lines_.push_back({a, b, font});
+        lines_.push_back({a, b, font, start_unit_});
+        start_unit_.reset();
         first_line_ = false;
         cand_.reset();
     }
@@ -220,12 +224,18 @@ private:
                 break;
             case Kind::InlineBox: {
                 const int64_t w = units(tok.width);
-                if (x_ + w <= avail() + 15 || s_ >= tok.start) {
+                // The line's first item stays on it however wide; objects
+                // before one character start lines of their own too.
+                const bool first = s_ >= tok.start && !(start_unit_ && tok.code_unit && *tok.code_unit > *start_unit_);
+                if (x_ + w <= avail() + 15 || first) {
                     x_ += w;
                     m_ = std::max(m_, tok.font_size);
                 } else {
+                    // An object that does not fit goes to the next line,
+                    // which starts at it.
                     emit(s_, tok.start, std::max(m_, tok.font_size));
                     s_ = tok.start;
+                    start_unit_ = tok.code_unit;
                     x_ = w;
                     m_ = tok.font_size;
                 }
@@ -389,6 +399,7 @@ private:
     int64_t x_ = 0;
     double m_ = 0;
     std::optional<Candidate> cand_;
+    std::optional<uint32_t> start_unit_;
     bool first_line_ = true;
     bool sorted_ = true;
 };
@@ -454,7 +465,8 @@ std::vector<double> measure_word_chars(std::string_view word, size_t first, cons
 
 std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, const std::vector<size_t>& char_indices,
                                                 const std::optional<std::vector<uint32_t>>& code_units,
-                                                const ResolvedStyleSet& styles, double dpi, size_t k) {
+                                                const ResolvedStyleSet& styles, double dpi, size_t k,
+                                                int32_t available) {
     if (k >= p.controls.size()) return std::nullopt;
     const model::Control& c = p.controls[k];
     const model::CommonObjAttr* common = treat_as_char_common(c);
@@ -468,9 +480,16 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     double width = 0;
     using K = model::ControlKind;
     if (c.kind() == K::Table) {
-        const int32_t avail = p.line_segs.empty() ? 0 : p.line_segs[0].segment_width;
-        if (!tables_fit_in_line(*c.table(), avail, p.text, p.controls)) return std::nullopt;
-        width = table_width_for_line(*c.table()) * dpi / 7200.0;
+        // Whether the table sits in the text line is judged against the
+        // width the lines are set to now, as the layout judges it against
+        // the lines made here. Tables without text that do not all fit
+        // stand outside the text line, but still take their room in it:
+        // the lines break between them as between characters. The line
+        // holds a table with its side margins.
+        const model::HwpTable& t = *c.table();
+        if (has_visible_text(p.text) && !tables_fit_in_line(t, available, p.text, p.controls)) return std::nullopt;
+        const ir::InLineTableMargins room = ir::in_line_table_margins(t);
+        width = (double(room.left) + table_width_for_line(t) + room.right) * dpi / 7200.0;
     } else {
         // Equations without a stored width take the laid-out width.
         const model::Equation* eq = c.get_if<model::ControlKind::Equation>();
@@ -480,6 +499,7 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     LineToken tok;
     tok.kind = Kind::InlineBox;
     tok.start = tok.end = index;
+    if (code_units && k < code_units->size()) tok.code_unit = (*code_units)[k];
     tok.width = width;
     tok.font_size = fs;
     return tok;
@@ -653,7 +673,8 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     const std::vector<size_t> char_indices = control_char_indices(p);
     const auto code_units = control_code_unit_positions(p);
     for (size_t k = 0; k < p.controls.size(); ++k)
-        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k)) control_tokens.push_back(std::move(*t));
+        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k, rule.width))
+            control_tokens.push_back(std::move(*t));
 
     std::vector<LineToken> tokens;
     tokens.reserve(text_tokens.size() + control_tokens.size());
@@ -709,6 +730,8 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         const size_t start = lines[li].start;
         if (li == 0) {
             seg.text_start = 0;
+        } else if (lines[li].start_unit) {
+            seg.text_start = *lines[li].start_unit;
         } else if (start < offsets.size()) {
             seg.text_start = offsets[start];
         } else if (!offsets.empty()) {
