@@ -264,7 +264,10 @@ TEST(Reflow, InlinePictureRaisesLine) {
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
 }
 
-TEST(Reflow, WideInlineTableTakesNoWidthButRaisesLine) {
+TEST(Reflow, WideInlineTableStandsOnALineOfItsOwn) {
+    // A table too wide to sit in the text line among text ("가", the table,
+    // "나") stands on a line of its own, which it raises; the text after it
+    // starts the next line, as the stored layouts set such a table.
     model::HwpParagraph p = para(U"가나", {1});
     model::HwpTable t;
     t.common.treat_as_char = true;
@@ -276,14 +279,17 @@ TEST(Reflow, WideInlineTableTakesNoWidthButRaisesLine) {
     cell.width = 1000000;
     t.cells.push_back(cell);
     p.controls.push_back(model::Control::make<ControlKind::Table>(std::move(t)));
-    reflow_paragraph(p, 15, styles(10, 0, 1), 96);
-    // No width from the table: "가" fits the 15 px first line, "나" the next.
-    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 9}));
-    // The table's slot (position 1) lies on the first line.
-    EXPECT_EQ(p.line_segs[0].line_height, 5100);
-    EXPECT_EQ(p.line_segs[0].baseline_distance, 4335);
-    EXPECT_EQ(p.line_segs[1].line_height, 750);
-    EXPECT_EQ(p.line_segs[1].vertical_pos, 5100 + 450);
+    for (const double width : {15.0, 300.0}) {
+        reflow_paragraph(p, width, styles(10, 0, 1), 96);
+        // The table's slot (position 1) starts the second line, "나" (9) the third.
+        EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 1, 9})) << width;
+        ASSERT_EQ(p.line_segs.size(), 3u) << width;
+        EXPECT_EQ(p.line_segs[0].line_height, 750);
+        EXPECT_EQ(p.line_segs[1].line_height, 5100);
+        EXPECT_EQ(p.line_segs[1].baseline_distance, 4335);
+        EXPECT_EQ(p.line_segs[2].line_height, 750);
+        EXPECT_EQ(p.line_segs[2].vertical_pos, 750 + 450 + 5100 + 450);
+    }
 }
 
 // A treat-as-char table `width` HWPUNIT wide and 4000 tall, with `side`

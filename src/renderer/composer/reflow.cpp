@@ -189,6 +189,18 @@ private:
 
     void take(size_t t) {
         const LineToken& tok = tokens_[t];
+        // What follows an object on a line of its own starts the next line;
+        // spaces stay with the object, a line break ends its line.
+        if (break_after_ && tok.kind != Kind::Space) {
+            break_after_ = false;
+            if (tok.kind != Kind::LineBreak) {
+                emit(s_, tok.start, m_);
+                s_ = tok.start;
+                start_unit_ = after_unit_;
+                x_ = 0;
+                m_ = 0;
+            }
+        }
         switch (tok.kind) {
             case Kind::Space:
                 cand_ = Candidate{tok.start, x_, std::max(m_, tok.font_size)};
@@ -227,7 +239,7 @@ private:
                 // The line's first item stays on it however wide; objects
                 // before one character start lines of their own too.
                 const bool first = s_ >= tok.start && !(start_unit_ && tok.code_unit && *tok.code_unit > *start_unit_);
-                if (x_ + w <= avail() + 15 || first) {
+                if ((x_ + w <= avail() + 15 && !tok.own_line) || first) {
                     x_ += w;
                     m_ = std::max(m_, tok.font_size);
                 } else {
@@ -238,6 +250,10 @@ private:
                     start_unit_ = tok.code_unit;
                     x_ = w;
                     m_ = tok.font_size;
+                }
+                if (tok.own_line) {
+                    break_after_ = true;
+                    after_unit_ = tok.code_unit ? std::optional<uint32_t>(*tok.code_unit + 8) : std::nullopt;
                 }
                 break;
             }
@@ -400,6 +416,8 @@ private:
     double m_ = 0;
     std::optional<Candidate> cand_;
     std::optional<uint32_t> start_unit_;
+    std::optional<uint32_t> after_unit_;
+    bool break_after_ = false;
     bool first_line_ = true;
     bool sorted_ = true;
 };
@@ -478,16 +496,18 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     if (st.superscript || st.subscript) fs *= 0.7;
 
     double width = 0;
+    bool own_line = false;
     using K = model::ControlKind;
     if (c.kind() == K::Table) {
         // Whether the table sits in the text line is judged against the
         // width the lines are set to now, as the layout judges it against
-        // the lines made here. Tables without text that do not all fit
-        // stand outside the text line, but still take their room in it:
-        // the lines break between them as between characters. The line
-        // holds a table with its side margins.
+        // the lines made here. A table outside the text line still takes
+        // its room in the lines: they break before it as before any
+        // character, and one among text stands on a line of its own, as
+        // the layout sets it between the lines. The line holds a table
+        // with its side margins.
         const model::HwpTable& t = *c.table();
-        if (has_visible_text(p.text) && !tables_fit_in_line(t, available, p.text, p.controls)) return std::nullopt;
+        own_line = has_visible_text(p.text) && !tables_fit_in_line(t, available, p.text, p.controls);
         const ir::InLineTableMargins room = ir::in_line_table_margins(t);
         width = (double(room.left) + table_width_for_line(t) + room.right) * dpi / 7200.0;
     } else {
@@ -500,6 +520,7 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     tok.kind = Kind::InlineBox;
     tok.start = tok.end = index;
     if (code_units && k < code_units->size()) tok.code_unit = (*code_units)[k];
+    tok.own_line = own_line;
     tok.width = width;
     tok.font_size = fs;
     return tok;
@@ -587,6 +608,20 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     const auto& offsets = p.char_offsets;
     const auto& shapes = p.char_shapes;
 
+    // Tokens from the controls, merged in below before the text tokens they
+    // precede. A word ends before an object on a line of its own.
+    std::vector<LineToken> control_tokens;
+    const std::vector<size_t> char_indices = control_char_indices(p);
+    const auto code_units = control_code_unit_positions(p);
+    for (size_t k = 0; k < p.controls.size(); ++k)
+        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k, rule.width))
+            control_tokens.push_back(std::move(*t));
+    std::vector<size_t> word_stops;
+    for (const LineToken& t : control_tokens)
+        if (t.own_line) word_stops.push_back(t.start);
+    std::sort(word_stops.begin(), word_stops.end());
+    const auto stops_word = [&](size_t at) { return std::binary_search(word_stops.begin(), word_stops.end(), at); };
+
     // Tokens from the text.
     std::vector<LineToken> text_tokens;
     uint8_t slot = 0;
@@ -622,19 +657,19 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         bool word = false;
         uint8_t word_slot = slot;
         if (is_reflow_hangul(c) && hangul_words) {
-            while (end < chars.size()) {
+            while (end < chars.size() && !stops_word(end)) {
                 const char32_t d = chars[end];
                 const uint8_t ds = classify_char_language(d);
                 if (d == U'\t' || d == U'\n' || d == U' ' || (ds == 1 && !is_reflow_hangul(d)) || ds == 2 || ds == 3)
                     break;
                 ++end;
             }
-            while (end < chars.size() && is_line_start_forbidden(chars[end])) ++end;
+            while (end < chars.size() && !stops_word(end) && is_line_start_forbidden(chars[end])) ++end;
             word = true;
         } else if (is_reflow_hangul(c)) {
             word_slot = own;
         } else if (own == 1 && break_latin < 2) {
-            while (end < chars.size()) {
+            while (end < chars.size() && !stops_word(end)) {
                 const char32_t d = chars[end];
                 if (d == U'\t' || d == U'\n' || d == U' ') break;
                 if (!(classify_char_language(d) == 1 || is_symbol_char(d))) break;
@@ -668,13 +703,6 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         i = end;
     }
 
-    // Tokens from the controls, merged in before the text tokens they precede.
-    std::vector<LineToken> control_tokens;
-    const std::vector<size_t> char_indices = control_char_indices(p);
-    const auto code_units = control_code_unit_positions(p);
-    for (size_t k = 0; k < p.controls.size(); ++k)
-        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k, rule.width))
-            control_tokens.push_back(std::move(*t));
 
     std::vector<LineToken> tokens;
     tokens.reserve(text_tokens.size() + control_tokens.size());

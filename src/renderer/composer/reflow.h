@@ -28,6 +28,8 @@ struct LineToken {
     // InlineBox: the object's place in the paragraph's code units, which
     // tells objects standing before the same character apart.
     std::optional<uint32_t> code_unit;
+    // InlineBox: an object set outside the text line; no text shares its line.
+    bool own_line = false;
 };
 
 // The narrowest line a cell paragraph gets, HWPUNIT: however narrow the
