@@ -124,5 +124,34 @@ TEST(WideCharTableLines, LinesBeforeTheTableStayWhileTheTableAndTheLinesAfterItG
     }
 }
 
+TEST(WideCharTableLines, ATableTallerThanAPageMakesNoEmptyPage) {
+    // The table of 25 rows (500 px) does not fit any page 400 px tall: it
+    // is not cut, it stands on a page of its own running past its foot. The
+    // host's lines before it stay on page 1, "나나" and the next paragraph
+    // follow on page 3; no page is left empty.
+    const text::ResolvedStyleSet styles = ten_px_styles();
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 4; ++k) paras.push_back(host_para(3, 0));
+    model::HwpParagraph host = host_para(70, 2);
+    host.controls.push_back(char_table(25, 46000));
+    paras.push_back(std::move(host));
+    paras.push_back(host_para(3, 0));
+    for (auto& p : paras) text::reflow_paragraph(p, 640.0, styles, 96.0);
+    text::restack_line_segs(paras, paras.size(), 0, styles, 96.0);
+
+    const Laid laid = paginate_and_lay(paras, one_column(), 48000, 30000, styles);
+    std::string dumps;
+    for (const RenderTree& t : laid.pages) dumps += dump_render_tree(t);
+    ASSERT_EQ(laid.pages.size(), 3u) << dumps;
+    EXPECT_EQ(line_boxes(laid, 0, 4).size(), 2u) << dumps;
+    EXPECT_TRUE(cell_boxes(laid, 0).empty()) << dumps;
+    EXPECT_EQ(cell_boxes(laid, 1).size(), 50u) << dumps;
+    EXPECT_TRUE(line_boxes(laid, 1, 4).empty()) << dumps;
+    const auto after = line_boxes(laid, 2, 4);
+    ASSERT_EQ(after.size(), 1u) << dumps;
+    EXPECT_LT(after[0].top, 1.0) << dumps;
+    EXPECT_EQ(line_boxes(laid, 2, 5).size(), 1u) << dumps;
+}
+
 }  // namespace
 }  // namespace drel::layout
