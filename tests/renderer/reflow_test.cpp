@@ -264,7 +264,10 @@ TEST(Reflow, InlinePictureRaisesLine) {
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
 }
 
-TEST(Reflow, WideInlineTableTakesNoWidthButRaisesLine) {
+TEST(Reflow, WideInlineTableStandsOnALineOfItsOwn) {
+    // A table too wide to sit in the text line among text ("가", the table,
+    // "나") stands on a line of its own, which it raises; the text after it
+    // starts the next line, as the stored layouts set such a table.
     model::HwpParagraph p = para(U"가나", {1});
     model::HwpTable t;
     t.common.treat_as_char = true;
@@ -276,14 +279,64 @@ TEST(Reflow, WideInlineTableTakesNoWidthButRaisesLine) {
     cell.width = 1000000;
     t.cells.push_back(cell);
     p.controls.push_back(model::Control::make<ControlKind::Table>(std::move(t)));
-    reflow_paragraph(p, 15, styles(10, 0, 1), 96);
-    // No width from the table: "가" fits the 15 px first line, "나" the next.
-    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 9}));
-    // The table's slot (position 1) lies on the first line.
-    EXPECT_EQ(p.line_segs[0].line_height, 5100);
-    EXPECT_EQ(p.line_segs[0].baseline_distance, 4335);
-    EXPECT_EQ(p.line_segs[1].line_height, 750);
-    EXPECT_EQ(p.line_segs[1].vertical_pos, 5100 + 450);
+    for (const double width : {15.0, 300.0}) {
+        reflow_paragraph(p, width, styles(10, 0, 1), 96);
+        // The table's slot (position 1) starts the second line, "나" (9) the third.
+        EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 1, 9})) << width;
+        ASSERT_EQ(p.line_segs.size(), 3u) << width;
+        EXPECT_EQ(p.line_segs[0].line_height, 750);
+        EXPECT_EQ(p.line_segs[1].line_height, 5100);
+        EXPECT_EQ(p.line_segs[1].baseline_distance, 4335);
+        EXPECT_EQ(p.line_segs[2].line_height, 750);
+        EXPECT_EQ(p.line_segs[2].vertical_pos, 750 + 450 + 5100 + 450);
+    }
+}
+
+// A treat-as-char table `width` HWPUNIT wide and 4000 tall, with `side`
+// outer margins left and right.
+model::Control line_table(uint32_t width, int16_t side = 0) {
+    model::HwpTable t;
+    t.common.treat_as_char = true;
+    t.common.width = width;
+    t.common.height = 4000;
+    t.outer_margin = {side, side, 0, 0};
+    t.cols = 1;
+    t.rows = 1;
+    model::HwpCell cell;
+    cell.col_span = cell.row_span = 1;
+    cell.width = width;
+    cell.height = 4000;
+    t.cells.push_back(cell);
+    return model::Control::make<ControlKind::Table>(std::move(t));
+}
+
+TEST(Reflow, InlineTablesThatDoNotFitTogetherBreakTheLineBeforeThem) {
+    // Three tables 10000 wide (133 px) on lines 300 px wide: a line takes
+    // what fits of them, the next starts at the first one left over, at its
+    // own slot even where the tables stand before one character. The side
+    // margins count as the table's width.
+    struct Case {
+        std::u32string text;
+        int16_t side;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"가나", 0, {0, 17}},      // 가 T T | T 나
+        {U"", 0, {0, 16}},          // T T | T: no text, the tables stand outside the text line
+        {U"가나", 1000, {0, 9, 17}},  // 가 T | T | T 나: 160 px each with their margins
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = c.text.empty() ? model::HwpParagraph{} : para(c.text, {1, 1, 1});
+        if (c.text.empty()) {
+            p.char_count = 25;
+            p.char_shapes = {{0, 0}};
+        }
+        for (int k = 0; k < 3; ++k) p.controls.push_back(line_table(10000, c.side));
+        reflow_paragraph(p, 300, styles(10), 96);
+        EXPECT_EQ(starts(p), c.starts) << base::utf32_to_utf8(c.text) << ", side " << c.side;
+        // Every line holds a table and is as tall as it.
+        for (const auto& seg : p.line_segs) EXPECT_EQ(seg.line_height, 4000) << base::utf32_to_utf8(c.text);
+    }
 }
 
 TEST(Reflow, SpacingTypes) {

@@ -14,6 +14,7 @@
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pagination/control_position.h"
+#include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::text {
@@ -96,6 +97,8 @@ struct LineEntry {
     size_t start = 0;
     size_t end = 0;
     double font = 0;
+    // Set when the line starts at an object: where it starts in code units.
+    std::optional<uint32_t> start_unit;
 };
 
 struct SegmentRule {
@@ -178,13 +181,26 @@ private:
     }
 
     void emit(size_t a, size_t b, double font) {
-        lines_.push_back({a, b, font});
+        lines_.push_back({a, b, font, start_unit_});
+        start_unit_.reset();
         first_line_ = false;
         cand_.reset();
     }
 
     void take(size_t t) {
         const LineToken& tok = tokens_[t];
+        // What follows an object on a line of its own starts the next line;
+        // spaces stay with the object, a line break ends its line.
+        if (break_after_ && tok.kind != Kind::Space) {
+            break_after_ = false;
+            if (tok.kind != Kind::LineBreak) {
+                emit(s_, tok.start, m_);
+                s_ = tok.start;
+                start_unit_ = after_unit_;
+                x_ = 0;
+                m_ = 0;
+            }
+        }
         switch (tok.kind) {
             case Kind::Space:
                 cand_ = Candidate{tok.start, x_, std::max(m_, tok.font_size)};
@@ -220,14 +236,24 @@ private:
                 break;
             case Kind::InlineBox: {
                 const int64_t w = units(tok.width);
-                if (x_ + w <= avail() + 15 || s_ >= tok.start) {
+                // The line's first item stays on it however wide; objects
+                // before one character start lines of their own too.
+                const bool first = s_ >= tok.start && !(start_unit_ && tok.code_unit && *tok.code_unit > *start_unit_);
+                if ((x_ + w <= avail() + 15 && !tok.own_line) || first) {
                     x_ += w;
                     m_ = std::max(m_, tok.font_size);
                 } else {
+                    // An object that does not fit goes to the next line,
+                    // which starts at it.
                     emit(s_, tok.start, std::max(m_, tok.font_size));
                     s_ = tok.start;
+                    start_unit_ = tok.code_unit;
                     x_ = w;
                     m_ = tok.font_size;
+                }
+                if (tok.own_line) {
+                    break_after_ = true;
+                    after_unit_ = tok.code_unit ? std::optional<uint32_t>(*tok.code_unit + 8) : std::nullopt;
                 }
                 break;
             }
@@ -389,6 +415,9 @@ private:
     int64_t x_ = 0;
     double m_ = 0;
     std::optional<Candidate> cand_;
+    std::optional<uint32_t> start_unit_;
+    std::optional<uint32_t> after_unit_;
+    bool break_after_ = false;
     bool first_line_ = true;
     bool sorted_ = true;
 };
@@ -454,7 +483,8 @@ std::vector<double> measure_word_chars(std::string_view word, size_t first, cons
 
 std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, const std::vector<size_t>& char_indices,
                                                 const std::optional<std::vector<uint32_t>>& code_units,
-                                                const ResolvedStyleSet& styles, double dpi, size_t k) {
+                                                const ResolvedStyleSet& styles, double dpi, size_t k,
+                                                int32_t available) {
     if (k >= p.controls.size()) return std::nullopt;
     const model::Control& c = p.controls[k];
     const model::CommonObjAttr* common = treat_as_char_common(c);
@@ -466,11 +496,20 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     if (st.superscript || st.subscript) fs *= 0.7;
 
     double width = 0;
+    bool own_line = false;
     using K = model::ControlKind;
     if (c.kind() == K::Table) {
-        const int32_t avail = p.line_segs.empty() ? 0 : p.line_segs[0].segment_width;
-        if (!tables_fit_in_line(*c.table(), avail, p.text, p.controls)) return std::nullopt;
-        width = table_width_for_line(*c.table()) * dpi / 7200.0;
+        // Whether the table sits in the text line is judged against the
+        // width the lines are set to now, as the layout judges it against
+        // the lines made here. A table outside the text line still takes
+        // its room in the lines: they break before it as before any
+        // character, and one among text stands on a line of its own, as
+        // the layout sets it between the lines. The line holds a table
+        // with its side margins.
+        const model::HwpTable& t = *c.table();
+        own_line = has_visible_text(p.text) && !tables_fit_in_line(t, available, p.text, p.controls);
+        const ir::InLineTableMargins room = ir::in_line_table_margins(t);
+        width = (double(room.left) + table_width_for_line(t) + room.right) * dpi / 7200.0;
     } else {
         // Equations without a stored width take the laid-out width.
         const model::Equation* eq = c.get_if<model::ControlKind::Equation>();
@@ -480,6 +519,8 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     LineToken tok;
     tok.kind = Kind::InlineBox;
     tok.start = tok.end = index;
+    if (code_units && k < code_units->size()) tok.code_unit = (*code_units)[k];
+    tok.own_line = own_line;
     tok.width = width;
     tok.font_size = fs;
     return tok;
@@ -567,6 +608,20 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     const auto& offsets = p.char_offsets;
     const auto& shapes = p.char_shapes;
 
+    // Tokens from the controls, merged in below before the text tokens they
+    // precede. A word ends before an object on a line of its own.
+    std::vector<LineToken> control_tokens;
+    const std::vector<size_t> char_indices = control_char_indices(p);
+    const auto code_units = control_code_unit_positions(p);
+    for (size_t k = 0; k < p.controls.size(); ++k)
+        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k, rule.width))
+            control_tokens.push_back(std::move(*t));
+    std::vector<size_t> word_stops;
+    for (const LineToken& t : control_tokens)
+        if (t.own_line) word_stops.push_back(t.start);
+    std::sort(word_stops.begin(), word_stops.end());
+    const auto stops_word = [&](size_t at) { return std::binary_search(word_stops.begin(), word_stops.end(), at); };
+
     // Tokens from the text.
     std::vector<LineToken> text_tokens;
     uint8_t slot = 0;
@@ -602,19 +657,19 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         bool word = false;
         uint8_t word_slot = slot;
         if (is_reflow_hangul(c) && hangul_words) {
-            while (end < chars.size()) {
+            while (end < chars.size() && !stops_word(end)) {
                 const char32_t d = chars[end];
                 const uint8_t ds = classify_char_language(d);
                 if (d == U'\t' || d == U'\n' || d == U' ' || (ds == 1 && !is_reflow_hangul(d)) || ds == 2 || ds == 3)
                     break;
                 ++end;
             }
-            while (end < chars.size() && is_line_start_forbidden(chars[end])) ++end;
+            while (end < chars.size() && !stops_word(end) && is_line_start_forbidden(chars[end])) ++end;
             word = true;
         } else if (is_reflow_hangul(c)) {
             word_slot = own;
         } else if (own == 1 && break_latin < 2) {
-            while (end < chars.size()) {
+            while (end < chars.size() && !stops_word(end)) {
                 const char32_t d = chars[end];
                 if (d == U'\t' || d == U'\n' || d == U' ') break;
                 if (!(classify_char_language(d) == 1 || is_symbol_char(d))) break;
@@ -648,12 +703,6 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         i = end;
     }
 
-    // Tokens from the controls, merged in before the text tokens they precede.
-    std::vector<LineToken> control_tokens;
-    const std::vector<size_t> char_indices = control_char_indices(p);
-    const auto code_units = control_code_unit_positions(p);
-    for (size_t k = 0; k < p.controls.size(); ++k)
-        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k)) control_tokens.push_back(std::move(*t));
 
     std::vector<LineToken> tokens;
     tokens.reserve(text_tokens.size() + control_tokens.size());
@@ -709,6 +758,8 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         const size_t start = lines[li].start;
         if (li == 0) {
             seg.text_start = 0;
+        } else if (lines[li].start_unit) {
+            seg.text_start = *lines[li].start_unit;
         } else if (start < offsets.size()) {
             seg.text_start = offsets[start];
         } else if (!offsets.empty()) {

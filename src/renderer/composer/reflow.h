@@ -25,6 +25,11 @@ struct LineToken {
     double width = 0;  // px
     double font_size = 0;
     std::vector<double> char_widths;  // Text only
+    // InlineBox: the object's place in the paragraph's code units, which
+    // tells objects standing before the same character apart.
+    std::optional<uint32_t> code_unit;
+    // InlineBox: an object set outside the text line; no text shares its line.
+    bool own_line = false;
 };
 
 // The narrowest line a cell paragraph gets, HWPUNIT: however narrow the
@@ -62,11 +67,13 @@ std::vector<double> measure_word_chars(std::string_view word, size_t first, cons
                                        std::span<const model::CharShapeRef> char_shapes,
                                        const ResolvedStyleSet& styles, uint8_t start_slot);
 
-// The InlineBox token of a treat-as-char object that takes width in a line.
+// The InlineBox token of a treat-as-char object that takes width in a line
+// set `available` HWPUNIT wide.
 std::optional<LineToken> measure_inline_control(const model::HwpParagraph& paragraph,
                                                 const std::vector<size_t>& char_indices,
                                                 const std::optional<std::vector<uint32_t>>& code_unit_positions,
-                                                const ResolvedStyleSet& styles, double dpi, size_t index);
+                                                const ResolvedStyleSet& styles, double dpi, size_t index,
+                                                int32_t available);
 
 // UTF-16 position of every control's 8-unit slot; nothing when the text is not
 // empty but the paragraph has no character offsets.

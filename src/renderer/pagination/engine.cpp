@@ -346,6 +346,7 @@ private:
     double first_piece_room(const HwpTable& t, double avail_t, double v, double cap, double sb) const;
     double first_row_cut_gap(const MeasuredTable& mt) const;
     void place_lines(size_t i, size_t s, size_t end = SIZE_MAX, bool spacings = true);
+    void keep_lines_before_own_line_table(size_t i, size_t k, const HwpTable& t);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     // The height the notes of table k's cells not placed yet add to the
     // page's (the separator or the spacing before each counted).
@@ -499,6 +500,9 @@ private:
     // A paragraph whose text lines stayed in the column its table left
     // (leave_lines_behind): the table's pieces place no lines of it again.
     std::optional<size_t> lines_left_behind_;
+    // A paragraph whose composed lines before its treat-as-char table stayed
+    // in the column the table left (keep_lines_before_own_line_table).
+    std::optional<size_t> lines_kept_before_table_;
     // Below an object across the body near the top of the page (on the page
     // or paper, wrapped top-and-bottom or square): later columns of the page
     // start there (the page floor of layout).
@@ -1257,6 +1261,7 @@ bool Paginator::paragraph(size_t i) {
             for (size_t k = 0; k < p.controls.size(); ++k)
                 if (const HwpTable* tk = ir::table(p.controls[k])) {
                     leave_lines_behind(i, k, *tk);
+                    keep_lines_before_own_line_table(i, k, *tk);
                     break;
                 }
             advance();
@@ -2511,7 +2516,7 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
     }
     if (!found || L == 0) L = (tac && line_feeds > 0 && lines > 1) ? std::min(lines - 1, line_feeds) : 0;
     const bool lines_placed = lines_left_behind_ == i;
-    if (!square && !earlier_table && L > 0 && !lines_placed) {
+    if (!square && !earlier_table && L > 0 && !lines_placed && lines_kept_before_table_ != i) {
         items_.push_back(PageItem::PartialParagraph{i, 0, L});
         if (tac && line_feeds > 0) {
             for (size_t j = 0; j < L && j < segs.size(); ++j)
@@ -2651,6 +2656,32 @@ void Paginator::leave_lines_behind(size_t i, size_t k, const HwpTable& t) {
     current_height_ += h;
     lines_left_behind_ = i;
     result_.lines_before_moved_tables.push_back(i);
+}
+
+// Lines drel composed before a treat-as-char table that stands on a line of
+// its own, outside the text, stay in the column where they fit when the
+// table goes on to the next: the paragraph breaks between lines there as
+// anywhere else, the table's line and those after it moving on together.
+void Paginator::keep_lines_before_own_line_table(size_t i, size_t k, const HwpTable& t) {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    if (!p.line_segs_reflowed || !t.common.treat_as_char || in_text_line(p, t) || !m || !has_visible_text(p.text) ||
+        lines_left_behind_ == i)
+        return;
+    const auto line = control_line_index(p, k);
+    const size_t lines = m->line_heights.size();
+    if (!line || *line == 0 || *line >= lines || line_holds_text(p, *line)) return;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci)
+        if (ci != k && ir::table(p.controls[ci])) return;
+    const size_t L = *line;
+    const double before = current_height_ >= 1.0 ? m->spacing_before : 0.0;
+    const double h = advances(i, 0, L);
+    const double hang = L <= m->line_spacings.size() ? std::max(m->line_spacings[L - 1], 0.0) : 0.0;
+    if (current_height_ + before + h - hang > std::max(avail(), 0.0) + 0.5) return;
+    items_.push_back(PageItem::PartialParagraph{i, 0, L});
+    note_piece(0, L);
+    current_height_ += before + h;
+    lines_kept_before_table_ = i;
 }
 
 // Table k of paragraph i goes on whole to the top of the next column, where

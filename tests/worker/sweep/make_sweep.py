@@ -589,6 +589,18 @@ def layout_cases():
             para([(KO * 2, 0), f'<hp:run charPrIDRef="0">{table(tall_rows, 2, 40000, 30 * 2835, inline=inline)}'
                   '<hp:t/></hp:run>']),
             para([(KO, 0)])])
+    # A table set as a character too wide to sit among the text, too tall
+    # for the rest of the page: the lines before it stay, it goes on with
+    # the text after it.
+    c["table_inline_wide_after_lines"] = dict(pp=[{}], body=[para([(f"{k}째 줄", 0)]) for k in range(25)] + [
+        para([(KO * 2, 0), f'<hp:run charPrIDRef="0">{table(tall_rows[:12], 2, 40000, 12 * 2835)}</hp:run>',
+              ("뒤 글", 0)]), para([(KO, 0)])])
+    # Three tables set as characters, together wider than the column: with
+    # text around them and alone in their paragraph.
+    two_rows = [[cell(r, k, [para([(f"{r}행 {k}열", 0)])], 10000, 2835) for k in range(2)] for r in range(2)]
+    side = "".join(f'<hp:run charPrIDRef="0">{table(two_rows, 2, 20000, 2 * 2835)}<hp:t/></hp:run>' for _ in range(3))
+    c["inline_tables_wider_than_column"] = dict(pp=[{}], body=[para([(KO, 0)]), para([("가나 ", 0), side, ("끝", 0)]),
+                                                               para([side]), para([(KO, 0)])])
     # Objects set from the page or the paper: centred, from the foot and the
     # right, across both columns, and in the column beside their paragraph's.
     page, paper = ("PAGE", "PAGE"), ("PAPER", "PAPER")
