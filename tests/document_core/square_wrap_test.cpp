@@ -1180,6 +1180,10 @@ TEST(SquareWrap, LinesKeepClearOfObjectsSetFromThePageOrThePaperWhereverTheyStan
                        H::Right, 0, kQuarter, 2, 10},
              PlaceCase{"top and bottom picture in the column before its paragraph's", Picture, kTb, Para, V::Top, 0,
                        kPage, H::Left, 0, kQuarter, 2, 60},
+             PlaceCase{"top and bottom picture at the body top", Picture, kTb, Page, V::Top, 0, kPage, H::Left,
+                       kQuarter, kHalf, 1, 4},
+             PlaceCase{"top and bottom box at the top of the second column", Box, kTb, Page, V::Top, 0, kPage,
+                       H::Right, 0, kQuarter, 2, 4},
          }) {
         model::HwpDocument doc = c.columns > 1 ? two_column_document(c.object, c.fillers, c.horz, c.across, c.width)
                                                : document_near_foot(c.object, c.fillers);
