@@ -1184,6 +1184,8 @@ TEST(SquareWrap, LinesKeepClearOfObjectsSetFromThePageOrThePaperWhereverTheyStan
                        kQuarter, kHalf, 1, 4},
              PlaceCase{"top and bottom box at the top of the second column", Box, kTb, Page, V::Top, 0, kPage,
                        H::Right, 0, kQuarter, 2, 4},
+             PlaceCase{"top and bottom picture of the paragraph at the second column's top", Picture, kTb, Para,
+                       V::Top, 0, kPage, H::Right, 0, kQuarter, 2, 50},
          }) {
         model::HwpDocument doc = c.columns > 1 ? two_column_document(c.object, c.fillers, c.horz, c.across, c.width)
                                                : document_near_foot(c.object, c.fillers);

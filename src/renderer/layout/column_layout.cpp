@@ -462,6 +462,15 @@ private:
                 if (c->treat_as_char && c->height != 0 && para)
                     for (const auto& seg : para->line_segs)
                         if (seg.line_height >= 0 && uint32_t(seg.line_height) >= c->height) keep = true;
+                // Lines drel composed leave the room of an object set top
+                // and bottom at their paragraph's top on their stack below
+                // the paragraph's lines, which are drawn below the object:
+                // the lines after it keep following the stack as the column
+                // started it.
+                if (!c->treat_as_char && c->text_wrap == TextWrap::TopAndBottom &&
+                    c->vert_rel_to == model::VertRelTo::Para && int32_t(c->vertical_offset) <= 0 && para &&
+                    para->line_segs_reflowed)
+                    keep = true;
             }
             if (!keep) st.origin.reset();
         }
