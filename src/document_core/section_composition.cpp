@@ -902,10 +902,16 @@ void compose_built_document(model::HwpDocument& document) {
     bool again = false;
     for (size_t s = 0; s < document.sections.size(); ++s) {
         if (!stacked[s]) continue;
-        const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
-                                                                      laid->pagination[s], styles, 96.0);
-        const std::map<size_t, HostColumn> columns =
-            square_object_columns(document.sections[s].paragraphs, laid->pagination[s]);
+        // Read against the lines the pages were cut from: loading sets the
+        // lines beside the objects it knows the columns of, and a column
+        // starts at another line of those than of the lines set here.
+        const std::vector<HwpParagraph>& cut = s < laid->document.sections.size() &&
+                                                       laid->document.sections[s].paragraphs.size() ==
+                                                           document.sections[s].paragraphs.size()
+                                                   ? laid->document.sections[s].paragraphs
+                                                   : document.sections[s].paragraphs;
+        const std::map<size_t, int64_t> ends = square_object_page_ends(cut, laid->pagination[s], styles, 96.0);
+        const std::map<size_t, HostColumn> columns = square_object_columns(cut, laid->pagination[s]);
         if (ends.empty() && columns.empty()) continue;
         document.sections[s].paragraphs = std::move(*stacked[s]);
         if (columns.empty())

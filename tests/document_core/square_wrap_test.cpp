@@ -1035,6 +1035,8 @@ TEST(SquareWrap, LinesOfABuiltDocumentInColumnsKeepClearOfAnObjectSetFromThePage
         int32_t offset, width;
         bool boxed_text = false;
         model::TextWrap wrap = model::TextWrap::Square;
+        model::VertRelTo vert = model::VertRelTo::Para;
+        int32_t down = 0;  // the offset down from the page's top
     };
     using enum Object;
     constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
@@ -1044,10 +1046,17 @@ TEST(SquareWrap, LinesOfABuiltDocumentInColumnsKeepClearOfAnObjectSetFromThePage
           BuiltCase{"text box across both columns", Box, 60, kQuarter, kHalf, true},
           BuiltCase{"picture from the first column into the second", Picture, 10, kQuarter, kHalf},
           BuiltCase{"top and bottom box from the first column into the second", Box, 10, kQuarter, kHalf, false,
-                    model::TextWrap::TopAndBottom}}) {
+                    model::TextWrap::TopAndBottom},
+          // The lines of the first column set beside it go on into the
+          // second, which starts at a later line than before.
+          BuiltCase{"picture across both columns set down from the page", Picture, 4, kQuarter, kHalf, false,
+                    model::TextWrap::Square, model::VertRelTo::Page, 20000}}) {
         model::HwpDocument doc = two_column_document(c.object, c.fillers, model::HorzRelTo::Page, c.offset, c.width,
                                                      c.boxed_text);
-        object_common(doc, size_t(c.fillers)).text_wrap = c.wrap;
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.vert;
+        cm.vertical_offset = uint32_t(c.down);
         compose_built_document(doc);
         auto built = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(built) << c.name;
