@@ -1300,3 +1300,35 @@ TEST(SquareWrap, LinesOfABuiltDocumentKeepClearOfAnObjectSetDownFromThePage) {
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A picture set top and bottom at the body's top, from the page, below the
+// page's first paragraphs: the lines of the file written keep the room it
+// takes at the column's top, the first line stored below it.
+TEST(SquareWrap, LinesWrittenBelowATopAndBottomPictureAtTheBodyTopStartBelowIt) {
+    for (const int fillers : {0, 4}) {
+        model::HwpDocument doc = document_near_foot(Object::Picture, fillers);
+        model::CommonObjAttr& cm = object_common(doc, size_t(fillers));
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vert_rel_to = model::VertRelTo::Page;
+        cm.vertical_offset = 0;
+        cm.margins[3] = 283;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << fillers;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << fillers;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << fillers;
+        const auto& segs = back->document.sections[0].paragraphs[0].line_segs;
+        ASSERT_FALSE(segs.empty()) << fillers;
+        EXPECT_NEAR(segs.front().vertical_pos, kObjectHeight + 283, 80) << fillers;
+        const std::vector<DrawnLine> drawn = drawn_lines(*back);
+        ASSERT_FALSE(drawn.empty()) << fillers;
+        EXPECT_NEAR(drawn.front().box.y, kBodyY + px(kObjectHeight + 283), 2.0) << fillers;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn)) << fillers;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
