@@ -699,6 +699,16 @@ bool holds_table_or_block_object(const HwpParagraph& p) {
     });
 }
 
+// A paragraph holding a picture or drawing object set top and bottom down
+// from the page or the paper: the lines of the columns it stands over the
+// top of start below it.
+bool holds_down_set_block_object(const HwpParagraph& p) {
+    return std::ranges::any_of(p.controls, [](const model::Control& c) {
+        const model::CommonObjAttr* cm = c.table() ? nullptr : down_set_object(c);
+        return cm && cm->text_wrap == model::TextWrap::TopAndBottom;
+    });
+}
+
 // Where drel draws the body lines of a section's pages: by (paragraph,
 // line), the line's top below the top of the column it stands in, HWPUNIT.
 using DrawnTops = std::map<std::pair<size_t, size_t>, int64_t>;
@@ -716,7 +726,8 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
         // Only the lines around tables and objects set top and bottom are
         // stored where they are drawn; a section without any is not drawn.
         if (s >= out.size() || !lines_composed_here(core.document.sections[s].paragraphs) ||
-            std::ranges::none_of(core.document.sections[s].paragraphs, holds_table_or_block_object)) {
+            (std::ranges::none_of(core.document.sections[s].paragraphs, holds_table_or_block_object) &&
+             std::ranges::none_of(core.document.sections[s].paragraphs, holds_down_set_block_object))) {
             global += uint32_t(count);
             continue;
         }
@@ -756,6 +767,9 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                           const text::ResolvedStyleSet& styles, double dpi, bool below_tables = false,
                           const DrawnTops* drawn = nullptr) {
     const RestartMap restarts = page_restarts(pages);
+    // The first line of a column that an object set top and bottom down from
+    // the page stands over goes where it is drawn, below the object.
+    const bool below_down_set = drawn && std::ranges::any_of(paras, holds_down_set_block_object);
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
     int64_t column_top = 0;  // where the lines of the column being stacked start from
@@ -806,6 +820,10 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
             }
             if (follow_drawn)
                 if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
+            if (below_down_set && y == column_top + (k == 0 ? paragraph_spacing(para, styles, dpi, false) : 0) &&
+                restarts.contains({i, k}))
+                if (const auto d = drawn->find({i, k}); d != drawn->end() && d->second > y - column_top + 75)
+                    y = column_top + d->second;
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
             y += int64_t(seg.line_height) + seg.line_spacing;
             // Lines across the column start at the paragraph's left margin;
@@ -904,10 +922,16 @@ void compose_built_document(model::HwpDocument& document) {
     bool again = false;
     for (size_t s = 0; s < document.sections.size(); ++s) {
         if (!stacked[s]) continue;
-        const std::map<size_t, int64_t> ends = square_object_page_ends(document.sections[s].paragraphs,
-                                                                      laid->pagination[s], styles, 96.0);
-        const std::map<size_t, HostColumn> columns =
-            square_object_columns(document.sections[s].paragraphs, laid->pagination[s]);
+        // Read against the lines the pages were cut from: loading sets the
+        // lines beside the objects it knows the columns of, and a column
+        // starts at another line of those than of the lines set here.
+        const std::vector<HwpParagraph>& cut = s < laid->document.sections.size() &&
+                                                       laid->document.sections[s].paragraphs.size() ==
+                                                           document.sections[s].paragraphs.size()
+                                                   ? laid->document.sections[s].paragraphs
+                                                   : document.sections[s].paragraphs;
+        const std::map<size_t, int64_t> ends = square_object_page_ends(cut, laid->pagination[s], styles, 96.0);
+        const std::map<size_t, HostColumn> columns = square_object_columns(cut, laid->pagination[s]);
         if (ends.empty() && columns.empty()) continue;
         document.sections[s].paragraphs = std::move(*stacked[s]);
         if (columns.empty())

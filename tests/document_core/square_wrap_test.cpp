@@ -1035,6 +1035,8 @@ TEST(SquareWrap, LinesOfABuiltDocumentInColumnsKeepClearOfAnObjectSetFromThePage
         int32_t offset, width;
         bool boxed_text = false;
         model::TextWrap wrap = model::TextWrap::Square;
+        model::VertRelTo vert = model::VertRelTo::Para;
+        int32_t down = 0;  // the offset down from the page's top
     };
     using enum Object;
     constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
@@ -1044,10 +1046,17 @@ TEST(SquareWrap, LinesOfABuiltDocumentInColumnsKeepClearOfAnObjectSetFromThePage
           BuiltCase{"text box across both columns", Box, 60, kQuarter, kHalf, true},
           BuiltCase{"picture from the first column into the second", Picture, 10, kQuarter, kHalf},
           BuiltCase{"top and bottom box from the first column into the second", Box, 10, kQuarter, kHalf, false,
-                    model::TextWrap::TopAndBottom}}) {
+                    model::TextWrap::TopAndBottom},
+          // The lines of the first column set beside it go on into the
+          // second, which starts at a later line than before.
+          BuiltCase{"picture across both columns set down from the page", Picture, 4, kQuarter, kHalf, false,
+                    model::TextWrap::Square, model::VertRelTo::Page, 20000}}) {
         model::HwpDocument doc = two_column_document(c.object, c.fillers, model::HorzRelTo::Page, c.offset, c.width,
                                                      c.boxed_text);
-        object_common(doc, size_t(c.fillers)).text_wrap = c.wrap;
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.vert;
+        cm.vertical_offset = uint32_t(c.down);
         compose_built_document(doc);
         auto built = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(built) << c.name;
@@ -1180,6 +1189,12 @@ TEST(SquareWrap, LinesKeepClearOfObjectsSetFromThePageOrThePaperWhereverTheyStan
                        H::Right, 0, kQuarter, 2, 10},
              PlaceCase{"top and bottom picture in the column before its paragraph's", Picture, kTb, Para, V::Top, 0,
                        kPage, H::Left, 0, kQuarter, 2, 60},
+             PlaceCase{"top and bottom picture at the body top", Picture, kTb, Page, V::Top, 0, kPage, H::Left,
+                       kQuarter, kHalf, 1, 4},
+             PlaceCase{"top and bottom box at the top of the second column", Box, kTb, Page, V::Top, 0, kPage,
+                       H::Right, 0, kQuarter, 2, 4},
+             PlaceCase{"top and bottom picture of the paragraph at the second column's top", Picture, kTb, Para,
+                       V::Top, 0, kPage, H::Right, 0, kQuarter, 2, 50},
          }) {
         model::HwpDocument doc = c.columns > 1 ? two_column_document(c.object, c.fillers, c.horz, c.across, c.width)
                                                : document_near_foot(c.object, c.fillers);
@@ -1328,6 +1343,38 @@ TEST(SquareWrap, ComposedLinesKeepClearOfATurnedObjectAsItIsDrawn) {
         // bottom, it goes on below it.
         EXPECT_EQ(beside > 3, square) << name;
         EXPECT_EQ(below > 3, !square) << name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A picture set top and bottom at the body's top, from the page, below the
+// page's first paragraphs: the lines of the file written keep the room it
+// takes at the column's top, the first line stored below it.
+TEST(SquareWrap, LinesWrittenBelowATopAndBottomPictureAtTheBodyTopStartBelowIt) {
+    for (const int fillers : {0, 4}) {
+        model::HwpDocument doc = document_near_foot(Object::Picture, fillers);
+        model::CommonObjAttr& cm = object_common(doc, size_t(fillers));
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vert_rel_to = model::VertRelTo::Page;
+        cm.vertical_offset = 0;
+        cm.margins[3] = 283;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << fillers;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << fillers;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << fillers;
+        const auto& segs = back->document.sections[0].paragraphs[0].line_segs;
+        ASSERT_FALSE(segs.empty()) << fillers;
+        EXPECT_NEAR(segs.front().vertical_pos, kObjectHeight + 283, 80) << fillers;
+        const std::vector<DrawnLine> drawn = drawn_lines(*back);
+        ASSERT_FALSE(drawn.empty()) << fillers;
+        EXPECT_NEAR(drawn.front().box.y, kBodyY + px(kObjectHeight + 283), 2.0) << fillers;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn)) << fillers;
     }
 }
 

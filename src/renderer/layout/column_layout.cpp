@@ -154,6 +154,44 @@ std::map<size_t, double> collect_column_floors(const LayoutEngine& engine, const
     return floors;
 }
 
+// How far down from the top of column `column` of the page the objects set
+// top and bottom down from the page or the paper that stand over its top
+// reach, their outer margin below included: the column's lines start below
+// them, those before the object's own paragraph too. 0 without any.
+double column_top_floor(const LayoutEngine& engine, const text::PageContent& page, const text::ColumnContent& own,
+                        const SectionContext& ctx, const BoundingBox& body, const BoundingBox& column) {
+    if (own.zone_y_offset > 0.0) return 0.0;
+    const double paper_h = body.y + body.height + body.y;
+    const double paper_w = body.width + 2 * body.x;
+    double floor = 0.0;
+    for (const auto& col : page.columns) {
+        if (col.zone_y_offset > 0.0) continue;
+        for (const auto& item : col.items) {
+            // Pictures and drawing objects; where the rows of a table set
+            // so stand the pages say.
+            const auto* c = item.get_if<text::PageItem::Shape>() ? floor_object(ctx, item) : nullptr;
+            if (!c || c->vert_rel_to == model::VertRelTo::Para) continue;
+            const bool from_page = c->horz_rel_to == model::HorzRelTo::Page || c->horz_rel_to == model::HorzRelTo::Paper;
+            // One set from its column stands in the column of its paragraph.
+            if (!from_page && &col != &own) continue;
+            const double w = engine.px(static_cast<double>(c->width)), h = engine.px(static_cast<double>(c->height));
+            double hs = column.x, hl = column.width;
+            if (c->horz_rel_to == model::HorzRelTo::Page) { hs = body.x; hl = body.width; }
+            else if (c->horz_rel_to == model::HorzRelTo::Paper) { hs = 0; hl = paper_w; }
+            const double left = place_in_span(hs, hl, w, engine.px(c->horizontal_offset), horz_align_code(c->horz_align));
+            if (!(left < column.x + column.width && left + w > column.x)) continue;
+            const bool paper = c->vert_rel_to == model::VertRelTo::Paper;
+            const double top = place_in_span(paper ? 0.0 : body.y, paper ? paper_h : body.height, h,
+                                             engine.px(c->vertical_offset), vert_align_code(c->vert_align));
+            const double bottom = top + h + engine.px(c->margins[3]);
+            // Over the column's top: no line fits above it.
+            if (top - engine.px(c->margins[2]) > column.y + 0.5 || bottom <= column.y) continue;
+            floor = std::max(floor, bottom - column.y);
+        }
+    }
+    return floor;
+}
+
 // Whether a control before `c` in the paragraph is a table outside the text line.
 bool earlier_block_table(const model::HwpParagraph& p, size_t c) {
     for (size_t k = 0; k < c && k < p.controls.size(); ++k)
@@ -424,6 +462,15 @@ private:
                 if (c->treat_as_char && c->height != 0 && para)
                     for (const auto& seg : para->line_segs)
                         if (seg.line_height >= 0 && uint32_t(seg.line_height) >= c->height) keep = true;
+                // Lines drel composed leave the room of an object set top
+                // and bottom at their paragraph's top on their stack below
+                // the paragraph's lines, which are drawn below the object:
+                // the lines after it keep following the stack as the column
+                // started it.
+                if (!c->treat_as_char && c->text_wrap == TextWrap::TopAndBottom &&
+                    c->vert_rel_to == model::VertRelTo::Para && int32_t(c->vertical_offset) <= 0 && para &&
+                    para->line_segs_reflowed)
+                    keep = true;
             }
             if (!keep) st.origin.reset();
         }
@@ -1847,6 +1894,7 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
         for (const auto& [p, y] : page_floors) set_floor(st.floors, p, y);
         st.cursor = st.box.y;
         for (const auto& [p, y] : page_floors) st.cursor = std::max(st.cursor, y);
+        st.cursor = std::max(st.cursor, st.box.y + column_top_floor(engine, page, col, ctx, geometry.body, st.box));
         if (zone.columns.size() > 1) {
             double widest = 0.0, narrowest = std::numeric_limits<double>::infinity();
             for (const auto& r : zone.columns) {

@@ -507,6 +507,16 @@ private:
     // or paper, wrapped top-and-bottom or square): later columns of the page
     // start there (the page floor of layout).
     double page_floor_ = 0.0;
+    // Pictures and drawing objects set top and bottom down from the page or
+    // the paper over the body's top on the current page: across [x0, x1)
+    // (px), reaching `bottom` below the body's top with their outer margin.
+    // The lines of every column they cross start below them.
+    struct TopFloor {
+        double x0 = 0.0, x1 = 0.0, bottom = 0.0;
+    };
+    std::vector<TopFloor> top_floors_;
+    // How much of the current column's height they take.
+    double top_floor_taken_ = 0.0;
     // The zone's columns are balanced: where it ends, its last page's columns
     // are filled to equal height.
     bool balanced_ = false;
@@ -579,6 +589,50 @@ private:
                                ? from + span - h - off
                                : from + off;
         return top >= body.y - 0.5 && top + h <= body.y + body.height + 0.5;
+    }
+    // How far down from the body's top the objects over its top reach in
+    // the current column.
+    double top_floor_of_column() const {
+        const text::Rect* col = column_rect();
+        if (!col || zone_y_offset_ > 0.0) return 0.0;
+        double floor = 0.0;
+        for (const TopFloor& f : top_floors_)
+            if (f.x0 < col->x + col->width && f.x1 > col->x) floor = std::max(floor, f.bottom);
+        return floor;
+    }
+    void note_top_floor(const model::CommonObjAttr& cm) {
+        if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || zone_y_offset_ > 0.0 ||
+            (cm.vert_rel_to != model::VertRelTo::Page && cm.vert_rel_to != model::VertRelTo::Paper) ||
+            cm.width == 0 || cm.height == 0)
+            return;
+        const text::Rect& body = page_areas_.body_area;
+        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
+        const double from = paper ? 0.0 : body.y, span = paper ? page_areas_.page_height : body.height;
+        const double h = px(cm.height), off = px(int32_t(cm.vertical_offset));
+        const double top = cm.vert_align == model::VertAlign::Center ? from + (span - h) * 0.5 + off
+                           : cm.vert_align == model::VertAlign::Bottom || cm.vert_align == model::VertAlign::Outside
+                               ? from + span - h - off
+                               : from + off;
+        const double bottom = top + h + px(cm.margins[3]);
+        if (top - px(cm.margins[2]) > body.y + 0.5 || bottom <= body.y) return;
+        const text::Rect* col = column_rect();
+        const bool on_paper = cm.horz_rel_to == model::HorzRelTo::Paper;
+        const bool on_page = on_paper || cm.horz_rel_to == model::HorzRelTo::Page;
+        if (!on_page && !col) return;
+        const double hs = on_paper ? 0.0 : on_page ? body.x : col->x;
+        const double hl = on_paper ? page_areas_.page_width : on_page ? body.width : col->width;
+        const double w = px(cm.width), hoff = px(int32_t(cm.horizontal_offset));
+        const double x = cm.horz_align == model::HorzAlign::Center ? hs + (hl - w) * 0.5 + hoff
+                         : cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside
+                             ? hs + hl - w - hoff
+                             : hs + hoff;
+        top_floors_.push_back(TopFloor{x, x + w, bottom - body.y});
+        // The lines already in this column go down below it.
+        const double extra = top_floor_of_column() - top_floor_taken_;
+        if (extra > 0.0) {
+            current_height_ += extra;
+            top_floor_taken_ += extra;
+        }
     }
     void note_page_floor(const model::CommonObjAttr& cm, double h) {
         if (column_count_ < 2 || zone_y_offset_ > 0.0 || cm.treat_as_char ||
@@ -655,6 +709,8 @@ void Paginator::goto_page(size_t k, double zone_top) {
     columns_bottom_ = 0.0;
     zone_tallest_ = 0.0;
     page_floor_ = 0.0;
+    top_floors_.clear();
+    top_floor_taken_ = 0.0;
     vpos_base_.reset();
     table_placed_ = false;
     picture_band_.reset();
@@ -721,6 +777,8 @@ void Paginator::new_page() {
     zone_y_offset_ = 0.0;
     zone_tallest_ = 0.0;
     page_floor_ = 0.0;
+    top_floors_.clear();
+    top_floor_taken_ = 0.0;
     first_footnote_pending_ = true;
     column_note_room_.clear();
     vpos_base_.reset();
@@ -765,7 +823,8 @@ void Paginator::advance(bool full) {
         save_column_notes();
         ++column_index_;
         load_column_notes();
-        current_height_ = std::clamp(page_floor_, 0.0, std::max(avail(), 0.0));
+        top_floor_taken_ = top_floor_of_column();
+        current_height_ = std::clamp(std::max(page_floor_, top_floor_taken_), 0.0, std::max(avail(), 0.0));
         picture_band_.reset();
     } else {
         new_page();
@@ -1164,6 +1223,8 @@ bool Paginator::paragraph(size_t i) {
         column_index_ = 0;
         current_height_ = 0.0;
         page_floor_ = 0.0;
+        top_floors_.clear();
+        top_floor_taken_ = 0.0;
         zone_started_ = true;
         stored_columns_ = false;
         for (const model::Control& c : p.controls)
@@ -1822,6 +1883,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (!t->common.treat_as_char && page_at_ * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
+            if (page_at_ == start_page) note_top_floor(ir::shape_common(*s));
             if (place_object(k, ir::shape_common(*s).treat_as_char) &&
                 (ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom ||
                  (ir::shape_common(*s).text_wrap == model::TextWrap::Square && paras_[i].line_segs_reflowed)))
@@ -1837,6 +1899,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
                 }
             }
         } else if (const model::Picture* pic = ir::picture(c)) {
+            if (page_at_ == start_page) note_top_floor(pic->common);
             if (place_object(k, pic->common.treat_as_char)) place_picture(i, k, *pic, h, c0);
         } else if (const auto* eq = ir::equation(c)) {
             place_object(k, eq->common.treat_as_char);
