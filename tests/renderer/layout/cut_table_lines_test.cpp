@@ -59,40 +59,7 @@ model::Control rows_table(uint16_t rows, int16_t margin = 0) {
     t.common.vert_align = model::VertAlign::Top;
     t.common.horz_rel_to = model::HorzRelTo::Column;
     t.common.width = 40000;
-    t.common.height = uint32_t(rows) * kRow;
-    t.rows = rows;
-    t.cols = 2;
-    for (uint16_t r = 0; r < rows; ++r)
-        for (uint16_t c = 0; c < 2; ++c) {
-            model::HwpCell cell;
-            cell.row = r;
-            cell.col = c;
-            cell.row_span = cell.col_span = 1;
-            cell.width = 20000;
-            cell.height = kRow;
-            t.cells.push_back(cell);
-        }
-    return model::Control::make<model::ControlKind::Table>(std::move(t));
-}
-
-struct Box {
-    double top, bottom;
-};
-
-// The text lines of paragraph `para` and the cells of table (para, 0) on page `page`.
-std::vector<Box> line_boxes(const Laid& laid, size_t page, uint64_t para) {
-    std::vector<Box> out;
-    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TextLine))
-        if (const auto* tl = n->as<TextLineNode>(); tl && tl->para_index == para)
-            out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
-    return out;
-}
-
-std::vector<Box> cell_boxes(const Laid& laid, size_t page) {
-    std::vector<Box> out;
-    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TableCell))
-        out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
-    return out;
+    return two_cell_rows_table(std::move(t), rows, 20000, kRow);
 }
 
 TEST(CutTableLines, TextOfATableCutOverPagesFollowsItsLastPiece) {

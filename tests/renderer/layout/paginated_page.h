@@ -62,4 +62,46 @@ inline std::vector<std::tuple<uint64_t, double, double, double>> body_lines(cons
     return out;
 }
 
+// Vertical extent of a drawn box.
+struct Box {
+    double top, bottom;
+};
+
+// The text lines of paragraph `para` on page `page` of a layout.
+inline std::vector<Box> line_boxes(const Laid& laid, size_t page, uint64_t para) {
+    std::vector<Box> out;
+    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TextLine))
+        if (const auto* tl = n->as<TextLineNode>(); tl && tl->para_index == para)
+            out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
+    return out;
+}
+
+// The table cells drawn on page `page` of a layout.
+inline std::vector<Box> cell_boxes(const Laid& laid, size_t page) {
+    std::vector<Box> out;
+    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TableCell))
+        out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
+    return out;
+}
+
+// `rows` rows of two cells, each `cell_width` wide and `row_height` tall,
+// set into `t` (its other settings left to the caller).
+inline model::Control two_cell_rows_table(model::HwpTable t, uint16_t rows, uint32_t cell_width,
+                                          uint32_t row_height) {
+    t.common.height = uint32_t(rows) * row_height;
+    t.rows = rows;
+    t.cols = 2;
+    for (uint16_t r = 0; r < rows; ++r)
+        for (uint16_t c = 0; c < 2; ++c) {
+            model::HwpCell cell;
+            cell.row = r;
+            cell.col = c;
+            cell.row_span = cell.col_span = 1;
+            cell.width = cell_width;
+            cell.height = row_height;
+            t.cells.push_back(cell);
+        }
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
 }  // namespace drel::layout

@@ -42,39 +42,7 @@ model::Control char_table(uint16_t rows, uint32_t width) {
     model::HwpTable t;
     t.common.treat_as_char = true;
     t.common.width = width;
-    t.common.height = uint32_t(rows) * kRow;
-    t.rows = rows;
-    t.cols = 2;
-    for (uint16_t r = 0; r < rows; ++r)
-        for (uint16_t c = 0; c < 2; ++c) {
-            model::HwpCell cell;
-            cell.row = r;
-            cell.col = c;
-            cell.row_span = cell.col_span = 1;
-            cell.width = width / 2;
-            cell.height = kRow;
-            t.cells.push_back(cell);
-        }
-    return model::Control::make<model::ControlKind::Table>(std::move(t));
-}
-
-struct Box {
-    double top, bottom;
-};
-
-std::vector<Box> line_boxes(const Laid& laid, size_t page, uint64_t para) {
-    std::vector<Box> out;
-    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TextLine))
-        if (const auto* tl = n->as<TextLineNode>(); tl && tl->para_index == para)
-            out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
-    return out;
-}
-
-std::vector<Box> cell_boxes(const Laid& laid, size_t page) {
-    std::vector<Box> out;
-    for (const auto* n : find_render_nodes(laid.pages.at(page).root, RenderNodeKind::TableCell))
-        out.push_back({n->bbox.y, n->bbox.y + n->bbox.height});
-    return out;
+    return two_cell_rows_table(std::move(t), rows, width / 2, kRow);
 }
 
 TEST(WideCharTableLines, LinesBeforeTheTableStayWhileTheTableAndTheLinesAfterItGoOn) {
