@@ -108,7 +108,7 @@ void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     else if (alignment == 2) x += free;
     parent.children.push_back(tree.make_node(
         shape::picture_image_payload(picture, ctx.bin_data, section_index, std::nullopt, control_index),
-        BoundingBox{x, area.y, w, h}));
+        turned_picture_box(engine, picture, BoundingBox{x, area.y, w, h})));
     shape::add_picture_border(engine, tree, parent, picture, x, area.y, w, h);
 }
 

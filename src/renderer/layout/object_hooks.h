@@ -17,6 +17,27 @@
 
 namespace drel::layout {
 
+// The turn and flips a drawing object's component stores, applied about the
+// centre of the box it is drawn in.
+inline ShapeTransform shape_component_transform(const model::ShapeComponent& c) {
+    return ShapeTransform{static_cast<double>(c.rotation), c.horz_flip, c.vert_flip};
+}
+
+// The box a turned picture is drawn in before its turn: its current size,
+// shrunk or grown as `box` is against the picture's stated size, centred in
+// `box`. A box stored for the turned picture then holds the turned drawing;
+// a box of the unturned size is the drawing itself. Anything not turned, or
+// of no known current size, is drawn in `box`.
+inline BoundingBox turned_picture_box(const LayoutEngine& engine, const model::Picture& pic, const BoundingBox& box) {
+    const model::ShapeComponent& k = pic.component;
+    if (k.rotation % 360 == 0 || k.cur_width == 0 || k.cur_height == 0) return box;
+    const double sw = engine.px(static_cast<double>(pic.common.width));
+    const double sh = engine.px(static_cast<double>(pic.common.height));
+    const double w = engine.px(static_cast<double>(k.cur_width)) * (sw > 0 ? box.width / sw : 1.0);
+    const double h = engine.px(static_cast<double>(k.cur_height)) * (sh > 0 ? box.height / sh : 1.0);
+    return BoundingBox{box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
+}
+
 // The paragraphs a box that continues a chain of linked text boxes shows,
 // and where they are kept: in the text box of control `control_index` of
 // paragraph `para_index`, from its paragraph `first_para` on.

@@ -75,6 +75,7 @@ layout::ImageNode picture_image_payload(const model::Picture& pic, std::span<con
     const int32_t ow = static_cast<int32_t>(pic.component.org_width), oh = static_cast<int32_t>(pic.component.org_height);
     if (ow != 0 && oh != 0) img.original_size_hwpunit = std::pair<int32_t, int32_t>{ow, oh};
     img.bin_data_id = pic.bin_data_id;
+    img.transform = layout::shape_component_transform(pic.component);
     img.effect = pic.effect;
     img.text_wrap = static_cast<uint8_t>(pic.common.text_wrap);
     img.brightness = pic.brightness;
@@ -91,7 +92,10 @@ void add_picture_border(const LayoutEngine& engine, RenderTree& tree, RenderNode
     r.style.stroke_width = pic.border.width < 1 ? engine.dpi / 254.0 : engine.px(pic.border.width);
     r.style.opacity = 1.0;
     r.style.dash = type <= 5 ? static_cast<uint8_t>(type - 1) : 0;
-    parent.children.push_back(tree.make_node(std::move(r), BoundingBox{x, y, w, h}));
+    // The border turns and flips with the picture it frames.
+    r.transform = layout::shape_component_transform(pic.component);
+    parent.children.push_back(
+        tree.make_node(std::move(r), layout::turned_picture_box(engine, pic, BoundingBox{x, y, w, h})));
 }
 
 BoundingBox layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& pic,
@@ -134,7 +138,7 @@ BoundingBox layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& p
     const size_t before = parent.children.size();
     parent.children.push_back(tree.make_node(picture_image_payload(pic, bin_data, section_index, std::nullopt,
                                                                    control_index),
-                                             BoundingBox{x, y, w, h}));
+                                             layout::turned_picture_box(engine, pic, BoundingBox{x, y, w, h})));
     add_picture_border(engine, tree, parent, pic, x, y, w, h);
     if (behind_cell) move_to_front(parent, before);
     return BoundingBox{x, y, w, h};
@@ -314,7 +318,7 @@ double layout_picture_with_caption(LayoutEngine& engine, RenderTree& tree, Rende
     const double px = bx + off_x, py = by + off_y;
     parent.children.push_back(
         tree.make_node(picture_image_payload(pic, bin_data, section_index, para_index, control_index),
-                       BoundingBox{px, py, w, h}));
+                       layout::turned_picture_box(engine, pic, BoundingBox{px, py, w, h})));
     add_picture_border(engine, tree, parent, pic, px, py, w, h);
     if (caption) {
         CellPath path;

@@ -60,10 +60,10 @@ inline const model::CommonObjAttr* square_placed(const model::Control& c) {
     return cm;
 }
 
-// How far a turned drawing object reaches past the box its placement
-// states, in HWPUNIT on each side (left, right, top, bottom; below zero
-// where it stays inside). It is drawn at its current size turned about the
-// box's centre, and the text keeps clear of that turned drawing. The
+// How far a turned picture or drawing object reaches past the box its
+// placement states, in HWPUNIT on each side (left, right, top, bottom; below
+// zero where it stays inside). It is drawn at its current size turned about
+// the box's centre, and the text keeps clear of that turned drawing. The
 // authoring program stores the box of the turned object, which then fits it
 // (all zero), but a box written at the unturned size leaves the turned
 // drawing standing out of it on two sides and short of it on the others.
@@ -72,10 +72,11 @@ struct TurnedReach {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
 };
 inline TurnedReach turned_reach(const model::Control& c) {
-    const model::ShapeObject* s = c.shape();
-    if (!s) return {};
-    const model::ShapeComponent& k = s->component();
-    const model::CommonObjAttr& cm = s->common();
+    const model::Picture* pic = c.picture();
+    const model::ShapeObject* s = pic ? nullptr : c.shape();
+    if (!pic && !s) return {};
+    const model::ShapeComponent& k = pic ? pic->component : s->component();
+    const model::CommonObjAttr& cm = pic ? pic->common : s->common();
     if (k.rotation % 360 == 0) return {};
     const double w = cm.width, h = cm.height;
     const double cw = k.cur_width > 0 && k.cur_height > 0 ? double(k.cur_width) : w;

@@ -139,15 +139,30 @@ TEST(AnchoredObjects, PaginationReservesTheObjectTheLinesGoBelow) {
     ASSERT_EQ(laid.pagination.pages.size(), 2u);
 }
 
-// A top-and-bottom rectangle of w x h at offset 4000, turned by `angle`
-// degrees, drawn at its current size cw x ch.
-model::Control turned_rectangle(uint32_t w, uint32_t h, int16_t angle, uint32_t cw, uint32_t ch) {
-    model::Control c = object(Kind::Shape, 4000, w, h);
-    model::ShapeComponent& k = const_cast<model::ShapeObject*>(c.shape())->component();
+// A top-and-bottom rectangle or picture of w x h at offset 4000, turned by
+// `angle` degrees and flipped as asked, drawn at its current size cw x ch.
+model::Control turned_object(Kind kind, uint32_t w, uint32_t h, int16_t angle, uint32_t cw, uint32_t ch,
+                             bool flip_h = false, bool flip_v = false) {
+    model::Control c = object(kind, 4000, w, h);
+    model::ShapeComponent& k = kind == Kind::Picture ? const_cast<model::Picture*>(c.picture())->component
+                                                     : const_cast<model::ShapeObject*>(c.shape())->component();
     k.rotation = angle;
+    k.horz_flip = flip_h;
+    k.vert_flip = flip_v;
     k.org_width = k.cur_width = cw;
     k.org_height = k.cur_height = ch;
     return c;
+}
+
+model::Control turned_rectangle(uint32_t w, uint32_t h, int16_t angle, uint32_t cw, uint32_t ch) {
+    return turned_object(Kind::Shape, w, h, angle, cw, ch);
+}
+
+// The node drawing a rectangle or picture object.
+const RenderNode* drawn_object(const RenderNode& root, Kind kind) {
+    const auto nodes =
+        find_render_nodes(root, kind == Kind::Picture ? RenderNodeKind::Image : RenderNodeKind::Rectangle);
+    return nodes.size() == 1 ? nodes[0] : nullptr;
 }
 
 TEST(AnchoredObjects, LinesKeepClearOfATurnedObjectAsItIsDrawn) {
@@ -171,24 +186,65 @@ TEST(AnchoredObjects, LinesKeepClearOfATurnedObjectAsItIsDrawn) {
         {"half turned", 6000, 2000, 180, 6000, 2000, {0, 1600, 6000, 7600}, 4000, 6000},
         {"turned, box of the turn", 2000, 6000, 90, 6000, 2000, {0, 1600, 10000, 11600}, 4000, 10000},
     };
-    for (const Case& t : cases) {
-        model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 3200}, {6, 4800}});
-        p.controls.push_back(turned_rectangle(t.w, t.h, t.angle, t.cw, t.ch));
-        const Laid laid = paginate_and_lay({p}, one_column());
-        ASSERT_EQ(laid.pages.size(), 1u) << t.name;
-        const auto tops = line_tops(laid, 0);
-        ASSERT_EQ(tops.size(), 4u) << t.name << "\n" << dump_render_tree(laid.pages[0]);
-        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(tops[k], t.tops[k] * kPx, 1e-6) << t.name << " line " << k;
-        // The drawing stands where the lines leave room for it.
-        const auto rects = find_render_nodes(laid.pages[0].root, RenderNodeKind::Rectangle);
-        ASSERT_EQ(rects.size(), 1u) << t.name;
-        const BoundingBox* drawn = &rects[0]->bbox;
-        const bool quarter = t.angle % 180 != 0;
-        const double top = quarter ? drawn->y + drawn->height / 2 - drawn->width / 2 : drawn->y;
-        const double height = quarter ? drawn->width : drawn->height;
-        EXPECT_NEAR(top, t.object_top * kPx, 1e-6) << t.name;
-        EXPECT_NEAR(top + height, t.object_bottom * kPx, 1e-6) << t.name;
-    }
+    for (const Kind kind : {Kind::Shape, Kind::Picture})
+        for (const Case& t : cases) {
+            const std::string name = std::string(kind == Kind::Picture ? "picture, " : "rectangle, ") + t.name;
+            model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 3200}, {6, 4800}});
+            p.controls.push_back(turned_object(kind, t.w, t.h, t.angle, t.cw, t.ch));
+            const Laid laid = paginate_and_lay({p}, one_column());
+            ASSERT_EQ(laid.pages.size(), 1u) << name;
+            const auto tops = line_tops(laid, 0);
+            ASSERT_EQ(tops.size(), 4u) << name << "\n" << dump_render_tree(laid.pages[0]);
+            for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(tops[k], t.tops[k] * kPx, 1e-6) << name << " line " << k;
+            // The drawing stands where the lines leave room for it.
+            const RenderNode* node = drawn_object(laid.pages[0].root, kind);
+            ASSERT_NE(node, nullptr) << name << "\n" << dump_render_tree(laid.pages[0]);
+            const BoundingBox* drawn = &node->bbox;
+            const bool quarter = t.angle % 180 != 0;
+            const double top = quarter ? drawn->y + drawn->height / 2 - drawn->width / 2 : drawn->y;
+            const double height = quarter ? drawn->width : drawn->height;
+            EXPECT_NEAR(top, t.object_top * kPx, 1e-6) << name;
+            EXPECT_NEAR(top + height, t.object_bottom * kPx, 1e-6) << name;
+        }
+}
+
+// A picture of the text flow is drawn turned and flipped as its component
+// stores, about its box's centre; its border with it.
+TEST(AnchoredObjects, APictureIsDrawnTurnedAndFlippedAsStored) {
+    struct Case {
+        const char* name;
+        int16_t angle;
+        bool flip_h, flip_v;
+    };
+    const std::vector<Case> cases{
+        {"as it is", 0, false, false},   {"flipped left to right", 0, true, false},
+        {"flipped upside down", 0, false, true}, {"turned a quarter", 90, false, false},
+        {"turned 30, both flips", 30, true, true},
+    };
+    for (const bool framed : {false, true})
+        for (const Case& t : cases) {
+            const std::string name = std::string(framed ? "framed, " : "") + t.name;
+            model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 3200}, {6, 4800}});
+            p.controls.push_back(turned_object(Kind::Picture, 6000, 2000, t.angle, 6000, 2000, t.flip_h, t.flip_v));
+            if (framed) {
+                model::Picture& pic = *const_cast<model::Picture*>(p.controls.back().picture());
+                pic.border.attr = 1;
+                pic.border.width = 100;
+            }
+            const Laid laid = paginate_and_lay({p}, one_column());
+            ASSERT_EQ(laid.pages.size(), 1u) << name;
+            const RenderNode* node = drawn_object(laid.pages[0].root, Kind::Picture);
+            ASSERT_NE(node, nullptr) << name << "\n" << dump_render_tree(laid.pages[0]);
+            const ShapeTransform want{double(t.angle), t.flip_h, t.flip_v};
+            EXPECT_EQ(node->as<ImageNode>()->transform, want) << name;
+            EXPECT_NEAR(node->bbox.width, 6000 * kPx, 1e-6) << name;
+            EXPECT_NEAR(node->bbox.height, 2000 * kPx, 1e-6) << name;
+            const auto frames = find_render_nodes(laid.pages[0].root, RenderNodeKind::Rectangle);
+            ASSERT_EQ(frames.size(), framed ? 1u : 0u) << name;
+            if (!framed) continue;
+            EXPECT_EQ(frames[0]->as<RectangleNode>()->transform, want) << name;
+            EXPECT_EQ(frames[0]->bbox, node->bbox) << name;
+        }
 }
 
 TEST(AnchoredObjects, PaginationReservesTheTurnedObject) {

@@ -973,12 +973,14 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
                                                        base::saturating_cast<int32_t>(double(pic->dim_height)));
         }
         img.bin_data_id = pic->bin_data_id;
+        img.transform = shape_component_transform(pic->component);
         img.brightness = pic->brightness;
         img.contrast = pic->contrast;
         img.effect = pic->effect;
         img.fill_mode = 16;
         img.text_wrap = static_cast<uint8_t>(pic->common.text_wrap);
-        ln.node.children.push_back(tree_.make_node(std::move(img), BoundingBox{ln.x, y, e.width, h}));
+        ln.node.children.push_back(
+            tree_.make_node(std::move(img), turned_picture_box(engine_, *pic, BoundingBox{ln.x, y, e.width, h})));
         ln.x += e.width;
         ++char_offset_;
     } else if (const auto* shape = c.shape()) {

@@ -10,7 +10,7 @@ inline layout::SourceLocation source_location(const ShapeContext& ctx, const Sha
 }
 
 inline layout::ShapeTransform shape_transform(const model::ShapeComponent& c) {
-    return layout::ShapeTransform{static_cast<double>(c.rotation), c.horz_flip, c.vert_flip};
+    return layout::shape_component_transform(c);
 }
 
 // A Group node with the group's members (called by layout_shape_object).

@@ -56,11 +56,13 @@ RenderNode inline_cell_picture(ShapeContext& ctx, const model::Picture& pic, siz
         img.original_size = std::pair{ctx.engine.px(static_cast<double>(pic.dim_width)),
                                       ctx.engine.px(static_cast<double>(pic.dim_height))};
     img.bin_data_id = pic.bin_data_id;
+    img.transform = detail::shape_transform(pic.component);
     img.effect = pic.effect;
     img.brightness = pic.brightness;
     img.contrast = pic.contrast;
     img.fill_mode = 16;
-    return ctx.tree.make_node(std::move(img), BoundingBox{x, y, width, height});
+    return ctx.tree.make_node(std::move(img),
+                              layout::turned_picture_box(ctx.engine, pic, BoundingBox{x, y, width, height}));
 }
 
 }  // namespace
