@@ -113,10 +113,12 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
         if (!p || p->line_segs.empty()) continue;
         const double y = engine.px(double(int64_t(p->line_segs.front().vertical_pos) - host_pos)) - r.extra_offset +
                          r.object_top;
-        // Lines drel composed keep the places pagination gave them, also
-        // those standing below the object's foot (a table set in a margin
-        // ends above them all); stored ones are drawn only beside it.
-        if (y < r.object_top - 1.0 || (y >= r.object_end && !(r.lines_below && p->line_segs_reflowed))) continue;
+        // Where the object's item draws the lines below its foot too, a
+        // paragraph pagination set beside it is drawn also when its first
+        // line stands below that foot (a table set in a margin ends above
+        // them all; a turned object reaches below its box): no other item
+        // draws it.
+        if (y < r.object_top - 1.0 || (y >= r.object_end && !r.lines_below)) continue;
         if (w->has_content) {
             const text::ComposedParagraph* cp = ctx.composed_of(w->para_index);
             BodyParagraphRequest req;
