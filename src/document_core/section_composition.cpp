@@ -565,6 +565,7 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
     const text::Rect& col = areas.columns.front();
     const auto hwp = [&](double v) { return hwp_units(v, st.dpi); };
     const int64_t col_w = hwp(col.width);
+    const uint16_t outline = sec.section_def.outline_numbering_id;
     for (size_t i = 0; i < paras.size(); ++i) {
         if (paras[i].line_segs.empty()) continue;
         for (const model::Control& c : paras[i].controls) {
@@ -581,7 +582,7 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
                 HwpParagraph& q = paras[k];
                 if (q.line_segs.empty()) continue;
                 if (k > i && (q.line_segs.front().vertical_pos >= bottom || !runs_beside_square_object(q))) break;
-                if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi)) break;
+                if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi, outline)) break;
                 text::restack_line_segs(paras, paras.size(), k + 1, st.styles, st.dpi);
             }
             break;

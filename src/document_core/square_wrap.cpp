@@ -122,7 +122,7 @@ PieceRoom piece_room(const model::HwpParagraph& q, std::pair<int64_t, int64_t> p
 }
 
 bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
-                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi,
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                         std::pair<size_t, size_t>* beside_lines) {
     const auto [from, width, wide_from, margins] = piece_room(q, piece, styles, dpi);
     if (width < 1) return false;
@@ -132,7 +132,7 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
     const int64_t wide = col_w - margins;
     size_t above = 0;
     if (wide > width) {
-        text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi);
+        text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi, outline_numbering_id);
         while (above < q.line_segs.size() &&
                int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
             ++above;
@@ -146,11 +146,13 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
         if (beside_lines) *beside_lines = {above, above};
         return true;
     }
-    text::reflow_paragraph_beside(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above);
+    text::reflow_paragraph_beside(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above,
+                                  outline_numbering_id);
     size_t beside = above;
     while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
     if (beside < q.line_segs.size() && wide > width)
-        text::reflow_paragraph_beside(q, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi, above);
+        text::reflow_paragraph_beside(q, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi, above,
+                                      outline_numbering_id);
     for (size_t n = 0; n < q.line_segs.size(); ++n) {
         model::LineSeg& seg = q.line_segs[n];
         const bool across = (n < above || n >= beside) && wide > width;
@@ -221,7 +223,8 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
 
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& col, const text::ResolvedStyleSet& styles,
-                                              double dpi, std::optional<int64_t> page_end) {
+                                              double dpi, uint16_t outline_numbering_id,
+                                              std::optional<int64_t> page_end) {
     if (!p.line_segs_reflowed || p.line_segs.empty()) return false;
     const int64_t col_w = hwp(col.width, dpi);
     for (const model::Control& c : p.controls) {
@@ -243,7 +246,7 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
         if (!(bottom > top)) return false;
         std::vector<model::LineSeg> composed = p.line_segs;
         std::pair<size_t, size_t> beside{0, 0};
-        set_lines_in_piece(p, *piece, col_w, top, bottom, styles, dpi, &beside);
+        set_lines_in_piece(p, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, &beside);
         if (beside.first == p.line_segs.size()) {  // wholly above the object
             p.line_segs = std::move(composed);
             return false;
@@ -268,7 +271,7 @@ namespace {
 // foot. The paragraph after the last of them starts no higher than the foot.
 void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
                           const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi,
-                          std::optional<int64_t> page_end) {
+                          uint16_t outline_numbering_id, std::optional<int64_t> page_end) {
     const model::HwpParagraph& host = paras[i];
     for (const model::Control& c : host.controls) {
         const model::CommonObjAttr* cm = square_object(c);
@@ -290,7 +293,7 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
             if (start >= bottom) return;
             const int64_t end = lines_end(q);
             if (!q.line_segs_reflowed || !runs_beside_square_object(q) ||
-                !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi)) {
+                !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id)) {
                 // Not set beside: it and the ones after it go below the foot.
                 move_lines_after(paras, prev, bottom - start, true);
                 return;
@@ -427,7 +430,8 @@ bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optio
 // paragraphs got.
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
-                                const text::ResolvedStyleSet& styles, double dpi, size_t host = SIZE_MAX) {
+                                const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                size_t host = SIZE_MAX) {
     int64_t grown = 0;
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
@@ -443,7 +447,7 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
                 return int64_t(seg.segment_width) < wide - 75;
             }))
             continue;
-        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi)) continue;
+        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id)) continue;
         const int64_t d = lines_end(q) - end;
         if (d != 0) move_lines_after(paras, k, d, true);
         grown += d;
@@ -500,7 +504,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
 // how much longer those columns' paragraphs got.
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
-                                     bool before, int64_t shift) {
+                                     uint16_t outline_numbering_id, bool before, int64_t shift) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
@@ -528,7 +532,8 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             if (!piece || cm->text_wrap != model::TextWrap::Square)
                 grown += set_column_lines_below(paras, from, to, t, b, start);
             else
-                grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi);
+                grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
+                                                 outline_numbering_id);
         }
     }
     return grown;
@@ -540,7 +545,8 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
 // were set beside it.
 // Returns how much longer they got.
 int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
-                                   const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi) {
+                                   const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
+                                   uint16_t outline_numbering_id) {
     if (std::ranges::none_of(host.others, [](const NeighbourColumn& n) { return n.before; })) return 0;
     // Setting them again starts from the lines as they stand now.
     std::vector<std::vector<model::LineSeg>> unset;
@@ -550,7 +556,7 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     for (int round = 0; round < 4; ++round) {
         if (round > 0)
             for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
-        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, true, shift);
+        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, true, shift);
         if (grown == shift) break;
         shift = grown;
     }
@@ -583,7 +589,8 @@ int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, 
 // the object crosses, the lines in its band run beside it (square, where a
 // piece of the column is left) or go below it.
 void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
-                                         const text::ResolvedStyleSet& styles, double dpi) {
+                                         const text::ResolvedStyleSet& styles, double dpi,
+                                         uint16_t outline_numbering_id) {
     if (!host.first) return;
     const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
     if (!own) return;
@@ -624,7 +631,7 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
                 set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
             else
                 set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
-                                        dpi, i);
+                                        dpi, outline_numbering_id, i);
         }
     }
 }
@@ -649,6 +656,9 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     // In a section whose lines drel composed, the paragraphs after an
     // object's own that start beside it run beside it too.
     const bool composed = lines_composed_here(paras);
+    // Outline paragraphs keep the room of their heads in the section's
+    // outline numbering, beside an object as across the column.
+    const uint16_t outline = sec.section_def.outline_numbering_id;
     for (size_t i = 0; i < paras.size(); ++i) {
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
         // The column the paragraph starts in.
@@ -658,7 +668,7 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         // lines clear of it first, as they push the paragraph down.
         std::optional<ZoneTops> tops;
         if (composed && host != columns.end()) tops = zone_tops(paras, host->second, styles, dpi);
-        if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi);
+        if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi, outline);
         model::HwpParagraph& p = paras[i];
         const int64_t y0 = p.line_segs.front().vertical_pos;
         const int64_t extent = objects_extent(p);
@@ -667,14 +677,14 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
         const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
         const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
-        const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, page_end);
-        if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, page_end);
+        const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, outline, page_end);
+        if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, page_end);
         if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
         // Then the columns filled after it.
-        if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, false, 0);
+        if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, false, 0);
         if (composed && host != columns.end() &&
             std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
-            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi);
+            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline);
         if (!set || composed) continue;
         const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
         if (delta == 0) continue;

@@ -68,9 +68,11 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
 // ones above and below it across the column. False, the lines left alone,
 // when the piece leaves the paragraph's margins no width. `beside_lines`,
 // when given, receives the lines [first, end) set in the piece (both the
-// number of lines when the paragraph stands wholly above the object).
+// number of lines when the paragraph stands wholly above the object). An
+// outline paragraph naming no numbering of its own keeps room for its head
+// from `outline_numbering_id`, its section's.
 bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
-                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi,
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                         std::pair<size_t, size_t>* beside_lines = nullptr);
 
 // Whether a paragraph after a square object's own may run beside it: one
@@ -87,12 +89,14 @@ bool lines_composed_here(const std::vector<model::HwpParagraph>& paragraphs);
 // foot keep the column's width; lines beside it take column_start and
 // segment_width of their piece (from the column's left edge, HWPUNIT).
 // Stored lines, and composed ones already set in a narrower piece, are left
-// alone. True when the lines were set again.
+// alone. True when the lines were set again. `outline_numbering_id` is the
+// section's, for the heads of outline paragraphs.
 // With `page_end` (HWPUNIT on the section's stack), the object stands on a
 // page that ends there: no line from there on runs beside it.
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& column, const text::ResolvedStyleSet& styles,
-                                              double dpi, std::optional<int64_t> page_end = std::nullopt);
+                                              double dpi, uint16_t outline_numbering_id,
+                                              std::optional<int64_t> page_end = std::nullopt);
 
 // The same for every composed body paragraph of the section (in its first
 // column) that holds such an object; the lines after a paragraph set again

@@ -170,12 +170,13 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const auto [pl, pr] = para_margins(core.styles, p);
     const int64_t end = lines_end_of(p);
-    text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi,
-                           sections[section].section_def.outline_numbering_id);
+    const uint16_t outline = sections[section].section_def.outline_numbering_id;
+    text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
     // Set beside a square object, the paragraph takes more lines than
     // across the column: the lines stored after it on its page move down
     // with its end instead of standing over it.
-    if (set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi) && end > 0)
+    if (set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline) &&
+        end > 0)
         move_lines_after(paras, paragraph, std::max<int64_t>(lines_end_of(p) - end, 0), false);
 }
 

@@ -227,6 +227,60 @@ TEST(SquareWrap, ComposedLinesRunBesideASquareObjectOfTheirParagraph) {
     }
 }
 
+// An outline paragraph naming no numbering of its own, holding a square
+// object: its lines beside the object keep the room of its head in the
+// section's outline numbering, as those of a number paragraph of the same
+// level do, whether the file stored no lines, the paragraph was edited after
+// loading, or the document was built without lines.
+TEST(SquareWrap, ComposedLinesBesideASquareObjectKeepTheRoomOfTheSectionsOutlineHead) {
+    const Case c{"picture at the left", Object::Picture, model::HorzAlign::Left, 0, kObjectWidth,
+                 kColumn - kObjectWidth};
+    enum class Path { Loaded, Edited, Built };
+    // The starts of the host paragraph's lines, and whether some ran beside.
+    auto starts = [&](model::HeadType head, uint16_t outline_id, Path path) {
+        model::HwpDocument doc = document_of(c);
+        model::Numbering n;
+        n.level_formats[0] = "^1.";
+        n.heads[0].attr = 0x8;  // a box of the font size and a hanging indent
+        n.heads[0].text_offset = 200;
+        doc.doc_info.numberings = {n};
+        if (doc.doc_info.para_shapes.empty()) doc.doc_info.para_shapes.emplace_back();
+        model::ParaShape ps = doc.doc_info.para_shapes[0];
+        ps.head_type = head;
+        ps.num_id = head == model::HeadType::Number ? 1 : 0;
+        ps.attr1 = model::compose_para_shape_attr1(ps);
+        doc.doc_info.para_shapes.push_back(ps);
+        doc.sections[0].section_def.outline_numbering_id = outline_id;
+        doc.sections[0].paragraphs[0].para_shape_id = uint16_t(doc.doc_info.para_shapes.size() - 1);
+        std::vector<uint32_t> out;
+        if (path == Path::Built) compose_built_document(doc);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        if (!core) return out;
+        model::HwpParagraph& host = core->document.sections[0].paragraphs[0];
+        if (path == Path::Edited) {
+            host.insert_text_at_char(0, "more words and more words ");
+            reflow_body_paragraph(*core, 0, 0);
+        }
+        bool beside = false;
+        for (const model::LineSeg& seg : host.line_segs) {
+            out.push_back(seg.text_start);
+            beside = beside || seg.column_start == kObjectWidth;
+        }
+        if (!beside) out.clear();
+        return out;
+    };
+    using enum model::HeadType;
+    for (const Path path : {Path::Loaded, Path::Edited, Path::Built}) {
+        const int what = int(path);
+        const auto number = starts(Number, 1, path), plain = starts(None, 1, path);
+        ASSERT_GT(number.size(), 3u) << what;
+        EXPECT_NE(number, plain) << what;
+        EXPECT_EQ(starts(Outline, 1, path), number) << what;
+        // Without an outline numbering it has no head.
+        EXPECT_EQ(starts(Outline, 0, path), plain) << what;
+    }
+}
+
 // A square table whose cell holds more than the height the table states
 // (a file written by a program that does not lay text out): the rows grow
 // to hold it, and the composed lines run beside the table down to the foot

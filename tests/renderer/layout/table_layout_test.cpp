@@ -587,6 +587,48 @@ TEST(TableLayout, ComposedLinesOfACellFillBalancedColumnsByTheirHeights) {
     EXPECT_NEAR(tables[0]->bbox.height, 60.0, 0.01);
 }
 
+// A cell centred or set at its foot holding composed lines in two balanced
+// columns (three lines down the first, two down the second): it is aligned
+// by its tallest column, as tall as the row counts it.
+TEST(TableLayout, CellInColumnsIsAlignedByItsTallestColumn) {
+    for (const auto align : {model::VertAlign::Center, model::VertAlign::Bottom}) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 200, 160);
+        t.cells[0].vertical_align = align;
+        auto& paras = t.cells[0].paragraphs;
+        paras.clear();
+        for (int k = 0; k < 5; ++k) {
+            paras.push_back(text_paragraph("a"));
+            auto& seg = paras.back().line_segs[0];
+            seg.vertical_pos = 0;
+            seg.line_height = seg.text_height = 1500;
+            seg.baseline_distance = 1275;
+            seg.segment_width = hu(95);
+            paras.back().line_segs_reflowed = true;
+        }
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        two.column_type = 1;
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 0, 400, 800};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(lines.size(), 5u);
+        ASSERT_EQ(tables.size(), 1u);
+        const double above = lines[0]->bbox.y - tables[0]->bbox.y;
+        const double below = tables[0]->bbox.y + tables[0]->bbox.height - (lines[0]->bbox.y + 60.0);
+        if (align == model::VertAlign::Center)
+            EXPECT_NEAR(above, below, 1.0);
+        else
+            EXPECT_LT(below, 10.0);
+        EXPECT_GT(above, 40.0) << int(align);
+    }
+}
+
 // An inline picture the line layout placed in a cell line is not drawn again.
 TEST(TableLayout, InlinePictureInACellIsDrawnOnce) {
     Env env;
