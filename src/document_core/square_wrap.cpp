@@ -11,7 +11,6 @@
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/model_access.h"
-#include "renderer/pagination/model_access.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/style_resolver.h"
 
@@ -191,13 +190,10 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c
     // Placed as layout places it: the offset runs from the left edge, from
     // the middle, or in from the right edge.
     const double w = px(cm.width, dpi), off = px(int32_t(cm.horizontal_offset), dpi);
-    double x = rx + off;
-    if (cm.horz_align == model::HorzAlign::Center)
-        x = rx + (rw - w) * 0.5 + off;
-    else if (cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside)
-        x = rx + rw - w - off;
-    else  // set from the left, the object stands its left outer margin beside its offset
-        x += px(text::ir::left_set_margin(cm), dpi);
+    const int align = text::ir::horz_align_code(cm.horz_align);
+    double x = text::ir::place_in_span(rx, rw, w, off, align);
+    // Set from the left, the object stands its left outer margin beside its offset.
+    if (align == 0) x += px(text::ir::left_set_margin(cm), dpi);
     const int64_t col_w = hwp(col.width, dpi);
     const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
     const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
@@ -568,9 +564,8 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
 // the body or the paper, or set up from its foot, as layout places it.
 int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, double extent,
                        const text::ResolvedStyleSet& styles, double dpi) {
-    const bool centre = cm.vert_align == model::VertAlign::Center;
-    const bool far = cm.vert_align == model::VertAlign::Bottom || cm.vert_align == model::VertAlign::Outside;
-    if (!centre && !far) return 0;
+    const int align = text::ir::vert_align_code(cm.vert_align);
+    if (align == 0) return 0;
     // The height placed: a picture's caption above or below it is placed
     // with it.
     int64_t h = cm.height;
@@ -579,9 +574,8 @@ int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, 
                                                   pic->caption->direction == model::CaptionDirection::Bottom))
         if (const double ch = text::measure_caption_height(dpi, &*pic->caption, styles); ch > 0.0)
             h += hwp(ch, dpi) + std::max<int64_t>(pic->caption->gap, 0);
-    const int64_t room = hwp(extent, dpi) - h;
-    const int64_t off = int32_t(cm.vertical_offset);
-    return centre ? room / 2 : room - 2 * off;
+    const double off = double(int32_t(cm.vertical_offset));
+    return int64_t(std::llround(text::ir::place_in_span(0.0, double(hwp(extent, dpi)), double(h), off, align) - off));
 }
 
 // The lines of the page host paragraph i stands on keep clear of its

@@ -283,13 +283,7 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
         // Columns in the cell stand side by side: as tall as the tallest
         // one, which the stored lines reach down to, or, for lines we
         // composed, the lines put into it.
-        if (flow->stored) {
-            for (const HwpParagraph& p : c.paragraphs)
-                for (const model::LineSeg& s : p.line_segs)
-                    content = std::max(content, px(double(s.vertical_pos) + double(s.line_height), dpi_));
-        } else {
-            content = composed_columns_height(*flow, c.paragraphs, dpi_, &styles_);
-        }
+        content = columns_content_height(*flow, c.paragraphs, dpi_, &styles_);
     } else {
         for (double v : text_entries(c.paragraphs, nullptr)) content += v;
     }

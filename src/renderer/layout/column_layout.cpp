@@ -59,19 +59,9 @@ const model::Control* control_of(const SectionContext& ctx, size_t p, size_t c) 
     return (para && c < para->controls.size()) ? &para->controls[c] : nullptr;
 }
 
-// Start of an object along one axis: offset placed in a span by alignment.
-double place_in_span(double start, double length, double size, double offset, int align) {
-    // align: 0 start (Top/Left/Inside), 1 centre, 2 end (Bottom/Right/Outside)
-    if (align == 1) return start + (length - size) / 2 + offset;
-    if (align == 2) return start + length - size - offset;
-    return start + offset;
-}
-int vert_align_code(model::VertAlign a) {
-    return a == model::VertAlign::Center ? 1 : (a == model::VertAlign::Top || a == model::VertAlign::Inside) ? 0 : 2;
-}
-int horz_align_code(model::HorzAlign a) {
-    return a == model::HorzAlign::Center ? 1 : (a == model::HorzAlign::Right || a == model::HorzAlign::Outside) ? 2 : 0;
-}
+using text::ir::horz_align_code;
+using text::ir::place_in_span;
+using text::ir::vert_align_code;
 
 // The control of a Table or Shape item, when it is a non-treat-as-char
 // top-and-bottom table, picture or drawing object.

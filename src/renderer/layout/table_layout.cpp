@@ -914,17 +914,8 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         // Text in columns stands side by side: it is as tall as its tallest
         // column, as the row counts it, not as its lines one below another.
         if (const auto columns = layout::list_columns(
-                cell.paragraphs, BoundingBox{box.x + pad.left, yc + pad.top, inner_w, inner_h}, engine.dpi, styles)) {
-            if (columns->stored) {
-                content_h = 0.0;
-                for (const model::HwpParagraph& p : cell.paragraphs)
-                    for (const model::LineSeg& seg : p.line_segs)
-                        content_h = std::max(content_h,
-                                             engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height}));
-            } else {
-                content_h = text::composed_columns_height(*columns, cell.paragraphs, engine.dpi, &styles);
-            }
-        }
+                cell.paragraphs, BoundingBox{box.x + pad.left, yc + pad.top, inner_w, inner_h}, engine.dpi, styles))
+            content_h = text::columns_content_height(*columns, cell.paragraphs, engine.dpi, &styles);
         const double content_x = box.x + pad.left;
         double content_y = yc + pad.top;
         // A row cut on an earlier piece goes on from where that piece ended.

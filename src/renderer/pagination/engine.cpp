@@ -581,14 +581,27 @@ private:
     // placed, stands wholly inside the body of the page.
     bool stands_in_body(const model::CommonObjAttr& cm, double h) const {
         const text::Rect& body = page_areas_.body_area;
-        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
-        const double from = paper ? 0.0 : body.y, span = paper ? page_areas_.page_height : body.height;
-        const double off = px(int32_t(cm.vertical_offset));
-        const double top = cm.vert_align == model::VertAlign::Center ? from + (span - h) * 0.5 + off
-                           : cm.vert_align == model::VertAlign::Bottom || cm.vert_align == model::VertAlign::Outside
-                               ? from + span - h - off
-                               : from + off;
+        const double top = down_set_top(cm, h);
         return top >= body.y - 0.5 && top + h <= body.y + body.height + 0.5;
+    }
+    // The top of an object `h` px tall set down from the page or the paper,
+    // as layout places it (px on the page).
+    double down_set_top(const model::CommonObjAttr& cm, double h) const {
+        const text::Rect& body = page_areas_.body_area;
+        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
+        return ir::place_in_span(paper ? 0.0 : body.y, paper ? page_areas_.page_height : body.height, h,
+                                 px(int32_t(cm.vertical_offset)), ir::vert_align_code(cm.vert_align));
+    }
+    // The left edge of an object set across the page or the paper, or from
+    // `col` (px on the page).
+    double object_left(const model::CommonObjAttr& cm, const text::Rect* col) const {
+        const bool on_paper = cm.horz_rel_to == model::HorzRelTo::Paper;
+        const bool on_page = on_paper || cm.horz_rel_to == model::HorzRelTo::Page || !col;
+        const text::Rect& body = page_areas_.body_area;
+        const double from = on_paper ? 0.0 : on_page ? body.x : col->x;
+        const double span = on_paper ? page_areas_.page_width : on_page ? body.width : col->width;
+        return ir::place_in_span(from, span, px(cm.width), px(int32_t(cm.horizontal_offset)),
+                                 ir::horz_align_code(cm.horz_align));
     }
     // How far down from the body's top the objects over its top reach in
     // the current column.
@@ -606,27 +619,14 @@ private:
             cm.width == 0 || cm.height == 0)
             return;
         const text::Rect& body = page_areas_.body_area;
-        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
-        const double from = paper ? 0.0 : body.y, span = paper ? page_areas_.page_height : body.height;
-        const double h = px(cm.height), off = px(int32_t(cm.vertical_offset));
-        const double top = cm.vert_align == model::VertAlign::Center ? from + (span - h) * 0.5 + off
-                           : cm.vert_align == model::VertAlign::Bottom || cm.vert_align == model::VertAlign::Outside
-                               ? from + span - h - off
-                               : from + off;
+        const double h = px(cm.height);
+        const double top = down_set_top(cm, h);
         const double bottom = top + h + px(cm.margins[3]);
         if (top - px(cm.margins[2]) > body.y + 0.5 || bottom <= body.y) return;
         const text::Rect* col = column_rect();
-        const bool on_paper = cm.horz_rel_to == model::HorzRelTo::Paper;
-        const bool on_page = on_paper || cm.horz_rel_to == model::HorzRelTo::Page;
-        if (!on_page && !col) return;
-        const double hs = on_paper ? 0.0 : on_page ? body.x : col->x;
-        const double hl = on_paper ? page_areas_.page_width : on_page ? body.width : col->width;
-        const double w = px(cm.width), hoff = px(int32_t(cm.horizontal_offset));
-        const double x = cm.horz_align == model::HorzAlign::Center ? hs + (hl - w) * 0.5 + hoff
-                         : cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside
-                             ? hs + hl - w - hoff
-                             : hs + hoff;
-        top_floors_.push_back(TopFloor{x, x + w, bottom - body.y});
+        if (cm.horz_rel_to != model::HorzRelTo::Page && cm.horz_rel_to != model::HorzRelTo::Paper && !col) return;
+        const double x = object_left(cm, col);
+        top_floors_.push_back(TopFloor{x, x + px(cm.width), bottom - body.y});
         // The lines already in this column go down below it.
         const double extra = top_floor_of_column() - top_floor_taken_;
         if (extra > 0.0) {
@@ -2058,15 +2058,8 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     if (const text::Rect* col = column_rect();
         col && cm.width != 0 &&
         (cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper)) {
-        const bool paper = cm.horz_rel_to == model::HorzRelTo::Paper;
-        const double from = paper ? 0.0 : page_areas_.body_area.x;
-        const double span = paper ? page_areas_.page_width : page_areas_.body_area.width;
-        const double w = px(cm.width), off = px(int32_t(cm.horizontal_offset));
-        const double x = cm.horz_align == model::HorzAlign::Center ? from + (span - w) * 0.5 + off
-                         : cm.horz_align == model::HorzAlign::Right || cm.horz_align == model::HorzAlign::Outside
-                             ? from + span - w - off
-                             : from + off;
-        if (!(x < col->x + col->width && x + w > col->x)) return true;
+        const double x = object_left(cm, col);
+        if (!(x < col->x + col->width && x + px(cm.width) > col->x)) return true;
     }
     const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]) - px(reach.top);
     const double bottom =

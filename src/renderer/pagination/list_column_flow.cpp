@@ -66,8 +66,15 @@ double stacked_list_height(std::span<const model::HwpParagraph> paras, double dp
     return std::max(total, 0.0);
 }
 
-double composed_columns_height(const ListColumnFlow& flow, std::span<const model::HwpParagraph> paras, double dpi,
-                               const ResolvedStyleSet* styles) {
+double columns_content_height(const ListColumnFlow& flow, std::span<const model::HwpParagraph> paras, double dpi,
+                              const ResolvedStyleSet* styles) {
+    if (flow.stored) {
+        double content = 0.0;
+        for (const model::HwpParagraph& p : paras)
+            for (const model::LineSeg& s : p.line_segs)
+                content = std::max(content, (double(s.vertical_pos) + double(s.line_height)) * dpi / 7200.0);
+        return content;
+    }
     std::vector<double> heights = flow.column_heights;
     std::vector<std::optional<std::pair<size_t, size_t>>> last(heights.size());
     for (size_t i = flow.first_para; i < paras.size(); ++i)

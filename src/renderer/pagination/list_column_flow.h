@@ -57,11 +57,12 @@ std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagra
 // below the content, as in a stored layout).
 double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles);
 
-// The height of columns our composer filled (a flow that is not stored), px:
-// the list above them and their tallest column, each column down to the
-// bottom of its last line.
-double composed_columns_height(const ListColumnFlow& flow, std::span<const model::HwpParagraph> paras, double dpi,
-                               const ResolvedStyleSet* styles);
+// The height of a list's columns, px: as tall as the tallest, down to the
+// lowest of their stored lines' bottoms; for columns our composer filled (a
+// flow that is not stored), the list above them and their tallest column,
+// each column down to the bottom of its last line.
+double columns_content_height(const ListColumnFlow& flow, std::span<const model::HwpParagraph> paras, double dpi,
+                              const ResolvedStyleSet* styles);
 
 // The width a list `width` px wide sets the paragraphs of a column
 // definition in: its narrowest column's, so that lines composed once fit

@@ -90,6 +90,21 @@ inline TurnedReach turned_reach(const model::Control& c) {
     return TurnedReach{x, x, y, y};
 }
 
+// Where an object starts along one axis of the span it is set in: its
+// offset from the span's start (align 0: top, left, inside), from the
+// middle (1) or in from the end (2: bottom, right, outside).
+inline double place_in_span(double start, double length, double size, double offset, int align) {
+    if (align == 1) return start + (length - size) / 2 + offset;
+    if (align == 2) return start + length - size - offset;
+    return start + offset;
+}
+inline int vert_align_code(model::VertAlign a) {
+    return a == model::VertAlign::Center ? 1 : (a == model::VertAlign::Top || a == model::VertAlign::Inside) ? 0 : 2;
+}
+inline int horz_align_code(model::HorzAlign a) {
+    return a == model::HorzAlign::Center ? 1 : (a == model::HorzAlign::Right || a == model::HorzAlign::Outside) ? 2 : 0;
+}
+
 // A paragraph whose lines drel composed, in the run of composed paragraphs
 // that follow one of them holding a square object (none starting over on a
 // new page or column in between): the paragraph holding the object, and

@@ -367,13 +367,9 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     double offset = 0.0;
     if (valign != 0) {
         double content = 0.0;
-        if (columns && !columns->stored) {
-            content = text::composed_columns_height(*columns, paras, engine.dpi, &ctx.styles);
-        } else if (columns) {
+        if (columns) {
             // As tall as its tallest column.
-            for (const model::HwpParagraph& p : paras)
-                for (const model::LineSeg& seg : p.line_segs)
-                    content = std::max(content, engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height}));
+            content = text::columns_content_height(*columns, paras, engine.dpi, &ctx.styles);
         } else if (std::any_of(paras.begin(), paras.end(),
                                [](const model::HwpParagraph& p) { return p.line_segs_reflowed; })) {
             // Lines we composed have no stored place: the list is as tall as
