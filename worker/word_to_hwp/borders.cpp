@@ -33,6 +33,13 @@ uint32_t hwp_color(const doc::Rgb& c) {
     return uint32_t{c.r} | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16);
 }
 
+bool has_border_line(const std::optional<doc::Borders>& borders) {
+    if (!borders) return false;
+    for (const auto* side : {&borders->left, &borders->right, &borders->top, &borders->bottom})
+        if (*side && (*side)->style != doc::BorderStyle::None && (*side)->style != doc::BorderStyle::Empty) return true;
+    return false;
+}
+
 Result<uint16_t> convert_borders_to_hwp(WordToHwpContext& ctx, const std::optional<doc::Borders>& borders,
                                         const std::optional<doc::Rgb>& shading, std::string_view source_id) {
     model::BorderFill fill;

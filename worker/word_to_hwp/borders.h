@@ -2,7 +2,8 @@
 // Word border sets and shading as HWP border fills: the four sides with
 // their line type, width code (nearest of the 16 HWP widths) and colour,
 // and a solid fill for a shading colour. Every call appends a new border
-// fill, equal ones included: an owner's border fill is its own.
+// fill, equal ones included: an owner's border fill is its own (the
+// paragraph conversion shares one between neighbours bordered alike).
 
 #include <optional>
 #include <string_view>
@@ -22,5 +23,8 @@ uint32_t hwp_color(const doc::Rgb& c);
 // border fill than the 65,535 ids allow with "RESOURCE_LIMIT".
 Result<uint16_t> convert_borders_to_hwp(WordToHwpContext& ctx, const std::optional<doc::Borders>& borders,
                                         const std::optional<doc::Rgb>& shading, std::string_view source_id);
+
+// Whether one of the four sides draws a line (a style other than none).
+bool has_border_line(const std::optional<doc::Borders>& borders);
 
 }  // namespace mirn::word_to_hwp

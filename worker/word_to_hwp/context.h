@@ -117,6 +117,15 @@ struct WordToHwpContext {
     // Kept chart parts already carried: root part name -> its chart's BinData id.
     std::map<std::string, uint16_t, std::less<>> packaged_charts;
     std::shared_ptr<const NativePartManifestHolder> source_manifest;  // read on first use
+    // The borders and shading of the last bordered paragraph and the border
+    // fill made for them: a neighbour bordered alike shares that fill, so
+    // that HWP joins the two into one box as Word does.
+    struct BorderedParagraphFill {
+        doc::Borders borders;
+        std::optional<doc::Rgb> shading;
+        uint16_t id = 0;
+    };
+    std::optional<BorderedParagraphFill> last_bordered_fill;
 };
 
 // The instance id of the next converted object; "OBJECT_LIMIT" once the

@@ -154,9 +154,21 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
     const auto tab_def = intern_tab_def(ctx, *tabs);
     if (!tab_def) return std::unexpected(tab_def.error());
 
-    // 8: border fill.
-    const auto border_fill = convert_borders_to_hwp(ctx, e.borders, e.shading, source_id);
-    if (!border_fill) return std::unexpected(border_fill.error());
+    // 8: border fill. Word draws neighbouring paragraphs of the same borders
+    // as one box, without the sides between them; HWP draws one box over
+    // neighbours that connect their borders and share a border fill. So a
+    // bordered paragraph takes the fill of the bordered paragraph before it
+    // when their borders and shading are alike, and connects.
+    const bool bordered = has_border_line(e.borders);
+    Result<uint16_t> border_fill = 0;
+    if (bordered && ctx.last_bordered_fill && ctx.last_bordered_fill->borders == *e.borders &&
+        ctx.last_bordered_fill->shading == e.shading) {
+        border_fill = ctx.last_bordered_fill->id;
+    } else {
+        border_fill = convert_borders_to_hwp(ctx, e.borders, e.shading, source_id);
+        if (!border_fill) return std::unexpected(border_fill.error());
+        if (bordered) ctx.last_bordered_fill = WordToHwpContext::BorderedParagraphFill{*e.borders, e.shading, *border_fill};
+    }
 
     // 9: margins and spacings. A hanging first line (a negative first-line
     // indent) starts left of the other lines, at the left indent less the
@@ -185,6 +197,7 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
     if (e.keep_next) attr1 |= 1u << 17;
     if (e.keep_lines) attr1 |= 1u << 18;
     if (e.page_break_before) attr1 |= 1u << 19;
+    if (bordered) attr1 |= 1u << 28;
     shape.attr2 = (e.auto_space_de ? 1u << 4 : 0u) | (e.auto_space_dn ? 1u << 5 : 0u);
     shape.margin_left = values[0];
     shape.margin_right = values[1];

@@ -232,6 +232,40 @@ TEST(ParaShapes, EqualFormattingGetsItsOwnBorderFillAndSoItsOwnParaShape) {
     EXPECT_EQ(c.info().tab_defs.at(1).tabs.at(0).position, 14400);  // tab positions count 200 per point
 }
 
+// Word draws neighbours bordered alike as one box; HWP joins paragraphs
+// that connect their borders and share a border fill.
+TEST(ParaShapes, NeighboursBorderedAlikeShareTheirFillAndConnect) {
+    Conversion c;
+    plain_sheet(c.word);
+    doc::Borders box;
+    for (auto* side : {&box.left, &box.right, &box.top, &box.bottom})
+        *side = doc::Border{.style = doc::BorderStyle::Single, .width = 0.5f};
+    doc::Borders other = box;
+    other.bottom->width = 1.5f;
+    const doc::Rgb yellow{0xFF, 0xF2, 0xCC};
+    const struct {
+        doc::ParaProps props;
+        uint16_t fill;  // the border fill id the paragraph gets
+        bool connect;
+    } cases[] = {
+        {{.borders = box}, 1, true},
+        {{.indent_left = 10.0f, .borders = box}, 1, true},  // a neighbour of the same borders
+        {{.borders = other}, 2, true},                      // other borders: a box of its own
+        {{.shading = yellow, .borders = other}, 3, true},   // the same sides over another fill
+        {{.shading = yellow, .borders = other}, 3, true},
+        {{.shading = yellow}, 4, false},  // shading alone: no sides to join
+        {{.shading = yellow}, 5, false},
+        {{}, 6, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Shaped got = shape_of(c, cases[i].props);
+        ASSERT_EQ(got.failure, "") << i;
+        EXPECT_EQ(got.shape.border_fill_id, cases[i].fill) << i;
+        EXPECT_EQ((got.shape.attr1 >> 28) & 1, cases[i].connect ? 1u : 0u) << i;
+    }
+    EXPECT_EQ(c.info().border_fills.size(), 6u);
+}
+
 TEST(Styles, MadeOnceWithTheirNextStyle) {
     Conversion c;
     plain_sheet(c.word);
