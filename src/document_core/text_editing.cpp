@@ -188,7 +188,8 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
         std::optional<size_t> first_changed;
         for (size_t l = 0; l < cell.paragraphs.size(); ++l) {
             for (auto& c : cell.paragraphs[l].controls) {
-                if (auto* nested = c.table(); nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1)) {
+                if (auto* nested = c.table();
+                    nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1)) {
                     if (!first_changed) first_changed = l;
                 }
             }
