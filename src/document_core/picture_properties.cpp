@@ -247,7 +247,7 @@ std::expected<std::string, DocumentCoreError> set_picture_properties(DocumentCor
         auto& list = pic.caption->paragraphs;
         for (auto& p : list) {
             p.line_segs.clear();
-            text::reflow_paragraph(p, width, core.styles, core.dpi);
+            text::reflow_paragraph(p, width, core.styles, core.dpi, core.document.outline_numbering_of(section));
         }
         text::restack_line_segs(list, list.size(), 0, core.styles, core.dpi);
     }

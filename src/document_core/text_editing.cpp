@@ -170,7 +170,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const auto [pl, pr] = para_margins(core.styles, p);
     const int64_t end = lines_end_of(p);
-    const uint16_t outline = sections[section].section_def.outline_numbering_id;
+    const uint16_t outline = core.document.outline_numbering_of(section);
     text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
     // Set beside a square object, the paragraph takes more lines than
     // across the column: the lines stored after it on its page move down
@@ -180,14 +180,16 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
         move_lines_after(paras, paragraph, std::max<int64_t>(lines_end_of(p) - end, 0), false);
 }
 
-bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi, size_t depth) {
+bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
+                          uint16_t outline_numbering_id, size_t depth) {
     if (depth > 9) return false;
     bool changed = false;
     for (auto& cell : table.cells) {
         std::optional<size_t> first_changed;
         for (size_t l = 0; l < cell.paragraphs.size(); ++l) {
             for (auto& c : cell.paragraphs[l].controls) {
-                if (auto* nested = c.table(); nested && fit_table_to_content(*nested, styles, dpi, depth + 1)) {
+                if (auto* nested = c.table();
+                    nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1)) {
                     if (!first_changed) first_changed = l;
                 }
             }
@@ -200,7 +202,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
             text::reflow_paragraph(cell.paragraphs[l],
                                    std::max(column_width_at(cell.paragraphs, l, width, dpi),
                                             px(text::kMinCellLineWidth, dpi)),
-                                   styles, dpi);
+                                   styles, dpi, outline_numbering_id);
         }
         text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0, styles, dpi);
         changed = true;
@@ -237,7 +239,8 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
     auto& paras = sections[section].paragraphs;
     if (control >= paras[paragraph].controls.size()) return;
     model::HwpTable* t = paras[paragraph].controls[control].table();
-    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, 0)) return;
+    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0))
+        return;
     paras[paragraph].line_segs.clear();
     reflow_body_paragraph(core, section, paragraph);
     text::restack_line_segs(paras, paras.size(), paragraph, core.styles, core.dpi);
@@ -272,8 +275,7 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
     }
     p->line_segs.clear();
-    text::reflow_paragraph(*p, width, styles, core.dpi,
-                           core.document.sections[at.section].section_def.outline_numbering_id);
+    text::reflow_paragraph(*p, width, styles, core.dpi, core.document.outline_numbering_of(at.section));
     if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph, styles, core.dpi);
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
 }
@@ -307,7 +309,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
                                  core.dpi) -
                      pl - pr);
     p.line_segs.clear();
-    text::reflow_paragraph(p, width, core.styles, core.dpi, sections[section].section_def.outline_numbering_id);
+    text::reflow_paragraph(p, width, core.styles, core.dpi, core.document.outline_numbering_of(section));
     text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph, core.styles, core.dpi);
     t->dirty = true;
     refresh_table_after_edit(core, section, paragraph, path.front().control);

@@ -87,6 +87,9 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
 // Lays out again the cell paragraphs from the first one holding a nested
 // table that changed, and grows a table that flows as a character to its
 // measured height. Whether the table changed. Tables below depth 9 are left.
-bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi, size_t depth);
+// Outline paragraphs keep the room of their heads from
+// `outline_numbering_id`, the numbering of the section holding the table.
+bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
+                          uint16_t outline_numbering_id, size_t depth);
 
 }  // namespace drel::core

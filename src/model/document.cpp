@@ -38,6 +38,10 @@ const BinDataContent* HwpDocument::find_bin_data(uint16_t bin_data_id) const {
     return nullptr;
 }
 
+uint16_t HwpDocument::outline_numbering_of(size_t section) const {
+    return section < sections.size() ? sections[section].section_def.outline_numbering_id : 0;
+}
+
 std::string section_stream_name(size_t index) { return "/BodyText/Section" + std::to_string(index); }
 
 }  // namespace drel::model

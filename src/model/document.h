@@ -103,6 +103,12 @@ struct HwpDocument {
 
     // The content of BinData item `bin_data_id`, or null.
     const BinDataContent* find_bin_data(uint16_t bin_data_id) const;
+
+    // The numbering an outline paragraph of section `section` naming none
+    // of its own takes its head from, wherever it stands in the section: its
+    // body, cells, captions, text boxes, notes, master pages. 0 (no head)
+    // when there is no such section.
+    uint16_t outline_numbering_of(size_t section) const;
 };
 
 // The HWP 5 stream name of section i: "/BodyText/Section" + i.

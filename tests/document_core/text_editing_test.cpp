@@ -230,8 +230,8 @@ TEST(CellPath, WalkAndNestedReflow) {
 
 TEST(FitTableToContent, DeepNestingIsLeftAlone) {
     model::HwpTable t;
-    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 10));
-    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0));  // nothing to fit
+    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0, 10));
+    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0, 0));  // nothing to fit
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ struct HwpxWriteContext {
     uint32_t next_paragraph_id = 0;
     // Width of the current section's text area (HWPUNIT), set by the section writer.
     int32_t text_width = 0;
+    // The numbering the outline paragraphs of the section being written (its
+    // body or a master page of it) draw their heads from.
+    uint16_t outline_numbering_id = 0;
     // Raised while the paragraphs of a sub-list or table cell are written.
     uint32_t sub_list_depth = 0;
     // Raised while the members of a drawing group are written.

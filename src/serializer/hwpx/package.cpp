@@ -214,6 +214,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
 
     std::vector<MasterPageItem> master_pages;
     for (const auto& section : doc.sections) {
+        ctx.outline_numbering_id = section.section_def.outline_numbering_id;
         for (const auto& mp : section.section_def.master_pages) {
             MasterPageItem item{fmt::format("masterpage{}", master_pages.size()), {}};
             item.href = fmt::format("Contents/{}.xml", item.id);

@@ -190,6 +190,7 @@ std::expected<std::string, SerializeError> write_section_xml(const model::Sectio
     const model::SectionDef& def = section.section_def;
     const model::PageDef& pd = def.page_def;
     ctx.text_width = section_text_width(pd);
+    ctx.outline_numbering_id = def.outline_numbering_id;
     ctx.current_section = index;
     ctx.open_track_change.reset();
 

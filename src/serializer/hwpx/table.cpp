@@ -80,7 +80,7 @@ std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, 
     const uint32_t w = std::min<uint32_t>(text_width, std::numeric_limits<int32_t>::max());
     static const text::ResolvedStyleSet kNoStyles;
     text::reflow_paragraph(copy, double(w) * dpi / 7200.0, ctx.resolved_styles ? *ctx.resolved_styles : kNoStyles,
-                           dpi);
+                           dpi, ctx.outline_numbering_id);
     if (!copy.line_segs.empty()) return std::move(copy.line_segs);
     model::LineSeg seg;
     seg.line_height = 1000;

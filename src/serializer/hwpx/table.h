@@ -25,7 +25,8 @@ XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell,
                                                          HwpxWriteContext& ctx);
 
 // Line segments for a cell paragraph that has none: the paragraph reflowed
-// at `text_width` (HWPUNIT), or one default line.
+// at `text_width` (HWPUNIT), an outline paragraph keeping the room of its
+// head in the context's outline numbering, or one default line.
 std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, uint32_t text_width,
                                                HwpxWriteContext& ctx);
 
