@@ -237,6 +237,31 @@ bool block_table_extent(const model::HwpTable& t) {
     return !t.common.treat_as_char && t.common.text_wrap == model::TextWrap::TopAndBottom && t.common.height != 0 &&
            t.raw_ctrl_data.empty() && t.common.vert_rel_to == model::VertRelTo::Para;
 }
+// A paragraph without text whose line holds nothing but its block tables:
+// the controls besides them take no room in a line.
+bool holds_only_block_tables(const HwpParagraph& p) {
+    if (!p.text.empty()) return false;
+    using K = model::ControlKind;
+    bool table = false;
+    for (const model::Control& c : p.controls) {
+        switch (c.kind()) {
+            case K::Table:
+                if (!block_table_extent(*c.table())) return false;
+                table = true;
+                break;
+            case K::SectionDef:
+            case K::ColumnDef:
+            case K::PageNumberPos:
+            case K::NewNumber:
+            case K::PageHide:
+            case K::Bookmark:
+            case K::Header:
+            case K::Footer: break;
+            default: return false;
+        }
+    }
+    return table;
+}
 bool block_picture_extent(const model::Picture& p) {
     return !p.common.treat_as_char && p.common.text_wrap == model::TextWrap::TopAndBottom && p.common.height != 0 &&
            p.common.vert_rel_to == model::VertRelTo::Para;
@@ -340,7 +365,12 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
                 table_extent = std::max<int64_t>(table_extent, int64_t(t->common.height) + t->common.vertical_offset +
                                                                    t->outer_margin[2] + t->outer_margin[3]);
-        g += table_extent;
+        // A paragraph holding nothing but the table keeps its one line at
+        // the table's top, as wide as nothing (the line the table takes),
+        // and the next paragraph starts below the table.
+        const int64_t top = g;
+        const bool bare_table = table_extent > 0 && holds_only_block_tables(p);
+        if (!bare_table) g += table_extent;
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             model::LineSeg& s = p.line_segs[k];
@@ -349,7 +379,9 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
+            if (bare_table) s.segment_width = 0;
         }
+        if (bare_table && g >= top) g = std::max(g, top + table_extent);
         for (const model::Control& c : p.controls)
             if (const auto extent = object_extent_below(c); extent && advance < *extent) g += *extent - advance;
     }

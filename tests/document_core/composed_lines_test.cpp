@@ -1,0 +1,117 @@
+// Lines that drel composes for a file that stores none: they stand where the
+// stored layouts of real documents put them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
+#include "support/hwpx_package.h"
+
+namespace drel::core {
+namespace {
+
+using layout::RenderNode;
+using layout::RenderNodeKind;
+
+std::vector<uint8_t> package(const std::string& body, const std::string& char_props = "") {
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\"/>" +
+        char_props +
+        "</hh:charProperties><hh:paraProperties itemCnt=\"1\">"
+        "<hh:paraPr id=\"0\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "</hh:paraProperties></hh:refList></hh:head>";
+    const std::string section =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" "
+        "xmlns:hc=\"urn:c\">" +
+        body + "</hs:sec>";
+    return drel::testing::one_section_hwpx(header, section);
+}
+
+const std::string kSection =
+    "<hp:secPr><hp:pagePr width=\"59528\" height=\"84188\"><hp:margin left=\"8504\" right=\"8504\" "
+    "top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" gutter=\"0\"/></hp:pagePr></hp:secPr>";
+
+// A table of one cell 6000 high, set top-and-bottom from its paragraph.
+std::string block_table() {
+    return "<hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\">"
+           "<hp:sz width=\"8000\" height=\"6000\"/>"
+           "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" "
+           "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+           "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+           "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+           "<hp:tr><hp:tc><hp:subList><hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>cell</hp:t></hp:run>"
+           "</hp:p></hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/><hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/>"
+           "<hp:cellSz width=\"8000\" height=\"6000\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" "
+           "bottom=\"0\"/></hp:tc></hp:tr></hp:tbl>";
+}
+
+std::string para(const std::string& inner) {
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+}
+
+// The text lines of the body (not those in tables) and the tables.
+void collect(const RenderNode& n, std::vector<layout::BoundingBox>& lines, std::vector<layout::BoundingBox>& tables) {
+    if (n.is(RenderNodeKind::Table)) {
+        tables.push_back(n.bbox);
+        return;
+    }
+    if (n.is(RenderNodeKind::TextLine)) lines.push_back(n.bbox);
+    for (const RenderNode& c : n.children) collect(c, lines, tables);
+}
+
+TEST(ComposedLines, AParagraphHoldingOnlyATableEndsAtTheTablesFoot) {
+    // The stored layouts give such a paragraph one line as wide as nothing at
+    // the table's top (the line the table takes) and start the next
+    // paragraph right below the table; a paragraph with text has its text
+    // below the table.
+    struct Case {
+        const char* host_text;
+        bool line_below;
+    };
+    for (const Case c : {Case{"", false}, Case{"<hp:t>text</hp:t>", true}}) {
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + para(block_table() + c.host_text) +
+                                 para("<hp:t>After</hp:t>");
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 3u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& host = paras[1].line_segs[0];
+        const model::LineSeg& first = paras[0].line_segs.at(0);
+        const int32_t host_top = first.vertical_pos + first.line_height + first.line_spacing;
+        const int32_t after = paras[2].line_segs.at(0).vertical_pos;
+        if (c.line_below) {
+            EXPECT_EQ(host.vertical_pos, host_top + 6000);
+            EXPECT_GT(host.segment_width, 0);
+            EXPECT_EQ(after, host.vertical_pos + host.line_height + host.line_spacing);
+        } else {
+            EXPECT_EQ(host.vertical_pos, host_top);
+            EXPECT_EQ(host.segment_width, 0);
+            EXPECT_EQ(after, host_top + 6000);
+        }
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree);
+        std::vector<layout::BoundingBox> lines, tables;
+        collect(tree->root, lines, tables);
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_FALSE(lines.empty());
+        const double foot = tables[0].y + tables[0].height;
+        const double last = lines.back().y;
+        const double line_px = 1600.0 * 96.0 / 7200.0;
+        if (c.line_below)
+            EXPECT_NEAR(last, foot + line_px, 1.0) << "with text";
+        else
+            EXPECT_NEAR(last, foot, 1.0) << "without text";
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
