@@ -438,11 +438,17 @@ void fit_lines_to_inline_equations(HwpParagraph& p) {
         const uint16_t v = uint16_t(eq->baseline);
         int32_t b = 0;
         if (v >= 1 && v <= 100)
-            b = int32_t(std::min<int64_t>(int64_t(h) * v / 100, INT32_MAX));
+            b = base::round_i32(double(h) * v / 100.0);
         else if (v >= 101 && v <= 32767)
             b = v;
         model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
-        if (single) {
+        if (p.line_segs_reflowed && b > 0 && s.line_height <= h) {
+            // A line composed here that the equation sets: its base stands
+            // where the equation's does.
+            s.line_height = h;
+            s.text_height = std::max(s.text_height, h);
+            s.baseline_distance = b;
+        } else if (single) {
             s.line_height = std::max(s.line_height, h);
             s.text_height = std::max(s.text_height, s.line_height);
             s.baseline_distance = std::max(s.baseline_distance, std::max(int32_t(double(s.line_height) * 0.85), b));

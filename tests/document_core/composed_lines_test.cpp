@@ -113,5 +113,40 @@ TEST(ComposedLines, AParagraphHoldingOnlyATableEndsAtTheTablesFoot) {
     }
 }
 
+std::string equation(int height, int base_line) {
+    return fmt::format(
+        "<hp:equation id=\"1\" zOrder=\"0\" numberingType=\"EQUATION\" textWrap=\"TOP_AND_BOTTOM\" "
+        "baseLine=\"{1}\" baseUnit=\"1000\" font=\"HYhwpEQ\"><hp:script>y = x over 2</hp:script>"
+        "<hp:sz width=\"4000\" widthRelTo=\"ABSOLUTE\" height=\"{0}\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"1\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"PARA\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:equation>",
+        height, base_line);
+}
+
+TEST(ComposedLines, AnEquationSetsTheBaseOfTheLineItRaises) {
+    // The base of a line as tall as its equation stands where the
+    // equation's own base does (its share of the height, rounded), with
+    // text before it or without.
+    struct Case {
+        const char* text;
+        int height;
+        int base_line;
+        int32_t baseline;
+    };
+    for (const Case c : {Case{"<hp:t>formula: </hp:t>", 2588, 71, 1837}, Case{"<hp:t>x </hp:t>", 2016, 68, 1371},
+                         Case{"", 3013, 89, 2682}, Case{"", 2016, 68, 1371}}) {
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + para(c.text + equation(c.height, c.base_line));
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& s = paras[1].line_segs[0];
+        EXPECT_EQ(s.line_height, c.height) << c.text << c.base_line;
+        EXPECT_EQ(s.baseline_distance, c.baseline) << c.text << c.base_line;
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -779,12 +779,16 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         if (!common) continue;
         int64_t t = 0;
         int64_t hanging = -1;  // a caption below the object hangs below the line's base
+        int32_t base_percent = 85;  // how far down the object the line's base stands
         using K = model::ControlKind;
         if (c.kind() == K::Table) {
             const auto& tm = c.table()->outer_margin;
             t = int64_t{common->height} + std::max<int64_t>(tm[2], 0) + std::max<int64_t>(tm[3], 0);
         } else if (c.kind() == K::Equation) {
-            t = base::to_i32(equation_height_px(*c.get_if<K::Equation>(), dpi) * 7200.0 / dpi);
+            const model::Equation& eq = *c.get_if<K::Equation>();
+            t = base::to_i32(equation_height_px(eq, dpi) * 7200.0 / dpi);
+            // An equation sets the line's base where its own stands.
+            if (eq.baseline >= 1 && eq.baseline <= 100) base_percent = eq.baseline;
         } else {
             const auto top = static_cast<int16_t>(common->margins[2]);
             const auto bottom = static_cast<int16_t>(common->margins[3]);
@@ -826,7 +830,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             // The object stands on the line's base, its caption above it or
             // hanging below it.
             target->baseline_distance = hanging >= 0 ? base::to_i32(std::max<int64_t>(t - hanging, 0))
-                                                     : base::to_i32(ti * 0.85);
+                                                     : base::round_i32(double(ti) * base_percent / 100.0);
             if (rule.spacing_type == 1 || rule.spacing_type == 3)
                 target->line_spacing = rule.spacing_above(ti);
         }
