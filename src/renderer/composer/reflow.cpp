@@ -740,10 +740,12 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
-    // effect after the last character.
-    if (!lines.empty() && !chars.empty()) {
+    // effect after the last character, or after the last control of a
+    // paragraph without text.
+    if (!lines.empty() && (!chars.empty() || code_units)) {
         const size_t last = std::min(offsets.size(), chars.size());
-        const uint64_t end = last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
+        uint64_t end = last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
+        if (chars.empty()) end = code_units->empty() ? 0 : uint64_t{code_units->back()} + 8;
         const uint32_t id = char_shape_at(shapes, end);
         if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
             lines.back().font = std::max(lines.back().font, styles.char_styles[id].font_size);
