@@ -173,5 +173,35 @@ TEST(ComposedLines, TheEndMarkOfAParagraphWithoutTextSizesItsLine) {
     }
 }
 
+TEST(ComposedLines, ARubyOverItsMainTextRaisesTheLinesText) {
+    // Ruby text over its main text: the line's text height and base grow by
+    // the ruby's size (the main text's at its ratio, half for none), the
+    // spacing in percent follows the taller text; the tallest ruby of the
+    // line counts, and one set below its main text raises nothing.
+    struct Case {
+        std::string rubies;
+        int32_t raise;
+    };
+    const auto ruby = [](const char* pos, int ratio) {
+        return fmt::format("<hp:dutmal posType=\"{}\" szRatio=\"{}\" option=\"0\" styleIDRef=\"0\" align=\"LEFT\">"
+                           "<hp:mainText>ABC</hp:mainText><hp:subText>1234</hp:subText></hp:dutmal>",
+                           pos, ratio);
+    };
+    for (const Case& c : {Case{ruby("TOP", 0), 500}, Case{ruby("TOP", 60), 600}, Case{ruby("BOTTOM", 0), 0},
+                          Case{ruby("TOP", 0) + "<hp:t>and</hp:t>" + ruby("TOP", 70) + ruby("BOTTOM", 90), 700}}) {
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + para("<hp:t>x</hp:t>" + c.rubies);
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& s = paras[1].line_segs[0];
+        EXPECT_EQ(s.line_height, 1000) << c.rubies;
+        EXPECT_EQ(s.text_height, 1000 + c.raise) << c.rubies;
+        EXPECT_EQ(s.baseline_distance, 850 + c.raise) << c.rubies;
+        EXPECT_EQ(s.line_spacing, (1000 + c.raise) * 6 / 10) << c.rubies;
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

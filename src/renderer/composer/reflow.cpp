@@ -774,6 +774,20 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         segs.push_back(seg);
     }
 
+    // Where control k stands (in UTF-16 units) and the line holding it.
+    const auto control_pos = [&](size_t k) -> uint64_t {
+        if (code_units && k < code_units->size()) return (*code_units)[k];
+        const size_t index = k < char_indices.size() ? char_indices[k] : 0;
+        if (index < offsets.size()) return offsets[index];
+        return (offsets.empty() ? 0 : offsets.back()) + (chars.empty() ? 0 : base::utf16_units(chars.back()));
+    };
+    const auto line_at = [&](uint64_t pos) {
+        model::LineSeg* target = nullptr;
+        for (auto& seg : segs)
+            if (seg.text_start <= pos) target = &seg;
+        return target;
+    };
+
     // Inline objects raise their line.
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
@@ -812,19 +826,8 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
                 }
             }
         }
-        uint64_t pos;
-        if (code_units && k < code_units->size()) {
-            pos = (*code_units)[k];
-        } else {
-            const size_t index = k < char_indices.size() ? char_indices[k] : 0;
-            if (index < offsets.size())
-                pos = offsets[index];
-            else
-                pos = (offsets.empty() ? 0 : offsets.back()) + (chars.empty() ? 0 : base::utf16_units(chars.back()));
-        }
-        model::LineSeg* target = nullptr;
-        for (auto& seg : segs)
-            if (seg.text_start <= pos) target = &seg;
+        const uint64_t pos = control_pos(k);
+        model::LineSeg* target = line_at(pos);
         if (!target) continue;
         const int32_t ti = static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
         if (target->line_height < ti) {
@@ -836,6 +839,34 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             if (rule.spacing_type == 1 || rule.spacing_type == 3)
                 target->line_spacing = rule.spacing_above(ti);
         }
+    }
+
+    // A ruby text set over its main text raises the line's text by the
+    // ruby's size (the main text's, at the ruby's ratio, half by default):
+    // the text height and the base grow by the tallest ruby of the line, and
+    // a spacing in percent follows the taller text.
+    std::vector<int32_t> ruby_raise(segs.size(), 0);
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Dutmal* dm = p.controls[k].get_if<model::ControlKind::Dutmal>();
+        if (!dm || dm->position_bottom || dm->sub_text.empty()) continue;
+        const uint64_t pos = control_pos(k);
+        model::LineSeg* target = line_at(pos);
+        if (!target) continue;
+        const uint32_t id = char_shape_at(shapes, pos);
+        const double size = id < styles.char_styles.size() && styles.char_styles[id].font_size > 0
+                                ? styles.char_styles[id].font_size
+                                : base_size;
+        const uint32_t ratio = dm->size_ratio & 0xFFu;
+        const int32_t raise = base::round_i32(size * 7200.0 / dpi * (ratio == 0 ? 50.0 : double(ratio)) / 100.0);
+        int32_t& r = ruby_raise[size_t(target - segs.data())];
+        r = std::max(r, raise);
+    }
+    for (size_t li = 0; li < segs.size(); ++li) {
+        if (ruby_raise[li] <= 0) continue;
+        model::LineSeg& seg = segs[li];
+        seg.text_height = sat_add(std::max(seg.text_height, seg.line_height), ruby_raise[li]);
+        seg.baseline_distance = sat_add(seg.baseline_distance, ruby_raise[li]);
+        if (rule.spacing_type == 0) seg.line_spacing = base::to_i32(seg.text_height * (rule.spacing - 100.0) / 100.0);
     }
 
     // Vertical positions.
