@@ -203,5 +203,46 @@ TEST(ComposedLines, ARubyOverItsMainTextRaisesTheLinesText) {
     }
 }
 
+TEST(ComposedLines, AnObjectSetDownFromThePaperNarrowsTheLinesOfItsLinesPage) {
+    // A paragraph running over two pages holds a picture set square 4000
+    // below the top of the paper; its control stands in the text of the
+    // second page (or the first). The pages set the picture on the page of
+    // that line, and the lines beside it are narrowed there, not on the page
+    // the paragraph starts on.
+    const std::string sec =
+        "<hp:secPr><hp:pagePr width=\"59528\" height=\"30000\"><hp:margin left=\"8504\" right=\"8504\" "
+        "top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" gutter=\"0\"/></hp:pagePr></hp:secPr>";
+    const std::string pic =
+        "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"SQUARE\" textFlow=\"BOTH_SIDES\">"
+        "<hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"20000\" height=\"3000\"/>"
+        "<hp:curSz width=\"20000\" height=\"3000\"/>"
+        "<hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"20000\" y=\"0\"/><hc:pt2 x=\"20000\" y=\"3000\"/>"
+        "<hc:pt3 x=\"0\" y=\"3000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+        "<hp:sz width=\"20000\" widthRelTo=\"ABSOLUTE\" height=\"3000\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PAPER\" horzRelTo=\"PAPER\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"13920\" horzOffset=\"8504\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:pic>";
+    std::string words;
+    for (int k = 0; k < 100; ++k) words += "\uAC00\uB098\uB2E4\uB77C ";
+    for (const size_t pic_page : {size_t{1}, size_t{0}}) {
+        const std::string before = pic_page == 1 ? words : "";
+        const std::string body =
+            para(sec + "<hp:t>" + before + "</hp:t>" + pic + "<hp:t>" + words + words + "</hp:t>");
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        ASSERT_GE(page_count(*core), 2u);
+        for (uint32_t page = 0; page < 2; ++page) {
+            auto tree = build_page_tree(*core, page, false);
+            ASSERT_TRUE(tree);
+            const bool has_picture = !layout::find_render_nodes(tree->root, RenderNodeKind::Image).empty();
+            size_t narrow = 0;
+            for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine))
+                if (n->bbox.width < 400.0) ++narrow;  // the column is 567 px wide, the picture 267
+            EXPECT_EQ(has_picture, page == pic_page) << "page " << page << " picture on " << pic_page;
+            EXPECT_EQ(narrow > 0, page == pic_page) << "page " << page << " picture on " << pic_page;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
