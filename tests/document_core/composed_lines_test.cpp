@@ -148,18 +148,20 @@ TEST(ComposedLines, AnEquationSetsTheBaseOfTheLineItRaises) {
     }
 }
 
-TEST(ComposedLines, TheEndMarkOfAParagraphWithoutTextSizesItsLine) {
-    // A paragraph holding only an object, its end mark in a larger size
-    // than the object's character: the line's spacing is the larger size's,
-    // as with text.
+TEST(ComposedLines, TheCharactersOfAParagraphWithoutTextSizeItsLine) {
+    // A paragraph holding only an object: its line is sized by the largest
+    // of the char shapes of its controls and of its end mark, as with text
+    // (a spacing of 60 % of that size).
     const std::string big = "<hh:charPr id=\"1\" height=\"1600\"/>";
     struct Case {
+        const char* object_shape;
         const char* end_mark;
-        int32_t spacing;  // 60 % of the size
+        int32_t spacing;
     };
-    for (const Case c : {Case{"", 600}, Case{"<hp:run charPrIDRef=\"1\"><hp:t/></hp:run>", 960}}) {
-        const std::string host = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + equation(2000, 80) +
-                                 "</hp:run>" + c.end_mark + "</hp:p>";
+    for (const Case c : {Case{"0", "", 600}, Case{"0", "<hp:run charPrIDRef=\"1\"><hp:t/></hp:run>", 960},
+                         Case{"1", "<hp:run charPrIDRef=\"0\"><hp:t/></hp:run>", 960}}) {
+        const std::string host = std::string("<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"") + c.object_shape +
+                                 "\">" + equation(2000, 80) + "</hp:run>" + c.end_mark + "</hp:p>";
         const std::string body = para(kSection + "<hp:t>First</hp:t>") + host + para("<hp:t>After</hp:t>");
         auto core = load_document(package(body, big));
         ASSERT_TRUE(core.has_value());
@@ -167,9 +169,10 @@ TEST(ComposedLines, TheEndMarkOfAParagraphWithoutTextSizesItsLine) {
         ASSERT_EQ(paras.size(), 3u);
         ASSERT_EQ(paras[1].line_segs.size(), 1u);
         const model::LineSeg& s = paras[1].line_segs[0];
-        EXPECT_EQ(s.line_height, 2000) << c.end_mark;
-        EXPECT_EQ(s.line_spacing, c.spacing) << c.end_mark;
-        EXPECT_EQ(paras[2].line_segs.at(0).vertical_pos, s.vertical_pos + s.line_height + c.spacing) << c.end_mark;
+        EXPECT_EQ(s.line_height, 2000) << c.object_shape << c.end_mark;
+        EXPECT_EQ(s.line_spacing, c.spacing) << c.object_shape << c.end_mark;
+        EXPECT_EQ(paras[2].line_segs.at(0).vertical_pos, s.vertical_pos + s.line_height + c.spacing)
+            << c.object_shape << c.end_mark;
     }
 }
 

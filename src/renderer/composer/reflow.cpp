@@ -741,14 +741,20 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
     // effect after the last character, or after the last control of a
-    // paragraph without text.
-    if (!lines.empty() && (!chars.empty() || code_units)) {
-        const size_t last = std::min(offsets.size(), chars.size());
-        uint64_t end = last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
-        if (chars.empty()) end = code_units->empty() ? 0 : uint64_t{code_units->back()} + 8;
-        const uint32_t id = char_shape_at(shapes, end);
+    // paragraph without text, whose line the char shapes of its controls
+    // size too.
+    const auto take_size = [&](LineEntry& line, uint64_t at) {
+        const uint32_t id = char_shape_at(shapes, at);
         if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
-            lines.back().font = std::max(lines.back().font, styles.char_styles[id].font_size);
+            line.font = std::max(line.font, styles.char_styles[id].font_size);
+    };
+    if (!lines.empty() && !chars.empty()) {
+        const size_t last = std::min(offsets.size(), chars.size());
+        take_size(lines.back(),
+                  last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]));
+    } else if (lines.size() == 1 && code_units && !code_units->empty()) {
+        for (uint32_t at : *code_units) take_size(lines.back(), at);
+        take_size(lines.back(), uint64_t{code_units->back()} + 8);
     }
 
     // Segments.
