@@ -38,18 +38,20 @@ const std::string kSection =
     "<hp:secPr><hp:pagePr width=\"59528\" height=\"84188\"><hp:margin left=\"8504\" right=\"8504\" "
     "top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" gutter=\"0\"/></hp:pagePr></hp:secPr>";
 
-// A table of one cell 6000 high, set top-and-bottom from its paragraph.
-std::string block_table() {
+// A table of one cell 6000 high, set top-and-bottom from its paragraph;
+// `cell` is the cell's list.
+std::string block_table(const std::string& cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>cell</hp:t>"
+                                                  "</hp:run></hp:p>",
+                        int width = 8000, int height = 6000) {
     return "<hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\">"
-           "<hp:sz width=\"8000\" height=\"6000\"/>"
+           "<hp:sz width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"/>"
            "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" "
            "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
            "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
            "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
-           "<hp:tr><hp:tc><hp:subList><hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>cell</hp:t></hp:run>"
-           "</hp:p></hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/><hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/>"
-           "<hp:cellSz width=\"8000\" height=\"6000\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" "
-           "bottom=\"0\"/></hp:tc></hp:tr></hp:tbl>";
+           "<hp:tr><hp:tc><hp:subList>" + cell + "</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/>"
+           "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc></hp:tr></hp:tbl>";
 }
 
 std::string para(const std::string& inner) {
@@ -111,6 +113,37 @@ TEST(ComposedLines, AParagraphHoldingOnlyATableEndsAtTheTablesFoot) {
         else
             EXPECT_NEAR(last, foot, 1.0) << "without text";
     }
+}
+
+TEST(ComposedLines, AParagraphHoldingOnlyATableEndsAtTheTablesFootInACell) {
+    // The same in a cell: the cell's paragraph after one that holds only a
+    // table 3000 high starts at the table's foot, and is drawn there.
+    const std::string inner = block_table(para("<hp:t>in</hp:t>"), 6000, 3000);
+    const std::string cell = para(inner) + para("<hp:t>after</hp:t>");
+    const std::string body = para(kSection + "<hp:t>First</hp:t>") + para(block_table(cell, 20000, 9000));
+    auto core = load_document(package(body));
+    ASSERT_TRUE(core.has_value());
+    const auto& paras = core->document.sections.at(0).paragraphs;
+    ASSERT_EQ(paras.size(), 2u);
+    const model::HwpTable* outer = paras[1].controls[0].table();
+    ASSERT_TRUE(outer);
+    const auto& list = outer->cells.at(0).paragraphs;
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list[0].line_segs.size(), 1u);
+    EXPECT_EQ(list[0].line_segs[0].segment_width, 0);
+    EXPECT_EQ(list[1].line_segs.at(0).vertical_pos, list[0].line_segs[0].vertical_pos + 3000);
+
+    auto tree = build_page_tree(*core, 0, false);
+    ASSERT_TRUE(tree);
+    const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 2u);
+    const layout::BoundingBox* inner_box = &tables[0]->bbox;
+    for (const auto* t : tables)
+        if (t->bbox.height < inner_box->height) inner_box = &t->bbox;
+    double after_y = -1.0;
+    for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine))
+        if (n->bbox.y > after_y && n->bbox.y >= inner_box->y + inner_box->height - 1.0) after_y = n->bbox.y;
+    EXPECT_NEAR(after_y, inner_box->y + inner_box->height, 1.0);
 }
 
 std::string equation(int height, int base_line) {
