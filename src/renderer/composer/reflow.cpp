@@ -114,15 +114,22 @@ struct SegmentRule {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t{fixed_value()} - h, 0, INT32_MAX));
     }
 
+    // Spacing in percent of a line whose text is h high: counted in steps of
+    // 4 HWPUNIT, the height's whole steps times the share beyond 100 %,
+    // rounded to the nearest step, as the stored layouts hold it.
+    int32_t percent_spacing(int32_t h) const {
+        return base::saturating_cast<int32_t>(4.0 * std::round(double(h / 4) * (spacing - 100.0) / 100.0));
+    }
+
     model::LineSeg make(double size) const {
         model::LineSeg seg;
         const int32_t h = base::round_i32(size * 7200.0 / dpi);
         seg.line_height = seg.text_height = h;
-        seg.baseline_distance = base::to_i32(h * 0.85);
+        seg.baseline_distance = base::round_i32(h * 0.85);
         // Percent below 100 and a fixed pitch below the line's height close
         // the lines up: their spacing is negative, as the stored layouts keep it.
         switch (spacing_type) {
-            case 0: seg.line_spacing = base::to_i32(h * (spacing - 100.0) / 100.0); break;
+            case 0: seg.line_spacing = percent_spacing(h); break;
             case 1: seg.line_spacing = sat_add(fixed_value(), -int64_t{h}); break;
             case 2: seg.line_spacing = fixed_value(); break;
             default: seg.line_spacing = spacing_above(h); break;
@@ -872,7 +879,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         model::LineSeg& seg = segs[li];
         seg.text_height = sat_add(std::max(seg.text_height, seg.line_height), ruby_raise[li]);
         seg.baseline_distance = sat_add(seg.baseline_distance, ruby_raise[li]);
-        if (rule.spacing_type == 0) seg.line_spacing = base::to_i32(seg.text_height * (rule.spacing - 100.0) / 100.0);
+        if (rule.spacing_type == 0) seg.line_spacing = rule.percent_spacing(seg.text_height);
     }
 
     // Vertical positions.
