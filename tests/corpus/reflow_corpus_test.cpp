@@ -272,7 +272,9 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
 // Every document with all its stored line segments cleared (the body's,
 // and those of cells, text boxes, captions, headers, footers and notes), so
 // that drel composes every line, loaded again: the files whose page count
-// stays that of the stored layout, and those whose count changes.
+// stays that of the stored layout, and those whose count changes. Each
+// paragraph keeps the one flat segment (no place, no height) that a reader
+// gives a paragraph whose file stores no lines.
 TEST(ReflowCorpus, PagesKeptWithEveryStoredLineCleared) {
     DREL_REQUIRE_CORPUS();
     size_t kept_files = 0, files = 0;
@@ -288,7 +290,11 @@ TEST(ReflowCorpus, PagesKeptWithEveryStoredLineCleared) {
             auto parsed = parser::parse_document(bytes);
             if (!parsed) continue;
             model::HwpDocument cleared = *parsed;
-            model::for_each_document_paragraph(cleared, [](model::HwpParagraph& p) { p.line_segs.clear(); });
+            model::for_each_document_paragraph(cleared, [](model::HwpParagraph& p) {
+                model::LineSeg flat;
+                flat.tag = 0x60000;
+                p.line_segs = {flat};
+            });
             const auto format = core::sniff_source_format(bytes);
             auto stored = core::load_model(std::move(*parsed), format);
             auto composed = core::load_model(std::move(cleared), format);
@@ -305,7 +311,7 @@ TEST(ReflowCorpus, PagesKeptWithEveryStoredLineCleared) {
     for (const auto& c : changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(files, 0u);
     // The count reached so far; it may rise, never fall.
-    EXPECT_GE(kept_files, 67u);
+    EXPECT_GE(kept_files, 71u);
 }
 
 bool hangul_syllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }

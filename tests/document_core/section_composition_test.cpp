@@ -257,6 +257,31 @@ TEST(ComposeSections, BlockTableStandsAboveTheLinesOfItsParagraph) {
     EXPECT_EQ(out[2].line_segs[0].vertical_pos, host.vertical_pos + host.text_height + host.line_spacing);
 }
 
+TEST(ComposeSections, AParagraphHoldingOnlyABlockTableEndsAtItsFootWhateverFileItCameFrom) {
+    // A table read from a binary file keeps its control's bytes; its empty
+    // paragraph is composed as that of a table from any other file: the
+    // paragraph's line is the one the table takes, as wide as nothing at the
+    // table's top, and the next paragraph starts at the table's foot.
+    for (const bool from_binary : {false, true}) {
+        model::HwpTable t = block_table({1});
+        t.common.height = 3000;
+        if (from_binary) t.raw_ctrl_data.assign(46, 0);
+        model::HwpParagraph host;
+        host.char_count = 9;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        std::vector<model::HwpParagraph> paras{text_para(0, 0, "word"), std::move(host), text_para(0, 0, "word")};
+        std::vector<model::Section> secs{one_section(std::move(paras))};
+        compose_sections(secs, styles(), kDpi);
+        const auto& out = secs[0].paragraphs;
+        for (const auto& p : out) ASSERT_EQ(p.line_segs.size(), 1u) << from_binary;
+        const model::LineSeg& first = out[0].line_segs[0];
+        const int32_t top = first.vertical_pos + first.line_height + first.line_spacing;
+        EXPECT_EQ(out[1].line_segs[0].vertical_pos, top) << from_binary;
+        EXPECT_EQ(out[1].line_segs[0].segment_width, 0) << from_binary;
+        EXPECT_EQ(out[2].line_segs[0].vertical_pos, top + 3000) << from_binary;
+    }
+}
+
 // A list in a cell or box whose paragraphs lost their lines (the HWP 5 export
 // clears them): the composed ones follow the paragraph before them, with its
 // spacing after and their own spacing before, as stored lists stack; the
