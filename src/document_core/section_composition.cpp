@@ -140,12 +140,16 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
 
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
 
+bool holds_only_block_tables(const HwpParagraph& p);
+int64_t block_tables_extent(const HwpParagraph& p);
+
 // Paragraphs of a list composed without a stored place follow the
 // paragraph before them: its last line's end, its spacing after and their
 // own spacing before, as the stored layouts stack them (the list's first
-// paragraph stands its spacing before below the list's top). The stored
-// paragraphs after them move along, up to a stored restart (the list's
-// next column).
+// paragraph stands its spacing before below the list's top); one holding
+// nothing but block tables ends at their foot, its one line as wide as
+// nothing at their top. The stored paragraphs after them move along, up to
+// a stored restart (the list's next column).
 void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vector<bool>& placeless,
                                const text::ResolvedStyleSet& styles, double dpi) {
     const auto spacing = [&](const HwpParagraph& p, bool after) {
@@ -174,6 +178,10 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
         stored_end = placeless[i] ? stored_end : stored_last;
         const auto& last = p.line_segs.back();
         end = int64_t{last.vertical_pos} + last.line_height + last.line_spacing;
+        if (const int64_t extent = block_tables_extent(p); placeless[i] && extent > 0 && holds_only_block_tables(p)) {
+            for (auto& seg : p.line_segs) seg.segment_width = 0;
+            end = std::max(end, int64_t{p.line_segs.front().vertical_pos} + extent);
+        }
         prev = &p;
     }
 }
@@ -227,7 +235,7 @@ void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, 
 }
 
 bool table_needs_repair(const model::HwpTable& t) {
-    if (t.common.height == 0 || !t.raw_ctrl_data.empty()) return false;
+    if (t.common.height == 0) return false;
     return t.common.treat_as_char || t.common.text_wrap == model::TextWrap::TopAndBottom;
 }
 // Block objects whose extent the lines after their paragraph stack below:
@@ -235,7 +243,46 @@ bool table_needs_repair(const model::HwpTable& t) {
 // where its offset puts it on that page, not that far below its paragraph.
 bool block_table_extent(const model::HwpTable& t) {
     return !t.common.treat_as_char && t.common.text_wrap == model::TextWrap::TopAndBottom && t.common.height != 0 &&
-           t.raw_ctrl_data.empty() && t.common.vert_rel_to == model::VertRelTo::Para;
+           t.common.vert_rel_to == model::VertRelTo::Para;
+}
+// A paragraph without text whose line holds nothing but its block tables:
+// the controls besides them take no room in a line.
+bool holds_only_block_tables(const HwpParagraph& p) {
+    if (!p.text.empty()) return false;
+    using K = model::ControlKind;
+    bool table = false;
+    for (const model::Control& c : p.controls) {
+        switch (c.kind()) {
+            case K::Table: {
+                const model::CommonObjAttr& cm = c.table()->common;
+                if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+                    cm.vert_rel_to != model::VertRelTo::Para || cm.height == 0)
+                    return false;
+                table = true;
+                break;
+            }
+            case K::SectionDef:
+            case K::ColumnDef:
+            case K::PageNumberPos:
+            case K::NewNumber:
+            case K::PageHide:
+            case K::Bookmark:
+            case K::Header:
+            case K::Footer: break;
+            default: return false;
+        }
+    }
+    return table;
+}
+// How far below its paragraph's top the paragraph's block tables reach,
+// with their offsets and outer margins.
+int64_t block_tables_extent(const HwpParagraph& p) {
+    int64_t extent = 0;
+    for (const model::Control& c : p.controls)
+        if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
+            extent = std::max<int64_t>(extent, int64_t(t->common.height) + t->common.vertical_offset +
+                                                   t->outer_margin[2] + t->outer_margin[3]);
+    return extent;
 }
 bool block_picture_extent(const model::Picture& p) {
     return !p.common.treat_as_char && p.common.text_wrap == model::TextWrap::TopAndBottom && p.common.height != 0 &&
@@ -335,12 +382,13 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         if (!flags.empty() && flags[0]) g = 0;
         // A block table stands at its paragraph's top and the paragraph's
         // lines below it, as pages lay it out.
-        int64_t table_extent = 0;
-        for (const model::Control& c : p.controls)
-            if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
-                table_extent = std::max<int64_t>(table_extent, int64_t(t->common.height) + t->common.vertical_offset +
-                                                                   t->outer_margin[2] + t->outer_margin[3]);
-        g += table_extent;
+        const int64_t table_extent = block_tables_extent(p);
+        // A paragraph holding nothing but the table keeps its one line at
+        // the table's top, as wide as nothing (the line the table takes),
+        // and the next paragraph starts below the table.
+        const int64_t top = g;
+        const bool bare_table = table_extent > 0 && holds_only_block_tables(p);
+        if (!bare_table) g += table_extent;
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             model::LineSeg& s = p.line_segs[k];
@@ -349,7 +397,9 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
+            if (bare_table) s.segment_width = 0;
         }
+        if (bare_table && g >= top) g = std::max(g, top + table_extent);
         for (const model::Control& c : p.controls)
             if (const auto extent = object_extent_below(c); extent && advance < *extent) g += *extent - advance;
     }
@@ -406,14 +456,24 @@ void fit_lines_to_inline_equations(HwpParagraph& p) {
         const uint16_t v = uint16_t(eq->baseline);
         int32_t b = 0;
         if (v >= 1 && v <= 100)
-            b = int32_t(std::min<int64_t>(int64_t(h) * v / 100, INT32_MAX));
+            b = base::round_i32(double(h) * v / 100.0);
         else if (v >= 101 && v <= 32767)
             b = v;
         model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
-        if (single) {
+        if (p.line_segs_reflowed && b > 0 && s.line_height <= h) {
+            // A line composed here that the equation sets: its base stands
+            // where the equation's does.
+            s.line_height = h;
+            s.text_height = std::max(s.text_height, h);
+            s.baseline_distance = b;
+        } else if (single) {
+            // A line already as tall as the equation keeps its base.
+            const bool holds = s.line_height >= h && s.baseline_distance > 0;
             s.line_height = std::max(s.line_height, h);
             s.text_height = std::max(s.text_height, s.line_height);
-            s.baseline_distance = std::max(s.baseline_distance, std::max(int32_t(double(s.line_height) * 0.85), b));
+            if (!holds)
+                s.baseline_distance =
+                    std::max(s.baseline_distance, std::max(int32_t(double(s.line_height) * 0.85), b));
         } else if (s.line_height < h) {
             s.line_height = h;
             s.text_height = std::max(s.text_height, h);
@@ -806,6 +866,9 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 column_top = y;
                 if (k > 0) foot = 0;
             }
+            // The one line of a paragraph holding nothing but block tables,
+            // as wide as nothing: the line the tables take, at their top.
+            const bool table_line = k == 0 && seg.segment_width == 0 && holds_only_block_tables(para);
             if (k == 0) {
                 y += paragraph_spacing(para, styles, dpi, false);
                 top = y;
@@ -813,13 +876,14 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 // set top and bottom above them.
                 if (below_tables) y += top_bottom_objects_lead(para, styles, dpi);
                 // An empty paragraph's line stands below its table, the
-                // paragraph's spacing after between them.
-                if (para.text.empty() && foot > 0) {
+                // paragraph's spacing after between them, unless it is the
+                // line the table takes (as wide as nothing, at its top).
+                if (para.text.empty() && foot > 0 && !table_line) {
                     y += foot + paragraph_spacing(para, styles, dpi, true);
                     prev_line_below_table = true;
                 }
             }
-            if (follow_drawn)
+            if (follow_drawn && !table_line)
                 if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
             if (below_down_set && y == column_top + (k == 0 ? paragraph_spacing(para, styles, dpi, false) : 0) &&
                 restarts.contains({i, k}))

@@ -10,6 +10,7 @@
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
+#include "renderer/pagination/control_position.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/style_resolver.h"
@@ -716,15 +717,23 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
             for (const text::PageItem& item : column.items) {
                 if (item.get_if<text::PageItem::Shape>()) continue;
                 const size_t i = item.para_index();
-                if (i >= paras.size() || !seen.insert(i).second) continue;
-                if (const auto* part = item.get_if<text::PageItem::PartialParagraph>(); part && part->start_line > 0)
-                    continue;
+                if (i >= paras.size() || seen.contains(i)) continue;
                 bool square = false, from_page = false, down = false;
-                for (const model::Control& c : paras[i].controls) {
+                std::optional<size_t> down_line;
+                for (size_t k = 0; k < paras[i].controls.size(); ++k) {
+                    const model::Control& c = paras[i].controls[k];
                     square = square || square_object(c);
                     from_page = from_page || page_set_object(c);
+                    if (down_set_object(c) && !down) down_line = text::control_line_index(paras[i], k);
                     down = down || down_set_object(c);
                 }
+                // The column of the paragraph's first line; for objects set
+                // down from the page alone, the column of the line holding
+                // the first of them, as the pages set it on its line's page.
+                const size_t anchor = down && !square && !from_page ? down_line.value_or(0) : 0;
+                const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+                if (part && (anchor < part->start_line || anchor >= part->end_line)) continue;
+                seen.insert(i);
                 from_page = from_page || down;
                 if ((!square && !from_page) || column.column_index >= areas.columns.size()) continue;
                 HostColumn host{areas, areas.columns[column.column_index], first_line(column), {}};

@@ -269,6 +269,51 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
 }
 
+// Every document with all its stored line segments cleared (the body's,
+// and those of cells, text boxes, captions, headers, footers and notes), so
+// that drel composes every line, loaded again: the files whose page count
+// stays that of the stored layout, and those whose count changes. Each
+// paragraph keeps the one flat segment (no place, no height) that a reader
+// gives a paragraph whose file stores no lines.
+TEST(ReflowCorpus, PagesKeptWithEveryStoredLineCleared) {
+    DREL_REQUIRE_CORPUS();
+    size_t kept_files = 0, files = 0;
+    std::vector<std::string> changes;
+    const auto pages = [](const core::DocumentCore& c) {
+        size_t n = 0;
+        for (const auto& r : c.pagination) n += r.pages.size();
+        return n;
+    };
+    for (const char* kind : {"hwp5", "hwpx", "hwp3"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto parsed = parser::parse_document(bytes);
+            if (!parsed) continue;
+            model::HwpDocument cleared = *parsed;
+            model::for_each_document_paragraph(cleared, [](model::HwpParagraph& p) {
+                model::LineSeg flat;
+                flat.tag = 0x60000;
+                p.line_segs = {flat};
+            });
+            const auto format = core::sniff_source_format(bytes);
+            auto stored = core::load_model(std::move(*parsed), format);
+            auto composed = core::load_model(std::move(cleared), format);
+            if (!stored || !composed) continue;
+            ++files;
+            if (pages(*stored) == pages(*composed))
+                ++kept_files;
+            else
+                changes.push_back(
+                    fmt::format("{} {} -> {}", path.filename().string(), pages(*stored), pages(*composed)));
+        }
+    }
+    std::printf("pages kept with every stored line cleared: %zu/%zu files\n", kept_files, files);
+    for (const auto& c : changes) std::printf("  pages %s\n", c.c_str());
+    ASSERT_GT(files, 0u);
+    // The count reached so far; it may rise, never fall.
+    EXPECT_GE(kept_files, 71u);
+}
+
 bool hangul_syllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
 // The non-Latin break unit as the reader hands it to layout (bit 7 of the

@@ -257,6 +257,31 @@ TEST(ComposeSections, BlockTableStandsAboveTheLinesOfItsParagraph) {
     EXPECT_EQ(out[2].line_segs[0].vertical_pos, host.vertical_pos + host.text_height + host.line_spacing);
 }
 
+TEST(ComposeSections, AParagraphHoldingOnlyABlockTableEndsAtItsFootWhateverFileItCameFrom) {
+    // A table read from a binary file keeps its control's bytes; its empty
+    // paragraph is composed as that of a table from any other file: the
+    // paragraph's line is the one the table takes, as wide as nothing at the
+    // table's top, and the next paragraph starts at the table's foot.
+    for (const bool from_binary : {false, true}) {
+        model::HwpTable t = block_table({1});
+        t.common.height = 3000;
+        if (from_binary) t.raw_ctrl_data.assign(46, 0);
+        model::HwpParagraph host;
+        host.char_count = 9;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        std::vector<model::HwpParagraph> paras{text_para(0, 0, "word"), std::move(host), text_para(0, 0, "word")};
+        std::vector<model::Section> secs{one_section(std::move(paras))};
+        compose_sections(secs, styles(), kDpi);
+        const auto& out = secs[0].paragraphs;
+        for (const auto& p : out) ASSERT_EQ(p.line_segs.size(), 1u) << from_binary;
+        const model::LineSeg& first = out[0].line_segs[0];
+        const int32_t top = first.vertical_pos + first.line_height + first.line_spacing;
+        EXPECT_EQ(out[1].line_segs[0].vertical_pos, top) << from_binary;
+        EXPECT_EQ(out[1].line_segs[0].segment_width, 0) << from_binary;
+        EXPECT_EQ(out[2].line_segs[0].vertical_pos, top + 3000) << from_binary;
+    }
+}
+
 // A list in a cell or box whose paragraphs lost their lines (the HWP 5 export
 // clears them): the composed ones follow the paragraph before them, with its
 // spacing after and their own spacing before, as stored lists stack; the
@@ -454,10 +479,10 @@ TEST(ComposeBuiltDocument, TablesTakeTheHeightOfTheirRows) {
 }
 
 // A table a conversion set between lines (top and bottom, at its empty
-// paragraph's top, below it by its offset) stands in the stored layout as a
-// document keeps it: the paragraph's own line below the table with its
-// outer margins, and the next paragraph after that line, not beside or
-// under the table.
+// paragraph's top, below it by its offset) stands in the stored layout as
+// documents keep it: the paragraph's own line is the one the table takes,
+// as wide as nothing at the paragraph's top, and the next paragraph starts
+// below the table with its outer margins, not beside or under it.
 TEST(ComposeBuiltDocument, LinesAfterATableSetBetweenLinesStandBelowIt) {
     const struct {
         int32_t offset;  // HWPUNIT
@@ -484,8 +509,9 @@ TEST(ComposeBuiltDocument, LinesAfterATableSetBetweenLinesStandBelowIt) {
         const model::HwpTable& table = *paras[1].controls[0].table();
         EXPECT_GE(table.common.height, 4000u) << k.offset;
         const int32_t top = before.vertical_pos + before.line_height + before.line_spacing;
-        EXPECT_EQ(host.vertical_pos, top + k.offset + 2 * k.margin + int32_t(table.common.height)) << k.offset;
-        EXPECT_EQ(paras[2].line_segs[0].vertical_pos, host.vertical_pos + host.line_height + host.line_spacing)
+        EXPECT_EQ(host.vertical_pos, top) << k.offset;
+        EXPECT_EQ(host.segment_width, 0) << k.offset;
+        EXPECT_EQ(paras[2].line_segs[0].vertical_pos, top + k.offset + 2 * k.margin + int32_t(table.common.height))
             << k.offset;
     }
 }

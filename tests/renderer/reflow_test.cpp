@@ -264,6 +264,29 @@ TEST(Reflow, InlinePictureRaisesLine) {
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
 }
 
+TEST(Reflow, PercentSpacingCountsInStepsOfFour) {
+    // A line's spacing in percent, as documents store it: the text height's
+    // whole steps of 4 HWPUNIT times the share beyond 100 %, rounded to the
+    // nearest step (halves away from zero); the base stands at 85 % of the
+    // text, rounded.
+    struct Case {
+        int32_t height;  // HWPUNIT
+        double percent;
+        int32_t spacing;
+        int32_t baseline;
+    } cases[] = {{1000, 160, 600, 850},   {1500, 170, 1052, 1275}, {1300, 130, 392, 1105},
+                 {300, 170, 212, 255},    {850, 160, 508, 723},    {950, 125, 236, 808},
+                 {1600, 170, 1120, 1360}, {6284, 75, -1572, 5341}, {1047, 110, 104, 890}};
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(U"가");
+        reflow_paragraph(p, 300, styles(c.height * 96 / 7200.0, 0, 0, 0, c.percent), 96);
+        ASSERT_EQ(p.line_segs.size(), 1u);
+        EXPECT_EQ(p.line_segs[0].line_height, c.height);
+        EXPECT_EQ(p.line_segs[0].line_spacing, c.spacing) << c.height << " at " << c.percent;
+        EXPECT_EQ(p.line_segs[0].baseline_distance, c.baseline) << c.height;
+    }
+}
+
 TEST(Reflow, WideInlineTableStandsOnALineOfItsOwn) {
     // A table too wide to sit in the text line among text ("가", the table,
     // "나") stands on a line of its own, which it raises; the text after it
@@ -288,7 +311,8 @@ TEST(Reflow, WideInlineTableStandsOnALineOfItsOwn) {
         EXPECT_EQ(p.line_segs[1].line_height, 5100);
         EXPECT_EQ(p.line_segs[1].baseline_distance, 4335);
         EXPECT_EQ(p.line_segs[2].line_height, 750);
-        EXPECT_EQ(p.line_segs[2].vertical_pos, 750 + 450 + 5100 + 450);
+        // 60 % of the 750 high text, counted in steps of 4: 448.
+        EXPECT_EQ(p.line_segs[2].vertical_pos, 750 + 448 + 5100 + 448);
     }
 }
 

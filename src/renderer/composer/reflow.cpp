@@ -114,15 +114,22 @@ struct SegmentRule {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t{fixed_value()} - h, 0, INT32_MAX));
     }
 
+    // Spacing in percent of a line whose text is h high: counted in steps of
+    // 4 HWPUNIT, the height's whole steps times the share beyond 100 %,
+    // rounded to the nearest step, as the stored layouts hold it.
+    int32_t percent_spacing(int32_t h) const {
+        return base::saturating_cast<int32_t>(4.0 * std::round(double(h / 4) * (spacing - 100.0) / 100.0));
+    }
+
     model::LineSeg make(double size) const {
         model::LineSeg seg;
         const int32_t h = base::round_i32(size * 7200.0 / dpi);
         seg.line_height = seg.text_height = h;
-        seg.baseline_distance = base::to_i32(h * 0.85);
+        seg.baseline_distance = base::round_i32(h * 0.85);
         // Percent below 100 and a fixed pitch below the line's height close
         // the lines up: their spacing is negative, as the stored layouts keep it.
         switch (spacing_type) {
-            case 0: seg.line_spacing = base::to_i32(h * (spacing - 100.0) / 100.0); break;
+            case 0: seg.line_spacing = percent_spacing(h); break;
             case 1: seg.line_spacing = sat_add(fixed_value(), -int64_t{h}); break;
             case 2: seg.line_spacing = fixed_value(); break;
             default: seg.line_spacing = spacing_above(h); break;
@@ -740,13 +747,21 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
-    // effect after the last character.
+    // effect after the last character, or after the last control of a
+    // paragraph without text, whose line the char shapes of its controls
+    // size too.
+    const auto take_size = [&](LineEntry& line, uint64_t at) {
+        const uint32_t id = char_shape_at(shapes, at);
+        if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
+            line.font = std::max(line.font, styles.char_styles[id].font_size);
+    };
     if (!lines.empty() && !chars.empty()) {
         const size_t last = std::min(offsets.size(), chars.size());
-        const uint64_t end = last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
-        const uint32_t id = char_shape_at(shapes, end);
-        if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
-            lines.back().font = std::max(lines.back().font, styles.char_styles[id].font_size);
+        take_size(lines.back(),
+                  last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]));
+    } else if (lines.size() == 1 && code_units && !code_units->empty()) {
+        for (uint32_t at : *code_units) take_size(lines.back(), at);
+        take_size(lines.back(), uint64_t{code_units->back()} + 8);
     }
 
     // Segments.
@@ -772,6 +787,20 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         segs.push_back(seg);
     }
 
+    // Where control k stands (in UTF-16 units) and the line holding it.
+    const auto control_pos = [&](size_t k) -> uint64_t {
+        if (code_units && k < code_units->size()) return (*code_units)[k];
+        const size_t index = k < char_indices.size() ? char_indices[k] : 0;
+        if (index < offsets.size()) return offsets[index];
+        return (offsets.empty() ? 0 : offsets.back()) + (chars.empty() ? 0 : base::utf16_units(chars.back()));
+    };
+    const auto line_at = [&](uint64_t pos) {
+        model::LineSeg* target = nullptr;
+        for (auto& seg : segs)
+            if (seg.text_start <= pos) target = &seg;
+        return target;
+    };
+
     // Inline objects raise their line.
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
@@ -779,12 +808,16 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         if (!common) continue;
         int64_t t = 0;
         int64_t hanging = -1;  // a caption below the object hangs below the line's base
+        int32_t base_percent = 85;  // how far down the object the line's base stands
         using K = model::ControlKind;
         if (c.kind() == K::Table) {
             const auto& tm = c.table()->outer_margin;
             t = int64_t{common->height} + std::max<int64_t>(tm[2], 0) + std::max<int64_t>(tm[3], 0);
         } else if (c.kind() == K::Equation) {
-            t = base::to_i32(equation_height_px(*c.get_if<K::Equation>(), dpi) * 7200.0 / dpi);
+            const model::Equation& eq = *c.get_if<K::Equation>();
+            t = base::to_i32(equation_height_px(eq, dpi) * 7200.0 / dpi);
+            // An equation sets the line's base where its own stands.
+            if (eq.baseline >= 1 && eq.baseline <= 100) base_percent = eq.baseline;
         } else {
             const auto top = static_cast<int16_t>(common->margins[2]);
             const auto bottom = static_cast<int16_t>(common->margins[3]);
@@ -806,19 +839,8 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
                 }
             }
         }
-        uint64_t pos;
-        if (code_units && k < code_units->size()) {
-            pos = (*code_units)[k];
-        } else {
-            const size_t index = k < char_indices.size() ? char_indices[k] : 0;
-            if (index < offsets.size())
-                pos = offsets[index];
-            else
-                pos = (offsets.empty() ? 0 : offsets.back()) + (chars.empty() ? 0 : base::utf16_units(chars.back()));
-        }
-        model::LineSeg* target = nullptr;
-        for (auto& seg : segs)
-            if (seg.text_start <= pos) target = &seg;
+        const uint64_t pos = control_pos(k);
+        model::LineSeg* target = line_at(pos);
         if (!target) continue;
         const int32_t ti = static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
         if (target->line_height < ti) {
@@ -826,10 +848,38 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             // The object stands on the line's base, its caption above it or
             // hanging below it.
             target->baseline_distance = hanging >= 0 ? base::to_i32(std::max<int64_t>(t - hanging, 0))
-                                                     : base::to_i32(ti * 0.85);
+                                                     : base::round_i32(double(ti) * base_percent / 100.0);
             if (rule.spacing_type == 1 || rule.spacing_type == 3)
                 target->line_spacing = rule.spacing_above(ti);
         }
+    }
+
+    // A ruby text set over its main text raises the line's text by the
+    // ruby's size (the main text's, at the ruby's ratio, half by default):
+    // the text height and the base grow by the tallest ruby of the line, and
+    // a spacing in percent follows the taller text.
+    std::vector<int32_t> ruby_raise(segs.size(), 0);
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Dutmal* dm = p.controls[k].get_if<model::ControlKind::Dutmal>();
+        if (!dm || dm->position_bottom || dm->sub_text.empty()) continue;
+        const uint64_t pos = control_pos(k);
+        model::LineSeg* target = line_at(pos);
+        if (!target) continue;
+        const uint32_t id = char_shape_at(shapes, pos);
+        const double size = id < styles.char_styles.size() && styles.char_styles[id].font_size > 0
+                                ? styles.char_styles[id].font_size
+                                : base_size;
+        const uint32_t ratio = dm->size_ratio & 0xFFu;
+        const int32_t raise = base::round_i32(size * 7200.0 / dpi * (ratio == 0 ? 50.0 : double(ratio)) / 100.0);
+        int32_t& r = ruby_raise[size_t(target - segs.data())];
+        r = std::max(r, raise);
+    }
+    for (size_t li = 0; li < segs.size(); ++li) {
+        if (ruby_raise[li] <= 0) continue;
+        model::LineSeg& seg = segs[li];
+        seg.text_height = sat_add(std::max(seg.text_height, seg.line_height), ruby_raise[li]);
+        seg.baseline_distance = sat_add(seg.baseline_distance, ruby_raise[li]);
+        if (rule.spacing_type == 0) seg.line_spacing = rule.percent_spacing(seg.text_height);
     }
 
     // Vertical positions.

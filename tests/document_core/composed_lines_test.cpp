@@ -1,0 +1,284 @@
+// Lines that drel composes for a file that stores none: they stand where the
+// stored layouts of real documents put them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
+#include "support/hwpx_package.h"
+
+namespace drel::core {
+namespace {
+
+using layout::RenderNode;
+using layout::RenderNodeKind;
+
+std::vector<uint8_t> package(const std::string& body, const std::string& char_props = "") {
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\"/>" +
+        char_props +
+        "</hh:charProperties><hh:paraProperties itemCnt=\"1\">"
+        "<hh:paraPr id=\"0\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "</hh:paraProperties></hh:refList></hh:head>";
+    const std::string section =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" "
+        "xmlns:hc=\"urn:c\">" +
+        body + "</hs:sec>";
+    return drel::testing::one_section_hwpx(header, section);
+}
+
+const std::string kSection =
+    "<hp:secPr><hp:pagePr width=\"59528\" height=\"84188\"><hp:margin left=\"8504\" right=\"8504\" "
+    "top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" gutter=\"0\"/></hp:pagePr></hp:secPr>";
+
+// A table of one cell 6000 high, set top-and-bottom from its paragraph;
+// `cell` is the cell's list.
+std::string block_table(const std::string& cell = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>cell</hp:t>"
+                                                  "</hp:run></hp:p>",
+                        int width = 8000, int height = 6000) {
+    return "<hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\">"
+           "<hp:sz width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"/>"
+           "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" "
+           "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+           "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+           "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+           "<hp:tr><hp:tc><hp:subList>" + cell + "</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/>"
+           "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc></hp:tr></hp:tbl>";
+}
+
+std::string para(const std::string& inner) {
+    return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+}
+
+// The text lines of the body (not those in tables) and the tables.
+void collect(const RenderNode& n, std::vector<layout::BoundingBox>& lines, std::vector<layout::BoundingBox>& tables) {
+    if (n.is(RenderNodeKind::Table)) {
+        tables.push_back(n.bbox);
+        return;
+    }
+    if (n.is(RenderNodeKind::TextLine)) lines.push_back(n.bbox);
+    for (const RenderNode& c : n.children) collect(c, lines, tables);
+}
+
+TEST(ComposedLines, AParagraphHoldingOnlyATableEndsAtTheTablesFoot) {
+    // The stored layouts give such a paragraph one line as wide as nothing at
+    // the table's top (the line the table takes) and start the next
+    // paragraph right below the table; a paragraph with text has its text
+    // below the table.
+    struct Case {
+        const char* host_text;
+        bool line_below;
+    };
+    for (const Case c : {Case{"", false}, Case{"<hp:t>text</hp:t>", true}}) {
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + para(block_table() + c.host_text) +
+                                 para("<hp:t>After</hp:t>");
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 3u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& host = paras[1].line_segs[0];
+        const model::LineSeg& first = paras[0].line_segs.at(0);
+        const int32_t host_top = first.vertical_pos + first.line_height + first.line_spacing;
+        const int32_t after = paras[2].line_segs.at(0).vertical_pos;
+        if (c.line_below) {
+            EXPECT_EQ(host.vertical_pos, host_top + 6000);
+            EXPECT_GT(host.segment_width, 0);
+            EXPECT_EQ(after, host.vertical_pos + host.line_height + host.line_spacing);
+        } else {
+            EXPECT_EQ(host.vertical_pos, host_top);
+            EXPECT_EQ(host.segment_width, 0);
+            EXPECT_EQ(after, host_top + 6000);
+        }
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree);
+        std::vector<layout::BoundingBox> lines, tables;
+        collect(tree->root, lines, tables);
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_FALSE(lines.empty());
+        const double foot = tables[0].y + tables[0].height;
+        const double last = lines.back().y;
+        const double line_px = 1600.0 * 96.0 / 7200.0;
+        if (c.line_below)
+            EXPECT_NEAR(last, foot + line_px, 1.0) << "with text";
+        else
+            EXPECT_NEAR(last, foot, 1.0) << "without text";
+    }
+}
+
+TEST(ComposedLines, AParagraphHoldingOnlyATableEndsAtTheTablesFootInACell) {
+    // The same in a cell: the cell's paragraph after one that holds only a
+    // table 3000 high starts at the table's foot, and is drawn there.
+    const std::string inner = block_table(para("<hp:t>in</hp:t>"), 6000, 3000);
+    const std::string cell = para(inner) + para("<hp:t>after</hp:t>");
+    const std::string body = para(kSection + "<hp:t>First</hp:t>") + para(block_table(cell, 20000, 9000));
+    auto core = load_document(package(body));
+    ASSERT_TRUE(core.has_value());
+    const auto& paras = core->document.sections.at(0).paragraphs;
+    ASSERT_EQ(paras.size(), 2u);
+    const model::HwpTable* outer = paras[1].controls[0].table();
+    ASSERT_TRUE(outer);
+    const auto& list = outer->cells.at(0).paragraphs;
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list[0].line_segs.size(), 1u);
+    EXPECT_EQ(list[0].line_segs[0].segment_width, 0);
+    EXPECT_EQ(list[1].line_segs.at(0).vertical_pos, list[0].line_segs[0].vertical_pos + 3000);
+
+    auto tree = build_page_tree(*core, 0, false);
+    ASSERT_TRUE(tree);
+    const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 2u);
+    const layout::BoundingBox* inner_box = &tables[0]->bbox;
+    for (const auto* t : tables)
+        if (t->bbox.height < inner_box->height) inner_box = &t->bbox;
+    double after_y = -1.0;
+    for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine))
+        if (n->bbox.y > after_y && n->bbox.y >= inner_box->y + inner_box->height - 1.0) after_y = n->bbox.y;
+    EXPECT_NEAR(after_y, inner_box->y + inner_box->height, 1.0);
+}
+
+std::string equation(int height, int base_line) {
+    return fmt::format(
+        "<hp:equation id=\"1\" zOrder=\"0\" numberingType=\"EQUATION\" textWrap=\"TOP_AND_BOTTOM\" "
+        "baseLine=\"{1}\" baseUnit=\"1000\" font=\"HYhwpEQ\"><hp:script>y = x over 2</hp:script>"
+        "<hp:sz width=\"4000\" widthRelTo=\"ABSOLUTE\" height=\"{0}\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"1\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"PARA\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:equation>",
+        height, base_line);
+}
+
+TEST(ComposedLines, AnEquationSetsTheBaseOfTheLineItRaises) {
+    // The base of a line as tall as its equation stands where the
+    // equation's own base does (its share of the height, rounded), with
+    // text before it or without.
+    struct Case {
+        const char* text;
+        int height;
+        int base_line;
+        int32_t baseline;
+    };
+    for (const Case c : {Case{"<hp:t>formula: </hp:t>", 2588, 71, 1837}, Case{"<hp:t>x </hp:t>", 2016, 68, 1371},
+                         Case{"", 3013, 89, 2682}, Case{"", 2016, 68, 1371}}) {
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + para(c.text + equation(c.height, c.base_line));
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& s = paras[1].line_segs[0];
+        EXPECT_EQ(s.line_height, c.height) << c.text << c.base_line;
+        EXPECT_EQ(s.baseline_distance, c.baseline) << c.text << c.base_line;
+    }
+}
+
+TEST(ComposedLines, TheCharactersOfAParagraphWithoutTextSizeItsLine) {
+    // A paragraph holding only an object: its line is sized by the largest
+    // of the char shapes of its controls and of its end mark, as with text
+    // (a spacing of 60 % of that size).
+    const std::string big = "<hh:charPr id=\"1\" height=\"1600\"/>";
+    struct Case {
+        const char* object_shape;
+        const char* end_mark;
+        int32_t spacing;
+    };
+    for (const Case c : {Case{"0", "", 600}, Case{"0", "<hp:run charPrIDRef=\"1\"><hp:t/></hp:run>", 960},
+                         Case{"1", "<hp:run charPrIDRef=\"0\"><hp:t/></hp:run>", 960}}) {
+        const std::string host = std::string("<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"") + c.object_shape +
+                                 "\">" + equation(2000, 80) + "</hp:run>" + c.end_mark + "</hp:p>";
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + host + para("<hp:t>After</hp:t>");
+        auto core = load_document(package(body, big));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 3u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& s = paras[1].line_segs[0];
+        EXPECT_EQ(s.line_height, 2000) << c.object_shape << c.end_mark;
+        EXPECT_EQ(s.line_spacing, c.spacing) << c.object_shape << c.end_mark;
+        EXPECT_EQ(paras[2].line_segs.at(0).vertical_pos, s.vertical_pos + s.line_height + c.spacing)
+            << c.object_shape << c.end_mark;
+    }
+}
+
+TEST(ComposedLines, ARubyOverItsMainTextRaisesTheLinesText) {
+    // Ruby text over its main text: the line's text height and base grow by
+    // the ruby's size (the main text's at its ratio, half for none), the
+    // spacing in percent follows the taller text; the tallest ruby of the
+    // line counts, and one set below its main text raises nothing.
+    struct Case {
+        std::string rubies;
+        int32_t raise;
+    };
+    const auto ruby = [](const char* pos, int ratio) {
+        return fmt::format("<hp:dutmal posType=\"{}\" szRatio=\"{}\" option=\"0\" styleIDRef=\"0\" align=\"LEFT\">"
+                           "<hp:mainText>ABC</hp:mainText><hp:subText>1234</hp:subText></hp:dutmal>",
+                           pos, ratio);
+    };
+    for (const Case& c : {Case{ruby("TOP", 0), 500}, Case{ruby("TOP", 60), 600}, Case{ruby("BOTTOM", 0), 0},
+                          Case{ruby("TOP", 0) + "<hp:t>and</hp:t>" + ruby("TOP", 70) + ruby("BOTTOM", 90), 700}}) {
+        const std::string body = para(kSection + "<hp:t>First</hp:t>") + para("<hp:t>x</hp:t>" + c.rubies);
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u);
+        ASSERT_EQ(paras[1].line_segs.size(), 1u);
+        const model::LineSeg& s = paras[1].line_segs[0];
+        EXPECT_EQ(s.line_height, 1000) << c.rubies;
+        EXPECT_EQ(s.text_height, 1000 + c.raise) << c.rubies;
+        EXPECT_EQ(s.baseline_distance, 850 + c.raise) << c.rubies;
+        EXPECT_EQ(s.line_spacing, (1000 + c.raise) * 6 / 10) << c.rubies;
+    }
+}
+
+TEST(ComposedLines, AnObjectSetDownFromThePaperNarrowsTheLinesOfItsLinesPage) {
+    // A paragraph running over two pages holds a picture set square 4000
+    // below the top of the paper; its control stands in the text of the
+    // second page (or the first). The pages set the picture on the page of
+    // that line, and the lines beside it are narrowed there, not on the page
+    // the paragraph starts on.
+    const std::string sec =
+        "<hp:secPr><hp:pagePr width=\"59528\" height=\"30000\"><hp:margin left=\"8504\" right=\"8504\" "
+        "top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" gutter=\"0\"/></hp:pagePr></hp:secPr>";
+    const std::string pic =
+        "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"SQUARE\" textFlow=\"BOTH_SIDES\">"
+        "<hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"20000\" height=\"3000\"/>"
+        "<hp:curSz width=\"20000\" height=\"3000\"/>"
+        "<hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"20000\" y=\"0\"/><hc:pt2 x=\"20000\" y=\"3000\"/>"
+        "<hc:pt3 x=\"0\" y=\"3000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+        "<hp:sz width=\"20000\" widthRelTo=\"ABSOLUTE\" height=\"3000\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PAPER\" horzRelTo=\"PAPER\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"13920\" horzOffset=\"8504\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:pic>";
+    std::string words;
+    for (int k = 0; k < 100; ++k) words += "\uAC00\uB098\uB2E4\uB77C ";
+    for (const size_t pic_page : {size_t{1}, size_t{0}}) {
+        const std::string before = pic_page == 1 ? words : "";
+        const std::string body =
+            para(sec + "<hp:t>" + before + "</hp:t>" + pic + "<hp:t>" + words + words + "</hp:t>");
+        auto core = load_document(package(body));
+        ASSERT_TRUE(core.has_value());
+        ASSERT_GE(page_count(*core), 2u);
+        for (uint32_t page = 0; page < 2; ++page) {
+            auto tree = build_page_tree(*core, page, false);
+            ASSERT_TRUE(tree);
+            const bool has_picture = !layout::find_render_nodes(tree->root, RenderNodeKind::Image).empty();
+            size_t narrow = 0;
+            for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine))
+                if (n->bbox.width < 400.0) ++narrow;  // the column is 567 px wide, the picture 267
+            EXPECT_EQ(has_picture, page == pic_page) << "page " << page << " picture on " << pic_page;
+            EXPECT_EQ(narrow > 0, page == pic_page) << "page " << page << " picture on " << pic_page;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
