@@ -12,6 +12,7 @@
 #include "document_core/page_tree.h"
 #include "document_core/square_wrap.h"
 #include "model/document.h"
+#include "model/walk.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
 #include "renderer/height_measurer.h"
@@ -935,6 +936,27 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
     return out;
 }
 
+namespace {
+
+// The composed lines of the lists a section's controls hold (cells, text
+// boxes, captions, notes) start at their paragraph's left margin, as stored
+// lines do; those set in a piece beside an object keep that piece.
+void start_nested_lines_at_margins(std::vector<HwpParagraph>& paras, const text::ResolvedStyleSet& styles,
+                                   double dpi) {
+    for (HwpParagraph& p : paras)
+        for (model::Control& c : p.controls)
+            model::for_each_control_paragraph(c, [&](HwpParagraph& q) {
+                if (!q.line_segs_reflowed || q.para_shape_id >= styles.para_styles.size()) return;
+                const int64_t left = base::round_i32(styles.para_styles[q.para_shape_id].margin_left * 7200.0 / dpi);
+                if (left <= 0) return;
+                for (model::LineSeg& seg : q.line_segs)
+                    if (seg.column_start == 0 && seg.segment_width > 0)
+                        seg.column_start = int32_t(std::min<int64_t>(left, INT32_MAX));
+            });
+}
+
+}  // namespace
+
 void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core) {
     if (std::ranges::none_of(document.sections, [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return;
@@ -943,8 +965,9 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     for (size_t s = 0; s < document.sections.size() && s < pages.size(); ++s) {
         auto& paras = document.sections[s].paragraphs;
-        if (lines_composed_here(paras))
-            restart_at_page_tops(paras, pages[s], styles, 96.0, true, s < drawn.size() ? &drawn[s] : nullptr);
+        if (!lines_composed_here(paras)) continue;
+        restart_at_page_tops(paras, pages[s], styles, 96.0, true, s < drawn.size() ? &drawn[s] : nullptr);
+        start_nested_lines_at_margins(paras, styles, 96.0);
     }
 }
 

@@ -423,6 +423,69 @@ TEST(Hwp5ExportPasses, ComposedLinesAreWrittenWhereDrelDrewThem) {
     EXPECT_TRUE(drawn.contains(h + 1));
 }
 
+// The lines drel composes in a cell of an HWPX file that stores none are
+// written starting at their paragraph's left margin, as documents store
+// them; a paragraph without a margin starts at the cell's left edge.
+TEST(Hwp5ExportPasses, ComposedCellLinesAreWrittenFromTheirParagraphsLeftMargin) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    auto& shapes = doc.doc_info.para_shapes;
+    ASSERT_FALSE(shapes.empty());
+    model::ParaShape indented = shapes[0];
+    indented.margin_left = 2 * 1500;  // the shapes keep their lengths at twice their HWPUNIT value
+    const uint16_t id = uint16_t(shapes.size());
+    shapes.push_back(indented);
+    model::HwpTable t;
+    t.common.treat_as_char = false;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.width = 20000;
+    t.common.height = 3000;
+    t.rows = 1;
+    t.cols = 1;
+    t.padding = {510, 510, 141, 141};
+    model::HwpCell c;
+    c.row_span = c.col_span = 1;
+    c.width = 20000;
+    c.height = 3000;
+    for (const uint16_t shape : {uint16_t(0), id}) {
+        model::HwpParagraph cp = text_paragraph("가나다");
+        cp.char_count = 4;
+        cp.line_segs.clear();
+        cp.char_shapes = {{0, 0}};
+        cp.para_shape_id = shape;
+        c.paragraphs.push_back(std::move(cp));
+    }
+    t.cells.push_back(std::move(c));
+    model::HwpParagraph host = text_paragraph("가나다");
+    host.char_count = 9 + 3 + 1;
+    host.char_offsets = {8, 9, 10};
+    host.line_segs.clear();
+    host.char_shapes = {{0, 0}};
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    doc.sections[0].paragraphs.push_back(std::move(host));
+    doc.sections[0].mark_modified();
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    auto written = export_hwp(*core);
+    ASSERT_TRUE(written);
+    auto back = parser::parse_hwp5(written->bytes);
+    ASSERT_TRUE(back);
+    const auto& controls = back->sections.at(0).paragraphs.back().controls;
+    ASSERT_FALSE(controls.empty());
+    const model::HwpTable* table = controls[0].table();
+    ASSERT_NE(table, nullptr);
+    const auto& cell = table->cells.at(0).paragraphs;
+    ASSERT_EQ(cell.size(), 2u);
+    ASSERT_FALSE(cell[0].line_segs.empty());
+    ASSERT_FALSE(cell[1].line_segs.empty());
+    EXPECT_EQ(cell[0].line_segs[0].column_start, 0);
+    EXPECT_EQ(cell[1].line_segs[0].column_start, 1500);
+}
+
 // The lines drel composes for a paragraph holding a picture or drawing
 // object set top and bottom from its top are written below the object, its
 // outer margins and a caption below it included, where drel draws them; the
