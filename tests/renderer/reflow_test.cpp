@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/numeric.h"
 #include "base/utf.h"
 #include "renderer/composer/line_breaking.h"
 #include "renderer/style_resolver.h"
@@ -313,6 +314,67 @@ TEST(Reflow, WideInlineTableStandsOnALineOfItsOwn) {
         EXPECT_EQ(p.line_segs[2].line_height, 750);
         // 60 % of the 750 high text, counted in steps of 4: 448.
         EXPECT_EQ(p.line_segs[2].vertical_pos, 750 + 448 + 5100 + 448);
+    }
+}
+
+TEST(Reflow, InlineTableLineHoldsItsCaption) {
+    // A table set as a character with a caption above or below it raises
+    // its line by the caption and the gap as well, its baseline near the
+    // foot of the whole, as the stored layouts keep such a line; a caption
+    // beside it only raises the line to its own height.
+    struct Case {
+        model::CaptionDirection side;
+        int32_t height;
+    };
+    for (const Case& c : {Case{model::CaptionDirection::Top, 5000 + 1000 + 500},
+                          Case{model::CaptionDirection::Bottom, 5000 + 1000 + 500},
+                          Case{model::CaptionDirection::Left, 5000}}) {
+        model::HwpParagraph p = para(U"가", {1});
+        model::HwpTable t;
+        t.common.treat_as_char = true;
+        t.common.width = 1000;
+        t.common.height = 5000;
+        t.cols = 1;
+        model::HwpCell cell;
+        cell.col_span = 1;
+        cell.width = 1000;
+        t.cells.push_back(cell);
+        model::Caption cap;
+        cap.direction = c.side;
+        cap.gap = 500;
+        cap.width = 1000;
+        model::HwpParagraph cp = para(U"캡");
+        model::LineSeg line;
+        line.line_height = line.text_height = 1000;
+        line.line_spacing = 600;
+        cp.line_segs.push_back(line);
+        cap.paragraphs.push_back(std::move(cp));
+        t.caption = std::move(cap);
+        p.controls.push_back(model::Control::make<ControlKind::Table>(std::move(t)));
+        reflow_paragraph(p, 300, styles(10, 0, 1), 96);
+        ASSERT_EQ(p.line_segs.size(), 1u) << int(c.side);
+        EXPECT_EQ(p.line_segs[0].line_height, c.height) << int(c.side);
+        EXPECT_EQ(p.line_segs[0].baseline_distance, base::to_i32(c.height * 0.85)) << int(c.side);
+    }
+}
+
+TEST(Reflow, PercentSpacingComesInStepsOfFourUnits) {
+    // The spacing a percent gives is taken of the line's height in steps of
+    // 4 HWPUNIT and rounded to such a step, as the stored layouts keep it
+    // (each case a pair seen in real documents).
+    struct Case {
+        int32_t height;  // HWPUNIT
+        double percent;
+        int32_t spacing;
+    };
+    for (const Case& c : {Case{1000, 160, 600}, Case{1100, 170, 772}, Case{850, 160, 508}, Case{750, 160, 448},
+                          Case{805, 160, 484}, Case{900, 125, 224}, Case{1500, 150, 752}, Case{1000, 110, 100},
+                          Case{2000, 90, -200}, Case{1800, 60, -720}}) {
+        model::HwpParagraph p = para(U"가");
+        reflow_paragraph(p, 300, styles(c.height * 96 / 7200.0, 0, 0, 0, c.percent), 96);
+        ASSERT_EQ(p.line_segs.size(), 1u);
+        EXPECT_EQ(p.line_segs[0].line_height, c.height) << c.height << " " << c.percent;
+        EXPECT_EQ(p.line_segs[0].line_spacing, c.spacing) << c.height << " " << c.percent;
     }
 }
 

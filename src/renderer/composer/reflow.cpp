@@ -813,6 +813,19 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         if (c.kind() == K::Table) {
             const auto& tm = c.table()->outer_margin;
             t = int64_t{common->height} + std::max<int64_t>(tm[2], 0) + std::max<int64_t>(tm[3], 0);
+            // A caption above or below the table is in its line too, the
+            // baseline near the foot of the whole.
+            if (const auto& cap = c.table()->caption) {
+                const double ch = measure_caption_height(dpi, &*cap, styles);
+                if (ch > 0) {
+                    const int64_t cc = base::to_i32(ch * 7200.0 / dpi);
+                    if (cap->direction == model::CaptionDirection::Top ||
+                        cap->direction == model::CaptionDirection::Bottom)
+                        t += cc + std::max<int64_t>(cap->gap, 0);
+                    else
+                        t = std::max(t, cc);
+                }
+            }
         } else if (c.kind() == K::Equation) {
             const model::Equation& eq = *c.get_if<K::Equation>();
             t = base::to_i32(equation_height_px(eq, dpi) * 7200.0 / dpi);
