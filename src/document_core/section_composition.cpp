@@ -142,7 +142,7 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
 
 bool holds_only_block_tables(const HwpParagraph& p);
-int64_t block_tables_extent(const HwpParagraph& p);
+int64_t block_tables_extent(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi);
 
 // Paragraphs of a list composed without a stored place follow the
 // paragraph before them: its last line's end, its spacing after and their
@@ -179,7 +179,7 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
         stored_end = placeless[i] ? stored_end : stored_last;
         const auto& last = p.line_segs.back();
         end = int64_t{last.vertical_pos} + last.line_height + last.line_spacing;
-        if (const int64_t extent = block_tables_extent(p); placeless[i] && extent > 0 && holds_only_block_tables(p)) {
+        if (const int64_t extent = block_tables_extent(p, styles, dpi); placeless[i] && extent > 0 && holds_only_block_tables(p)) {
             for (auto& seg : p.line_segs) seg.segment_width = 0;
             end = std::max(end, int64_t{p.line_segs.front().vertical_pos} + extent);
         }
@@ -277,12 +277,22 @@ bool holds_only_block_tables(const HwpParagraph& p) {
 }
 // How far below its paragraph's top the paragraph's block tables reach,
 // with their offsets and outer margins.
-int64_t block_tables_extent(const HwpParagraph& p) {
+// The room a caption above or below a table takes in the flow, with its gap.
+int64_t caption_extent(const model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi) {
+    if (!t.caption || (t.caption->direction != model::CaptionDirection::Top &&
+                       t.caption->direction != model::CaptionDirection::Bottom))
+        return 0;
+    const double h = text::measure_caption_height(dpi, &*t.caption, styles);
+    return h > 0.0 ? hwp_units(h, dpi) + std::max<int64_t>(int16_t(t.caption->gap), 0) : 0;
+}
+
+int64_t block_tables_extent(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
     int64_t extent = 0;
     for (const model::Control& c : p.controls)
         if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
             extent = std::max<int64_t>(extent, int64_t(t->common.height) + t->common.vertical_offset +
-                                                   t->outer_margin[2] + t->outer_margin[3]);
+                                                   t->outer_margin[2] + t->outer_margin[3] +
+                                                   caption_extent(*t, styles, dpi));
     return extent;
 }
 bool block_picture_extent(const model::Picture& p) {
@@ -383,7 +393,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         if (!flags.empty() && flags[0]) g = 0;
         // A block table stands at its paragraph's top and the paragraph's
         // lines below it, as pages lay it out.
-        const int64_t table_extent = block_tables_extent(p);
+        const int64_t table_extent = block_tables_extent(p, styles, dpi);
         // A paragraph holding nothing but the table keeps its one line at
         // the table's top, as wide as nothing (the line the table takes),
         // and the next paragraph starts below the table.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "model/document.h"
 #include "renderer/height_measurer.h"
 #include "renderer/style_resolver.h"
@@ -306,6 +308,75 @@ TEST(ComposeParagraphList, ComposedParagraphsFollowThePreviousOne) {
     EXPECT_EQ(tops, (std::vector<int32_t>{4 * kPx, (4 + 22) * kPx, (4 + 22 + 20 + 4) * kPx, 0, 20 * kPx}));
     EXPECT_TRUE(list[0].line_segs_reflowed);
     EXPECT_FALSE(list[1].line_segs_reflowed);
+}
+
+TEST(ComposeSections, AParagraphHoldingOnlyABlockTableKeepsItsLineUnderTheTable) {
+    // An empty paragraph holding a top-and-bottom table 3000 high with outer
+    // margins of 300 and a caption of one 20 px line, 200 from the table:
+    // its line stays at its top, no width (it is not drawn), and the next
+    // paragraph starts below the table with its margins, and with the
+    // caption where that stands above or below it.
+    struct Case {
+        std::optional<model::CaptionDirection> side;
+        int32_t caption;  // the caption's room in the flow
+    };
+    const Case cases[] = {{std::nullopt, 0},
+                          {model::CaptionDirection::Top, 20 * kPx + 200},
+                          {model::CaptionDirection::Bottom, 20 * kPx + 200},
+                          {model::CaptionDirection::Left, 0},
+                          {model::CaptionDirection::Right, 0}};
+    for (const Case& c : cases) {
+        model::HwpTable t = block_table({1});
+        t.common.height = 3000;
+        t.common.width = 100 * kPx;
+        t.outer_margin = {0, 0, 300, 300};
+        if (c.side) {
+            model::Caption cap;
+            cap.direction = *c.side;
+            cap.gap = 200;
+            cap.width = 50 * kPx;
+            model::HwpParagraph cp = text_para(0, 0, "cap");
+            cp.line_segs.clear();
+            cap.paragraphs.push_back(std::move(cp));
+            t.caption = std::move(cap);
+        }
+        model::HwpParagraph host;
+        host.char_count = 9;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        std::vector<model::HwpParagraph> paras{text_para(0, 0, "word"), std::move(host), text_para(0, 0, "word")};
+        std::vector<model::Section> secs{one_section(std::move(paras))};
+        compose_sections(secs, styles(), kDpi);
+        const auto& out = secs[0].paragraphs;
+        for (const auto& p : out) ASSERT_EQ(p.line_segs.size(), 1u);
+        const model::LineSeg& first = out[0].line_segs[0];
+        const int32_t first_end = first.vertical_pos + first.text_height + first.line_spacing;
+        const model::LineSeg& line = out[1].line_segs[0];
+        const int side = c.side ? int(*c.side) : -1;
+        EXPECT_EQ(line.vertical_pos, first_end) << side;
+        EXPECT_EQ(line.segment_width, 0) << side;
+        EXPECT_EQ(out[2].line_segs[0].vertical_pos, first_end + 300 + 3000 + 300 + c.caption) << side;
+    }
+}
+
+// In a cell's list too, a paragraph holding nothing but a block table keeps
+// its composed line under the table, without width, and the paragraph after
+// it starts below the table and its outer margins.
+TEST(ComposeParagraphList, ParagraphAfterATableOnlyParagraphStartsBelowTheTable) {
+    model::HwpTable t = block_table({1});
+    t.common.height = 3000;
+    t.common.width = 100 * kPx;
+    t.outer_margin = {0, 0, 300, 300};
+    model::HwpParagraph host;
+    host.char_count = 9;
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    model::HwpParagraph after = text_para(0, 0, "word");
+    std::vector<model::HwpParagraph> paras{std::move(host), std::move(after)};
+    compose_paragraph_list(paras, 200.0, styles(), kDpi);
+    ASSERT_EQ(paras[0].line_segs.size(), 1u);
+    ASSERT_FALSE(paras[1].line_segs.empty());
+    EXPECT_EQ(paras[0].line_segs[0].vertical_pos, 0);
+    EXPECT_EQ(paras[0].line_segs[0].segment_width, 0);
+    EXPECT_EQ(paras[1].line_segs[0].vertical_pos, 300 + 3000 + 300);
 }
 
 TEST(FitLinesToInlineEquations, RaisesTheLine) {
