@@ -126,9 +126,10 @@ private:
 };
 
 // A paragraph of a cell that holds a table in the cell's flow and nothing to
-// show itself, whose stored lines have no width: the table covers them.
+// show itself, whose lines (stored, or composed so) have no width: the
+// table covers them.
 bool lines_under_table(const HwpParagraph& p) {
-    if (p.line_segs.empty() || p.line_segs_reflowed || has_visible_text(p.text)) return false;
+    if (p.line_segs.empty() || has_visible_text(p.text)) return false;
     for (const model::LineSeg& s : p.line_segs)
         if (s.segment_width != 0) return false;
     for (const model::Control& c : p.controls)

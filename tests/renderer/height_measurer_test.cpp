@@ -245,27 +245,32 @@ TEST(MeasureTable, EleventhLevelMeasuresEmpty) {
 }
 
 // A table set in a cell's flow stands between its outer margins, and the
-// line of its paragraph that the stored layout set under it (no width, no
-// text) takes no room; a table behind the text takes none, its paragraph's
-// line keeps its own. The outer cell holds a 20 px line, then the paragraph
-// of a 20 px table with 3 px margins above and below.
+// line of its paragraph that the stored layout (or drel's composition) set
+// under it (no width, no text) takes no room; a table behind the text takes
+// none, its paragraph's line keeps its own. The outer cell holds a 20 px
+// line, then the paragraph of a 20 px table with 3 px margins above and
+// below.
 TEST(MeasureTable, NestedTableInTheCellFlowTakesItsMarginsNotTheLineUnderIt) {
     struct Case {
         model::TextWrap wrap;
+        bool composed;  // the holder's line composed by drel
         double total;
     };
-    for (const Case& c : {Case{model::TextWrap::TopAndBottom, 20.0 + 3.0 + 20.0 + 3.0},
-                          Case{model::TextWrap::BehindText, 20.0 + 20.0}}) {
+    for (const Case& c : {Case{model::TextWrap::TopAndBottom, false, 20.0 + 3.0 + 20.0 + 3.0},
+                          Case{model::TextWrap::TopAndBottom, true, 20.0 + 3.0 + 20.0 + 3.0},
+                          Case{model::TextWrap::BehindText, false, 20.0 + 20.0}}) {
         model::HwpTable inner = block_table({1});
         inner.common.text_wrap = c.wrap;
         inner.outer_margin[2] = int16_t(3 * kPx);
         inner.outer_margin[3] = int16_t(3 * kPx);
         model::HwpParagraph holder;
         holder.line_segs.push_back(seg(20, 20, 0, 0, 0));
+        holder.line_segs_reflowed = c.composed;
         holder.controls.push_back(control<model::ControlKind::Table>(std::move(inner)));
         model::HwpTable outer = block_table({1});
         outer.cells[0].paragraphs.push_back(std::move(holder));
-        EXPECT_DOUBLE_EQ(measure_table(kDpi, outer, 0, 0, styles()).total_height, c.total) << int(c.wrap);
+        EXPECT_DOUBLE_EQ(measure_table(kDpi, outer, 0, 0, styles()).total_height, c.total)
+            << int(c.wrap) << " " << c.composed;
     }
 }
 
