@@ -317,6 +317,37 @@ TEST(Reflow, WideInlineTableStandsOnALineOfItsOwn) {
     }
 }
 
+TEST(Reflow, ObjectOnlyLineTakesTheLargestCharShapeOfItsParagraph) {
+    // A paragraph holding only a small table set as a character, in two
+    // char shapes (the table's and the end mark's, 10 and 20 px): its line
+    // is as high as the larger face and takes that face's spacing (60 % of
+    // 1500), whichever of the two is the larger.
+    for (const bool end_larger : {true, false}) {
+        ResolvedStyleSet st = styles(10, 0, 0, 0, 160);
+        ResolvedCharStyle big = st.char_styles[0];
+        big.font_size = 20;
+        st.char_styles.push_back(big);
+        model::HwpParagraph p;
+        p.char_count = 9;
+        p.char_shapes = end_larger ? std::vector<model::CharShapeRef>{{0, 0}, {8, 1}}
+                                   : std::vector<model::CharShapeRef>{{0, 1}, {8, 0}};
+        model::HwpTable t;
+        t.common.treat_as_char = true;
+        t.common.width = 1000;
+        t.common.height = 500;
+        t.cols = 1;
+        model::HwpCell cell;
+        cell.col_span = 1;
+        cell.width = 1000;
+        t.cells.push_back(cell);
+        p.controls.push_back(model::Control::make<ControlKind::Table>(std::move(t)));
+        reflow_paragraph(p, 300, st, 96);
+        ASSERT_EQ(p.line_segs.size(), 1u) << end_larger;
+        EXPECT_EQ(p.line_segs[0].line_height, 1500) << end_larger;
+        EXPECT_EQ(p.line_segs[0].line_spacing, 900) << end_larger;
+    }
+}
+
 TEST(Reflow, InlineTableLineHoldsItsCaption) {
     // A table set as a character with a caption above or below it raises
     // its line by the caption and the gap as well, its baseline near the
