@@ -455,9 +455,9 @@ TEST(ComposeBuiltDocument, TablesTakeTheHeightOfTheirRows) {
 
 // A table a conversion set between lines (top and bottom, at its empty
 // paragraph's top, below it by its offset) stands in the stored layout as a
-// document keeps it: the paragraph's own line below the table with its
-// outer margins, and the next paragraph after that line, not beside or
-// under the table.
+// document keeps it: the paragraph's one line is the table's own, at the
+// paragraph's top with no width, and the next paragraph stands below the
+// table with its outer margins, not beside or under the table.
 TEST(ComposeBuiltDocument, LinesAfterATableSetBetweenLinesStandBelowIt) {
     const struct {
         int32_t offset;  // HWPUNIT
@@ -484,8 +484,9 @@ TEST(ComposeBuiltDocument, LinesAfterATableSetBetweenLinesStandBelowIt) {
         const model::HwpTable& table = *paras[1].controls[0].table();
         EXPECT_GE(table.common.height, 4000u) << k.offset;
         const int32_t top = before.vertical_pos + before.line_height + before.line_spacing;
-        EXPECT_EQ(host.vertical_pos, top + k.offset + 2 * k.margin + int32_t(table.common.height)) << k.offset;
-        EXPECT_EQ(paras[2].line_segs[0].vertical_pos, host.vertical_pos + host.line_height + host.line_spacing)
+        EXPECT_EQ(host.vertical_pos, top) << k.offset;
+        EXPECT_EQ(host.segment_width, 0) << k.offset;
+        EXPECT_EQ(paras[2].line_segs[0].vertical_pos, top + k.offset + 2 * k.margin + int32_t(table.common.height))
             << k.offset;
     }
 }

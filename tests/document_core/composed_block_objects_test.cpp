@@ -1,0 +1,129 @@
+// Documents read without stored lines whose empty paragraphs hold an object
+// set between lines (top and bottom, placed from the paragraph): the lines
+// drel composes stand as documents store them, the paragraph's one line
+// being the object's own (no width, at the paragraph's top), and the pages
+// draw the next paragraph right below the object, with no empty line of the
+// paragraph in between.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
+#include "document_core/page_tree.h"
+#include "parser/hwp5.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::core {
+namespace {
+
+model::HwpParagraph text_paragraph(const std::string& text) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.text = text;
+    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
+    p.line_segs.clear();
+    p.char_shapes = {{0, 0}};
+    return p;
+}
+
+model::CommonObjAttr between_lines(uint32_t offset, uint32_t height, int16_t margin) {
+    model::CommonObjAttr c;
+    c.treat_as_char = false;
+    c.text_wrap = model::TextWrap::TopAndBottom;
+    c.vert_rel_to = model::VertRelTo::Para;
+    c.vert_align = model::VertAlign::Top;
+    c.horz_rel_to = model::HorzRelTo::Column;
+    c.vertical_offset = offset;
+    c.width = 20000;
+    c.height = height;
+    for (size_t k = 0; k < 4; ++k) c.margins[k] = uint16_t(margin);
+    return c;
+}
+
+model::Control table_between_lines(uint32_t offset, int16_t margin) {
+    model::HwpTable t;
+    t.common = between_lines(offset, 6000, margin);
+    t.rows = t.cols = 1;
+    t.padding = {510, 510, 141, 141};
+    t.outer_margin = {margin, margin, margin, margin};
+    model::HwpCell cell;
+    cell.row_span = cell.col_span = 1;
+    cell.width = t.common.width;
+    cell.height = t.common.height;
+    cell.paragraphs.push_back(text_paragraph("cell"));
+    t.cells.push_back(std::move(cell));
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+const layout::RenderNode* find_node(const layout::RenderNode& n,
+                                    const std::function<bool(const layout::RenderNode&)>& want) {
+    if (want(n)) return &n;
+    for (const auto& c : n.children)
+        if (const auto* f = find_node(c, want)) return f;
+    return nullptr;
+}
+
+TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsTablesOwn) {
+    const struct {
+        uint32_t offset;  // HWPUNIT
+        int16_t margin;   // outer margin, all sides
+    } cases[] = {{0, 0}, {0, 283}, {500, 283}, {1500, 141}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << k.offset << ", margin " << k.margin);
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        ASSERT_TRUE(blank);
+        model::HwpDocument doc = std::move(*blank);
+        auto& paras = doc.sections[0].paragraphs;
+        for (auto& p : paras) p.line_segs.clear();
+        paras.push_back(text_paragraph("Before the table."));
+        model::HwpParagraph host = text_paragraph("");
+        host.char_count += 8;
+        host.controls.push_back(table_between_lines(k.offset, k.margin));
+        paras.push_back(std::move(host));
+        const size_t at = paras.size() - 1;
+        paras.push_back(text_paragraph("After the table."));
+        doc.sections[0].mark_modified();
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+
+        // The composed lines: the host's one line at its top with no width,
+        // the next paragraph below the table and its outer margins.
+        const auto& out = core->document.sections[0].paragraphs;
+        ASSERT_EQ(out[at - 1].line_segs.size(), 1u);
+        ASSERT_EQ(out[at].line_segs.size(), 1u);
+        ASSERT_EQ(out[at + 1].line_segs.size(), 1u);
+        const model::LineSeg& before = out[at - 1].line_segs[0];
+        const model::LineSeg& line = out[at].line_segs[0];
+        const int32_t top = before.vertical_pos + before.line_height + before.line_spacing;
+        EXPECT_EQ(line.segment_width, 0);
+        EXPECT_EQ(line.vertical_pos, top);
+        const int32_t foot = top + int32_t(k.offset) + 2 * k.margin + 6000;
+        EXPECT_EQ(out[at + 1].line_segs[0].vertical_pos, foot);
+
+        // The pages: the next paragraph's line right below the table's
+        // outer margin; no line of the host below the table.
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto* table = find_node(tree->root, [](const layout::RenderNode& n) {
+            return n.is(layout::RenderNodeKind::Table);
+        });
+        const auto line_of = [&](size_t para) {
+            return find_node(tree->root, [para](const layout::RenderNode& n) {
+                const auto* tl = n.as<layout::TextLineNode>();
+                return tl && tl->para_index && *tl->para_index == para;
+            });
+        };
+        const auto* after = line_of(at + 1);
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(after, nullptr);
+        const double table_foot = table->bbox.y + table->bbox.height;
+        EXPECT_NEAR(after->bbox.y, table_foot + k.margin * 96.0 / 7200.0, 0.5);
+        if (const auto* own = line_of(at)) EXPECT_LT(own->bbox.y, table_foot);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
