@@ -104,33 +104,6 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
     }
 }
 
-// A paragraph that holds a table set between lines (top and bottom, placed
-// from the paragraph) and nothing else to set in a line, no character nor
-// object in the line: its one line is the table's own. Documents store it
-// at the paragraph's top with no width, and the paragraph reaches down to
-// the table's foot; no line of its own stands below the table.
-bool line_is_the_tables(const HwpParagraph& p) {
-    if (p.line_segs.size() != 1) return false;
-    size_t pos = 0;
-    while (pos < p.text.size()) {
-        const char32_t c = base::decode_utf8(p.text, pos);
-        if (c > 0x1F && c != 0xFFFC) return false;
-    }
-    bool table = false;
-    for (const model::Control& c : p.controls) {
-        if (const model::HwpTable* t = c.table()) {
-            if (t->common.treat_as_char) return false;
-            table = table || (t->common.text_wrap == model::TextWrap::TopAndBottom &&
-                              t->common.vert_rel_to == model::VertRelTo::Para && t->common.height != 0);
-        } else if (const model::CommonObjAttr* cm = text::ir::drawing_common(c); cm && cm->treat_as_char) {
-            return false;
-        } else if (const model::Equation* eq = c.equation(); eq && eq->common.treat_as_char) {
-            return false;
-        }
-    }
-    return table;
-}
-
 // One paragraph of a list set `width` px wide, its lines at least
 // `min_line` px (a cell's); true when its lines were composed here with no
 // stored place at all (it had no segments).
@@ -158,7 +131,8 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
         text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi, spans.outline_numbering_id);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
         fit_lines_to_inline_tables(p);
-        if (line_is_the_tables(p)) p.line_segs[0].segment_width = 0;
+        // A paragraph of objects set between lines has its line under them.
+        if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
     }
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
@@ -362,17 +336,17 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         const auto& flags = breaks[i];
         if (!flags.empty() && flags[0]) g = 0;
         // A block table stands at its paragraph's top and the paragraph's
-        // lines below it, as pages lay it out; the line that is the table's
+        // lines below it, as pages lay it out; a line that is the object's
         // own stays at the top, and the next paragraph goes on below the
-        // table.
+        // object.
         int64_t table_extent = 0;
         for (const model::Control& c : p.controls)
             if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
                 table_extent = std::max<int64_t>(table_extent, int64_t(t->common.height) + t->common.vertical_offset +
                                                                    t->outer_margin[2] + t->outer_margin[3]);
-        const bool tables_line = line_is_the_tables(p) && p.line_segs.front().segment_width == 0;
+        const bool objects_line = text::line_is_block_objects(p);
         const int64_t para_top = g;
-        if (!tables_line) g += table_extent;
+        if (!objects_line) g += table_extent;
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             model::LineSeg& s = p.line_segs[k];
@@ -382,7 +356,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
         }
-        if (tables_line) g = std::max(g, para_top + table_extent);
+        if (objects_line) g = std::max(g, para_top + table_extent);
         for (const model::Control& c : p.controls)
             if (const auto extent = object_extent_below(c); extent && advance < *extent) g += *extent - advance;
     }
@@ -819,6 +793,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                                  ? std::max<int64_t>(base::round_i32(styles.para_styles[para.para_shape_id].margin_left * 7200.0 / dpi), 0)
                                  : 0;
         int64_t top = 0;
+        int64_t objects_foot = 0;
         // The lines of a paragraph holding a table or an object set top and
         // bottom, and of the one after a table, go where drel draws them:
         // below a table going on from the page before, rows grown past the
@@ -843,12 +818,20 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 y += paragraph_spacing(para, styles, dpi, false);
                 top = y;
                 // The lines stand below the pictures and drawing objects
-                // set top and bottom above them.
-                if (below_tables) y += top_bottom_objects_lead(para, styles, dpi);
+                // set top and bottom above them; a line that is the object's
+                // own stays at the top, the paragraph reaching down to the
+                // object's foot.
+                if (below_tables) {
+                    const int64_t lead = top_bottom_objects_lead(para, styles, dpi);
+                    if (text::line_is_block_objects(para))
+                        objects_foot = top + lead;
+                    else
+                        y += lead;
+                }
                 // An empty paragraph's line stands below its table, the
                 // paragraph's spacing after between them, unless the line is
                 // the table's own: that one stays at the paragraph's top.
-                if (para.text.empty() && foot > 0 && !(seg.segment_width == 0 && line_is_the_tables(para))) {
+                if (para.text.empty() && foot > 0 && !text::line_is_block_objects(para)) {
                     y += foot + paragraph_spacing(para, styles, dpi, true);
                     prev_line_below_table = true;
                 }
@@ -867,6 +850,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 seg.column_start = int32_t(std::min<int64_t>(left, INT32_MAX));
         }
         if (foot > 0 && !para.line_segs.empty()) y = std::max(y, top + foot);
+        y = std::max(y, objects_foot);
         if (!para.line_segs.empty()) {
             y += paragraph_spacing(para, styles, dpi, true);
             prev = &para;

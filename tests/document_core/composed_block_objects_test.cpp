@@ -4,6 +4,7 @@
 // being the object's own (no width, at the paragraph's top), and the pages
 // draw the next paragraph right below the object, with no empty line of the
 // paragraph in between.
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,31 +67,42 @@ const layout::RenderNode* find_node(const layout::RenderNode& n,
     return nullptr;
 }
 
-TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsTablesOwn) {
+model::Control picture_between_lines(uint32_t offset, int16_t margin) {
+    model::Picture pic;
+    pic.common = between_lines(offset, 6000, margin);
+    pic.component.org_width = pic.component.cur_width = pic.common.width;
+    pic.component.org_height = pic.component.cur_height = pic.common.height;
+    return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+}
+
+TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsObjectsOwn) {
     const struct {
+        bool table;
         uint32_t offset;  // HWPUNIT
         int16_t margin;   // outer margin, all sides
-    } cases[] = {{0, 0}, {0, 283}, {500, 283}, {1500, 141}};
+    } cases[] = {{true, 0, 0}, {true, 0, 283}, {true, 500, 283}, {true, 1500, 141}, {false, 0, 0}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << k.offset << ", margin " << k.margin);
+        SCOPED_TRACE(testing::Message() << (k.table ? "table" : "picture") << ", offset " << k.offset << ", margin "
+                                        << k.margin);
         auto blank = parser::parse_hwp5(blank_document_bytes());
         ASSERT_TRUE(blank);
         model::HwpDocument doc = std::move(*blank);
         auto& paras = doc.sections[0].paragraphs;
         for (auto& p : paras) p.line_segs.clear();
-        paras.push_back(text_paragraph("Before the table."));
+        paras.push_back(text_paragraph("Before the object."));
         model::HwpParagraph host = text_paragraph("");
         host.char_count += 8;
-        host.controls.push_back(table_between_lines(k.offset, k.margin));
+        host.controls.push_back(k.table ? table_between_lines(k.offset, k.margin)
+                                        : picture_between_lines(k.offset, k.margin));
         paras.push_back(std::move(host));
         const size_t at = paras.size() - 1;
-        paras.push_back(text_paragraph("After the table."));
+        paras.push_back(text_paragraph("After the object."));
         doc.sections[0].mark_modified();
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core);
 
         // The composed lines: the host's one line at its top with no width,
-        // the next paragraph below the table and its outer margins.
+        // the next paragraph below the object and its outer margins.
         const auto& out = core->document.sections[0].paragraphs;
         ASSERT_EQ(out[at - 1].line_segs.size(), 1u);
         ASSERT_EQ(out[at].line_segs.size(), 1u);
@@ -103,13 +115,12 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsTablesOwn) {
         const int32_t foot = top + int32_t(k.offset) + 2 * k.margin + 6000;
         EXPECT_EQ(out[at + 1].line_segs[0].vertical_pos, foot);
 
-        // The pages: the next paragraph's line right below the table's
-        // outer margin; no line of the host below the table.
+        // The pages: the next paragraph's line right below the object's
+        // outer margin; no line of the host below the object.
         auto tree = build_page_tree(*core, 0, false);
         ASSERT_TRUE(tree);
-        const auto* table = find_node(tree->root, [](const layout::RenderNode& n) {
-            return n.is(layout::RenderNodeKind::Table);
-        });
+        const auto kind = k.table ? layout::RenderNodeKind::Table : layout::RenderNodeKind::Image;
+        const auto* object = find_node(tree->root, [kind](const layout::RenderNode& n) { return n.is(kind); });
         const auto line_of = [&](size_t para) {
             return find_node(tree->root, [para](const layout::RenderNode& n) {
                 const auto* tl = n.as<layout::TextLineNode>();
@@ -117,11 +128,71 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsTablesOwn) {
             });
         };
         const auto* after = line_of(at + 1);
-        ASSERT_NE(table, nullptr);
+        ASSERT_NE(object, nullptr);
         ASSERT_NE(after, nullptr);
-        const double table_foot = table->bbox.y + table->bbox.height;
-        EXPECT_NEAR(after->bbox.y, table_foot + k.margin * 96.0 / 7200.0, 0.5);
-        if (const auto* own = line_of(at)) EXPECT_LT(own->bbox.y, table_foot);
+        const double object_foot = object->bbox.y + object->bbox.height;
+        EXPECT_NEAR(after->bbox.y, object_foot + k.margin * 96.0 / 7200.0, 0.5);
+        if (const auto* own = line_of(at)) EXPECT_LT(own->bbox.y, object_foot);
+
+        // Saved with the lines as composed, the document keeps them so.
+        ::testing::internal::CaptureStderr();
+        auto written = export_hwp(*core);
+        (void)::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(written) << to_string(written.error());
+        auto back = load_document(written->bytes);
+        ASSERT_TRUE(back) << to_string(back.error());
+        const auto& read = back->document.sections[0].paragraphs;
+        ASSERT_GT(read.size(), at + 1);
+        ASSERT_EQ(read[at].line_segs.size(), 1u);
+        ASSERT_FALSE(read[at + 1].line_segs.empty());
+        EXPECT_EQ(read[at].line_segs[0].segment_width, 0);
+        EXPECT_EQ(read[at].line_segs[0].vertical_pos, top);
+        EXPECT_EQ(read[at + 1].line_segs[0].vertical_pos, foot);
+    }
+}
+
+// At a page's foot, a picture set between lines that fits in the room left
+// stays on the page with its empty paragraph: the paragraph's line is the
+// picture's own and takes no room below it. The next paragraph starts the
+// next page.
+TEST(ComposedBlockObjects, APictureWhoseLineIsItsOwnStaysOnThePageItFits) {
+    auto build = [](uint32_t height) {
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        model::HwpDocument doc = std::move(*blank);
+        auto& paras = doc.sections[0].paragraphs;
+        for (auto& p : paras) p.line_segs.clear();
+        paras.push_back(text_paragraph("Before the picture."));
+        model::HwpParagraph host = text_paragraph("");
+        host.char_count += 8;
+        host.controls.push_back(picture_between_lines(0, 0));
+        host.controls.back().picture()->common.height = height;
+        paras.push_back(std::move(host));
+        paras.push_back(text_paragraph("After the picture."));
+        doc.sections[0].mark_modified();
+        return load_model(std::move(doc), SourceFormat::Hwpx);
+    };
+    // Where the host paragraph starts and how tall the body is, HWPUNIT.
+    auto probe = build(1000);
+    ASSERT_TRUE(probe);
+    const size_t at = probe->document.sections[0].paragraphs.size() - 2;
+    const int64_t top = probe->document.sections[0].paragraphs[at].line_segs.at(0).vertical_pos;
+    const int64_t body = std::llround(probe->pagination.at(0).pages.at(0).areas.body_area.height * 7200.0 / 96.0);
+    // Room for the picture, not for the picture and a line below it.
+    for (const int64_t left : {100, 800}) {
+        SCOPED_TRACE(testing::Message() << "room left " << left);
+        auto core = build(uint32_t(body - top - left));
+        ASSERT_TRUE(core);
+        const auto& pages = core->pagination.at(0).pages;
+        ASSERT_EQ(pages.size(), 2u);
+        const auto on = [&](size_t page, size_t para) {
+            for (const auto& col : pages[page].columns)
+                for (const auto& item : col.items)
+                    if (item.para_index() == para) return true;
+            return false;
+        };
+        EXPECT_TRUE(on(0, at));
+        EXPECT_FALSE(on(1, at));
+        EXPECT_TRUE(on(1, at + 1));
     }
 }
 

@@ -1970,8 +1970,9 @@ bool Paginator::composed_object_overflows(size_t i) const {
                           caption_extent(c) + px(reach.bottom);
             // Top and bottom from above the first line, the object sends all
             // the lines below it (as the page layout draws them): those must
-            // fit too, or they would run past the foot.
-            if (cm->text_wrap == model::TextWrap::TopAndBottom && m &&
+            // fit too, or they would run past the foot. A line that is the
+            // objects' own stays under them.
+            if (cm->text_wrap == model::TextWrap::TopAndBottom && m && !line_is_block_objects(p) &&
                 px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(reach.top) <= 0.0)
                 foot += px(cm->margins[3]) + m->total_height - m->spacing_before;
             // An object taller than a page stands where its line does.
@@ -2008,7 +2009,7 @@ bool Paginator::composed_object_overflows(size_t i) const {
 
 double Paginator::composed_lines_lead(size_t i) const {
     const HwpParagraph& p = paras_[i];
-    if (!p.line_segs_reflowed || p.line_segs.empty()) return 0.0;
+    if (!p.line_segs_reflowed || p.line_segs.empty() || line_is_block_objects(p)) return 0.0;
     double lead = 0.0;
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = ir::drawing_common(c);
