@@ -196,5 +196,73 @@ TEST(ComposedBlockObjects, APictureWhoseLineIsItsOwnStaysOnThePageItFits) {
     }
 }
 
+// A table set between lines at the top of a paragraph with text, the
+// paragraph starting low on a page: the table does not fit in the room
+// left and goes on whole to the next page; the paragraph's composed lines
+// stay where the paragraph stands, as documents store them, and are drawn
+// there only.
+TEST(ComposedBlockObjects, LinesStayWhereTheirParagraphStandsWhenItsTableMovesOn) {
+    auto build = [](uint32_t height, model::TablePageBreak breaking) {
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        model::HwpDocument doc = std::move(*blank);
+        auto& paras = doc.sections[0].paragraphs;
+        for (auto& p : paras) p.line_segs.clear();
+        for (int n = 0; n < 12; ++n) paras.push_back(text_paragraph("Filler."));
+        model::HwpParagraph host = text_paragraph("Host words.");
+        host.char_count += 8;
+        host.char_offsets.clear();
+        for (uint32_t k = 0; k < host.text.size(); ++k) host.char_offsets.push_back(8 + k);
+        host.controls.insert(host.controls.begin(), table_between_lines(0, 141));
+        model::HwpTable& t = *host.controls.front().table();
+        t.common.height = t.cells[0].height = height;
+        t.page_break = breaking;
+        paras.push_back(std::move(host));
+        paras.push_back(text_paragraph("After."));
+        doc.sections[0].mark_modified();
+        return load_model(std::move(doc), SourceFormat::Hwpx);
+    };
+    auto probe = build(1000, model::TablePageBreak::None);
+    ASSERT_TRUE(probe);
+    const size_t at = probe->document.sections[0].paragraphs.size() - 2;
+    const int64_t body = std::llround(probe->pagination.at(0).pages.at(0).areas.body_area.height * 7200.0 / 96.0);
+    const int64_t top = probe->document.sections[0].paragraphs[at].line_segs.at(0).vertical_pos;
+    ASSERT_LT(top + 6000, body / 2);
+    for (const auto breaking : {model::TablePageBreak::None, model::TablePageBreak::RowBreak}) {
+        SCOPED_TRACE(testing::Message() << "page break " << int(breaking));
+        // Taller than the room left below the paragraph's top, not than a
+        // page.
+        auto core = build(uint32_t(body - top + 2000), breaking);
+        ASSERT_TRUE(core);
+        const auto& pages = core->pagination.at(0).pages;
+        ASSERT_GE(pages.size(), 2u);
+        std::vector<std::string> first, second;
+        for (size_t page : {0u, 1u})
+            for (const auto& col : pages[page].columns)
+                for (const auto& item : col.items)
+                    if (item.para_index() == at)
+                        (page == 0 ? first : second)
+                            .push_back(item.get_if<text::PageItem::PartialParagraph>() ? "lines"
+                                       : item.get_if<text::PageItem::FullParagraph>() ? "paragraph"
+                                       : item.get_if<text::PageItem::Table>()         ? "table"
+                                                                                      : "other");
+        EXPECT_EQ(first, std::vector<std::string>{"lines"});
+        EXPECT_EQ(second, std::vector<std::string>{"table"});
+        // The host's words are drawn once, on the first page.
+        size_t drawn[2] = {0, 0};
+        for (uint32_t page : {0u, 1u}) {
+            auto tree = build_page_tree(*core, page, false);
+            ASSERT_TRUE(tree);
+            const std::function<void(const layout::RenderNode&)> walk = [&](const layout::RenderNode& n) {
+                if (const auto* run = n.as<layout::TextRunNode>(); run && run->text.find("Host") != std::string::npos)
+                    ++drawn[page];
+                for (const auto& c : n.children) walk(c);
+            };
+            walk(tree->root);
+        }
+        EXPECT_EQ(drawn[0], 1u);
+        EXPECT_EQ(drawn[1], 0u);
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -2443,8 +2443,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // Else the stored layout keeps the paragraph's lines here when its
         // first line goes on below the paragraph before (not back up to
         // stand under the table in the next column).
-        if (p.line_segs.empty() || p.line_segs_reflowed || i == 0 || paras_[i - 1].line_segs.empty() ||
-            p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos)
+        // Lines drel composed stay here as well, unless the table's cells
+        // hold notes (those stand on the page of their row).
+        if (p.line_segs.empty() || i == 0 || paras_[i - 1].line_segs.empty() || row_notes ||
+            (!p.line_segs_reflowed && p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos))
             return false;
         if (t.page_break == model::TablePageBreak::None || !mt || mt->row_heights.empty()) return true;
         // One whose first row cannot begin in the room left goes on whole.
@@ -2694,16 +2696,22 @@ void Paginator::leave_lines_behind(size_t i, size_t k, const HwpTable& t) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
     const auto& cm = t.common;
-    if (lines_left_behind_ == i || !m || m->line_heights.empty() || p.line_segs.empty() || p.line_segs_reflowed ||
-        p.text.empty())
+    if (lines_left_behind_ == i || !m || m->line_heights.empty() || p.line_segs.empty() || p.text.empty())
         return;
+    // Lines drel composed stay behind a table whose cells hold no notes.
+    if (p.line_segs_reflowed)
+        for (const model::HwpCell& c : t.cells)
+            for (const HwpParagraph& cp : c.paragraphs)
+                for (const model::Control& cc : cp.controls)
+                    if (ir::footnote(cc)) return;
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
         cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top || cm.vertical_offset != 0)
         return;
     for (size_t ci = 0; ci < k; ++ci)
         if (ir::table(p.controls[ci])) return;
     if (i == 0 || paras_[i - 1].line_segs.empty()) return;
-    if (p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos) return;
+    if (!p.line_segs_reflowed && p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos)
+        return;
     const size_t lines = m->line_heights.size();
     const double h = advances(i, 0, lines);
     // The last line's spacing may hang below the column's end.
