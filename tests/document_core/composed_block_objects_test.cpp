@@ -264,5 +264,61 @@ TEST(ComposedBlockObjects, LinesStayWhereTheirParagraphStandsWhenItsTableMovesOn
     }
 }
 
+// An empty paragraph at a page's foot whose table set between lines goes on
+// whole to the next page: its line stays at the foot, where documents store
+// it, and the paragraph after it, finding no room left there, follows the
+// table on the next page.
+TEST(ComposedBlockObjects, AnEmptyParagraphsLineStaysWhenItsTableMovesOn) {
+    // A picture of `spacer` HWPUNIT in an empty paragraph sets the host's top.
+    auto build = [](uint32_t spacer) {
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        model::HwpDocument doc = std::move(*blank);
+        auto& paras = doc.sections[0].paragraphs;
+        for (auto& p : paras) p.line_segs.clear();
+        model::HwpParagraph above = text_paragraph("");
+        above.char_count += 8;
+        above.controls.push_back(picture_between_lines(0, 0));
+        above.controls.back().picture()->common.height = spacer;
+        paras.push_back(std::move(above));
+        model::HwpParagraph host = text_paragraph("");
+        host.char_count += 8;
+        host.controls.push_back(table_between_lines(0, 283));
+        model::HwpTable& t = *host.controls.back().table();
+        t.common.height = t.cells[0].height = 20000;
+        t.page_break = model::TablePageBreak::None;
+        paras.push_back(std::move(host));
+        paras.push_back(text_paragraph("After the table."));
+        doc.sections[0].mark_modified();
+        return load_model(std::move(doc), SourceFormat::Hwpx);
+    };
+    auto probe = build(3000);
+    ASSERT_TRUE(probe);
+    const size_t at = probe->document.sections[0].paragraphs.size() - 2;
+    const int64_t body = std::llround(probe->pagination.at(0).pages.at(0).areas.body_area.height * 7200.0 / 96.0);
+    const model::LineSeg& line = probe->document.sections[0].paragraphs[at].line_segs.at(0);
+    const int64_t advance = line.line_height + line.line_spacing;
+    for (const int64_t left : {200, 700}) {
+        SCOPED_TRACE(testing::Message() << "room left below the line " << left);
+        // The host's line ends `left` above the body's foot.
+        auto core = build(uint32_t(3000 + body - left - advance - line.vertical_pos));
+        ASSERT_TRUE(core);
+        ASSERT_EQ(core->document.sections[0].paragraphs[at].line_segs.at(0).vertical_pos, body - left - advance);
+        const auto& pages = core->pagination.at(0).pages;
+        ASSERT_EQ(pages.size(), 2u);
+        const auto items = [&](size_t page, size_t para) {
+            std::vector<std::string> out;
+            for (const auto& col : pages[page].columns)
+                for (const auto& item : col.items)
+                    if (item.para_index() == para)
+                        out.push_back(item.get_if<text::PageItem::Table>() ? "table" : "lines");
+            return out;
+        };
+        EXPECT_EQ(items(0, at), std::vector<std::string>{"lines"});
+        EXPECT_EQ(items(1, at), std::vector<std::string>{"table"});
+        EXPECT_TRUE(items(0, at + 1).empty());
+        EXPECT_EQ(items(1, at + 1), std::vector<std::string>{"lines"});
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

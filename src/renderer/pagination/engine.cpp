@@ -2764,7 +2764,10 @@ void Paginator::move_table(size_t i, size_t k, double height) {
     for (const PageItem& it : items_)
         if (it.para_index() == i && (it.get_if<PageItem::PartialParagraph>() || it.get_if<PageItem::FullParagraph>()))
             return;
-    if (p.text.empty() && !has_drawn_line(p)) return;
+    // The line of an empty paragraph that is its table's own stays here too
+    // when drel composed it: documents store it where the paragraph stands,
+    // given a width of its own, the table going on without it.
+    if (p.text.empty() && !has_drawn_line(p) && !(p.line_segs_reflowed && line_is_block_objects(p))) return;
     place_lines(i, 0);
     if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
         result_.lines_before_moved_tables.push_back(i);
