@@ -202,20 +202,24 @@ TEST(ComposedBlockObjects, APictureWhoseLineIsItsOwnStaysOnThePageItFits) {
 // stay where the paragraph stands, as documents store them, and are drawn
 // there only.
 TEST(ComposedBlockObjects, LinesStayWhereTheirParagraphStandsWhenItsTableMovesOn) {
-    auto build = [](uint32_t height, model::TablePageBreak breaking) {
+    // A second table, set lower by an offset, follows the first one.
+    auto build = [](uint32_t height, model::TablePageBreak breaking, bool second = false) {
         auto blank = parser::parse_hwp5(blank_document_bytes());
         model::HwpDocument doc = std::move(*blank);
         auto& paras = doc.sections[0].paragraphs;
         for (auto& p : paras) p.line_segs.clear();
         for (int n = 0; n < 12; ++n) paras.push_back(text_paragraph("Filler."));
         model::HwpParagraph host = text_paragraph("Host words.");
-        host.char_count += 8;
+        const uint32_t tables = second ? 2 : 1;
+        host.char_count += 8 * tables;
         host.char_offsets.clear();
-        for (uint32_t k = 0; k < host.text.size(); ++k) host.char_offsets.push_back(8 + k);
-        host.controls.insert(host.controls.begin(), table_between_lines(0, 141));
-        model::HwpTable& t = *host.controls.front().table();
-        t.common.height = t.cells[0].height = height;
-        t.page_break = breaking;
+        for (uint32_t k = 0; k < host.text.size(); ++k) host.char_offsets.push_back(8 * tables + k);
+        for (uint32_t n = 0; n < tables; ++n) {
+            host.controls.insert(host.controls.begin() + n, table_between_lines(n == 0 ? 0 : 728, 141));
+            model::HwpTable& t = *host.controls[n].table();
+            t.common.height = t.cells[0].height = n == 0 ? height : 3000;
+            t.page_break = breaking;
+        }
         paras.push_back(std::move(host));
         paras.push_back(text_paragraph("After."));
         doc.sections[0].mark_modified();
@@ -227,11 +231,17 @@ TEST(ComposedBlockObjects, LinesStayWhereTheirParagraphStandsWhenItsTableMovesOn
     const int64_t body = std::llround(probe->pagination.at(0).pages.at(0).areas.body_area.height * 7200.0 / 96.0);
     const int64_t top = probe->document.sections[0].paragraphs[at].line_segs.at(0).vertical_pos;
     ASSERT_LT(top + 6000, body / 2);
-    for (const auto breaking : {model::TablePageBreak::None, model::TablePageBreak::RowBreak}) {
-        SCOPED_TRACE(testing::Message() << "page break " << int(breaking));
+    const struct {
+        model::TablePageBreak breaking;
+        bool second;
+    } cases[] = {{model::TablePageBreak::None, false},
+                 {model::TablePageBreak::RowBreak, false},
+                 {model::TablePageBreak::None, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "page break " << int(k.breaking) << (k.second ? ", two tables" : ""));
         // Taller than the room left below the paragraph's top, not than a
         // page.
-        auto core = build(uint32_t(body - top + 2000), breaking);
+        auto core = build(uint32_t(body - top + 2000), k.breaking, k.second);
         ASSERT_TRUE(core);
         const auto& pages = core->pagination.at(0).pages;
         ASSERT_GE(pages.size(), 2u);
@@ -246,21 +256,33 @@ TEST(ComposedBlockObjects, LinesStayWhereTheirParagraphStandsWhenItsTableMovesOn
                                        : item.get_if<text::PageItem::Table>()         ? "table"
                                                                                       : "other");
         EXPECT_EQ(first, std::vector<std::string>{"lines"});
-        EXPECT_EQ(second, std::vector<std::string>{"table"});
-        // The host's words are drawn once, on the first page.
+        const std::vector<std::string> moved(k.second ? 2 : 1, "table");
+        EXPECT_EQ(second, moved);
+        // The host's words are drawn once, on the first page, one line
+        // below the last filler: not kept clear of the tables that went on.
         size_t drawn[2] = {0, 0};
+        double host_y = 0.0;
+        std::vector<double> fillers;
         for (uint32_t page : {0u, 1u}) {
             auto tree = build_page_tree(*core, page, false);
             ASSERT_TRUE(tree);
             const std::function<void(const layout::RenderNode&)> walk = [&](const layout::RenderNode& n) {
-                if (const auto* run = n.as<layout::TextRunNode>(); run && run->text.find("Host") != std::string::npos)
-                    ++drawn[page];
+                if (const auto* run = n.as<layout::TextRunNode>()) {
+                    if (run->text.find("Host") != std::string::npos) {
+                        ++drawn[page];
+                        host_y = n.bbox.y;
+                    } else if (page == 0 && run->text.find("Filler") != std::string::npos) {
+                        fillers.push_back(n.bbox.y);
+                    }
+                }
                 for (const auto& c : n.children) walk(c);
             };
             walk(tree->root);
         }
         EXPECT_EQ(drawn[0], 1u);
         EXPECT_EQ(drawn[1], 0u);
+        ASSERT_EQ(fillers.size(), 12u);
+        EXPECT_NEAR(host_y, fillers[11] + (fillers[11] - fillers[10]), 0.5);
     }
 }
 
