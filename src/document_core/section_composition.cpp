@@ -142,6 +142,24 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
 
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
 
+// How far below its paragraph's top the objects it sets between lines (top
+// and bottom, from the paragraph) reach, with their outer margins.
+int64_t block_object_foot(const HwpParagraph& p) {
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::HwpTable* t = c.table();
+        const model::CommonObjAttr* cm = t ? &t->common : text::ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para)
+            continue;
+        const int64_t top = t ? std::max<int16_t>(t->outer_margin[2], 0) : int16_t(cm->margins[2]);
+        const int64_t bottom = t ? std::max<int16_t>(t->outer_margin[3], 0) : int16_t(cm->margins[3]);
+        foot = std::max(foot, int64_t{std::max<int32_t>(int32_t(cm->vertical_offset), 0)} + std::max<int64_t>(top, 0) +
+                                  int64_t{cm->height} + std::max<int64_t>(bottom, 0));
+    }
+    return foot;
+}
+
 // Paragraphs of a list composed without a stored place follow the
 // paragraph before them: its last line's end, its spacing after and their
 // own spacing before, as the stored layouts stack them (the list's first
@@ -176,6 +194,10 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
         stored_end = placeless[i] ? stored_end : stored_last;
         const auto& last = p.line_segs.back();
         end = int64_t{last.vertical_pos} + last.line_height + last.line_spacing;
+        // A line that is its object's own: the paragraph reaches down to the
+        // object's foot.
+        if (placeless[i] && text::line_is_block_objects(p))
+            end = std::max(end, int64_t{first.vertical_pos} + block_object_foot(p));
         prev = &p;
     }
 }

@@ -128,7 +128,9 @@ private:
 // A paragraph of a cell that holds a table in the cell's flow and nothing to
 // show itself, whose stored lines have no width: the table covers them.
 bool lines_under_table(const HwpParagraph& p) {
-    if (p.line_segs.empty() || p.line_segs_reflowed || has_visible_text(p.text)) return false;
+    // A line drel composed is the table's own when it holds nothing else.
+    if (p.line_segs_reflowed) return line_is_block_objects(p) && p.controls.size() == 1 && ir::table(p.controls[0]);
+    if (p.line_segs.empty() || has_visible_text(p.text)) return false;
     for (const model::LineSeg& s : p.line_segs)
         if (s.segment_width != 0) return false;
     for (const model::Control& c : p.controls)

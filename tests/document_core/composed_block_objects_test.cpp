@@ -16,7 +16,9 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/page_tree.h"
 #include "parser/hwp5.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/render_tree.h"
+#include "renderer/style_resolver.h"
 
 namespace drel::core {
 namespace {
@@ -339,6 +341,51 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineStaysWhenItsTableMovesOn) {
         EXPECT_EQ(items(1, at), std::vector<std::string>{"table"});
         EXPECT_TRUE(items(0, at + 1).empty());
         EXPECT_EQ(items(1, at + 1), std::vector<std::string>{"lines"});
+    }
+}
+
+// In a cell too: a cell's empty paragraph holding a table set between lines
+// has its line under the table, the cell's next paragraph composed below
+// the inner table, and the row as tall as the inner table and that line.
+TEST(ComposedBlockObjects, ACellsEmptyParagraphsLineIsItsTablesOwn) {
+    for (const int16_t margin : {int16_t{0}, int16_t{283}}) {
+        SCOPED_TRACE(testing::Message() << "margin " << margin);
+        auto blank = parser::parse_hwp5(blank_document_bytes());
+        ASSERT_TRUE(blank);
+        model::HwpDocument doc = std::move(*blank);
+        auto& paras = doc.sections[0].paragraphs;
+        for (auto& p : paras) p.line_segs.clear();
+        model::Control outer = table_between_lines(0, 0);
+        model::HwpTable& t = *outer.table();
+        t.common.height = t.cells[0].height = 1000;  // grows with its cell
+        model::HwpParagraph inner_host = text_paragraph("");
+        inner_host.char_count += 8;
+        model::Control inner = table_between_lines(0, margin);
+        inner.table()->common.width = inner.table()->cells[0].width = 10000;
+        inner.table()->common.height = inner.table()->cells[0].height = 3000;
+        inner_host.controls.push_back(std::move(inner));
+        t.cells[0].paragraphs = {std::move(inner_host), text_paragraph("Below the inner table.")};
+        model::HwpParagraph host = text_paragraph("");
+        host.char_count += 8;
+        host.controls.push_back(std::move(outer));
+        paras.push_back(std::move(host));
+        doc.sections[0].mark_modified();
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        const model::HwpTable& got = *core->document.sections[0].paragraphs.back().controls[0].table();
+        const auto& cell = got.cells.at(0).paragraphs;
+        ASSERT_EQ(cell.size(), 2u);
+        ASSERT_EQ(cell[0].line_segs.size(), 1u);
+        ASSERT_EQ(cell[1].line_segs.size(), 1u);
+        EXPECT_EQ(cell[0].line_segs[0].segment_width, 0);
+        const int32_t foot = 3000 + 2 * margin;
+        EXPECT_EQ(cell[1].line_segs[0].vertical_pos, foot);
+        const text::ResolvedStyleSet styles = text::resolve_styles(core->document.doc_info, 96.0);
+        const text::MeasuredTable m = text::measure_table(96.0, got, 0, 0, styles);
+        ASSERT_EQ(m.row_heights.size(), 1u);
+        const auto& pad = got.padding;
+        const double want = (foot + cell[1].line_segs[0].line_height + pad[2] + pad[3]) * 96.0 / 7200.0;
+        EXPECT_NEAR(m.row_heights[0], want, 1.0);
     }
 }
 
