@@ -82,7 +82,7 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsObjectsOwn) {
         bool table;
         uint32_t offset;  // HWPUNIT
         int16_t margin;   // outer margin, all sides
-    } cases[] = {{true, 0, 0}, {true, 0, 283}, {true, 500, 283}, {true, 1500, 141}, {false, 0, 0}};
+    } cases[] = {{true, 0, 0}, {true, 0, 283}, {true, 500, 283}, {true, 1500, 141}, {false, 0, 0}, {false, 500, 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << (k.table ? "table" : "picture") << ", offset " << k.offset << ", margin "
                                         << k.margin);
