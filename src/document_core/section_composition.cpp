@@ -132,6 +132,8 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
         text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi, spans.outline_numbering_id);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
         fit_lines_to_inline_tables(p);
+        // A paragraph of objects set between lines has its line under them.
+        if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
     }
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
@@ -141,8 +143,27 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
 
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
 
-bool holds_only_block_tables(const HwpParagraph& p);
-int64_t block_tables_extent(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi);
+int64_t caption_extent(const model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi);
+
+// How far below its paragraph's top the objects it sets between lines (top
+// and bottom, from the paragraph) reach, with their outer margins and a
+// table's caption above or below it.
+int64_t block_object_foot(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::HwpTable* t = c.table();
+        const model::CommonObjAttr* cm = t ? &t->common : text::ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para)
+            continue;
+        const int64_t top = t ? std::max<int16_t>(t->outer_margin[2], 0) : int16_t(cm->margins[2]);
+        const int64_t bottom = t ? std::max<int16_t>(t->outer_margin[3], 0) : int16_t(cm->margins[3]);
+        foot = std::max(foot, int64_t{std::max<int32_t>(int32_t(cm->vertical_offset), 0)} + std::max<int64_t>(top, 0) +
+                                  int64_t{cm->height} + std::max<int64_t>(bottom, 0) +
+                                  (t ? caption_extent(*t, styles, dpi) : 0));
+    }
+    return foot;
+}
 
 // Paragraphs of a list composed without a stored place follow the
 // paragraph before them: its last line's end, its spacing after and their
@@ -179,10 +200,10 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
         stored_end = placeless[i] ? stored_end : stored_last;
         const auto& last = p.line_segs.back();
         end = int64_t{last.vertical_pos} + last.line_height + last.line_spacing;
-        if (const int64_t extent = block_tables_extent(p, styles, dpi); placeless[i] && extent > 0 && holds_only_block_tables(p)) {
-            for (auto& seg : p.line_segs) seg.segment_width = 0;
-            end = std::max(end, int64_t{p.line_segs.front().vertical_pos} + extent);
-        }
+        // A line that is its object's own: the paragraph reaches down to the
+        // object's foot.
+        if (placeless[i] && text::line_is_block_objects(p))
+            end = std::max(end, int64_t{first.vertical_pos} + block_object_foot(p, styles, dpi));
         prev = &p;
     }
 }
@@ -246,37 +267,6 @@ bool block_table_extent(const model::HwpTable& t) {
     return !t.common.treat_as_char && t.common.text_wrap == model::TextWrap::TopAndBottom && t.common.height != 0 &&
            t.common.vert_rel_to == model::VertRelTo::Para;
 }
-// A paragraph without text whose line holds nothing but its block tables:
-// the controls besides them take no room in a line.
-bool holds_only_block_tables(const HwpParagraph& p) {
-    if (!p.text.empty()) return false;
-    using K = model::ControlKind;
-    bool table = false;
-    for (const model::Control& c : p.controls) {
-        switch (c.kind()) {
-            case K::Table: {
-                const model::CommonObjAttr& cm = c.table()->common;
-                if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
-                    cm.vert_rel_to != model::VertRelTo::Para || cm.height == 0)
-                    return false;
-                table = true;
-                break;
-            }
-            case K::SectionDef:
-            case K::ColumnDef:
-            case K::PageNumberPos:
-            case K::NewNumber:
-            case K::PageHide:
-            case K::Bookmark:
-            case K::Header:
-            case K::Footer: break;
-            default: return false;
-        }
-    }
-    return table;
-}
-// How far below its paragraph's top the paragraph's block tables reach,
-// with their offsets and outer margins.
 // The room a caption above or below a table takes in the flow, with its gap.
 int64_t caption_extent(const model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi) {
     if (!t.caption || (t.caption->direction != model::CaptionDirection::Top &&
@@ -286,6 +276,8 @@ int64_t caption_extent(const model::HwpTable& t, const text::ResolvedStyleSet& s
     return h > 0.0 ? hwp_units(h, dpi) + std::max<int64_t>(int16_t(t.caption->gap), 0) : 0;
 }
 
+// How far below its paragraph's top the paragraph's block tables reach,
+// with their offsets, outer margins and captions above or below them.
 int64_t block_tables_extent(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
     int64_t extent = 0;
     for (const model::Control& c : p.controls)
@@ -392,14 +384,13 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         const auto& flags = breaks[i];
         if (!flags.empty() && flags[0]) g = 0;
         // A block table stands at its paragraph's top and the paragraph's
-        // lines below it, as pages lay it out.
+        // lines below it, as pages lay it out; a line that is the object's
+        // own stays at the top, and the next paragraph goes on below the
+        // object.
         const int64_t table_extent = block_tables_extent(p, styles, dpi);
-        // A paragraph holding nothing but the table keeps its one line at
-        // the table's top, as wide as nothing (the line the table takes),
-        // and the next paragraph starts below the table.
-        const int64_t top = g;
-        const bool bare_table = table_extent > 0 && holds_only_block_tables(p);
-        if (!bare_table) g += table_extent;
+        const bool objects_line = text::line_is_block_objects(p);
+        const int64_t para_top = g;
+        if (!objects_line) g += table_extent;
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             model::LineSeg& s = p.line_segs[k];
@@ -408,9 +399,8 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
-            if (bare_table) s.segment_width = 0;
         }
-        if (bare_table && g >= top) g = std::max(g, top + table_extent);
+        if (objects_line) g = std::max(g, para_top + table_extent);
         for (const model::Control& c : p.controls)
             if (const auto extent = object_extent_below(c); extent && advance < *extent) g += *extent - advance;
     }
@@ -857,6 +847,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                                  ? std::max<int64_t>(base::round_i32(styles.para_styles[para.para_shape_id].margin_left * 7200.0 / dpi), 0)
                                  : 0;
         int64_t top = 0;
+        int64_t objects_foot = 0;
         // The lines of a paragraph holding a table or an object set top and
         // bottom, and of the one after a table, go where drel draws them:
         // below a table going on from the page before, rows grown past the
@@ -877,19 +868,27 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 column_top = y;
                 if (k > 0) foot = 0;
             }
-            // The one line of a paragraph holding nothing but block tables,
-            // as wide as nothing: the line the tables take, at their top.
-            const bool table_line = k == 0 && seg.segment_width == 0 && holds_only_block_tables(para);
+            // The one line of a paragraph holding nothing but its block
+            // object, as wide as nothing: the object's own, at its top.
+            const bool table_line = k == 0 && text::line_is_block_objects(para);
             if (k == 0) {
                 y += paragraph_spacing(para, styles, dpi, false);
                 top = y;
                 // The lines stand below the pictures and drawing objects
-                // set top and bottom above them.
-                if (below_tables) y += top_bottom_objects_lead(para, styles, dpi);
+                // set top and bottom above them; a line that is the object's
+                // own stays at the top, the paragraph reaching down to the
+                // object's foot.
+                if (below_tables) {
+                    const int64_t lead = top_bottom_objects_lead(para, styles, dpi);
+                    if (text::line_is_block_objects(para))
+                        objects_foot = top + lead;
+                    else
+                        y += lead;
+                }
                 // An empty paragraph's line stands below its table, the
-                // paragraph's spacing after between them, unless it is the
-                // line the table takes (as wide as nothing, at its top).
-                if (para.text.empty() && foot > 0 && !table_line) {
+                // paragraph's spacing after between them, unless the line is
+                // the table's own: that one stays at the paragraph's top.
+                if (para.text.empty() && foot > 0 && !text::line_is_block_objects(para)) {
                     y += foot + paragraph_spacing(para, styles, dpi, true);
                     prev_line_below_table = true;
                 }
@@ -908,6 +907,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 seg.column_start = int32_t(std::min<int64_t>(left, INT32_MAX));
         }
         if (foot > 0 && !para.line_segs.empty()) y = std::max(y, top + foot);
+        y = std::max(y, objects_foot);
         if (!para.line_segs.empty()) {
             y += paragraph_spacing(para, styles, dpi, true);
             prev = &para;

@@ -675,6 +675,32 @@ bool is_table_only_paragraph(const HwpTable& t, const HwpParagraph& p) {
     return !has_visible_text(p.text);
 }
 
+bool holds_only_block_objects(const HwpParagraph& p) {
+    if (p.line_segs.size() > 1) return false;
+    size_t pos = 0;
+    while (pos < p.text.size()) {
+        const char32_t c = base::decode_utf8(p.text, pos);
+        if (c > 0x1F && c != 0xFFFC) return false;
+    }
+    // One object: below a second one the line stands with a width of its
+    // own.
+    const model::Control* object = nullptr;
+    for (const model::Control& c : p.controls) {
+        if (!ir::table(c) && !c.equation() && !ir::drawing_common(c)) continue;
+        if (object) return false;
+        object = &c;
+    }
+    if (!object || object->equation()) return false;
+    const HwpTable* t = ir::table(*object);
+    const model::CommonObjAttr& cm = t ? t->common : *ir::drawing_common(*object);
+    return !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
+           cm.vert_rel_to == model::VertRelTo::Para && cm.height != 0;
+}
+
+bool line_is_block_objects(const HwpParagraph& p) {
+    return p.line_segs.size() == 1 && p.line_segs[0].segment_width == 0 && holds_only_block_objects(p);
+}
+
 bool is_table_below_text(const HwpTable& t, const HwpParagraph& p) {
     const auto& c = t.common;
     if (p.line_segs.empty() || c.treat_as_char || c.text_wrap != model::TextWrap::Square ||

@@ -124,6 +124,13 @@ std::vector<const model::HwpTable*> inline_tables(const std::vector<model::Contr
 bool tables_fit_in_line(const model::HwpTable& table, int32_t available_width, std::string_view text,
                         const std::vector<model::Control>& controls);
 bool is_table_only_paragraph(const model::HwpTable& table, const model::HwpParagraph& paragraph);
+// The paragraph holds one object, a table, picture or drawing object set
+// between lines (top and bottom, placed from the paragraph), and nothing to
+// set in a line of its own: no character but controls. Its one line is the
+// object's own, which documents store at the paragraph's top with no width
+// (`line_is_block_objects` asks that of the stored line).
+bool holds_only_block_objects(const model::HwpParagraph& paragraph);
+bool line_is_block_objects(const model::HwpParagraph& paragraph);
 bool is_table_below_text(const model::HwpTable& table, const model::HwpParagraph& paragraph);
 
 }  // namespace drel::text

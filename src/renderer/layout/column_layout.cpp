@@ -502,6 +502,10 @@ private:
             size_t from_line = 0;
             if (table) {
                 if (int32_t(cm->vertical_offset) <= 0) continue;
+                // Lines left where the paragraph stands when its tables went
+                // on to a later column keep clear of none of them.
+                if (std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p))
+                    continue;
                 const auto& segs = para->line_segs;
                 if (!para->line_segs_reflowed && !segs.empty()) {
                     from_line = segs.size();

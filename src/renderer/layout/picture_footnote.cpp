@@ -331,8 +331,11 @@ double layout_picture_with_caption(LayoutEngine& engine, RenderTree& tree, Rende
         c.vert_rel_to != model::VertRelTo::Para)
         return y;
     // Beside the picture a caption adds nothing unless it is taller than the picture.
-    if (beside) return y + std::max(h, s);
-    return y + h + s + g;
+    const double below = beside ? y + std::max(h, s) : y + h + s + g;
+    // Set top and bottom lower than its paragraph's top, the flow goes on
+    // below the picture's foot.
+    if (c.text_wrap == TextWrap::TopAndBottom) return std::max(below, by + (beside ? std::max(h, s) : box_h));
+    return below;
 }
 
 void add_note_reference_marks(RenderTree& tree, std::vector<RenderNode>& nodes, const model::HwpParagraph& paragraph) {

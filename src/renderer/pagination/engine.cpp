@@ -1970,8 +1970,9 @@ bool Paginator::composed_object_overflows(size_t i) const {
                           caption_extent(c) + px(reach.bottom);
             // Top and bottom from above the first line, the object sends all
             // the lines below it (as the page layout draws them): those must
-            // fit too, or they would run past the foot.
-            if (cm->text_wrap == model::TextWrap::TopAndBottom && m &&
+            // fit too, or they would run past the foot. A line that is the
+            // objects' own stays under them.
+            if (cm->text_wrap == model::TextWrap::TopAndBottom && m && !line_is_block_objects(p) &&
                 px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(reach.top) <= 0.0)
                 foot += px(cm->margins[3]) + m->total_height - m->spacing_before;
             // An object taller than a page stands where its line does.
@@ -2008,7 +2009,7 @@ bool Paginator::composed_object_overflows(size_t i) const {
 
 double Paginator::composed_lines_lead(size_t i) const {
     const HwpParagraph& p = paras_[i];
-    if (!p.line_segs_reflowed || p.line_segs.empty()) return 0.0;
+    if (!p.line_segs_reflowed || p.line_segs.empty() || line_is_block_objects(p)) return 0.0;
     double lead = 0.0;
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = ir::drawing_common(c);
@@ -2442,8 +2443,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // Else the stored layout keeps the paragraph's lines here when its
         // first line goes on below the paragraph before (not back up to
         // stand under the table in the next column).
-        if (p.line_segs.empty() || p.line_segs_reflowed || i == 0 || paras_[i - 1].line_segs.empty() ||
-            p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos)
+        // Lines drel composed stay here as well, unless the table's cells
+        // hold notes (those stand on the page of their row).
+        if (p.line_segs.empty() || i == 0 || paras_[i - 1].line_segs.empty() || row_notes ||
+            (!p.line_segs_reflowed && p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos))
             return false;
         if (t.page_break == model::TablePageBreak::None || !mt || mt->row_heights.empty()) return true;
         // One whose first row cannot begin in the room left goes on whole.
@@ -2693,16 +2696,22 @@ void Paginator::leave_lines_behind(size_t i, size_t k, const HwpTable& t) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
     const auto& cm = t.common;
-    if (lines_left_behind_ == i || !m || m->line_heights.empty() || p.line_segs.empty() || p.line_segs_reflowed ||
-        p.text.empty())
+    if (lines_left_behind_ == i || !m || m->line_heights.empty() || p.line_segs.empty() || p.text.empty())
         return;
+    // Lines drel composed stay behind a table whose cells hold no notes.
+    if (p.line_segs_reflowed)
+        for (const model::HwpCell& c : t.cells)
+            for (const HwpParagraph& cp : c.paragraphs)
+                for (const model::Control& cc : cp.controls)
+                    if (ir::footnote(cc)) return;
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
         cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top || cm.vertical_offset != 0)
         return;
     for (size_t ci = 0; ci < k; ++ci)
         if (ir::table(p.controls[ci])) return;
     if (i == 0 || paras_[i - 1].line_segs.empty()) return;
-    if (p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos) return;
+    if (!p.line_segs_reflowed && p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos)
+        return;
     const size_t lines = m->line_heights.size();
     const double h = advances(i, 0, lines);
     // The last line's spacing may hang below the column's end.
@@ -2755,7 +2764,10 @@ void Paginator::move_table(size_t i, size_t k, double height) {
     for (const PageItem& it : items_)
         if (it.para_index() == i && (it.get_if<PageItem::PartialParagraph>() || it.get_if<PageItem::FullParagraph>()))
             return;
-    if (p.text.empty() && !has_drawn_line(p)) return;
+    // The line of an empty paragraph that is its table's own stays here too
+    // when drel composed it: documents store it where the paragraph stands,
+    // given a width of its own, the table going on without it.
+    if (p.text.empty() && !has_drawn_line(p) && !(p.line_segs_reflowed && line_is_block_objects(p))) return;
     place_lines(i, 0);
     if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
         result_.lines_before_moved_tables.push_back(i);
