@@ -257,7 +257,7 @@ void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, 
 }
 
 bool table_needs_repair(const model::HwpTable& t) {
-    if (t.common.height == 0) return false;
+    if (t.common.height == 0 || !t.raw_ctrl_data.empty()) return false;
     return t.common.treat_as_char || t.common.text_wrap == model::TextWrap::TopAndBottom;
 }
 // Block objects whose extent the lines after their paragraph stack below:
@@ -265,7 +265,7 @@ bool table_needs_repair(const model::HwpTable& t) {
 // where its offset puts it on that page, not that far below its paragraph.
 bool block_table_extent(const model::HwpTable& t) {
     return !t.common.treat_as_char && t.common.text_wrap == model::TextWrap::TopAndBottom && t.common.height != 0 &&
-           t.common.vert_rel_to == model::VertRelTo::Para;
+           t.raw_ctrl_data.empty() && t.common.vert_rel_to == model::VertRelTo::Para;
 }
 // The room a caption above or below a table takes in the flow, with its gap.
 int64_t caption_extent(const model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi) {
