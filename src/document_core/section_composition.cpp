@@ -47,7 +47,8 @@ struct Spans {
 };
 
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0);
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0,
+                  bool vertical = false);
 void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                    double dpi, int depth);
 
@@ -82,9 +83,10 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
                              spans, styles, dpi, depth + 1);
             for (model::HwpCell& cell : t->cells) {
                 const auto& pad = cell.has_margin ? cell.padding : t->padding;
-                const double w = px(double(cell.width) - double(pad[0]) - double(pad[1]), dpi);
+                const bool vertical = cell.text_direction != 0;
+                const double w = px(double(text::list_line_length(cell.width, cell.height, pad, vertical)), dpi);
                 compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1,
-                             px(text::kMinCellLineWidth, dpi));
+                             px(text::kMinCellLineWidth, dpi), vertical);
             }
         } else if (model::ShapeObject* s = c.shape()) {
             compose_shape(*s, width, spans, styles, dpi, depth + 1);
@@ -105,10 +107,11 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
 }
 
 // One paragraph of a list set `width` px wide, its lines at least
-// `min_line` px (a cell's); true when its lines were composed here with no
-// stored place at all (it had no segments).
+// `min_line` px (a cell's), `vertical` when the list is written vertically
+// (its lines run `width` down it); true when its lines were composed here
+// with no stored place at all (it had no segments).
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
-                 int depth, double min_line = 0.0) {
+                 int depth, double min_line = 0.0, bool vertical = false) {
     const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
@@ -130,6 +133,7 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
             margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
         text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi, spans.outline_numbering_id);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
+        else if (vertical) text::set_vertical_baselines(p);
         fit_lines_to_inline_tables(p);
     }
     p.line_measured = false;
@@ -181,7 +185,7 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
 // A list in a cell, text box, caption, note or header: from a column
 // definition on, its paragraphs are set in its columns.
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line) {
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line, bool vertical) {
     if (depth > kMaxDepth) return;
     const double list_width = width;
     std::vector<bool> placeless;
@@ -192,7 +196,7 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& s
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        if (compose_one(p, width, spans, styles, dpi, depth, min_line)) {
+        if (compose_one(p, width, spans, styles, dpi, depth, min_line, vertical)) {
             placeless.resize(paras.size(), false);
             placeless[i] = true;
         }
@@ -219,8 +223,11 @@ void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, 
     if (model::ChartShape* ch = shape.get_if<model::ChartShape>()) extra_list(ch->paragraphs, shape.caption());
     if (model::OleShape* ole = shape.get_if<model::OleShape>()) extra_list(ole->paragraphs, shape.caption());
     if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) {
-        const double w = own - px(double(d->text_box->margins[0]) + d->text_box->margins[1], dpi);
-        compose_list(d->text_box->paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1);
+        const model::DrawText& tb = *d->text_box;
+        const bool vertical = model::draw_text_vertical(tb.list_attr) && shape.common().height != 0;
+        const double w = vertical ? px(double(text::list_line_length(0, shape.common().height, tb.margins, true)), dpi)
+                                  : own - px(double(tb.margins[0]) + tb.margins[1], dpi);
+        compose_list(d->text_box->paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1, 0.0, vertical);
     }
     if (model::Caption* c = shape.caption())
         compose_list(c->paragraphs, caption_width(*c, own, own, dpi), spans, styles, dpi, depth + 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/document.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/style_resolver.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -114,6 +115,62 @@ TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
     EXPECT_EQ(out.cells[0].paragraphs[0].line_segs[0].segment_width, 10000 - 1020);
     ASSERT_FALSE(out.caption->paragraphs[0].line_segs.empty());
     EXPECT_EQ(out.caption->paragraphs[0].line_segs[0].segment_width, 5000);
+}
+
+// Vertical writing runs a list's lines down it: a text box or cell whose
+// text direction is not 0 composes its lines as long as it is high less its
+// top and bottom margins, each standing on its middle, where the same list
+// written across composes them in its width less its side margins.
+TEST(ComposeSections, VerticalListsComposeTheirLinesDownTheirHeight) {
+    struct Case {
+        bool cell;
+        bool vertical;
+        int32_t length;  // of every line
+        bool one_line;
+    };
+    const Case cases[] = {
+        {false, true, 15973 - 566, true},
+        {false, false, 1875 - 566, false},
+        {true, true, 15973 - 566, true},
+        {true, false, text::kMinCellLineWidth, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "cell " << k.cell << " vertical " << k.vertical);
+        model::HwpParagraph text = text_para(0, 0, "ANNUAL REPORT 2012");
+        std::vector<model::Section> secs;
+        if (k.cell) {
+            model::HwpTable t = block_table({1});
+            t.cells[0].width = 1875;
+            t.cells[0].height = 15973;
+            t.cells[0].padding = {283, 283, 283, 283};
+            t.cells[0].text_direction = k.vertical ? 1 : 0;
+            t.cells[0].paragraphs = {text};
+            secs.push_back(one_section({table_para(std::move(t))}));
+        } else {
+            model::RectangleShape box;
+            box.common.width = 1875;
+            box.common.height = 15973;
+            model::DrawText tb;
+            tb.list_attr = k.vertical ? 0x21 : 0x20;
+            tb.margins = {283, 283, 283, 283};
+            tb.paragraphs = {text};
+            box.drawing.text_box = std::move(tb);
+            model::HwpParagraph holder = text_para(1, 0, "");
+            holder.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
+            secs.push_back(one_section({holder}));
+        }
+        compose_sections(secs, styles(), kDpi);
+        const model::Control& c = secs[0].paragraphs[0].controls[0];
+        const model::HwpParagraph& q =
+            k.cell ? c.table()->cells[0].paragraphs[0] : c.shape()->drawing()->text_box->paragraphs[0];
+        ASSERT_FALSE(q.line_segs.empty());
+        EXPECT_EQ(q.line_segs.size() == 1, k.one_line) << q.line_segs.size();
+        for (const model::LineSeg& seg : q.line_segs) {
+            EXPECT_EQ(seg.segment_width, k.length);
+            if (k.vertical) EXPECT_EQ(seg.baseline_distance, seg.line_height / 2);
+            else EXPECT_GT(seg.baseline_distance, seg.line_height / 2);
+        }
+    }
 }
 
 // However narrow a cell, its lines are set at least a fifth of an inch wide,
