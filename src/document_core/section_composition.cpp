@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "base/numeric.h"
 #include "base/utf.h"
@@ -266,6 +267,73 @@ std::optional<int64_t> object_extent_below(const model::Control& c) {
     return int64_t(cm->height) + cm->vertical_offset;
 }
 
+// Linked text boxes keep the whole text of their chain in the first box;
+// its lines run from box to box, each box's part starting at that box's
+// top. Lines composed where the file stored none run on down the first
+// box: a paragraph whose lines would pass the foot of the box it stands in
+// starts the next box's part at its top instead (the box's first one stays
+// however tall), as the stored layouts restart them.
+void restart_linked_boxes(std::vector<HwpParagraph>& paras, const text::ResolvedStyleSet& styles, double dpi) {
+    struct Box {
+        model::DrawText* text = nullptr;
+        int64_t height = 0;  // inside its top and bottom margins
+    };
+    std::map<uint32_t, Box> by_link;
+    std::set<uint32_t> targets;
+    std::vector<Box> heads;
+    for (HwpParagraph& p : paras)
+        for (model::Control& c : p.controls) {
+            model::ShapeObject* sh = c.shape();
+            model::DrawingObjAttr* d = sh ? sh->drawing() : nullptr;
+            if (!d || !d->text_box || d->text_box->link_id == 0) continue;
+            model::DrawText& tb = *d->text_box;
+            const Box box{&tb, text::list_line_length(0, sh->common().height, tb.margins, true)};
+            by_link.try_emplace(tb.link_id, box);
+            if (tb.next_link_id != 0 && tb.next_link_id != tb.link_id) {
+                targets.insert(tb.next_link_id);
+                heads.push_back(box);
+            }
+        }
+    for (const Box& head : heads) {
+        if (targets.contains(head.text->link_id)) continue;
+        std::vector<HwpParagraph>& list = head.text->paragraphs;
+        if (std::none_of(list.begin(), list.end(), [](const HwpParagraph& q) { return q.line_segs_reflowed; }))
+            continue;
+        // Stored parts already restart: the lines are placed.
+        int64_t bottom = 0;
+        bool restarts = false;
+        for (const HwpParagraph& q : list) {
+            if (q.line_segs.empty()) continue;
+            if (q.line_segs.front().vertical_pos < bottom) restarts = true;
+            bottom = std::max<int64_t>(bottom, int64_t{q.line_segs.back().vertical_pos} + q.line_segs.back().line_height);
+        }
+        if (restarts) continue;
+        std::set<uint32_t> seen{head.text->link_id};
+        const model::DrawText* at = head.text;
+        int64_t height = head.height;
+        int64_t shift = 0;
+        bool first_in_box = true;
+        for (HwpParagraph& q : list) {
+            if (q.line_segs.empty()) continue;
+            const int64_t top = int64_t{q.line_segs.front().vertical_pos} - shift;
+            const int64_t foot = int64_t{q.line_segs.back().vertical_pos} + q.line_segs.back().line_height - shift;
+            if (!first_in_box && foot > height && at->next_link_id != 0 && seen.insert(at->next_link_id).second) {
+                const auto next = by_link.find(at->next_link_id);
+                if (next == by_link.end()) break;
+                at = next->second.text;
+                height = next->second.height;
+                const double before = q.para_shape_id < styles.para_styles.size()
+                                          ? styles.para_styles[q.para_shape_id].spacing_before
+                                          : 0.0;
+                shift += top - hwp_units(before, dpi);
+            }
+            first_in_box = false;
+            for (model::LineSeg& seg : q.line_segs)
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos - shift, INT32_MIN, INT32_MAX));
+        }
+    }
+}
+
 void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
     auto& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
@@ -319,6 +387,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // one another. A written file keeps them so; lines that each started at
     // the top would read as a new column or page for every paragraph.
     if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
+    restart_linked_boxes(paras, styles, dpi);
     for (model::MasterPage& mp : sec.section_def.master_pages)
         compose_list(mp.paragraphs, width,
                      Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id}, styles,

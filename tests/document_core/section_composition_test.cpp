@@ -173,6 +173,59 @@ TEST(ComposeSections, VerticalListsComposeTheirLinesDownTheirHeight) {
     }
 }
 
+// The lines of a chain of linked text boxes, kept in its first box, run
+// from box to box: composed where the file stored none, the paragraph whose
+// lines would pass the foot of its box starts the next box's part at its
+// top. An unlinked box, or a chain's last box, keeps its lines running on.
+TEST(ComposeSections, LinkedTextBoxLinesRestartAtTheTopOfTheNextBox) {
+    const auto rectangle = [](uint32_t link, uint32_t next, size_t paragraphs) {
+        model::RectangleShape box;
+        box.common.width = 9000;
+        box.common.height = 5000;
+        model::DrawText tb;
+        tb.margins = {0, 0, 200, 300};
+        tb.link_id = link;
+        tb.next_link_id = next;
+        for (size_t i = 0; i < paragraphs; ++i) tb.paragraphs.push_back(text_para(0, 0, "word"));
+        box.drawing.text_box = std::move(tb);
+        return control<model::ControlKind::Shape>(model::ShapeObject{box});
+    };
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked);
+        model::HwpParagraph holder = text_para(1, 0, "");
+        holder.controls.push_back(rectangle(linked ? 7 : 0, linked ? 8 : 0, 8));
+        holder.controls.push_back(rectangle(linked ? 8 : 0, 0, 1));
+        std::vector<model::Section> secs{one_section({holder})};
+        compose_sections(secs, styles(), kDpi);
+        const auto& list = secs[0].paragraphs[0].controls[0].shape()->drawing()->text_box->paragraphs;
+        std::vector<int32_t> tops, feet;
+        for (const auto& q : list) {
+            ASSERT_EQ(q.line_segs.size(), 1u);
+            tops.push_back(q.line_segs[0].vertical_pos);
+            feet.push_back(q.line_segs[0].vertical_pos + q.line_segs[0].line_height);
+        }
+        size_t restart = 0;
+        for (size_t i = 1; i < tops.size(); ++i)
+            if (tops[i] < tops[i - 1]) {
+                EXPECT_EQ(restart, 0u) << "a second restart at " << i;
+                restart = i;
+            }
+        if (!linked) {
+            EXPECT_EQ(restart, 0u);
+            EXPECT_GT(feet.back(), 4500);
+            continue;
+        }
+        // The box is 4500 high inside its margins.
+        ASSERT_GT(restart, 0u);
+        EXPECT_LE(feet[restart - 1], 4500);
+        EXPECT_EQ(tops[restart], 0);
+        // Had it stayed, it would have passed the foot.
+        const int32_t gap = tops[1] - feet[0];
+        EXPECT_GT(feet[restart - 1] + gap + (feet[restart] - tops[restart]), 4500);
+        EXPECT_EQ(tops[restart + 1] - feet[restart], gap);
+    }
+}
+
 // However narrow a cell, its lines are set at least a fifth of an inch wide,
 // as drel draws them (and as the authoring program stores them): lines
 // broken for the narrower width would be drawn in the wider one.
