@@ -305,7 +305,8 @@ void restart_linked_boxes(std::vector<HwpParagraph>& paras, const text::Resolved
         for (const HwpParagraph& q : list) {
             if (q.line_segs.empty()) continue;
             if (q.line_segs.front().vertical_pos < bottom) restarts = true;
-            bottom = std::max<int64_t>(bottom, int64_t{q.line_segs.back().vertical_pos} + q.line_segs.back().line_height);
+            const model::LineSeg& last = q.line_segs.back();
+            bottom = std::max<int64_t>(bottom, int64_t{last.vertical_pos} + last.line_height);
         }
         if (restarts) continue;
         std::set<uint32_t> seen{head.text->link_id};
