@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "base/numeric.h"
 #include "base/utf.h"
@@ -48,7 +49,8 @@ struct Spans {
 };
 
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0);
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0,
+                  bool vertical = false);
 void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                    double dpi, int depth);
 
@@ -83,9 +85,10 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
                              spans, styles, dpi, depth + 1);
             for (model::HwpCell& cell : t->cells) {
                 const auto& pad = cell.has_margin ? cell.padding : t->padding;
-                const double w = px(double(cell.width) - double(pad[0]) - double(pad[1]), dpi);
+                const bool vertical = cell.text_direction != 0;
+                const double w = px(double(text::list_line_length(cell.width, cell.height, pad, vertical)), dpi);
                 compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1,
-                             px(text::kMinCellLineWidth, dpi));
+                             px(text::kMinCellLineWidth, dpi), vertical);
             }
         } else if (model::ShapeObject* s = c.shape()) {
             compose_shape(*s, width, spans, styles, dpi, depth + 1);
@@ -106,10 +109,11 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
 }
 
 // One paragraph of a list set `width` px wide, its lines at least
-// `min_line` px (a cell's); true when its lines were composed here with no
-// stored place at all (it had no segments).
+// `min_line` px (a cell's), `vertical` when the list is written vertically
+// (its lines run `width` down it); true when its lines were composed here
+// with no stored place at all (it had no segments).
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
-                 int depth, double min_line = 0.0) {
+                 int depth, double min_line = 0.0, bool vertical = false) {
     const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
@@ -131,6 +135,7 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
             margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
         text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi, spans.outline_numbering_id);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
+        else if (vertical) text::set_vertical_baselines(p);
         fit_lines_to_inline_tables(p);
         // A paragraph of objects set between lines has its line under them.
         if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
@@ -211,7 +216,7 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
 // A list in a cell, text box, caption, note or header: from a column
 // definition on, its paragraphs are set in its columns.
 void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line) {
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line, bool vertical) {
     if (depth > kMaxDepth) return;
     const double list_width = width;
     std::vector<bool> placeless;
@@ -222,7 +227,7 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& s
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        if (compose_one(p, width, spans, styles, dpi, depth, min_line)) {
+        if (compose_one(p, width, spans, styles, dpi, depth, min_line, vertical)) {
             placeless.resize(paras.size(), false);
             placeless[i] = true;
         }
@@ -249,8 +254,11 @@ void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, 
     if (model::ChartShape* ch = shape.get_if<model::ChartShape>()) extra_list(ch->paragraphs, shape.caption());
     if (model::OleShape* ole = shape.get_if<model::OleShape>()) extra_list(ole->paragraphs, shape.caption());
     if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) {
-        const double w = own - px(double(d->text_box->margins[0]) + d->text_box->margins[1], dpi);
-        compose_list(d->text_box->paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1);
+        const model::DrawText& tb = *d->text_box;
+        const bool vertical = model::draw_text_vertical(tb.list_attr) && shape.common().height != 0;
+        const double w = vertical ? px(double(text::list_line_length(0, shape.common().height, tb.margins, true)), dpi)
+                                  : own - px(double(tb.margins[0]) + tb.margins[1], dpi);
+        compose_list(d->text_box->paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1, 0.0, vertical);
     }
     if (model::Caption* c = shape.caption())
         compose_list(c->paragraphs, caption_width(*c, own, own, dpi), spans, styles, dpi, depth + 1);
@@ -309,6 +317,74 @@ std::optional<int64_t> object_extent_below(const model::Control& c) {
     return int64_t(cm->height) + cm->vertical_offset;
 }
 
+// Linked text boxes keep the whole text of their chain in the first box;
+// its lines run from box to box, each box's part starting at that box's
+// top. Lines composed where the file stored none run on down the first
+// box: a paragraph whose lines would pass the foot of the box it stands in
+// starts the next box's part at its top instead (the box's first one stays
+// however tall), as the stored layouts restart them.
+void restart_linked_boxes(std::vector<HwpParagraph>& paras, const text::ResolvedStyleSet& styles, double dpi) {
+    struct Box {
+        model::DrawText* text = nullptr;
+        int64_t height = 0;  // inside its top and bottom margins
+    };
+    std::map<uint32_t, Box> by_link;
+    std::set<uint32_t> targets;
+    std::vector<Box> heads;
+    for (HwpParagraph& p : paras)
+        for (model::Control& c : p.controls) {
+            model::ShapeObject* sh = c.shape();
+            model::DrawingObjAttr* d = sh ? sh->drawing() : nullptr;
+            if (!d || !d->text_box || d->text_box->link_id == 0) continue;
+            model::DrawText& tb = *d->text_box;
+            const Box box{&tb, text::list_line_length(0, sh->common().height, tb.margins, true)};
+            by_link.try_emplace(tb.link_id, box);
+            if (tb.next_link_id != 0 && tb.next_link_id != tb.link_id) {
+                targets.insert(tb.next_link_id);
+                heads.push_back(box);
+            }
+        }
+    for (const Box& head : heads) {
+        if (targets.contains(head.text->link_id)) continue;
+        std::vector<HwpParagraph>& list = head.text->paragraphs;
+        if (std::none_of(list.begin(), list.end(), [](const HwpParagraph& q) { return q.line_segs_reflowed; }))
+            continue;
+        // Stored parts already restart: the lines are placed.
+        int64_t bottom = 0;
+        bool restarts = false;
+        for (const HwpParagraph& q : list) {
+            if (q.line_segs.empty()) continue;
+            if (q.line_segs.front().vertical_pos < bottom) restarts = true;
+            const model::LineSeg& last = q.line_segs.back();
+            bottom = std::max<int64_t>(bottom, int64_t{last.vertical_pos} + last.line_height);
+        }
+        if (restarts) continue;
+        std::set<uint32_t> seen{head.text->link_id};
+        const model::DrawText* at = head.text;
+        int64_t height = head.height;
+        int64_t shift = 0;
+        bool first_in_box = true;
+        for (HwpParagraph& q : list) {
+            if (q.line_segs.empty()) continue;
+            const int64_t top = int64_t{q.line_segs.front().vertical_pos} - shift;
+            const int64_t foot = int64_t{q.line_segs.back().vertical_pos} + q.line_segs.back().line_height - shift;
+            if (!first_in_box && foot > height && at->next_link_id != 0 && seen.insert(at->next_link_id).second) {
+                const auto next = by_link.find(at->next_link_id);
+                if (next == by_link.end()) break;
+                at = next->second.text;
+                height = next->second.height;
+                const double before = q.para_shape_id < styles.para_styles.size()
+                                          ? styles.para_styles[q.para_shape_id].spacing_before
+                                          : 0.0;
+                shift += top - hwp_units(before, dpi);
+            }
+            first_in_box = false;
+            for (model::LineSeg& seg : q.line_segs)
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos - shift, INT32_MIN, INT32_MAX));
+        }
+    }
+}
+
 void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
     auto& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
@@ -362,6 +438,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // one another. A written file keeps them so; lines that each started at
     // the top would read as a new column or page for every paragraph.
     if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
+    restart_linked_boxes(paras, styles, dpi);
     for (model::MasterPage& mp : sec.section_def.master_pages)
         compose_list(mp.paragraphs, width,
                      Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id}, styles,

@@ -72,6 +72,14 @@ std::pair<double, double> cell_side_margins(const model::HwpCell& cell, const mo
     return {ml, mr};
 }
 
+// As above, the top and bottom ones: the ends of the lines of a cell
+// written vertically.
+std::pair<double, double> cell_end_margins(const model::HwpCell& cell, const model::HwpTable& table) {
+    const double mt = cell.padding[2] != 0 ? cell.padding[2] : table.padding[2];
+    const double mb = cell.padding[3] != 0 ? cell.padding[3] : table.padding[3];
+    return {mt, mb};
+}
+
 uint32_t to_hwpunit_ceil(double px_value, double dpi) {
     const double v = std::ceil(px_value * 7200.0 / dpi);
     if (!(v > 0)) return 0;
@@ -195,14 +203,16 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
             }
         }
         if (!first_changed) continue;
+        const bool vertical = cell.text_direction != 0;
         const double width =
-            std::max(1.0, px(double(cell.width) - double(cell.padding[0]) - double(cell.padding[1]), dpi));
+            std::max(1.0, px(double(text::list_line_length(cell.width, cell.height, cell.padding, vertical)), dpi));
         for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l) {
             cell.paragraphs[l].line_segs.clear();
             text::reflow_paragraph(cell.paragraphs[l],
                                    std::max(column_width_at(cell.paragraphs, l, width, dpi),
                                             px(text::kMinCellLineWidth, dpi)),
                                    styles, dpi, outline_numbering_id);
+            if (vertical) text::set_vertical_baselines(cell.paragraphs[l]);
         }
         text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0, styles, dpi);
         changed = true;
@@ -252,6 +262,7 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
     model::Control& c = core.document.sections[at.section].paragraphs[at.paragraph].controls[at.control];
     const text::ResolvedStyleSet& styles = core.styles;
     double width = 0.0;
+    bool vertical = false;
     std::vector<HwpParagraph>* restack = nullptr;
     if (auto* t = c.table()) {
         if (at.cell == kCaptionCellIndex) {
@@ -262,20 +273,26 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
             restack = &t->caption->paragraphs;
         } else {
             const model::HwpCell& cell = t->cells[at.cell];
-            const auto [ml, mr] = cell_side_margins(cell, *t);
-            width = std::max(list_width(cell.width, ml, mr, styles, *p, core.dpi, &cell.paragraphs, at.cell_paragraph),
+            vertical = cell.text_direction != 0;
+            const auto [ml, mr] = vertical ? cell_end_margins(cell, *t) : cell_side_margins(cell, *t);
+            width = std::max(list_width(vertical ? cell.height : cell.width, ml, mr, styles, *p, core.dpi,
+                                        &cell.paragraphs, at.cell_paragraph),
                              px(text::kMinCellLineWidth, core.dpi));
             restack = &t->cells[at.cell].paragraphs;
         }
     } else if (auto* s = c.shape()) {
         const model::DrawText* box = text_box_of(*s);
-        width = list_width(s->common().width, box->margins[0], box->margins[1], styles, *p, core.dpi, &box->paragraphs,
-                           at.cell_paragraph);
+        vertical = model::draw_text_vertical(box->list_attr) && s->common().height != 0;
+        width = vertical ? list_width(s->common().height, box->margins[2], box->margins[3], styles, *p, core.dpi,
+                                      &box->paragraphs, at.cell_paragraph)
+                         : list_width(s->common().width, box->margins[0], box->margins[1], styles, *p, core.dpi,
+                                      &box->paragraphs, at.cell_paragraph);
     } else if (auto* pic = c.picture()) {
         width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
     }
     p->line_segs.clear();
     text::reflow_paragraph(*p, width, styles, core.dpi, core.document.outline_numbering_of(at.section));
+    if (vertical) text::set_vertical_baselines(*p);
     if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph, styles, core.dpi);
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
 }
@@ -301,15 +318,17 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     model::HwpCell& cell = t->cells[last.cell];
     if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
     HwpParagraph& p = cell.paragraphs[last.cell_paragraph];
-    const auto [ml, mr] = cell_side_margins(cell, *t);
+    const bool vertical = cell.text_direction != 0;
+    const auto [ml, mr] = vertical ? cell_end_margins(cell, *t) : cell_side_margins(cell, *t);
     const auto [pl, pr] = para_margins(core.styles, p);
-    const double width =
-        std::max(px(text::kMinCellLineWidth, core.dpi),
-                 column_width_at(cell.paragraphs, last.cell_paragraph, px(double(cell.width) - ml - mr, core.dpi),
-                                 core.dpi) -
-                     pl - pr);
+    const double width = std::max(
+        px(text::kMinCellLineWidth, core.dpi),
+        column_width_at(cell.paragraphs, last.cell_paragraph,
+                        px(double(vertical ? cell.height : cell.width) - ml - mr, core.dpi), core.dpi) -
+            pl - pr);
     p.line_segs.clear();
     text::reflow_paragraph(p, width, core.styles, core.dpi, core.document.outline_numbering_of(section));
+    if (vertical) text::set_vertical_baselines(p);
     text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph, core.styles, core.dpi);
     t->dirty = true;
     refresh_table_after_edit(core, section, paragraph, path.front().control);

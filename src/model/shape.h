@@ -91,6 +91,10 @@ struct DrawText {
     Bytes raw;
 };
 
+// list_attr bits 0-2: the text direction; any but 0 writes the box
+// vertically, its lines running down the box.
+constexpr bool draw_text_vertical(uint32_t list_attr) { return (list_attr & 7) != 0; }
+
 // list_attr bits 5-6: 1 Center, 2 Bottom, otherwise Top.
 constexpr VertAlign draw_text_vert_align(uint32_t list_attr) {
     switch ((list_attr >> 5) & 3) {

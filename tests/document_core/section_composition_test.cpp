@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/document.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/style_resolver.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -116,6 +117,115 @@ TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
     EXPECT_EQ(out.cells[0].paragraphs[0].line_segs[0].segment_width, 10000 - 1020);
     ASSERT_FALSE(out.caption->paragraphs[0].line_segs.empty());
     EXPECT_EQ(out.caption->paragraphs[0].line_segs[0].segment_width, 5000);
+}
+
+// Vertical writing runs a list's lines down it: a text box or cell whose
+// text direction is not 0 composes its lines as long as it is high less its
+// top and bottom margins, each standing on its middle, where the same list
+// written across composes them in its width less its side margins.
+TEST(ComposeSections, VerticalListsComposeTheirLinesDownTheirHeight) {
+    struct Case {
+        bool cell;
+        bool vertical;
+        int32_t length;  // of every line
+        bool one_line;
+    };
+    const Case cases[] = {
+        {false, true, 15973 - 566, true},
+        {false, false, 1875 - 566, false},
+        {true, true, 15973 - 566, true},
+        {true, false, text::kMinCellLineWidth, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "cell " << k.cell << " vertical " << k.vertical);
+        model::HwpParagraph text = text_para(0, 0, "ANNUAL REPORT 2012");
+        std::vector<model::Section> secs;
+        if (k.cell) {
+            model::HwpTable t = block_table({1});
+            t.cells[0].width = 1875;
+            t.cells[0].height = 15973;
+            t.cells[0].padding = {283, 283, 283, 283};
+            t.cells[0].text_direction = k.vertical ? 1 : 0;
+            t.cells[0].paragraphs = {text};
+            secs.push_back(one_section({table_para(std::move(t))}));
+        } else {
+            model::RectangleShape box;
+            box.common.width = 1875;
+            box.common.height = 15973;
+            model::DrawText tb;
+            tb.list_attr = k.vertical ? 0x21 : 0x20;
+            tb.margins = {283, 283, 283, 283};
+            tb.paragraphs = {text};
+            box.drawing.text_box = std::move(tb);
+            model::HwpParagraph holder = text_para(1, 0, "");
+            holder.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
+            secs.push_back(one_section({holder}));
+        }
+        compose_sections(secs, styles(), kDpi);
+        const model::Control& c = secs[0].paragraphs[0].controls[0];
+        const model::HwpParagraph& q =
+            k.cell ? c.table()->cells[0].paragraphs[0] : c.shape()->drawing()->text_box->paragraphs[0];
+        ASSERT_FALSE(q.line_segs.empty());
+        EXPECT_EQ(q.line_segs.size() == 1, k.one_line) << q.line_segs.size();
+        for (const model::LineSeg& seg : q.line_segs) {
+            EXPECT_EQ(seg.segment_width, k.length);
+            if (k.vertical) EXPECT_EQ(seg.baseline_distance, seg.line_height / 2);
+            else EXPECT_GT(seg.baseline_distance, seg.line_height / 2);
+        }
+    }
+}
+
+// The lines of a chain of linked text boxes, kept in its first box, run
+// from box to box: composed where the file stored none, the paragraph whose
+// lines would pass the foot of its box starts the next box's part at its
+// top. An unlinked box, or a chain's last box, keeps its lines running on.
+TEST(ComposeSections, LinkedTextBoxLinesRestartAtTheTopOfTheNextBox) {
+    const auto rectangle = [](uint32_t link, uint32_t next, size_t paragraphs) {
+        model::RectangleShape box;
+        box.common.width = 9000;
+        box.common.height = 5000;
+        model::DrawText tb;
+        tb.margins = {0, 0, 200, 300};
+        tb.link_id = link;
+        tb.next_link_id = next;
+        for (size_t i = 0; i < paragraphs; ++i) tb.paragraphs.push_back(text_para(0, 0, "word"));
+        box.drawing.text_box = std::move(tb);
+        return control<model::ControlKind::Shape>(model::ShapeObject{box});
+    };
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked);
+        model::HwpParagraph holder = text_para(1, 0, "");
+        holder.controls.push_back(rectangle(linked ? 7 : 0, linked ? 8 : 0, 8));
+        holder.controls.push_back(rectangle(linked ? 8 : 0, 0, 1));
+        std::vector<model::Section> secs{one_section({holder})};
+        compose_sections(secs, styles(), kDpi);
+        const auto& list = secs[0].paragraphs[0].controls[0].shape()->drawing()->text_box->paragraphs;
+        std::vector<int32_t> tops, feet;
+        for (const auto& q : list) {
+            ASSERT_EQ(q.line_segs.size(), 1u);
+            tops.push_back(q.line_segs[0].vertical_pos);
+            feet.push_back(q.line_segs[0].vertical_pos + q.line_segs[0].line_height);
+        }
+        size_t restart = 0;
+        for (size_t i = 1; i < tops.size(); ++i)
+            if (tops[i] < tops[i - 1]) {
+                EXPECT_EQ(restart, 0u) << "a second restart at " << i;
+                restart = i;
+            }
+        if (!linked) {
+            EXPECT_EQ(restart, 0u);
+            EXPECT_GT(feet.back(), 4500);
+            continue;
+        }
+        // The box is 4500 high inside its margins.
+        ASSERT_GT(restart, 0u);
+        EXPECT_LE(feet[restart - 1], 4500);
+        EXPECT_EQ(tops[restart], 0);
+        // Had it stayed, it would have passed the foot.
+        const int32_t gap = tops[1] - feet[0];
+        EXPECT_GT(feet[restart - 1] + gap + (feet[restart] - tops[restart]), 4500);
+        EXPECT_EQ(tops[restart + 1] - feet[restart], gap);
+    }
 }
 
 // However narrow a cell, its lines are set at least a fifth of an inch wide,

@@ -144,6 +144,40 @@ TEST(InsertTextInCell, TextBoxAndCaption) {
     EXPECT_EQ(t.events.back(), (DocumentEvent{DocumentEventKind::CellTextChanged, {0, 0, 0, 65534}}));
 }
 
+// Text typed into a text box or cell written vertically is broken for the
+// length its lines run down it: its height less the top and bottom margins.
+TEST(InsertTextInCell, VerticalListsBreakTheirLinesDownTheirHeight) {
+    for (const bool cell : {false, true}) {
+        SCOPED_TRACE(cell);
+        DocumentCore core = cell ? with_table(1, 1) : testing::one_section_document();
+        const model::HwpParagraph* p = nullptr;
+        if (cell) {
+            model::HwpCell& c = table0(core).cells[0];
+            c.width = 1875;
+            c.height = 15973;
+            c.has_margin = true;
+            c.padding = {283, 283, 283, 283};
+            c.text_direction = 1;
+            p = &c.paragraphs[0];
+        } else {
+            ShapeRequest box;
+            box.kind = "textbox";
+            box.width = 1875;
+            box.height = 15973;
+            ASSERT_TRUE(insert_shape(core, 0, 0, 0, box));
+            auto* rect =
+                core.document.sections[0].paragraphs[0].controls[0].shape()->get_if<model::RectangleShape>();
+            rect->drawing.text_box->list_attr |= 1;
+            rect->drawing.text_box->margins = {283, 283, 283, 283};
+            p = &rect->drawing.text_box->paragraphs[0];
+        }
+        ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, "ANNUAL REPORT 2012"));
+        ASSERT_EQ(p->line_segs.size(), 1u);
+        EXPECT_NEAR(p->line_segs[0].segment_width, 15973 - 566, 2);
+        EXPECT_EQ(p->line_segs[0].baseline_distance, p->line_segs[0].line_height / 2);
+    }
+}
+
 TEST(InsertTextInCell, AddressErrors) {
     DocumentCore core = with_table();
     auto& paras = core.document.sections[0].paragraphs;

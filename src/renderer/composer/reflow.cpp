@@ -533,6 +533,15 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     return tok;
 }
 
+int64_t list_line_length(int64_t width, int64_t height, const model::Margins16& margins, bool vertical) {
+    const size_t a = vertical ? 2 : 0;
+    return (vertical ? height : width) - margins[a] - margins[a + 1];
+}
+
+void set_vertical_baselines(model::HwpParagraph& p) {
+    for (model::LineSeg& s : p.line_segs) s.baseline_distance = s.line_height / 2;
+}
+
 void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleSet& styles, double dpi,
                       uint16_t outline_numbering_id) {
     reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi, 0, outline_numbering_id);

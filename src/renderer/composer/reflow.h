@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/control_common.h"
 #include "model/paragraph.h"
 
 namespace drel::text {
@@ -35,6 +36,16 @@ struct LineToken {
 // The narrowest line a cell paragraph gets, HWPUNIT: however narrow the
 // cell, its lines are set at least this wide from the cell's content edge.
 inline constexpr int32_t kMinCellLineWidth = 1440;
+
+// The length of a list's lines, HWPUNIT: its width less the side margins,
+// or, for vertical writing (a text box or cell whose text direction is not
+// 0), which runs its lines down the list, its height less the top and bottom
+// margins (margins left, right, top, bottom).
+int64_t list_line_length(int64_t width, int64_t height, const model::Margins16& margins, bool vertical);
+
+// Lines composed for vertical writing: the characters of a column stand
+// centred across it, on a baseline half the line's height in.
+void set_vertical_baselines(model::HwpParagraph& paragraph);
 
 // Recomputes the paragraph's line segments for a text width of `width` px at
 // `dpi`; sets line_segs_reflowed. An outline paragraph naming no numbering

@@ -53,14 +53,17 @@ void write_margin_xml(XmlWriter& w, std::string_view name, int32_t left, int32_t
     w.end_element();
 }
 
+// The length of the cell's lines: across it, or down it when it is written
+// vertically.
 uint32_t cell_text_width(const model::HwpCell& cell) {
-    const int64_t margins = int64_t(std::max<int16_t>(0, cell.padding[0])) + std::max<int16_t>(0, cell.padding[1]);
-    const int64_t wdt = int64_t(cell.width) - margins;
+    const size_t a = cell.text_direction != 0 ? 2 : 0;
+    const int64_t margins = int64_t(std::max<int16_t>(0, cell.padding[a])) + std::max<int16_t>(0, cell.padding[a + 1]);
+    const int64_t wdt = int64_t(a == 2 ? cell.height : cell.width) - margins;
     const uint32_t w = wdt > 0 ? uint32_t(wdt) : 0;
     return w <= 1000 ? 1000 : w;
 }
 
-std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, uint32_t text_width,
+std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, uint32_t text_width, bool vertical,
                                                HwpxWriteContext& ctx) {
     model::HwpParagraph copy = para;
     const size_t n = base::char_count(copy.text);
@@ -81,6 +84,7 @@ std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, 
     static const text::ResolvedStyleSet kNoStyles;
     text::reflow_paragraph(copy, double(w) * dpi / 7200.0, ctx.resolved_styles ? *ctx.resolved_styles : kNoStyles,
                            dpi, ctx.outline_numbering_id);
+    if (vertical) text::set_vertical_baselines(copy);
     if (!copy.line_segs.empty()) return std::move(copy.line_segs);
     model::LineSeg seg;
     seg.line_height = 1000;
@@ -135,7 +139,7 @@ XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell,
                 for (const auto& s : para.line_segs) append_line_seg_xml(text, s);
                 h = int64_t(para.line_segs.back().vertical_pos) + para.line_segs.back().line_height;
             } else {
-                const auto segs = cell_line_segments(para, text_width, ctx);
+                const auto segs = cell_line_segments(para, text_width, cell.text_direction != 0, ctx);
                 for (auto s : segs) {
                     s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + y, 0,
                                                                  std::numeric_limits<int32_t>::max()));

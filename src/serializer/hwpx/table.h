@@ -26,12 +26,14 @@ XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell,
 
 // Line segments for a cell paragraph that has none: the paragraph reflowed
 // at `text_width` (HWPUNIT), an outline paragraph keeping the room of its
-// head in the context's outline numbering, or one default line.
-std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, uint32_t text_width,
+// head in the context's outline numbering, or one default line; `vertical`
+// for a cell written vertically, whose lines stand on their middle.
+std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, uint32_t text_width, bool vertical,
                                                HwpxWriteContext& ctx);
 
 // Text width of a cell's paragraphs: its width less its left and right
-// margins, at least 1000.
+// margins, or, written vertically, its height less its top and bottom
+// margins; at least 1000.
 uint32_t cell_text_width(const model::HwpCell& cell);
 
 }  // namespace drel::serializer::hwpx

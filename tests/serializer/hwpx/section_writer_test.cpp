@@ -463,6 +463,52 @@ TEST(HwpxSectionWriter, CellTextWidth) {
     EXPECT_EQ(cell_text_width(wide), 4490u);
 }
 
+// A cell written vertically sets its lines down its height less its top and
+// bottom margins, the written lines standing on their middle.
+TEST(HwpxSectionWriter, VerticalCellLinesRunDownTheCell) {
+    struct Case {
+        uint32_t width, height;
+        model::Margins16 padding;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {1875, 15973, {283, 283, 283, 283}, 15407},
+        {1875, 15973, {0, 0, -10, 300}, 15673},
+        {5000, 800, {0, 0, 141, 141}, 1000},
+    };
+    for (const Case& k : cases) {
+        model::HwpCell c;
+        c.width = k.width;
+        c.height = k.height;
+        c.padding = k.padding;
+        c.text_direction = 1;
+        EXPECT_EQ(cell_text_width(c), k.length) << k.width << "x" << k.height;
+    }
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = 1;
+    model::HwpCell c;
+    c.width = 1875;
+    c.height = 15973;
+    c.padding = {283, 283, 283, 283};
+    c.text_direction = 1;
+    c.paragraphs.push_back(paragraph("ANNUAL REPORT", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 14));
+    t.cells.push_back(c);
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    platform::XmlWriter w;
+    ASSERT_TRUE(write_table_xml(w, t, ctx));
+    const std::string xml = w.str();
+    const size_t first = xml.find("<hp:lineseg ");
+    ASSERT_NE(first, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<hp:lineseg ", first + 1), std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(horzsize="15407")", first), std::string::npos) << xml;
+    const auto attr = [&](std::string_view name) {
+        const size_t at = xml.find(std::string(name) + "=\"", first) + name.size() + 2;
+        return std::stoi(xml.substr(at, xml.find('"', at) - at));
+    };
+    EXPECT_EQ(attr("baseline"), attr("vertsize") / 2) << xml;
+}
+
 TEST(HwpxSectionWriter, TableKeepsCellsBelowItsRowCount) {
     model::HwpTable t;
     t.rows = 1;
