@@ -20,20 +20,7 @@ namespace {
 using layout::RenderNode;
 using layout::RenderNodeKind;
 
-std::vector<uint8_t> package(const std::string& body) {
-    const std::string header =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
-        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\"/>"
-        "</hh:charProperties><hh:paraProperties itemCnt=\"1\">"
-        "<hh:paraPr id=\"0\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
-        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
-        "</hh:paraProperties></hh:refList></hh:head>";
-    const std::string section =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" "
-        "xmlns:hc=\"urn:c\">" +
-        body + "</hs:sec>";
-    return testing::one_section_hwpx(header, section);
-}
+std::vector<uint8_t> package(const std::string& body) { return testing::plain_hwpx(body); }
 
 std::string picture(const std::string& wrap, const std::string& vert, const std::string& horz) {
     return fmt::format(
