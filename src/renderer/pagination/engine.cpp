@@ -3135,8 +3135,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
             // The piece's first row takes what its cells still show (as the
             // budget counted it), not the row's height less what was shown.
+            // A table that goes on whole from the top of a column (moved there
+            // because its first row could not start in the room left) stands
+            // one top margin below it and leaves one bottom margin, as a
+            // table moved on whole does; a last piece keeps them as well.
             const double rows = rows_height(a, n - 1, first_h);
-            current_height_ += rows + bc + (cont ? hd + margin_top + margin_bottom : 0.0) +
+            current_height_ += rows + bc + (cont ? hd : 0.0) + margin_top + margin_bottom +
                                (m ? m->spacing_after : 0.0);
             place_row_notes(n);
             return true;

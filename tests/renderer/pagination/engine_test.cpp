@@ -1299,6 +1299,41 @@ TEST(PaginateSection, ContinuedPiecesOfAParagraphTableKeepItsOuterMargins) {
     EXPECT_EQ(first_pages(paginate(more), 2), (std::vector<size_t>{0, 3}));
 }
 
+TEST(PaginateSection, ParagraphTableCarriedWholeToTheNextPageKeepsItsOuterMargins) {
+    // Lines drel composed on 200 px pages: a 175 px line, then a paragraph
+    // holding only a table of three 20 px rows with 5 px outer margins whose
+    // first cell holds a footnote (so the table is not simply moved on whole:
+    // it goes the way of a table cut by rows). No row starts in the room
+    // left, so the table goes on whole to the next page, where it stands one
+    // top margin below the page top and leaves one bottom margin: 70 px, as
+    // a table moved on whole takes. With the note's room (its separator, its
+    // 10 px and the gap above the notes) a 75 px line still fits after it
+    // there; an 80 px one, which would fit if the margins were left out,
+    // goes on to the next page.
+    struct Case {
+        int32_t line_px;
+        std::vector<size_t> pages;
+    };
+    for (const Case& c : {Case{75, {0, 1, 1}}, Case{80, {0, 1, 2}}}) {
+        model::HwpTable t = block_table({1, 1, 1});
+        t.outer_margin[2] = int16_t(5 * kPx);
+        t.outer_margin[3] = int16_t(5 * kPx);
+        t.cells[0].paragraphs[0].controls.push_back(footnote_control(1));
+        model::HwpParagraph before = text_para(1);
+        before.line_segs[0] = seg(0, 175);
+        model::HwpParagraph after = text_para(1);
+        after.line_segs[0] = seg(0, c.line_px);
+        std::vector<model::HwpParagraph> paras{before, table_para(std::move(t), 175), after};
+        for (model::HwpParagraph& p : paras) p.line_segs_reflowed = true;
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+        ASSERT_GE(r.pages.size(), 2u) << c.line_px;
+        const std::vector<PageItem> second = items_of(r.pages[1]);
+        ASSERT_FALSE(second.empty()) << c.line_px;
+        EXPECT_EQ(second[0], PageItem(PageItem::Table{1, 0})) << c.line_px;
+        EXPECT_EQ(first_pages(r, 3), c.pages) << c.line_px;
+    }
+}
+
 TEST(PaginateSection, FirstPieceOfAParagraphTableLeavesItsTopMargin) {
     // Ten 20 px rows on 100 px pages: the first piece stands one top margin
     // below the paragraph's top and leaves one bottom margin below it, so
