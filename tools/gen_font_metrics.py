@@ -214,6 +214,11 @@ class Source:
             self.latin_scale = anchor[1] / raw
         self.font = font
 
+    def vertical(self):
+        """Ascent and descent (record units) from the file's Windows metrics."""
+        os2 = self.font["OS/2"]
+        return round(os2.usWinAscent * self.scale), round(os2.usWinDescent * self.scale)
+
     def raw(self, cp):
         g = self.cmap.get(cp)
         if g is None or g not in self.hmtx:
@@ -304,7 +309,9 @@ class Emitter:
             self.hangul.append((ic, mc, fc, nm, nf, len(self.hangul_adv), len(table)))
             self.hangul_adv.extend(table)
         label = f"{kind}: {Path(path).name}" + (f" face {index}" if index >= 0 else "")
-        self.records.append((name, bold, italic, src.upem, begin, len(self.ranges) - begin, hidx, label))
+        # Only a family's own file tells its ascent and descent.
+        asc, desc = src.vertical() if kind == "own" else (0, 0)
+        self.records.append((name, bold, italic, src.upem, begin, len(self.ranges) - begin, hidx, asc, desc, label))
 
 
 def coverage_runs(path, index, upem, fixes):
@@ -391,9 +398,9 @@ def generate():
     o.append("}  // namespace")
     o.append("")
     o.append(f"constexpr FontMetrics kFontMetrics[{len(em.records)}] = {{")
-    for name, bold, italic, upem, begin, count, hidx, label in em.records:
+    for name, bold, italic, upem, begin, count, hidx, asc, desc, label in em.records:
         h = f"kHangul + {hidx}" if hidx >= 0 else "nullptr"
-        o.append(f"    {{{cpp_string(name)}, {bold}, {italic}, {upem}, {{kRanges + {begin}, {count}}}, {h}}},"
+        o.append(f"    {{{cpp_string(name)}, {bold}, {italic}, {upem}, {{kRanges + {begin}, {count}}}, {h}, {asc}, {desc}}},"
                  f"  // {label}")
     o.append("};")
     o.append("")

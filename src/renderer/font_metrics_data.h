@@ -40,6 +40,10 @@ struct FontMetrics {
     uint16_t units_per_em = 1000;
     std::span<const MetricsRange> ranges;
     const HangulMetrics* hangul = nullptr;
+    // Ascent and descent in font units, where the family's own font file
+    // gave them; 0 when unknown.
+    uint16_t ascent = 0;
+    uint16_t descent = 0;
 };
 
 // A run of code points sharing one advance, in a table of 1000 units per em.

@@ -4363,136 +4363,136 @@ constexpr CoverageRun kHcrDotumBold[2442] = {
 }  // namespace
 
 constexpr FontMetrics kFontMetrics[130] = {
-    {"HCR Batang", 0, 0, 1000, {kRanges + 0, 7}, kHangul + 0},  // nearest: NotoSerifCJK-Regular.ttc face 1
-    {"HCR Batang", 1, 0, 1000, {kRanges + 7, 7}, kHangul + 1},  // nearest: NotoSerifCJK-Bold.ttc face 1
-    {"HCR Dotum", 0, 0, 1000, {kRanges + 14, 7}, kHangul + 2},  // nearest: NotoSansCJK-Regular.ttc face 1
-    {"HCR Dotum", 1, 0, 1000, {kRanges + 21, 7}, kHangul + 3},  // nearest: NotoSansCJK-Bold.ttc face 1
-    {"Malgun Gothic", 0, 0, 2048, {kRanges + 28, 7}, kHangul + 4},  // nearest: NotoSansCJK-Regular.ttc face 1
-    {"Malgun Gothic", 1, 0, 2048, {kRanges + 35, 7}, kHangul + 5},  // nearest: NotoSansCJK-Bold.ttc face 1
-    {"Haansoft Batang", 0, 0, 1000, {kRanges + 42, 7}, kHangul + 6},  // nearest: NotoSerifCJK-Regular.ttc face 1
-    {"Haansoft Batang", 1, 0, 1000, {kRanges + 49, 7}, kHangul + 7},  // nearest: NotoSerifCJK-Bold.ttc face 1
-    {"Haansoft Dotum", 0, 0, 1000, {kRanges + 56, 7}, kHangul + 8},  // nearest: NotoSansCJK-Regular.ttc face 1
-    {"Haansoft Dotum", 1, 0, 1000, {kRanges + 63, 7}, kHangul + 9},  // nearest: NotoSansCJK-Bold.ttc face 1
-    {"NanumGothic", 0, 0, 1000, {kRanges + 70, 7}, kHangul + 10},  // own: NanumGothic.ttf
-    {"NanumGothic", 1, 0, 1000, {kRanges + 77, 7}, kHangul + 11},  // own: NanumGothicBold.ttf
-    {"NanumMyeongjo", 0, 0, 1024, {kRanges + 84, 7}, kHangul + 12},  // own: NanumMyeongjo.ttf
-    {"NanumMyeongjo", 1, 0, 1024, {kRanges + 91, 7}, kHangul + 13},  // own: NanumMyeongjoBold.ttf
-    {"Noto Sans KR", 0, 0, 1000, {kRanges + 98, 7}, kHangul + 14},  // own: NotoSansCJK-Regular.ttc face 1
-    {"Noto Sans KR", 1, 0, 1000, {kRanges + 105, 7}, kHangul + 15},  // own: NotoSansCJK-Bold.ttc face 1
-    {"Noto Serif KR", 0, 0, 1000, {kRanges + 112, 7}, kHangul + 16},  // own: NotoSerifCJK-Regular.ttc face 1
-    {"Noto Serif KR", 1, 0, 1000, {kRanges + 119, 7}, kHangul + 17},  // own: NotoSerifCJK-Bold.ttc face 1
-    {"Arial", 0, 0, 2048, {kRanges + 126, 4}, nullptr},  // compatible: LiberationSans-Regular.ttf
-    {"Arial", 1, 0, 2048, {kRanges + 130, 4}, nullptr},  // compatible: LiberationSans-Bold.ttf
-    {"Arial", 0, 1, 2048, {kRanges + 134, 4}, nullptr},  // compatible: LiberationSans-Italic.ttf
-    {"Arial", 1, 1, 2048, {kRanges + 138, 4}, nullptr},  // compatible: LiberationSans-BoldItalic.ttf
-    {"Times New Roman", 0, 0, 2048, {kRanges + 142, 4}, nullptr},  // compatible: LiberationSerif-Regular.ttf
-    {"Times New Roman", 1, 0, 2048, {kRanges + 146, 4}, nullptr},  // compatible: LiberationSerif-Bold.ttf
-    {"Times New Roman", 0, 1, 2048, {kRanges + 150, 4}, nullptr},  // compatible: LiberationSerif-Italic.ttf
-    {"Times New Roman", 1, 1, 2048, {kRanges + 154, 4}, nullptr},  // compatible: LiberationSerif-BoldItalic.ttf
-    {"Calibri", 0, 0, 2048, {kRanges + 158, 4}, nullptr},  // compatible: Carlito-Regular.ttf
-    {"Calibri", 1, 0, 2048, {kRanges + 162, 4}, nullptr},  // compatible: Carlito-Bold.ttf
-    {"Calibri", 0, 1, 2048, {kRanges + 166, 4}, nullptr},  // compatible: Carlito-Italic.ttf
-    {"Calibri", 1, 1, 2048, {kRanges + 170, 4}, nullptr},  // compatible: Carlito-BoldItalic.ttf
-    {"Arial Narrow", 0, 0, 2048, {kRanges + 174, 5}, nullptr},  // compatible: NimbusSansNarrow-Regular.otf
-    {"Arial Narrow", 1, 0, 2048, {kRanges + 179, 5}, nullptr},  // compatible: NimbusSansNarrow-Bold.otf
-    {"Arial Narrow", 0, 1, 2048, {kRanges + 184, 5}, nullptr},  // compatible: NimbusSansNarrow-Oblique.otf
-    {"Arial Narrow", 1, 1, 2048, {kRanges + 189, 5}, nullptr},  // compatible: NimbusSansNarrow-BoldOblique.otf
-    {"BM HANNA 11yrs old", 0, 0, 1000, {kRanges + 194, 7}, kHangul + 18},  // own: BMHANNA_11yrs_ttf.ttf
-    {"Book Antiqua", 0, 0, 1000, {kRanges + 201, 5}, nullptr},  // compatible: P052-Roman.otf
-    {"Book Antiqua", 1, 0, 1000, {kRanges + 206, 5}, nullptr},  // compatible: P052-Bold.otf
-    {"Book Antiqua", 0, 1, 1000, {kRanges + 211, 5}, nullptr},  // compatible: P052-Italic.otf
-    {"Book Antiqua", 1, 1, 1000, {kRanges + 216, 5}, nullptr},  // compatible: P052-BoldItalic.otf
-    {"Bookman Old Style", 0, 0, 1000, {kRanges + 221, 5}, nullptr},  // compatible: URWBookman-Light.otf
-    {"Bookman Old Style", 1, 0, 1000, {kRanges + 226, 5}, nullptr},  // compatible: URWBookman-Demi.otf
-    {"Bookman Old Style", 0, 1, 1000, {kRanges + 231, 5}, nullptr},  // compatible: URWBookman-LightItalic.otf
-    {"Bookman Old Style", 1, 1, 1000, {kRanges + 236, 5}, nullptr},  // compatible: URWBookman-DemiItalic.otf
-    {"Caladea", 0, 0, 1000, {kRanges + 241, 4}, nullptr},  // own: Caladea-Regular.ttf
-    {"Caladea", 1, 0, 1000, {kRanges + 245, 4}, nullptr},  // own: Caladea-Bold.ttf
-    {"Caladea", 0, 1, 1000, {kRanges + 249, 4}, nullptr},  // own: Caladea-Italic.ttf
-    {"Caladea", 1, 1, 1000, {kRanges + 253, 4}, nullptr},  // own: Caladea-BoldItalic.ttf
-    {"Cambria", 0, 0, 1000, {kRanges + 257, 4}, nullptr},  // compatible: Caladea-Regular.ttf
-    {"Cambria", 1, 0, 1000, {kRanges + 261, 4}, nullptr},  // compatible: Caladea-Bold.ttf
-    {"Cambria", 0, 1, 1000, {kRanges + 265, 4}, nullptr},  // compatible: Caladea-Italic.ttf
-    {"Cambria", 1, 1, 1000, {kRanges + 269, 4}, nullptr},  // compatible: Caladea-BoldItalic.ttf
-    {"Carlito", 0, 0, 2048, {kRanges + 273, 4}, nullptr},  // own: Carlito-Regular.ttf
-    {"Carlito", 1, 0, 2048, {kRanges + 277, 4}, nullptr},  // own: Carlito-Bold.ttf
-    {"Carlito", 0, 1, 2048, {kRanges + 281, 4}, nullptr},  // own: Carlito-Italic.ttf
-    {"Carlito", 1, 1, 2048, {kRanges + 285, 4}, nullptr},  // own: Carlito-BoldItalic.ttf
-    {"Century Gothic", 0, 0, 1000, {kRanges + 289, 5}, nullptr},  // compatible: URWGothic-Book.otf
-    {"Century Gothic", 1, 0, 1000, {kRanges + 294, 5}, nullptr},  // compatible: URWGothic-Demi.otf
-    {"Century Gothic", 0, 1, 1000, {kRanges + 299, 5}, nullptr},  // compatible: URWGothic-BookOblique.otf
-    {"Century Gothic", 1, 1, 1000, {kRanges + 304, 5}, nullptr},  // compatible: URWGothic-DemiOblique.otf
-    {"Century Schoolbook", 0, 0, 1000, {kRanges + 309, 5}, nullptr},  // compatible: C059-Roman.otf
-    {"Century Schoolbook", 1, 0, 1000, {kRanges + 314, 5}, nullptr},  // compatible: C059-Bold.otf
-    {"Century Schoolbook", 0, 1, 1000, {kRanges + 319, 5}, nullptr},  // compatible: C059-Italic.otf
-    {"Century Schoolbook", 1, 1, 1000, {kRanges + 324, 5}, nullptr},  // compatible: C059-BdIta.otf
-    {"Courier New", 0, 0, 2048, {kRanges + 329, 4}, nullptr},  // compatible: LiberationMono-Regular.ttf
-    {"Courier New", 1, 0, 2048, {kRanges + 333, 4}, nullptr},  // compatible: LiberationMono-Bold.ttf
-    {"Courier New", 0, 1, 2048, {kRanges + 337, 4}, nullptr},  // compatible: LiberationMono-Italic.ttf
-    {"Courier New", 1, 1, 2048, {kRanges + 341, 4}, nullptr},  // compatible: LiberationMono-BoldItalic.ttf
-    {"DejaVu Sans", 0, 0, 2048, {kRanges + 345, 4}, nullptr},  // own: DejaVuSans.ttf
-    {"DejaVu Sans", 1, 0, 2048, {kRanges + 349, 4}, nullptr},  // own: DejaVuSans-Bold.ttf
-    {"DejaVu Sans", 0, 1, 2048, {kRanges + 353, 4}, nullptr},  // own: DejaVuSans-Oblique.ttf
-    {"DejaVu Sans", 1, 1, 2048, {kRanges + 357, 4}, nullptr},  // own: DejaVuSans-BoldOblique.ttf
-    {"DejaVu Sans Condensed", 0, 0, 2048, {kRanges + 361, 4}, nullptr},  // own: DejaVuSansCondensed.ttf
-    {"DejaVu Sans Condensed", 1, 0, 2048, {kRanges + 365, 4}, nullptr},  // own: DejaVuSansCondensed-Bold.ttf
-    {"DejaVu Sans Condensed", 0, 1, 2048, {kRanges + 369, 4}, nullptr},  // own: DejaVuSansCondensed-Oblique.ttf
-    {"DejaVu Sans Condensed", 1, 1, 2048, {kRanges + 373, 4}, nullptr},  // own: DejaVuSansCondensed-BoldOblique.ttf
-    {"DejaVu Sans Light", 0, 0, 2048, {kRanges + 377, 4}, nullptr},  // own: DejaVuSans-ExtraLight.ttf
-    {"DejaVu Sans Mono", 0, 0, 2048, {kRanges + 381, 4}, nullptr},  // own: DejaVuSansMono.ttf
-    {"DejaVu Sans Mono", 1, 0, 2048, {kRanges + 385, 4}, nullptr},  // own: DejaVuSansMono-Bold.ttf
-    {"DejaVu Sans Mono", 0, 1, 2048, {kRanges + 389, 4}, nullptr},  // own: DejaVuSansMono-Oblique.ttf
-    {"DejaVu Sans Mono", 1, 1, 2048, {kRanges + 393, 4}, nullptr},  // own: DejaVuSansMono-BoldOblique.ttf
-    {"DejaVu Serif", 0, 0, 2048, {kRanges + 397, 4}, nullptr},  // own: DejaVuSerif.ttf
-    {"DejaVu Serif", 1, 0, 2048, {kRanges + 401, 4}, nullptr},  // own: DejaVuSerif-Bold.ttf
-    {"DejaVu Serif", 0, 1, 2048, {kRanges + 405, 4}, nullptr},  // own: DejaVuSerif-Italic.ttf
-    {"DejaVu Serif", 1, 1, 2048, {kRanges + 409, 4}, nullptr},  // own: DejaVuSerif-BoldItalic.ttf
-    {"DejaVu Serif Condensed", 0, 0, 2048, {kRanges + 413, 4}, nullptr},  // own: DejaVuSerifCondensed.ttf
-    {"DejaVu Serif Condensed", 1, 0, 2048, {kRanges + 417, 4}, nullptr},  // own: DejaVuSerifCondensed-Bold.ttf
-    {"DejaVu Serif Condensed", 0, 1, 2048, {kRanges + 421, 4}, nullptr},  // own: DejaVuSerifCondensed-Italic.ttf
-    {"DejaVu Serif Condensed", 1, 1, 2048, {kRanges + 425, 4}, nullptr},  // own: DejaVuSerifCondensed-BoldItalic.ttf
-    {"Gentium Basic", 0, 0, 2048, {kRanges + 429, 4}, nullptr},  // own: GenBasR.ttf
-    {"Gentium Basic", 1, 0, 2048, {kRanges + 433, 4}, nullptr},  // own: GenBasB.ttf
-    {"Gentium Basic", 0, 1, 2048, {kRanges + 437, 4}, nullptr},  // own: GenBasI.ttf
-    {"Gentium Basic", 1, 1, 2048, {kRanges + 441, 4}, nullptr},  // own: GenBasBI.ttf
-    {"Gentium Book Basic", 0, 0, 2048, {kRanges + 445, 4}, nullptr},  // own: GenBkBasR.ttf
-    {"Gentium Book Basic", 1, 0, 2048, {kRanges + 449, 4}, nullptr},  // own: GenBkBasB.ttf
-    {"Gentium Book Basic", 0, 1, 2048, {kRanges + 453, 4}, nullptr},  // own: GenBkBasI.ttf
-    {"Gentium Book Basic", 1, 1, 2048, {kRanges + 457, 4}, nullptr},  // own: GenBkBasBI.ttf
-    {"HYGothic-Extra", 0, 0, 1000, {kRanges + 461, 7}, kHangul + 19},  // nearest: NanumGothicExtraBold.ttf
-    {"HYGothic-Medium", 0, 0, 1000, {kRanges + 468, 7}, kHangul + 20},  // nearest: UnDotum.ttf
-    {"HYGraphic-Medium", 0, 0, 1000, {kRanges + 475, 7}, kHangul + 21},  // nearest: UnGraphic.ttf
-    {"HYGungSo-Bold", 0, 0, 1000, {kRanges + 482, 7}, kHangul + 22},  // nearest: UnGungseo.ttf
-    {"HYHeadLine-Medium", 0, 0, 1000, {kRanges + 489, 7}, kHangul + 23},  // nearest: hline.ttf
-    {"HYMyeongJo-Extra", 0, 0, 1024, {kRanges + 496, 7}, kHangul + 24},  // nearest: NanumMyeongjoExtraBold.ttf
-    {"HYPost-Light", 0, 0, 1000, {kRanges + 503, 6}, kHangul + 25},  // nearest: UnPilgi.ttf
-    {"HYPost-Medium", 0, 0, 1000, {kRanges + 509, 6}, kHangul + 26},  // nearest: UnPilgi.ttf
-    {"HYSinMyeongJo-Medium", 0, 0, 1000, {kRanges + 515, 7}, kHangul + 27},  // nearest: UnBatang.ttf
-    {"Hanyang Sinmyeongjo", 0, 0, 1000, {kRanges + 522, 7}, kHangul + 28},  // fitted: UnBatang.ttf
-    {"HYgprM", 0, 0, 1000, {kRanges + 529, 7}, kHangul + 29},  // nearest: UnGraphic.ttf
-    {"HYgsrB", 0, 0, 1000, {kRanges + 536, 7}, kHangul + 30},  // nearest: UnGungseo.ttf
-    {"HYgtrE", 0, 0, 1000, {kRanges + 543, 7}, kHangul + 31},  // nearest: NanumGothicExtraBold.ttf
-    {"HYmjrE", 0, 0, 1024, {kRanges + 550, 7}, kHangul + 32},  // nearest: NanumMyeongjoExtraBold.ttf
-    {"NanumGothicExtraBold", 0, 0, 1000, {kRanges + 557, 7}, kHangul + 33},  // own: NanumGothicExtraBold.ttf
-    {"NanumMyeongjo YetHangul", 0, 0, 1024, {kRanges + 564, 7}, kHangul + 34},  // own: NanumMyeongjo-YetHangul.ttf
-    {"NanumMyeongjoExtraBold", 0, 0, 1024, {kRanges + 571, 7}, kHangul + 35},  // own: NanumMyeongjoExtraBold.ttf
-    {"OpenSymbol", 0, 0, 2048, {kRanges + 578, 5}, nullptr},  // own: opens___.ttf
-    {"Palatino Linotype", 0, 0, 1000, {kRanges + 583, 5}, nullptr},  // compatible: P052-Roman.otf
-    {"Palatino Linotype", 1, 0, 1000, {kRanges + 588, 5}, nullptr},  // compatible: P052-Bold.otf
-    {"Palatino Linotype", 0, 1, 1000, {kRanges + 593, 5}, nullptr},  // compatible: P052-Italic.otf
-    {"Palatino Linotype", 1, 1, 1000, {kRanges + 598, 5}, nullptr},  // compatible: P052-BoldItalic.otf
-    {"Batang", 0, 0, 1000, {kRanges + 603, 7}, kHangul + 36},  // nearest: UnBatang.ttf
-    {"Batang", 1, 0, 2048, {kRanges + 610, 7}, kHangul + 37},  // nearest: UnBatangBold.ttf
-    {"Gulim", 0, 0, 1000, {kRanges + 617, 7}, kHangul + 38},  // nearest: gulim.ttf
-    {"Dotum", 0, 0, 1000, {kRanges + 624, 7}, kHangul + 39},  // nearest: UnDotum.ttf
-    {"Dotum", 1, 0, 1000, {kRanges + 631, 7}, kHangul + 40},  // nearest: UnDotumBold.ttf
-    {"Gungsuh", 0, 0, 1000, {kRanges + 638, 7}, kHangul + 41},  // nearest: UnGungseo.ttf
-    {"BatangChe", 0, 0, 1000, {kRanges + 645, 7}, kHangul + 42},  // nearest: batang.ttf
-    {"DotumChe", 0, 0, 1000, {kRanges + 652, 7}, kHangul + 43},  // nearest: dotum.ttf
-    {"GulimChe", 0, 0, 1000, {kRanges + 659, 7}, kHangul + 44},  // nearest: gulim.ttf
-    {"GungsuhChe", 0, 0, 1000, {kRanges + 666, 7}, kHangul + 45},  // nearest: UnGungseo.ttf
-    {"D2Coding", 0, 0, 1000, {kRanges + 673, 7}, kHangul + 46},  // own: D2Coding-Ver1.3.2-20180524-all.ttc face 0
-    {"D2Coding", 1, 0, 1000, {kRanges + 680, 7}, kHangul + 47},  // own: D2Coding-Ver1.3.2-20180524-all.ttc face 1
+    {"HCR Batang", 0, 0, 1000, {kRanges + 0, 7}, kHangul + 0, 0, 0},  // nearest: NotoSerifCJK-Regular.ttc face 1
+    {"HCR Batang", 1, 0, 1000, {kRanges + 7, 7}, kHangul + 1, 0, 0},  // nearest: NotoSerifCJK-Bold.ttc face 1
+    {"HCR Dotum", 0, 0, 1000, {kRanges + 14, 7}, kHangul + 2, 0, 0},  // nearest: NotoSansCJK-Regular.ttc face 1
+    {"HCR Dotum", 1, 0, 1000, {kRanges + 21, 7}, kHangul + 3, 0, 0},  // nearest: NotoSansCJK-Bold.ttc face 1
+    {"Malgun Gothic", 0, 0, 2048, {kRanges + 28, 7}, kHangul + 4, 0, 0},  // nearest: NotoSansCJK-Regular.ttc face 1
+    {"Malgun Gothic", 1, 0, 2048, {kRanges + 35, 7}, kHangul + 5, 0, 0},  // nearest: NotoSansCJK-Bold.ttc face 1
+    {"Haansoft Batang", 0, 0, 1000, {kRanges + 42, 7}, kHangul + 6, 0, 0},  // nearest: NotoSerifCJK-Regular.ttc face 1
+    {"Haansoft Batang", 1, 0, 1000, {kRanges + 49, 7}, kHangul + 7, 0, 0},  // nearest: NotoSerifCJK-Bold.ttc face 1
+    {"Haansoft Dotum", 0, 0, 1000, {kRanges + 56, 7}, kHangul + 8, 0, 0},  // nearest: NotoSansCJK-Regular.ttc face 1
+    {"Haansoft Dotum", 1, 0, 1000, {kRanges + 63, 7}, kHangul + 9, 0, 0},  // nearest: NotoSansCJK-Bold.ttc face 1
+    {"NanumGothic", 0, 0, 1000, {kRanges + 70, 7}, kHangul + 10, 920, 230},  // own: NanumGothic.ttf
+    {"NanumGothic", 1, 0, 1000, {kRanges + 77, 7}, kHangul + 11, 920, 230},  // own: NanumGothicBold.ttf
+    {"NanumMyeongjo", 0, 0, 1024, {kRanges + 84, 7}, kHangul + 12, 942, 236},  // own: NanumMyeongjo.ttf
+    {"NanumMyeongjo", 1, 0, 1024, {kRanges + 91, 7}, kHangul + 13, 930, 220},  // own: NanumMyeongjoBold.ttf
+    {"Noto Sans KR", 0, 0, 1000, {kRanges + 98, 7}, kHangul + 14, 1160, 288},  // own: NotoSansCJK-Regular.ttc face 1
+    {"Noto Sans KR", 1, 0, 1000, {kRanges + 105, 7}, kHangul + 15, 1160, 288},  // own: NotoSansCJK-Bold.ttc face 1
+    {"Noto Serif KR", 0, 0, 1000, {kRanges + 112, 7}, kHangul + 16, 1151, 286},  // own: NotoSerifCJK-Regular.ttc face 1
+    {"Noto Serif KR", 1, 0, 1000, {kRanges + 119, 7}, kHangul + 17, 1151, 286},  // own: NotoSerifCJK-Bold.ttc face 1
+    {"Arial", 0, 0, 2048, {kRanges + 126, 4}, nullptr, 0, 0},  // compatible: LiberationSans-Regular.ttf
+    {"Arial", 1, 0, 2048, {kRanges + 130, 4}, nullptr, 0, 0},  // compatible: LiberationSans-Bold.ttf
+    {"Arial", 0, 1, 2048, {kRanges + 134, 4}, nullptr, 0, 0},  // compatible: LiberationSans-Italic.ttf
+    {"Arial", 1, 1, 2048, {kRanges + 138, 4}, nullptr, 0, 0},  // compatible: LiberationSans-BoldItalic.ttf
+    {"Times New Roman", 0, 0, 2048, {kRanges + 142, 4}, nullptr, 0, 0},  // compatible: LiberationSerif-Regular.ttf
+    {"Times New Roman", 1, 0, 2048, {kRanges + 146, 4}, nullptr, 0, 0},  // compatible: LiberationSerif-Bold.ttf
+    {"Times New Roman", 0, 1, 2048, {kRanges + 150, 4}, nullptr, 0, 0},  // compatible: LiberationSerif-Italic.ttf
+    {"Times New Roman", 1, 1, 2048, {kRanges + 154, 4}, nullptr, 0, 0},  // compatible: LiberationSerif-BoldItalic.ttf
+    {"Calibri", 0, 0, 2048, {kRanges + 158, 4}, nullptr, 0, 0},  // compatible: Carlito-Regular.ttf
+    {"Calibri", 1, 0, 2048, {kRanges + 162, 4}, nullptr, 0, 0},  // compatible: Carlito-Bold.ttf
+    {"Calibri", 0, 1, 2048, {kRanges + 166, 4}, nullptr, 0, 0},  // compatible: Carlito-Italic.ttf
+    {"Calibri", 1, 1, 2048, {kRanges + 170, 4}, nullptr, 0, 0},  // compatible: Carlito-BoldItalic.ttf
+    {"Arial Narrow", 0, 0, 2048, {kRanges + 174, 5}, nullptr, 0, 0},  // compatible: NimbusSansNarrow-Regular.otf
+    {"Arial Narrow", 1, 0, 2048, {kRanges + 179, 5}, nullptr, 0, 0},  // compatible: NimbusSansNarrow-Bold.otf
+    {"Arial Narrow", 0, 1, 2048, {kRanges + 184, 5}, nullptr, 0, 0},  // compatible: NimbusSansNarrow-Oblique.otf
+    {"Arial Narrow", 1, 1, 2048, {kRanges + 189, 5}, nullptr, 0, 0},  // compatible: NimbusSansNarrow-BoldOblique.otf
+    {"BM HANNA 11yrs old", 0, 0, 1000, {kRanges + 194, 7}, kHangul + 18, 767, 333},  // own: BMHANNA_11yrs_ttf.ttf
+    {"Book Antiqua", 0, 0, 1000, {kRanges + 201, 5}, nullptr, 0, 0},  // compatible: P052-Roman.otf
+    {"Book Antiqua", 1, 0, 1000, {kRanges + 206, 5}, nullptr, 0, 0},  // compatible: P052-Bold.otf
+    {"Book Antiqua", 0, 1, 1000, {kRanges + 211, 5}, nullptr, 0, 0},  // compatible: P052-Italic.otf
+    {"Book Antiqua", 1, 1, 1000, {kRanges + 216, 5}, nullptr, 0, 0},  // compatible: P052-BoldItalic.otf
+    {"Bookman Old Style", 0, 0, 1000, {kRanges + 221, 5}, nullptr, 0, 0},  // compatible: URWBookman-Light.otf
+    {"Bookman Old Style", 1, 0, 1000, {kRanges + 226, 5}, nullptr, 0, 0},  // compatible: URWBookman-Demi.otf
+    {"Bookman Old Style", 0, 1, 1000, {kRanges + 231, 5}, nullptr, 0, 0},  // compatible: URWBookman-LightItalic.otf
+    {"Bookman Old Style", 1, 1, 1000, {kRanges + 236, 5}, nullptr, 0, 0},  // compatible: URWBookman-DemiItalic.otf
+    {"Caladea", 0, 0, 1000, {kRanges + 241, 4}, nullptr, 1050, 250},  // own: Caladea-Regular.ttf
+    {"Caladea", 1, 0, 1000, {kRanges + 245, 4}, nullptr, 1050, 250},  // own: Caladea-Bold.ttf
+    {"Caladea", 0, 1, 1000, {kRanges + 249, 4}, nullptr, 1050, 250},  // own: Caladea-Italic.ttf
+    {"Caladea", 1, 1, 1000, {kRanges + 253, 4}, nullptr, 1050, 250},  // own: Caladea-BoldItalic.ttf
+    {"Cambria", 0, 0, 1000, {kRanges + 257, 4}, nullptr, 0, 0},  // compatible: Caladea-Regular.ttf
+    {"Cambria", 1, 0, 1000, {kRanges + 261, 4}, nullptr, 0, 0},  // compatible: Caladea-Bold.ttf
+    {"Cambria", 0, 1, 1000, {kRanges + 265, 4}, nullptr, 0, 0},  // compatible: Caladea-Italic.ttf
+    {"Cambria", 1, 1, 1000, {kRanges + 269, 4}, nullptr, 0, 0},  // compatible: Caladea-BoldItalic.ttf
+    {"Carlito", 0, 0, 2048, {kRanges + 273, 4}, nullptr, 1950, 550},  // own: Carlito-Regular.ttf
+    {"Carlito", 1, 0, 2048, {kRanges + 277, 4}, nullptr, 1950, 550},  // own: Carlito-Bold.ttf
+    {"Carlito", 0, 1, 2048, {kRanges + 281, 4}, nullptr, 1950, 550},  // own: Carlito-Italic.ttf
+    {"Carlito", 1, 1, 2048, {kRanges + 285, 4}, nullptr, 1950, 550},  // own: Carlito-BoldItalic.ttf
+    {"Century Gothic", 0, 0, 1000, {kRanges + 289, 5}, nullptr, 0, 0},  // compatible: URWGothic-Book.otf
+    {"Century Gothic", 1, 0, 1000, {kRanges + 294, 5}, nullptr, 0, 0},  // compatible: URWGothic-Demi.otf
+    {"Century Gothic", 0, 1, 1000, {kRanges + 299, 5}, nullptr, 0, 0},  // compatible: URWGothic-BookOblique.otf
+    {"Century Gothic", 1, 1, 1000, {kRanges + 304, 5}, nullptr, 0, 0},  // compatible: URWGothic-DemiOblique.otf
+    {"Century Schoolbook", 0, 0, 1000, {kRanges + 309, 5}, nullptr, 0, 0},  // compatible: C059-Roman.otf
+    {"Century Schoolbook", 1, 0, 1000, {kRanges + 314, 5}, nullptr, 0, 0},  // compatible: C059-Bold.otf
+    {"Century Schoolbook", 0, 1, 1000, {kRanges + 319, 5}, nullptr, 0, 0},  // compatible: C059-Italic.otf
+    {"Century Schoolbook", 1, 1, 1000, {kRanges + 324, 5}, nullptr, 0, 0},  // compatible: C059-BdIta.otf
+    {"Courier New", 0, 0, 2048, {kRanges + 329, 4}, nullptr, 0, 0},  // compatible: LiberationMono-Regular.ttf
+    {"Courier New", 1, 0, 2048, {kRanges + 333, 4}, nullptr, 0, 0},  // compatible: LiberationMono-Bold.ttf
+    {"Courier New", 0, 1, 2048, {kRanges + 337, 4}, nullptr, 0, 0},  // compatible: LiberationMono-Italic.ttf
+    {"Courier New", 1, 1, 2048, {kRanges + 341, 4}, nullptr, 0, 0},  // compatible: LiberationMono-BoldItalic.ttf
+    {"DejaVu Sans", 0, 0, 2048, {kRanges + 345, 4}, nullptr, 1901, 483},  // own: DejaVuSans.ttf
+    {"DejaVu Sans", 1, 0, 2048, {kRanges + 349, 4}, nullptr, 1901, 483},  // own: DejaVuSans-Bold.ttf
+    {"DejaVu Sans", 0, 1, 2048, {kRanges + 353, 4}, nullptr, 1901, 483},  // own: DejaVuSans-Oblique.ttf
+    {"DejaVu Sans", 1, 1, 2048, {kRanges + 357, 4}, nullptr, 1901, 483},  // own: DejaVuSans-BoldOblique.ttf
+    {"DejaVu Sans Condensed", 0, 0, 2048, {kRanges + 361, 4}, nullptr, 1901, 483},  // own: DejaVuSansCondensed.ttf
+    {"DejaVu Sans Condensed", 1, 0, 2048, {kRanges + 365, 4}, nullptr, 1901, 483},  // own: DejaVuSansCondensed-Bold.ttf
+    {"DejaVu Sans Condensed", 0, 1, 2048, {kRanges + 369, 4}, nullptr, 1901, 483},  // own: DejaVuSansCondensed-Oblique.ttf
+    {"DejaVu Sans Condensed", 1, 1, 2048, {kRanges + 373, 4}, nullptr, 1901, 483},  // own: DejaVuSansCondensed-BoldOblique.ttf
+    {"DejaVu Sans Light", 0, 0, 2048, {kRanges + 377, 4}, nullptr, 1901, 483},  // own: DejaVuSans-ExtraLight.ttf
+    {"DejaVu Sans Mono", 0, 0, 2048, {kRanges + 381, 4}, nullptr, 1901, 483},  // own: DejaVuSansMono.ttf
+    {"DejaVu Sans Mono", 1, 0, 2048, {kRanges + 385, 4}, nullptr, 1901, 483},  // own: DejaVuSansMono-Bold.ttf
+    {"DejaVu Sans Mono", 0, 1, 2048, {kRanges + 389, 4}, nullptr, 1901, 483},  // own: DejaVuSansMono-Oblique.ttf
+    {"DejaVu Sans Mono", 1, 1, 2048, {kRanges + 393, 4}, nullptr, 1901, 483},  // own: DejaVuSansMono-BoldOblique.ttf
+    {"DejaVu Serif", 0, 0, 2048, {kRanges + 397, 4}, nullptr, 1901, 483},  // own: DejaVuSerif.ttf
+    {"DejaVu Serif", 1, 0, 2048, {kRanges + 401, 4}, nullptr, 1923, 483},  // own: DejaVuSerif-Bold.ttf
+    {"DejaVu Serif", 0, 1, 2048, {kRanges + 405, 4}, nullptr, 1901, 483},  // own: DejaVuSerif-Italic.ttf
+    {"DejaVu Serif", 1, 1, 2048, {kRanges + 409, 4}, nullptr, 1923, 483},  // own: DejaVuSerif-BoldItalic.ttf
+    {"DejaVu Serif Condensed", 0, 0, 2048, {kRanges + 413, 4}, nullptr, 1901, 483},  // own: DejaVuSerifCondensed.ttf
+    {"DejaVu Serif Condensed", 1, 0, 2048, {kRanges + 417, 4}, nullptr, 1923, 483},  // own: DejaVuSerifCondensed-Bold.ttf
+    {"DejaVu Serif Condensed", 0, 1, 2048, {kRanges + 421, 4}, nullptr, 1901, 483},  // own: DejaVuSerifCondensed-Italic.ttf
+    {"DejaVu Serif Condensed", 1, 1, 2048, {kRanges + 425, 4}, nullptr, 1923, 483},  // own: DejaVuSerifCondensed-BoldItalic.ttf
+    {"Gentium Basic", 0, 0, 2048, {kRanges + 429, 4}, nullptr, 1790, 580},  // own: GenBasR.ttf
+    {"Gentium Basic", 1, 0, 2048, {kRanges + 433, 4}, nullptr, 1790, 580},  // own: GenBasB.ttf
+    {"Gentium Basic", 0, 1, 2048, {kRanges + 437, 4}, nullptr, 1790, 580},  // own: GenBasI.ttf
+    {"Gentium Basic", 1, 1, 2048, {kRanges + 441, 4}, nullptr, 1790, 580},  // own: GenBasBI.ttf
+    {"Gentium Book Basic", 0, 0, 2048, {kRanges + 445, 4}, nullptr, 1790, 580},  // own: GenBkBasR.ttf
+    {"Gentium Book Basic", 1, 0, 2048, {kRanges + 449, 4}, nullptr, 1790, 580},  // own: GenBkBasB.ttf
+    {"Gentium Book Basic", 0, 1, 2048, {kRanges + 453, 4}, nullptr, 1790, 580},  // own: GenBkBasI.ttf
+    {"Gentium Book Basic", 1, 1, 2048, {kRanges + 457, 4}, nullptr, 1790, 580},  // own: GenBkBasBI.ttf
+    {"HYGothic-Extra", 0, 0, 1000, {kRanges + 461, 7}, kHangul + 19, 0, 0},  // nearest: NanumGothicExtraBold.ttf
+    {"HYGothic-Medium", 0, 0, 1000, {kRanges + 468, 7}, kHangul + 20, 0, 0},  // nearest: UnDotum.ttf
+    {"HYGraphic-Medium", 0, 0, 1000, {kRanges + 475, 7}, kHangul + 21, 0, 0},  // nearest: UnGraphic.ttf
+    {"HYGungSo-Bold", 0, 0, 1000, {kRanges + 482, 7}, kHangul + 22, 0, 0},  // nearest: UnGungseo.ttf
+    {"HYHeadLine-Medium", 0, 0, 1000, {kRanges + 489, 7}, kHangul + 23, 0, 0},  // nearest: hline.ttf
+    {"HYMyeongJo-Extra", 0, 0, 1024, {kRanges + 496, 7}, kHangul + 24, 0, 0},  // nearest: NanumMyeongjoExtraBold.ttf
+    {"HYPost-Light", 0, 0, 1000, {kRanges + 503, 6}, kHangul + 25, 0, 0},  // nearest: UnPilgi.ttf
+    {"HYPost-Medium", 0, 0, 1000, {kRanges + 509, 6}, kHangul + 26, 0, 0},  // nearest: UnPilgi.ttf
+    {"HYSinMyeongJo-Medium", 0, 0, 1000, {kRanges + 515, 7}, kHangul + 27, 0, 0},  // nearest: UnBatang.ttf
+    {"Hanyang Sinmyeongjo", 0, 0, 1000, {kRanges + 522, 7}, kHangul + 28, 0, 0},  // fitted: UnBatang.ttf
+    {"HYgprM", 0, 0, 1000, {kRanges + 529, 7}, kHangul + 29, 0, 0},  // nearest: UnGraphic.ttf
+    {"HYgsrB", 0, 0, 1000, {kRanges + 536, 7}, kHangul + 30, 0, 0},  // nearest: UnGungseo.ttf
+    {"HYgtrE", 0, 0, 1000, {kRanges + 543, 7}, kHangul + 31, 0, 0},  // nearest: NanumGothicExtraBold.ttf
+    {"HYmjrE", 0, 0, 1024, {kRanges + 550, 7}, kHangul + 32, 0, 0},  // nearest: NanumMyeongjoExtraBold.ttf
+    {"NanumGothicExtraBold", 0, 0, 1000, {kRanges + 557, 7}, kHangul + 33, 920, 230},  // own: NanumGothicExtraBold.ttf
+    {"NanumMyeongjo YetHangul", 0, 0, 1024, {kRanges + 564, 7}, kHangul + 34, 942, 236},  // own: NanumMyeongjo-YetHangul.ttf
+    {"NanumMyeongjoExtraBold", 0, 0, 1024, {kRanges + 571, 7}, kHangul + 35, 942, 236},  // own: NanumMyeongjoExtraBold.ttf
+    {"OpenSymbol", 0, 0, 2048, {kRanges + 578, 5}, nullptr, 1897, 641},  // own: opens___.ttf
+    {"Palatino Linotype", 0, 0, 1000, {kRanges + 583, 5}, nullptr, 0, 0},  // compatible: P052-Roman.otf
+    {"Palatino Linotype", 1, 0, 1000, {kRanges + 588, 5}, nullptr, 0, 0},  // compatible: P052-Bold.otf
+    {"Palatino Linotype", 0, 1, 1000, {kRanges + 593, 5}, nullptr, 0, 0},  // compatible: P052-Italic.otf
+    {"Palatino Linotype", 1, 1, 1000, {kRanges + 598, 5}, nullptr, 0, 0},  // compatible: P052-BoldItalic.otf
+    {"Batang", 0, 0, 1000, {kRanges + 603, 7}, kHangul + 36, 0, 0},  // nearest: UnBatang.ttf
+    {"Batang", 1, 0, 2048, {kRanges + 610, 7}, kHangul + 37, 0, 0},  // nearest: UnBatangBold.ttf
+    {"Gulim", 0, 0, 1000, {kRanges + 617, 7}, kHangul + 38, 0, 0},  // nearest: gulim.ttf
+    {"Dotum", 0, 0, 1000, {kRanges + 624, 7}, kHangul + 39, 0, 0},  // nearest: UnDotum.ttf
+    {"Dotum", 1, 0, 1000, {kRanges + 631, 7}, kHangul + 40, 0, 0},  // nearest: UnDotumBold.ttf
+    {"Gungsuh", 0, 0, 1000, {kRanges + 638, 7}, kHangul + 41, 0, 0},  // nearest: UnGungseo.ttf
+    {"BatangChe", 0, 0, 1000, {kRanges + 645, 7}, kHangul + 42, 0, 0},  // nearest: batang.ttf
+    {"DotumChe", 0, 0, 1000, {kRanges + 652, 7}, kHangul + 43, 0, 0},  // nearest: dotum.ttf
+    {"GulimChe", 0, 0, 1000, {kRanges + 659, 7}, kHangul + 44, 0, 0},  // nearest: gulim.ttf
+    {"GungsuhChe", 0, 0, 1000, {kRanges + 666, 7}, kHangul + 45, 0, 0},  // nearest: UnGungseo.ttf
+    {"D2Coding", 0, 0, 1000, {kRanges + 673, 7}, kHangul + 46, 903, 257},  // own: D2Coding-Ver1.3.2-20180524-all.ttc face 0
+    {"D2Coding", 1, 0, 1000, {kRanges + 680, 7}, kHangul + 47, 903, 257},  // own: D2Coding-Ver1.3.2-20180524-all.ttc face 1
 };
 
 std::span<const FontMetrics> font_metrics_records() { return kFontMetrics; }

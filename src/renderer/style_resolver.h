@@ -83,6 +83,8 @@ struct ResolvedParaStyle {
     uint8_t level = 0;
     uint8_t break_latin_word = 0;  // 0-3
     uint8_t break_non_latin_word = 0;
+    // Lines take their height from the face's ascent and descent.
+    uint8_t font_line_height = 0;
 };
 
 struct ResolvedPattern {

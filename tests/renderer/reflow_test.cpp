@@ -632,5 +632,66 @@ TEST(Reflow, EndMarkShapeRaisesTheLastLine) {
     EXPECT_EQ(p.line_segs[1].line_height, 1500);
 }
 
+// A paragraph whose lines are fitted to the font stands its lines as high as
+// the face's ascent plus descent, the baseline at the ascent, where the
+// face's own metrics are known; other faces keep the size rule.
+TEST(Reflow, LinesFittedToTheFontTakeTheFacesAscentAndDescent) {
+    struct Case {
+        const char* family;
+        int32_t size;  // HWPUNIT
+        double spacing;
+        bool fitted;
+        int32_t height, baseline, line_spacing;
+    };
+    const Case cases[] = {
+        {"NanumMyeongjo", 3200, 132, true, 3682, 2944, 1176},
+        {"NanumGothic", 700, 160, true, 805, 644, 484},
+        {"NanumGothic", 700, 160, false, 700, 595, 420},
+        {"Unknown Test Family", 1100, 160, true, 1100, 935, 660},
+    };
+    for (const Case& c : cases) {
+        for (const bool empty : {false, true}) {
+            SCOPED_TRACE(std::string(c.family) + (c.fitted ? " fitted" : "") + (empty ? " empty" : ""));
+            ResolvedStyleSet set = styles(c.size * 96 / 7200.0, 0, 0, 0, c.spacing);
+            set.char_styles[0].font_family = c.family;
+            set.char_styles[0].font_families.fill(c.family);
+            set.para_styles[0].font_line_height = c.fitted;
+            model::HwpParagraph p = empty ? para(U"") : para(U"가나다 라마바 사아자 차카타 파하 가나다 라마바 사아자");
+            if (empty) p.char_shapes = {{0, 0}};
+            reflow_paragraph(p, 200, set, 96);
+            ASSERT_FALSE(p.line_segs.empty());
+            if (!empty) EXPECT_GT(p.line_segs.size(), 1u);
+            int32_t y = 0;
+            for (const auto& s : p.line_segs) {
+                EXPECT_EQ(s.line_height, c.height);
+                EXPECT_EQ(s.text_height, c.height);
+                EXPECT_EQ(s.baseline_distance, c.baseline);
+                EXPECT_EQ(s.line_spacing, c.line_spacing);
+                EXPECT_EQ(s.vertical_pos, y);
+                y += s.line_height + s.line_spacing;
+            }
+        }
+    }
+}
+
+// On a line fitted to the font each face counts its own share: a face
+// without known metrics keeps 85 / 15 of its size beside a known face.
+TEST(Reflow, FittedLineTakesTheTallestAscentAndDeepestDescentOfItsFaces) {
+    ResolvedStyleSet set = styles(700 * 96 / 7200.0);
+    ResolvedCharStyle big = set.char_styles[0];
+    big.font_size = 1000 * 96 / 7200.0;
+    set.char_styles[0].font_family = "NanumGothic";
+    set.char_styles[0].font_families.fill("NanumGothic");
+    set.char_styles.push_back(big);  // the unknown family, 1000 high
+    set.para_styles[0].font_line_height = 1;
+    model::HwpParagraph p = para(U"가나다라");
+    p.char_shapes = {{0, 0}, {2, 1}, {3, 0}};
+    reflow_paragraph(p, 300, set, 96);
+    ASSERT_EQ(p.line_segs.size(), 1u);
+    // Ascent max(0.92 * 700, 0.85 * 1000) = 850, descent max(0.23 * 700, 0.15 * 1000) = 161.
+    EXPECT_EQ(p.line_segs[0].baseline_distance, 850);
+    EXPECT_EQ(p.line_segs[0].line_height, 1011);
+}
+
 }  // namespace
 }  // namespace drel::text

@@ -198,8 +198,9 @@ TEST(StyleResolver, ParagraphStyles) {
     ps.margin_left = 2000;
     ps.indent = -4000;
     ps.border_spacing = {2000, 0, 0, 0};
-    ps.attr1 = (1u << 16) | (1u << 19) | (2u << 5) | (1u << 7);
+    ps.attr1 = (1u << 16) | (1u << 19) | (2u << 5) | (1u << 7) | (1u << 22);
     di.para_shapes.push_back(ps);
+    ps.attr1 &= ~(1u << 22);
     ps.line_spacing_type = model::LineSpacingType::Fixed;
     ps.line_spacing = 2000;
     ps.tab_def_id = 5;
@@ -222,7 +223,9 @@ TEST(StyleResolver, ParagraphStyles) {
     EXPECT_EQ(a.page_break_before, 1);
     EXPECT_EQ(a.break_latin_word, 2);
     EXPECT_EQ(a.break_non_latin_word, 1);
+    EXPECT_EQ(a.font_line_height, 1);
     const auto& b = set.para_styles[1];
+    EXPECT_EQ(b.font_line_height, 0);
     EXPECT_NEAR(b.line_spacing, 13.3333, 1e-4);
     EXPECT_EQ(b.line_spacing_type, 1);
     EXPECT_TRUE(b.tab_stops.empty());

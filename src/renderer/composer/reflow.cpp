@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "renderer/composer/line_breaking.h"
 #include "renderer/equation/layout.h"
+#include "renderer/font_metrics_data.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -93,6 +94,41 @@ Measured measure_chars(std::u32string_view word, size_t first, const model::Char
     return m;
 }
 
+// The share of the size above and below the baseline of a line set in st's
+// face: the face's own ascent and descent where its font file gave them,
+// else the size rule's 85 / 15.
+struct FaceShare {
+    double ascent = 0.85;
+    double descent = 0.15;
+};
+
+FaceShare face_share(const TextStyle& st) {
+    const FontMetrics* record = nullptr;
+    if (!st.metrics_family.empty()) {
+        record = find_font_metrics(st.metrics_family, st.bold, st.italic);
+    } else {
+        std::string_view family = st.font_family;
+        if (const size_t comma = family.find(','); comma != std::string_view::npos) family = family.substr(0, comma);
+        while (!family.empty() && family.front() == ' ') family.remove_prefix(1);
+        while (!family.empty() && family.back() == ' ') family.remove_suffix(1);
+        record = find_font_metrics(measured_family(family), st.bold, st.italic);
+    }
+    if (!record || record->units_per_em == 0 || record->ascent == 0) return {};
+    return {double(record->ascent) / record->units_per_em, double(record->descent) / record->units_per_em};
+}
+
+// A line's extent above and below its baseline, HWPUNIT.
+struct LineExtent {
+    int32_t ascent = 0;
+    int32_t descent = 0;
+
+    void take(double size, const FaceShare& share, double dpi) {
+        const double h = size * 7200.0 / dpi;
+        ascent = std::max(ascent, base::round_i32(h * share.ascent));
+        descent = std::max(descent, base::round_i32(h * share.descent));
+    }
+};
+
 struct LineEntry {
     size_t start = 0;
     size_t end = 0;
@@ -122,10 +158,18 @@ struct SegmentRule {
     }
 
     model::LineSeg make(double size) const {
-        model::LineSeg seg;
         const int32_t h = base::round_i32(size * 7200.0 / dpi);
+        return make(h, base::round_i32(h * 0.85));
+    }
+
+    // A line fitted to its faces: as high as its tallest ascent and deepest
+    // descent, the baseline below the ascent.
+    model::LineSeg make(const LineExtent& e) const { return make(sat_add(e.ascent, e.descent), e.ascent); }
+
+    model::LineSeg make(int32_t h, int32_t baseline) const {
+        model::LineSeg seg;
         seg.line_height = seg.text_height = h;
-        seg.baseline_distance = base::round_i32(h * 0.85);
+        seg.baseline_distance = baseline;
         // Percent below 100 and a fixed pitch below the line's height close
         // the lines up: their spacing is negative, as the stored layouts keep it.
         switch (spacing_type) {
@@ -611,8 +655,16 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     const int64_t avail_first = units(std::max(width - std::max(indent, 0.0) - head_first, 1.0));
     const int64_t avail_other = units(std::max(width - std::max(-indent, 0.0) - head_other, 1.0));
 
+    StyleCache cache(styles);
+    const bool fitted = ps && ps->font_line_height;
+    FaceShare base_share;
+    if (fitted && !p.char_shapes.empty()) base_share = face_share(cache.get(p.char_shapes.front().char_shape_id, 0));
+
     if (p.text.empty() && p.controls.empty()) {
-        model::LineSeg seg = rule.make(head_size && *head_size >= base_size ? *head_size : base_size);
+        const double size = head_size && *head_size >= base_size ? *head_size : base_size;
+        LineExtent e;
+        e.take(size, base_share, dpi);
+        model::LineSeg seg = fitted ? rule.make(e) : rule.make(size);
         seg.text_start = 0;
         seg.vertical_pos = 0;
         p.line_segs = {seg};
@@ -620,7 +672,6 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     }
 
     const std::u32string chars = base::utf8_to_utf32(p.text);
-    StyleCache cache(styles);
     const auto& offsets = p.char_offsets;
     const auto& shapes = p.char_shapes;
 
@@ -777,7 +828,34 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     std::vector<model::LineSeg> segs;
     segs.reserve(lines.size());
     for (size_t li = 0; li < lines.size(); ++li) {
-        model::LineSeg seg = rule.make(lines[li].font > 0 ? lines[li].font : base_size);
+        const double line_size = lines[li].font > 0 ? lines[li].font : base_size;
+        model::LineSeg seg = rule.make(line_size);
+        if (fitted) {
+            // Each character's face sets the line's extent, and so do the
+            // head on the first line and the end mark on the last; a line
+            // of objects alone counts its size in the paragraph's face.
+            LineExtent e;
+            uint8_t slot = 0;
+            for (size_t j = lines[li].start; j < std::min(lines[li].end, chars.size()); ++j) {
+                if (!is_symbol_char(chars[j])) slot = classify_char_language(chars[j]);
+                const TextStyle& st = cache.get(char_shape_at(shapes, position_of(offsets, j)), slot);
+                e.take(size_of(st), face_share(st), dpi);
+            }
+            if (li == 0 && head_size) e.take(*head_size, face_share(head->style), dpi);
+            if (li + 1 == lines.size() && !chars.empty()) {
+                const size_t last = std::min(offsets.size(), chars.size());
+                const uint64_t end_at =
+                    last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
+                const TextStyle& st = cache.get(char_shape_at(shapes, end_at), slot);
+                e.take(size_of(st), face_share(st), dpi);
+            }
+            if (e.ascent == 0 && e.descent == 0) e.take(line_size, base_share, dpi);
+            const model::LineSeg f = rule.make(e);
+            seg.line_height = f.line_height;
+            seg.text_height = f.text_height;
+            seg.baseline_distance = f.baseline_distance;
+            seg.line_spacing = f.line_spacing;
+        }
         if ((li < narrow_from || li >= narrow_lines) && widen > 0) seg.segment_width = base::to_i32(wide_width * 7200.0 / dpi);
         const size_t start = lines[li].start;
         if (li == 0) {
