@@ -957,7 +957,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 // object's foot.
                 if (below_tables) {
                     const int64_t lead = top_bottom_objects_lead(para, styles, dpi);
-                    if (text::line_is_block_objects(para))
+                    if (table_line)
                         objects_foot = top + lead;
                     else
                         y += lead;
@@ -965,7 +965,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 // An empty paragraph's line stands below its table, the
                 // paragraph's spacing after between them, unless the line is
                 // the table's own: that one stays at the paragraph's top.
-                if (para.text.empty() && foot > 0 && !text::line_is_block_objects(para)) {
+                if (para.text.empty() && foot > 0 && !table_line) {
                     y += foot + paragraph_spacing(para, styles, dpi, true);
                     prev_line_below_table = true;
                 }

@@ -65,19 +65,15 @@ double list_width(double base, double ml, double mr, const text::ResolvedStyleSe
     return std::max(0.0, inner - pl - pr);
 }
 
-// Cell margins with a 0 side falling back to the table's inside margin.
-std::pair<double, double> cell_side_margins(const model::HwpCell& cell, const model::HwpTable& table) {
-    const double ml = cell.padding[0] != 0 ? cell.padding[0] : table.padding[0];
-    const double mr = cell.padding[1] != 0 ? cell.padding[1] : table.padding[1];
-    return {ml, mr};
-}
-
-// As above, the top and bottom ones: the ends of the lines of a cell
-// written vertically.
-std::pair<double, double> cell_end_margins(const model::HwpCell& cell, const model::HwpTable& table) {
-    const double mt = cell.padding[2] != 0 ? cell.padding[2] : table.padding[2];
-    const double mb = cell.padding[3] != 0 ? cell.padding[3] : table.padding[3];
-    return {mt, mb};
+// The cell margins at the two ends of its lines, with a 0 side falling back
+// to the table's inside margin: left and right, or top and bottom for a
+// cell written vertically (its lines run down it).
+std::pair<double, double> cell_line_end_margins(const model::HwpCell& cell, const model::HwpTable& table,
+                                                bool vertical) {
+    const size_t a = vertical ? 2 : 0;
+    const double first = cell.padding[a] != 0 ? cell.padding[a] : table.padding[a];
+    const double second = cell.padding[a + 1] != 0 ? cell.padding[a + 1] : table.padding[a + 1];
+    return {first, second};
 }
 
 uint32_t to_hwpunit_ceil(double px_value, double dpi) {
@@ -274,7 +270,7 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         } else {
             const model::HwpCell& cell = t->cells[at.cell];
             vertical = cell.text_direction != 0;
-            const auto [ml, mr] = vertical ? cell_end_margins(cell, *t) : cell_side_margins(cell, *t);
+            const auto [ml, mr] = cell_line_end_margins(cell, *t, vertical);
             width = std::max(list_width(vertical ? cell.height : cell.width, ml, mr, styles, *p, core.dpi,
                                         &cell.paragraphs, at.cell_paragraph),
                              px(text::kMinCellLineWidth, core.dpi));
@@ -319,7 +315,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
     HwpParagraph& p = cell.paragraphs[last.cell_paragraph];
     const bool vertical = cell.text_direction != 0;
-    const auto [ml, mr] = vertical ? cell_end_margins(cell, *t) : cell_side_margins(cell, *t);
+    const auto [ml, mr] = cell_line_end_margins(cell, *t, vertical);
     const auto [pl, pr] = para_margins(core.styles, p);
     const double width = std::max(
         px(text::kMinCellLineWidth, core.dpi),

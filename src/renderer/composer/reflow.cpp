@@ -103,16 +103,7 @@ struct FaceShare {
 };
 
 FaceShare face_share(const TextStyle& st) {
-    const FontMetrics* record = nullptr;
-    if (!st.metrics_family.empty()) {
-        record = find_font_metrics(st.metrics_family, st.bold, st.italic);
-    } else {
-        std::string_view family = st.font_family;
-        if (const size_t comma = family.find(','); comma != std::string_view::npos) family = family.substr(0, comma);
-        while (!family.empty() && family.front() == ' ') family.remove_prefix(1);
-        while (!family.empty() && family.back() == ' ') family.remove_suffix(1);
-        record = find_font_metrics(measured_family(family), st.bold, st.italic);
-    }
+    const FontMetrics* record = style_font_metrics(st);
     if (!record || record->units_per_em == 0 || record->ascent == 0) return {};
     return {double(record->ascent) / record->units_per_em, double(record->descent) / record->units_per_em};
 }
@@ -815,10 +806,12 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
             line.font = std::max(line.font, styles.char_styles[id].font_size);
     };
-    if (!lines.empty() && !chars.empty()) {
+    const uint64_t end_mark_at = [&]() -> uint64_t {
         const size_t last = std::min(offsets.size(), chars.size());
-        take_size(lines.back(),
-                  last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]));
+        return last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
+    }();
+    if (!lines.empty() && !chars.empty()) {
+        take_size(lines.back(), end_mark_at);
     } else if (lines.size() == 1 && code_units && !code_units->empty()) {
         for (uint32_t at : *code_units) take_size(lines.back(), at);
         take_size(lines.back(), uint64_t{code_units->back()} + 8);
@@ -843,10 +836,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             }
             if (li == 0 && head_size) e.take(*head_size, face_share(head->style), dpi);
             if (li + 1 == lines.size() && !chars.empty()) {
-                const size_t last = std::min(offsets.size(), chars.size());
-                const uint64_t end_at =
-                    last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
-                const TextStyle& st = cache.get(char_shape_at(shapes, end_at), slot);
+                const TextStyle& st = cache.get(char_shape_at(shapes, end_mark_at), slot);
                 e.take(size_of(st), face_share(st), dpi);
             }
             if (e.ascent == 0 && e.descent == 0) e.take(line_size, base_share, dpi);

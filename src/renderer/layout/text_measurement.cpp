@@ -333,6 +333,8 @@ std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double s
     return GlyphSource(style).advance(c, size);
 }
 
+const FontMetrics* style_font_metrics(const TextStyle& style) { return GlyphSource(style).record; }
+
 double measure_text_width(std::string_view text, const TextStyle& style) {
     const Measurer m(style);
     ClusterCursor cur{text};

@@ -15,6 +15,8 @@
 
 namespace drel::text {
 
+struct FontMetrics;
+
 struct ResolvedStyleSet;
 
 // The style of a run with character shape `char_shape_id` in font-language
@@ -37,6 +39,10 @@ GlyphPlacement glyph_placement(const TextStyle& style);
 // The font-backed advance of one character in px (a multiple of 1/75 px), or
 // nothing when neither the embedded face nor the metrics database knows it.
 std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double size);
+
+// The metrics database's record a style measures by (its own widths, else
+// its first family's), or null.
+const FontMetrics* style_font_metrics(const TextStyle& style);
 
 // Width of a run, with tab stops, auto right tab and default tab steps.
 double measure_text_width(std::string_view text, const TextStyle& style);
