@@ -1,11 +1,21 @@
 #!/usr/bin/env python3
 """Small HWPX documents, one feature each, for the HWP -> DOCX -> HWPX sweep.
 
-  make_sweep.py TEMPLATE.hwpx OUTDIR
+  make_sweep.py [--installed-faces] TEMPLATE.hwpx OUTDIR
 
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
 header's char, para, tab and border-fill lists and its section body replaced;
 a case may add bullets, PNG images under BinData/ and further sections.
+
+With --installed-faces the cases name installed families (NanumGothic,
+NanumMyeongjo) for the template's faces and break Hangul only between
+words, for the office-suite check of documents we do not have: the office
+suite then draws the faces drel measures, and LibreOffice 7.4, which breaks
+Hangul only between words whatever a DOCX says, breaks them as drel does,
+so that what differs is the converted document:
+
+  make_sweep.py --installed-faces TEMPLATE.hwpx /tmp/office-sweep/hwpx
+  check_office_render.py --converter hwp_to_docx --drel drel --corpus /tmp/office-sweep
 """
 import os
 import re
@@ -1317,7 +1327,10 @@ def section_xml(sec_open, lead, sec):
     return sec_open + merged + "".join(body[1:]) + "</hs:sec>"
 
 
-def build(template, out_dir):
+INSTALLED_FACES = {"함초롬돋움": "NanumGothic", "함초롬바탕": "NanumMyeongjo"}
+
+
+def build(template, out_dir, installed_faces=False):
     with zipfile.ZipFile(template) as z:
         files = {n: z.read(n) for n in z.namelist()}
         infos = {n: z.getinfo(n) for n in z.namelist()}
@@ -1374,6 +1387,10 @@ def build(template, out_dir):
         hpf = hpf.replace("</opf:manifest>", items + "</opf:manifest>")
         hpf = hpf.replace("</opf:spine>", "".join(f'<opf:itemref idref="section{k}" linear="yes"/>'
                                                   for k in range(1, len(secs))) + "</opf:spine>")
+        if installed_faces:
+            for face, family in INSTALLED_FACES.items():
+                h = h.replace(f'face="{face}"', f'face="{family}"')
+            h = h.replace('breakNonLatinWord="KEEP_WORD"', 'breakNonLatinWord="BREAK_WORD"')
         path = os.path.join(out_dir, name + ".hwpx")
         with zipfile.ZipFile(path, "w") as z:
             out = dict(files)
@@ -1389,4 +1406,9 @@ def build(template, out_dir):
 
 
 if __name__ == "__main__":
-    build(sys.argv[1], sys.argv[2])
+    args = sys.argv[1:]
+    faces = "--installed-faces" in args
+    args = [a for a in args if a != "--installed-faces"]
+    if len(args) != 2:
+        sys.exit("usage: make_sweep.py [--installed-faces] TEMPLATE.hwpx OUTDIR")
+    build(args[0], args[1], faces)

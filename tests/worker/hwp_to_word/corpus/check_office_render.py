@@ -39,7 +39,9 @@ hwp3/ folders):
     gives fontconfig, so that a face neither has installed becomes the same
     installed face in both renders;
   - the two PDFs are compared: page counts, and the text (pdftotext, NFC,
-    every white space removed) by difflib's ratio.
+    every white space removed, runs of three or more leader characters
+    removed, as LibreOffice draws a tab's leader as text and drel as a line)
+    by difflib's ratio.
 
 A document LibreOffice cannot load fails the check. It prints one line per
 document, with the cause TEXT_EXCEPTIONS or PAGE_CAUSES give where one is
@@ -285,10 +287,15 @@ def pdf_pages(pdf):
     return int(m.group(1)) if m else None
 
 
+# A tab's leader: LibreOffice draws it as a run of characters, drel as a
+# line. Runs of three or more leader characters are left out of both texts.
+LEADER_RUN = re.compile(r"[.\u00b7\u2024\u2025\u2026\u2027\u30fb_\-\u2010\u2012\u2013\u2014\u2015\u2212]{3,}")
+
+
 def pdf_text(pdf):
     r = run(["pdftotext", "-enc", "UTF-8", str(pdf), "-"])
     text = unicodedata.normalize("NFC", r.stdout.decode("utf-8", "replace"))
-    return "".join(c for c in text if not c.isspace())
+    return LEADER_RUN.sub("", "".join(c for c in text if not c.isspace()))
 
 
 def family_list(value):
