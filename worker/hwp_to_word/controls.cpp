@@ -220,7 +220,10 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
             ctx.depth += 1;
             auto r = convert_graphic_to_word(ctx, *control.shape());
             ctx.depth -= 1;
-            if (r && *r) place_from_furniture_area(ctx, **r);
+            if (r && *r) {
+                place_from_furniture_area(ctx, **r);
+                keep_wrap_off_outline(ctx, **r);
+            }
             return r;
         }
         case K::Picture: {

@@ -265,6 +265,89 @@ TEST(NativeShapes, LinkedTextBoxesChainTheirStories) {
               (std::vector<std::vector<uint32_t>>{{stories[0], stories[1]}, {stories[6], stories[7]}}));
 }
 
+// A drawing with a line that text wraps around is drawn inset by half its
+// line and a hair (0.06 pt) on each side set by an offset, its text box
+// margins less by as much: the area the office suite keeps text off (the
+// shape grown by its line) stays the object's own box. Objects without a
+// line, not wrapped, turned, or aligned on an axis keep that axis.
+TEST(Placement, WrappedDrawingsKeepTheirLineWithinTheirBox) {
+    using W = model::TextWrap;
+    struct Case {
+        W wrap;
+        bool inline_, text_box, h_aligned;
+        uint32_t line_attr;
+        int32_t line_width;
+        int16_t rotation;
+        float x, y, w, h;
+        uint32_t inset_lr, inset_tb;  // EMU
+    };
+    // The rectangle is 60 x 30 pt at (10, 20); a box's margins are 283 HWPUNIT
+    // (35941 EMU). A 0.12 mm line is drawn 0.375 pt wide: d = 0.2475 pt.
+    const float d = 0.2475f, d1 = 0.56f;
+    const Case cases[] = {
+        {W::Square, false, true, false, 1, 33, 0, 10 + d, 20 + d, 60 - 2 * d, 30 - 2 * d, 35941 - 3143, 35941 - 3143},
+        {W::TopAndBottom, false, false, false, 1, 100, 0, 10 + d1, 20 + d1, 60 - 2 * d1, 30 - 2 * d1, 0, 0},
+        {W::Tight, false, false, false, 1, 100, 0, 10 + d1, 20 + d1, 60 - 2 * d1, 30 - 2 * d1, 0, 0},
+        {W::Square, false, true, true, 1, 33, 0, 0, 20 + d, 60, 30 - 2 * d, 35941, 35941 - 3143},
+        {W::Square, false, true, false, 0, 33, 0, 10, 20, 60, 30, 35941, 35941},
+        {W::BehindText, false, false, false, 1, 33, 0, 10, 20, 60, 30, 0, 0},
+        {W::InFrontOfText, false, false, false, 1, 33, 0, 10, 20, 60, 30, 0, 0},
+        {W::Square, true, false, false, 1, 33, 0, 0, 0, 60, 30, 0, 0},
+        {W::Square, false, false, false, 1, 33, 90, 10, 20, 60, 30, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        model::ShapeObject r = rectangle();
+        model::CommonObjAttr& a = r.common();
+        a.text_wrap = c.wrap;
+        a.treat_as_char = c.inline_;
+        a.horz_rel_to = model::HorzRelTo::Column;
+        a.vert_rel_to = model::VertRelTo::Para;
+        a.horizontal_offset = c.h_aligned ? 0 : 1000;
+        if (c.h_aligned) a.horz_align = model::HorzAlign::Center;
+        a.vertical_offset = 2000;
+        r.component().rotation = c.rotation;
+        r.drawing()->line.attr = c.line_attr;
+        r.drawing()->line.width = c.line_width;
+        if (c.text_box) {
+            model::DrawText box;
+            box.paragraphs.push_back(text_paragraph("inside"));
+            box.margins = {283, 283, 283, 283};
+            r.drawing()->text_box = box;
+        }
+        std::vector<model::HwpParagraph> list{ParaBuilder().control(make_control<model::ControlKind::Shape>(r)).build()};
+        auto converted = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(converted) << converted.error();
+        const doc::obj::Shape* shape = nullptr;
+        for (const auto& b : *converted)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v))
+                for (const auto& o : p->objects)
+                    if (const auto* sh = std::get_if<doc::obj::Shape>(&o.v)) shape = sh;
+        ASSERT_NE(shape, nullptr);
+        const std::string label = fmt::format("wrap {} inline {} box {} aligned {} line {}/{} rotation {}",
+                                              static_cast<int>(c.wrap), c.inline_, c.text_box, c.h_aligned, c.line_attr,
+                                              c.line_width, c.rotation);
+        if (c.rotation == 0) {
+            EXPECT_NEAR(shape->w, c.w, 1e-3) << label;
+            EXPECT_NEAR(shape->h, c.h, 1e-3) << label;
+        }
+        if (!c.inline_ && c.rotation == 0) {
+            EXPECT_NEAR(shape->float_.x, c.x, 1e-3) << label;
+            EXPECT_NEAR(shape->float_.y, c.y, 1e-3) << label;
+        }
+        if (c.rotation != 0) {
+            EXPECT_FLOAT_EQ(shape->float_.rot, 90.0f) << label;
+            EXPECT_NEAR(shape->w, c.w, 1e-3) << label;
+        }
+        if (c.text_box) {
+            ASSERT_TRUE(shape->story) << label;
+            EXPECT_EQ(fx.ctx.document.parts.at(*shape->story).body.inset,
+                      (std::array<uint32_t, 4>{c.inset_lr, c.inset_tb, c.inset_lr, c.inset_tb}))
+                << label;
+        }
+    }
+}
+
 // ---- Groups -----------------------------------------------------------------
 
 model::ShapeObject group_of(std::vector<model::ShapeObject> members) {

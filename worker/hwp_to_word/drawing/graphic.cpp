@@ -4,6 +4,7 @@
 // box) and groups; pictures, charts and OLE objects have their own
 // conversions.
 
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -16,6 +17,7 @@ namespace mirn::hwp_to_word {
 namespace {
 
 constexpr float kMinStrokeWidth = 0.375f;
+constexpr float kOutlineWrapHair = 0.06f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 bool matrix_finite(const model::Matrix& m) {
@@ -415,6 +417,38 @@ void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonO
     if (f.v_rel == doc::RelativeFrom::Page) reference_h = s.page_h;
     else if (f.v_rel == doc::RelativeFrom::Margin) reference_h = body_h;
     resolve(f.v_align, f.y, reference_h, hwp_pt(a.height), false);
+}
+
+void keep_wrap_off_outline(HwpToWordContext& ctx, doc::InlineObject& object) {
+    auto* s = std::get_if<doc::obj::Shape>(&object.v);
+    if (!s || !s->stroke || !(s->stroke_width > 0.0f) || s->float_.rot != 0.0f) return;
+    doc::Float& f = s->float_;
+    if (f.wrap != doc::WrapKind::Square && f.wrap != doc::WrapKind::Tight && f.wrap != doc::WrapKind::Through &&
+        f.wrap != doc::WrapKind::TopAndBottom)
+        return;
+    // Half the line and a hair for the office suite's rounding to its own
+    // units (hundredths of a millimetre).
+    const float d = s->stroke_width / 2.0f + kOutlineWrapHair;
+    const bool across = !f.h_align && s->w > 4.0f * d, down = !f.v_align && s->h > 4.0f * d;
+    if (across) {
+        f.x += d;
+        s->w -= 2.0f * d;
+    }
+    if (down) {
+        f.y += d;
+        s->h -= 2.0f * d;
+    }
+    if (!s->story || (!across && !down)) return;
+    const auto it = ctx.document.parts.find(*s->story);
+    if (it == ctx.document.parts.end() || !it->second.body.inset) return;
+    // The text keeps its place in the box: the margins lose what the box lost.
+    std::array<uint32_t, 4>& inset = *it->second.body.inset;  // left, top, right, bottom
+    const auto less = [](uint32_t& v, float pt) {
+        const auto e = static_cast<uint32_t>(std::lround(pt * 12700.0f));
+        v = v > e ? v - e : 0u;
+    };
+    if (across) less(inset[0], d), less(inset[2], d);
+    if (down) less(inset[1], d), less(inset[3], d);
 }
 
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object) {
