@@ -1,6 +1,7 @@
 // Character overlaps: the overlapped characters rebuilt as an inline group
 // of small shapes (circle, square, triangle or none, reversed in black),
-// each holding one component as editable text in a text-box story.
+// each holding one component as editable text in a text-box story (one
+// component: that shape alone).
 
 #include <algorithm>
 
@@ -107,6 +108,14 @@ Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordC
     }
     ctx.report.source.shapes += 1;
     record_item(ctx.report, "overlap/", "characterComposition", "native-decomposed", "NATIVE_EDITABLE_CHAR_COMPOSITION");
+    // One component is its one shape, standing where the group would: a
+    // group of a single shape with text says nothing more, and LibreOffice
+    // 7.4 fails laying out such a group (anchoring its member's text frame).
+    if (g.children.size() == 1) {
+        doc::obj::Shape alone = std::get<doc::obj::Shape>((*g.children.front().obj).v);
+        alone.float_ = g.float_;
+        return Out{doc::InlineObject{std::move(alone)}};
+    }
     return Out{doc::InlineObject{std::move(g)}};
 }
 

@@ -1,4 +1,4 @@
-// Character overlaps as groups of text-box shapes.
+// Character overlaps as groups of text-box shapes (one component: the shape alone).
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,21 @@ const doc::obj::Group& group_of(const Result<std::optional<doc::InlineObject>>& 
     return std::get<doc::obj::Group>((*r)->v);
 }
 
-std::string story_text(const Fixture& fx, const doc::GroupChild& c) {
-    const auto& s = std::get<doc::obj::Shape>(c.obj->v);
+std::string shape_text(const Fixture& fx, const doc::obj::Shape& s) {
     return std::get<doc::Paragraph>(fx.ctx.document.parts.at(*s.story).blocks.at(0)->v).text;
+}
+
+std::string story_text(const Fixture& fx, const doc::GroupChild& c) {
+    return shape_text(fx, std::get<doc::obj::Shape>(c.obj->v));
+}
+
+// The component texts: of each group member, or of the one shape.
+std::vector<std::string> texts_of(const Fixture& fx, const Result<std::optional<doc::InlineObject>>& r) {
+    std::vector<std::string> out;
+    if (const auto* g = std::get_if<doc::obj::Group>(&(*r)->v))
+        for (const auto& c : g->children) out.push_back(story_text(fx, c));
+    else out.push_back(shape_text(fx, std::get<doc::obj::Shape>((*r)->v)));
+    return out;
 }
 
 TEST(CharOverlap, EmptyAndLimits) {
@@ -99,9 +111,41 @@ TEST(CharOverlap, ShapesTextAndReport) {
         Fixture fx;
         auto r = convert_char_overlap_to_word(fx.ctx, overlap(t.chars, t.border));
         ASSERT_TRUE(r && *r);
-        const doc::obj::Group& g = group_of(r);
-        ASSERT_EQ(g.children.size(), t.texts.size());
-        for (size_t i = 0; i < t.texts.size(); ++i) EXPECT_EQ(story_text(fx, g.children[i]), t.texts[i]);
+        EXPECT_EQ(texts_of(fx, r), t.texts);
+        EXPECT_EQ(std::holds_alternative<doc::obj::Group>((*r)->v), t.texts.size() > 1);
+    }
+}
+
+// One component is its one shape in the group's frame, not a group of one.
+TEST(CharOverlap, OneComponentIsItsShape) {
+    struct Case {
+        std::vector<char32_t> chars;
+        uint8_t border;
+        doc::ShapeKind kind;
+        const char* alt;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{U'③'}, 1, doc::ShapeKind::Ellipse, "③", "3"},
+        {{U'가'}, 3, doc::ShapeKind::Rectangle, "가", "가"},
+        {{U'A'}, 0, doc::ShapeKind::TextBox, "A", "A"},
+        {{0xF0292, 0xF0289}, 5, doc::ShapeKind::Triangle, "\xF3\xB0\x8A\x92\xF3\xB0\x8A\x89", "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Fixture fx;
+        auto r = convert_char_overlap_to_word(fx.ctx, overlap(c.chars, c.border));
+        ASSERT_TRUE(r && *r);
+        const auto* s = std::get_if<doc::obj::Shape>(&(*r)->v);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->kind, c.kind);
+        EXPECT_FLOAT_EQ(s->w, 10.0f);
+        EXPECT_FLOAT_EQ(s->h, 10.0f);
+        EXPECT_EQ(s->float_.wrap, doc::WrapKind::Inline);
+        EXPECT_EQ(s->float_.alt.text, c.alt);
+        EXPECT_EQ(shape_text(fx, *s), c.text);
+        EXPECT_EQ(fx.report.items.back().reasonCode, "NATIVE_EDITABLE_CHAR_COMPOSITION");
+        EXPECT_EQ(fx.report.source.shapes, 1u);
     }
 }
 

@@ -39,6 +39,7 @@ namespace model = drel::model;
 struct Source {
     std::vector<uint16_t> refs;
     size_t overlap_chars = 0;
+    size_t lone_overlaps = 0;  // overlaps of one character
 };
 
 void walk(const std::vector<model::HwpParagraph>& paragraphs, Source& refs);
@@ -68,6 +69,7 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Source& refs) {
                 walk(n->paragraphs, refs);
             } else if (const model::CharOverlap* o = c.char_overlap()) {
                 refs.overlap_chars += o->chars.size();
+                refs.lone_overlaps += o->chars.size() == 1;
             }
         }
 }
@@ -159,9 +161,10 @@ TEST_P(DrawingCorpus, DrawingsAsTheReportSays) {
     if (items["NATIVE_IMAGE_LAYER"] == 0 && forms == 0) EXPECT_EQ(found["shapes"], shapes) << result;
     else EXPECT_GE(found["shapes"], shapes) << result;
     // Every group the report names that was not flattened into another is
-    // one group element, as is each caption's group, each overlap and each
-    // image fill layer.
-    EXPECT_EQ(found["groups"] + items["NATIVE_GROUP_MEMBERS_FLATTENED"],
+    // one group element, as is each caption's group, each overlap of more
+    // than one character (one character is its shape alone) and each image
+    // fill layer.
+    EXPECT_EQ(found["groups"] + items["NATIVE_GROUP_MEMBERS_FLATTENED"] + src.lone_overlaps,
               items["NATIVE_GROUP"] + items["NATIVE_CAPTION_TEXT"] + items["NATIVE_EDITABLE_CHAR_COMPOSITION"] +
                   items["NATIVE_IMAGE_LAYER"])
         << result;
