@@ -1133,43 +1133,6 @@ void let_tall_furniture_overlap_everywhere(HwpToWordContext& ctx) {
     let_tall_furniture_overlap(ctx.document.final_section, ctx.furniture_heights, even);
 }
 
-// HWP sets the spacing after a paragraph and the spacing before the next one
-// one after the other. A word processor reading a document that leaves
-// the HTML paragraph spacing on may take only the larger of the two (HWP
-// has no setting to say otherwise), so where both are there the spacing
-// after takes the sum and the next paragraph none: the two paragraphs stand
-// as far apart in either reading. Where a page or column break, or a new
-// section, parts the two, each keeps its own (the spacing before then
-// stands at the top of the page or column).
-bool breaks_between(const doc::Paragraph& above, const doc::Paragraph& below) {
-    const auto is_break = [](char c) { return c == '\f' || c == '\x0E'; };
-    return above.section || below.props.page_break_before.value_or(false) ||
-           (!above.text.empty() && is_break(above.text.back())) || (!below.text.empty() && is_break(below.text.front()));
-}
-
-void add_up_paragraph_spacing(doc::BlockList& blocks, int depth = 0) {
-    if (depth > 64) return;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        if (std::holds_alternative<doc::Table>(blocks[i]->v)) {
-            auto& t = std::get<doc::Table>(doc::make_unique_block(blocks[i]).v);
-            for (doc::Row& row : t.rows)
-                for (doc::Cell& cell : row.cells) add_up_paragraph_spacing(cell.blocks, depth + 1);
-            continue;
-        }
-        if (i == 0) continue;
-        const auto* above = std::get_if<doc::Paragraph>(&blocks[i - 1]->v);
-        const auto* below = std::get_if<doc::Paragraph>(&blocks[i]->v);
-        if (!above || !below || breaks_between(*above, *below)) continue;
-        const float after = above->props.space_after.value_or(0.0f);
-        const float before = below->props.space_before.value_or(0.0f);
-        if (!(after > 0.0f) || !(before > 0.0f) || above->props.space_after_lines || below->props.space_before_lines ||
-            above->props.space_after_auto.value_or(false) || below->props.space_before_auto.value_or(false))
-            continue;
-        std::get<doc::Paragraph>(doc::make_unique_block(blocks[i - 1]).v).props.space_after = after + before;
-        std::get<doc::Paragraph>(doc::make_unique_block(blocks[i]).v).props.space_before = 0.0f;
-    }
-}
-
 // The page background. A document has one, so the first section's page
 // border fill gives it: a picture filling its border fill becomes the
 // background picture, stretched over the page or tiled as the fill says; a
@@ -1250,8 +1213,6 @@ std::expected<doc::WordDocument, std::string> convert_laid_out(const model::HwpD
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     fill_properties_fields_show(ctx.document);
-    add_up_paragraph_spacing(ctx.document.body);
-    for (auto& [id, part] : ctx.document.parts) add_up_paragraph_spacing(part.blocks);
     // Tracked changes travel as revisions, and the document opens showing
     // them accepted, the way the source's own pages show them.
     if (!ctx.document.revisions.empty()) ctx.document.settings.show_insertions_and_deletions = false;

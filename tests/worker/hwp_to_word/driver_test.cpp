@@ -1138,8 +1138,9 @@ TEST(ConversionDriver, PageBorderFillBecomesThePageBackground) {
 // length in HWPUNIT; a document storing none keeps the word default.
 // HWP sets a paragraph's spacing after and the next one's spacing before one
 // after the other, where a word processor may take only the larger: the
-// spacing after takes both, unless a page, column or section break parts
-// the two paragraphs. In a cell the same.
+// spacing after takes both where the two stand in the same column, not
+// where a page, column or section break parts them or the lower one's first
+// line stands higher (on the next page). In a cell the same.
 TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
     // Para shapes: 0 none, 1 after 20 pt, 2 before 10 pt, 3 before 10 pt and after 20 pt.
     const auto spaced = [](model::HwpDocument& hwp, int32_t before, int32_t after) {
@@ -1158,22 +1159,24 @@ TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
         const char* what;
         uint16_t above, below;
         uint8_t brk;
+        int32_t below_top;  // of the lower paragraph's line; the upper one's stands at 2000
         float after, before;  // of the two paragraphs in the word document
     };
     const Case cases[] = {
-        {"after and before", 1, 2, 0, 30.0f, 0.0f},
-        {"both on the paragraph below", 3, 3, 0, 30.0f, 0.0f},
-        {"after only", 1, 0, 0, 20.0f, 0.0f},
-        {"before only", 0, 2, 0, 0.0f, 10.0f},
-        {"a page break between", 1, 2, 3, 20.0f, 10.0f},
-        {"a column break between", 1, 2, 4, 20.0f, 10.0f},
+        {"after and before", 1, 2, 0, 5000, 30.0f, 0.0f},
+        {"both on the paragraph below", 3, 3, 0, 5000, 30.0f, 0.0f},
+        {"after only", 1, 0, 0, 5000, 20.0f, 0.0f},
+        {"before only", 0, 2, 0, 5000, 0.0f, 10.0f},
+        {"a page break between", 1, 2, 3, 5000, 20.0f, 10.0f},
+        {"a column break between", 1, 2, 4, 5000, 20.0f, 10.0f},
+        {"the lower one on the next page", 1, 2, 0, 0, 20.0f, 10.0f},
     };
     for (const Case& c : cases) {
         model::HwpDocument hwp = small_document();
         spaced(hwp, 0, 20);
         spaced(hwp, 10, 0);
         spaced(hwp, 10, 20);
-        hwp.sections.push_back(section_of({para(c.above, "a", 0), para(c.below, "b", 5000, c.brk)}));
+        hwp.sections.push_back(section_of({para(c.above, "a", 2000), para(c.below, "b", c.below_top, c.brk)}));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         ASSERT_GE(d.body.size(), 2u) << c.what;
