@@ -1224,6 +1224,36 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p, std::vector<ui
     return at;
 }
 
+// HWP sets a paragraph's spacing after and the next one's spacing before
+// one after the other. A word processor reading a document that leaves the
+// HTML paragraph spacing on may take only the larger of the two (HWP has no
+// setting to say otherwise), so where both are there and the two stand in
+// the same column, the spacing after takes the sum and the paragraph below
+// none: they stand as far apart in either reading. Where the paragraph
+// below begins a page or column (its first line stands higher than the last
+// line above it, or a break or a new section parts them), each keeps its
+// own: the spacing before stands at the top of the page.
+bool same_column(const model::HwpParagraph& above, const model::HwpParagraph& below) {
+    return !above.line_segs.empty() && !below.line_segs.empty() && below.break_type != 3 && below.break_type != 4 &&
+           below.line_segs.front().vertical_pos > above.line_segs.back().vertical_pos;
+}
+
+void add_up_spacing(doc::BlockRef& upper, doc::BlockRef& lower) {
+    const auto* above = std::get_if<doc::Paragraph>(&upper->v);
+    const auto* below = std::get_if<doc::Paragraph>(&lower->v);
+    if (!above || !below || above->section || below->props.page_break_before.value_or(false)) return;
+    const auto is_break = [](char c) { return c == '\f' || c == '\x0E'; };
+    if ((!above->text.empty() && is_break(above->text.back())) || (!below->text.empty() && is_break(below->text.front())))
+        return;
+    const float after = above->props.space_after.value_or(0.0f);
+    const float before = below->props.space_before.value_or(0.0f);
+    if (!(after > 0.0f) || !(before > 0.0f) || above->props.space_after_lines || below->props.space_before_lines ||
+        above->props.space_after_auto.value_or(false) || below->props.space_before_auto.value_or(false))
+        return;
+    std::get<doc::Paragraph>(doc::make_unique_block(upper).v).props.space_after = after + before;
+    std::get<doc::Paragraph>(doc::make_unique_block(lower).v).props.space_before = 0.0f;
+}
+
 Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
     if (ctx.depth >= kParagraphDepthLimit) return fail("NESTING_LIMIT");
     ctx.depth += 1;
@@ -1236,12 +1266,16 @@ Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::sp
         ctx.para_shape_id = outer_shape;
     };
     BlockOutput out;
+    const model::HwpParagraph* above = nullptr;
     for (const model::HwpParagraph& p : paragraphs) {
         ctx.para_shape_id = p.para_shape_id;
+        const size_t first = out.size();
         if (auto r = convert_one_paragraph(ctx, p, out, cell); !r) {
             leave();
             return std::unexpected(std::move(r.error()));
         }
+        if (above && first > 0 && first < out.size() && same_column(*above, p)) add_up_spacing(out.at(first - 1), out.at(first));
+        above = &p;
     }
     leave();
     return out.take();

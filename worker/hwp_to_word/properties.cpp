@@ -261,8 +261,25 @@ struct LineFacts {
     int64_t tallest = 0;
     bool unsized = false;
     bool laid_out = false;
+    // Each line at least as high as its own tallest character.
+    bool lines_laid_out = false;
     bool one_row = true;
 };
+
+// The tallest size of the characters from UTF-16 position `from` up to
+// `to`: of the char shapes in effect there (the first one from the
+// paragraph's start).
+int32_t tallest_between(const model::DocInfo& di, const model::HwpParagraph& p, uint32_t from, uint32_t to) {
+    const auto size = [&](uint32_t id) { return id < di.char_shapes.size() ? di.char_shapes[id].base_size : 0; };
+    if (p.char_shapes.empty()) return size(0);
+    int32_t tallest = 0;
+    for (size_t i = 0; i < p.char_shapes.size(); ++i) {
+        const uint32_t start = i == 0 ? 0 : p.char_shapes[i].start;
+        const uint32_t stop = i + 1 < p.char_shapes.size() ? p.char_shapes[i + 1].start : UINT32_MAX;
+        if (start < std::max(to, from + 1) && stop > from) tallest = std::max(tallest, size(p.char_shapes[i].char_shape_id));
+    }
+    return tallest;
+}
 
 LineFacts line_facts(const model::DocInfo& di, const model::HwpParagraph& p) {
     LineFacts f;
@@ -298,12 +315,20 @@ LineFacts line_facts(const model::DocInfo& di, const model::HwpParagraph& p) {
         }
     }
     // Segments lower than the tallest character were not laid out for this
-    // text (a line is at least as high as its characters' size).
+    // text (a line is at least as high as its characters' size). Where the
+    // paragraph mixes sizes, a line of small characters alone is lower than
+    // the tallest: each line then counts its own characters.
     f.laid_out = !f.inline_table && !p.line_segs.empty();
-    for (const model::LineSeg& s : p.line_segs) {
+    f.lines_laid_out = f.laid_out;
+    for (size_t k = 0; k < p.line_segs.size(); ++k) {
+        const model::LineSeg& s = p.line_segs[k];
         f.laid_out &= s.line_height >= f.text_height && s.text_height >= 1;
         f.one_row &= s.vertical_pos == p.line_segs.front().vertical_pos;
+        if (!f.lines_laid_out || f.smallest >= f.text_height) continue;
+        const uint32_t end = k + 1 < p.line_segs.size() ? p.line_segs[k + 1].text_start : UINT32_MAX;
+        f.lines_laid_out = s.line_height >= tallest_between(di, p, s.text_start, end) && s.text_height >= 1;
     }
+    f.lines_laid_out &= f.laid_out || f.smallest < f.text_height;
     return f;
 }
 
@@ -358,7 +383,10 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
     // Lines set closer than their stored height (a negative spacing) keep
     // their pitch too where it still holds their characters' size: the
     // stored height is the face's line, taller than the characters.
-    if (laid_out)
+    // So do lines of characters of several sizes that stand at one pitch,
+    // each as high as its own characters (a smallest pitch over the taller
+    // ones, or a fixed one).
+    if (laid_out || f.lines_laid_out)
         if (const std::optional<int32_t> h = uniform_line_pitch(p, text_height)) {
             props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
                                                   static_cast<float>(*h) / 100.0f};

@@ -1136,6 +1136,87 @@ TEST(ConversionDriver, PageBorderFillBecomesThePageBackground) {
 
 // HWP's default tab interval is the first section's, stored as twice its
 // length in HWPUNIT; a document storing none keeps the word default.
+// HWP sets a paragraph's spacing after and the next one's spacing before one
+// after the other, where a word processor may take only the larger: the
+// spacing after takes both where the two stand in the same column, not
+// where a page, column or section break parts them or the lower one's first
+// line stands higher (on the next page). In a cell the same.
+TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
+    // Para shapes: 0 none, 1 after 20 pt, 2 before 10 pt, 3 before 10 pt and after 20 pt.
+    const auto spaced = [](model::HwpDocument& hwp, int32_t before, int32_t after) {
+        model::ParaShape ps;
+        ps.spacing_before = before * 200;
+        ps.spacing_after = after * 200;
+        hwp.doc_info.para_shapes.push_back(ps);
+    };
+    const auto para = [](uint16_t shape, std::string_view text, int32_t top, uint8_t brk = 0) {
+        model::HwpParagraph p = ParaBuilder().text(text).para_shape(shape).build();
+        p.break_type = brk;
+        p.line_segs = {model::LineSeg{.vertical_pos = top, .line_height = 1000, .text_height = 1000}};
+        return p;
+    };
+    struct Case {
+        const char* what;
+        uint16_t above, below;
+        uint8_t brk;
+        int32_t below_top;  // of the lower paragraph's line; the upper one's stands at 2000
+        float after, before;  // of the two paragraphs in the word document
+    };
+    const Case cases[] = {
+        {"after and before", 1, 2, 0, 5000, 30.0f, 0.0f},
+        {"both on the paragraph below", 3, 3, 0, 5000, 30.0f, 0.0f},
+        {"after only", 1, 0, 0, 5000, 20.0f, 0.0f},
+        {"before only", 0, 2, 0, 5000, 0.0f, 10.0f},
+        {"a page break between", 1, 2, 3, 5000, 20.0f, 10.0f},
+        {"a column break between", 1, 2, 4, 5000, 20.0f, 10.0f},
+        {"the lower one on the next page", 1, 2, 0, 0, 20.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        spaced(hwp, 0, 20);
+        spaced(hwp, 10, 0);
+        spaced(hwp, 10, 20);
+        hwp.sections.push_back(section_of({para(c.above, "a", 2000), para(c.below, "b", c.below_top, c.brk)}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_GE(d.body.size(), 2u) << c.what;
+        EXPECT_FLOAT_EQ(para_at(d.body, 0).props.space_after.value_or(0.0f), c.after) << c.what;
+        EXPECT_FLOAT_EQ(para_at(d.body, 1).props.space_before.value_or(0.0f), c.before) << c.what;
+    }
+
+    // Paragraphs of a cell, and the paragraphs of two sections.
+    model::HwpDocument hwp = small_document();
+    spaced(hwp, 0, 20);
+    spaced(hwp, 10, 0);
+    spaced(hwp, 10, 20);
+    model::HwpTable t = grid_table(1, 1);
+    t.common.treat_as_char = false;
+    t.cells[0].paragraphs = {para(1, "x", 0), para(3, "y", 3000), para(2, "z", 6000)};
+    model::HwpParagraph holder = ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build();
+    holder.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000, .text_height = 1000}};
+    hwp.sections.push_back(section_of({std::move(holder), para(1, "a", 20000)}));
+    hwp.sections.push_back(section_of({para(2, "b", 0)}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    const auto table = std::find_if(d.body.begin(), d.body.end(),
+                                    [](const doc::BlockRef& b) { return std::holds_alternative<doc::Table>(b->v); });
+    ASSERT_NE(table, d.body.end());
+    const doc::BlockList& cell = std::get<doc::Table>((*table)->v).rows.at(0).cells.at(0).blocks;
+    ASSERT_EQ(cell.size(), 3u);
+    EXPECT_FLOAT_EQ(para_at(cell, 1).props.space_before.value_or(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(para_at(cell, 2).props.space_before.value_or(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(para_at(cell, 1).props.space_after.value_or(0.0f), 30.0f);
+    const auto a = std::find_if(d.body.begin(), d.body.end(), [](const doc::BlockRef& b) {
+        const auto* p = std::get_if<doc::Paragraph>(&b->v);
+        return p && p->text == "a";
+    });
+    ASSERT_NE(a, d.body.end());
+    ASSERT_NE(a + 1, d.body.end());
+    EXPECT_TRUE(std::get<doc::Paragraph>((*a)->v).section);
+    EXPECT_FLOAT_EQ(std::get<doc::Paragraph>((*a)->v).props.space_after.value_or(0.0f), 20.0f);
+    EXPECT_FLOAT_EQ(std::get<doc::Paragraph>((*(a + 1))->v).props.space_before.value_or(0.0f), 10.0f);
+}
+
 TEST(ConversionDriver, DefaultTabStopOfTheFirstSection) {
     const struct {
         uint32_t first, second;

@@ -156,6 +156,7 @@ TEST(Properties, LinePitchOfParagraphs) {
     using T = model::LineSpacingType;
     struct Seg {
         int32_t height, spacing, vpos;
+        uint32_t start = 0;  // the line's first character
     };
     struct Case {
         const char* what;
@@ -197,6 +198,15 @@ TEST(Properties, LinePitchOfParagraphs) {
         {"stored pitches of two sizes, space only", T::SpaceOnly, 1200, {0, 1}, {{2000, 600, 0}, {1000, 600, 2600}},
          0, {R::AtLeast, 16.0f}, 0.0f},
         {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
+        // Lines of two sizes at one pitch, each as high as its own
+        // characters: the pitch is exact. A line lower than a character it
+        // holds was not laid out for it: the least pitch stays.
+        {"stored lines of two sizes at one pitch", T::Minimum, 4400, {0, 1}, {{1000, 1200, 0, 0}, {2000, 200, 2200, 1}},
+         0, {R::Exactly, 22.0f}, 0.0f},
+        {"stored lines of two sizes at one fixed pitch", T::Fixed, 4400, {0, 1},
+         {{1000, 1200, 0, 0}, {2000, 200, 2200, 1}}, 0, {R::Exactly, 22.0f}, 0.0f},
+        {"a stored line lower than a character it holds", T::Minimum, 4400, {0, 1},
+         {{1000, 1200, 0, 0}, {2000, 200, 2200, 2}}, 0, {R::AtLeast, 22.0f}, 0.0f},
         // A negative spacing sets the lines closer than their stored height
         // (the face's line, taller than the characters): the pitch holds
         // the characters and stays; one below their size does not.
@@ -256,6 +266,7 @@ TEST(Properties, LinePitchOfParagraphs) {
             seg.line_height = seg.text_height = s.height;
             seg.line_spacing = s.spacing;
             seg.vertical_pos = s.vpos;
+            seg.text_start = s.start;
             p.line_segs.push_back(seg);
         }
         Fixture fx(hwp);

@@ -1017,8 +1017,9 @@ TEST(Tables, CellTextStandsWhereHwpSetsIt) {
     EXPECT_EQ(p0.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
     EXPECT_FLOAT_EQ(p0.line_spacing->value, 16.0f);
     EXPECT_EQ(p0.space_before, 0.0f);
-    EXPECT_FLOAT_EQ(p0.space_after.value_or(0.0f), 6.0f);
-    EXPECT_FLOAT_EQ(p1.space_before.value_or(0.0f), 5.0f);
+    // Between the two: 6 pt after and 5 pt before, all of it after the first.
+    EXPECT_FLOAT_EQ(p0.space_after.value_or(0.0f), 11.0f);
+    EXPECT_FLOAT_EQ(p1.space_before.value_or(0.0f), 0.0f);
     EXPECT_EQ(p1.space_after, 0.0f);
     ASSERT_TRUE(c.props.margins);
     EXPECT_NEAR((*c.props.margins)[0], 2.5f, 1e-4f);
