@@ -48,4 +48,50 @@ std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& h
     return out;
 }
 
+namespace {
+
+const model::HwpTable* table_between_lines(const std::vector<model::HwpParagraph>& source, size_t para,
+                                           size_t control) {
+    if (para >= source.size() || control >= source[para].controls.size()) return nullptr;
+    const model::HwpTable* t = source[para].controls[control].table();
+    if (!t || t->common.treat_as_char) return nullptr;
+    return t;
+}
+
+}  // namespace
+
+std::map<const model::HwpTable*, std::set<uint32_t>> rows_drel_cuts(const model::HwpDocument& hwp,
+                                                                    SourceLayout& layout) {
+    std::map<const model::HwpTable*, std::set<uint32_t>> out;
+    const auto any = [](const model::Section& s) {
+        return std::ranges::any_of(s.paragraphs, [&](const model::HwpParagraph& p) {
+            for (size_t c = 0; c < p.controls.size(); ++c)
+                if (table_between_lines(s.paragraphs, static_cast<size_t>(&p - s.paragraphs.data()), c)) return true;
+            return false;
+        });
+    };
+    if (std::ranges::none_of(hwp.sections, any)) return out;
+    const drel::core::DocumentCore* core = layout.get();
+    if (!core) return out;
+    for (size_t s = 0; s < hwp.sections.size() && s < core->pagination.size(); ++s) {
+        const auto& source = hwp.sections[s].paragraphs;
+        if (core->document.sections[s].paragraphs.size() != source.size()) continue;
+        for (const drel::text::PageContent& page : core->pagination[s].pages)
+            for (const auto& column : page.columns)
+                for (const drel::text::PageItem& item : column.items) {
+                    if (const auto* part = item.get_if<drel::text::PageItem::PartialTable>()) {
+                        const model::HwpTable* t = table_between_lines(source, part->para_index, part->control_index);
+                        if (!t) continue;
+                        std::set<uint32_t>& cut = out[t];
+                        // A part that begins within its first row or ends
+                        // within its last shows that row cut.
+                        if (part->split_start_content_offset > 0.0) cut.insert(static_cast<uint32_t>(part->start_row));
+                        if (part->split_end_content_limit > 0.0 && part->end_row > part->start_row)
+                            cut.insert(static_cast<uint32_t>(part->end_row - 1));
+                    }
+                }
+    }
+    return out;
+}
+
 }  // namespace mirn::hwp_to_word

@@ -1241,6 +1241,125 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
     }
 }
 
+// In a table drel breaks over pages, a row of text at exact pitches that
+// a word row would set taller than HWP (the room below a cell's last line
+// its margins cannot give up) takes HWP's height exactly; rows drel or the
+// stored lines cut, rows of other tables and rows losing more than a third
+// of a last line grow with their text.
+TEST(Tables, RowsOfTablesDrelBreaksKeepHwpsHeightOverTheirLastLinesRoom) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> lines;  // the first cell's paragraphs' lines
+        int32_t size = 1000;        // the lines' height (HWPUNIT), spaced by 60 % of it
+        bool broken = true;         // drel breaks the table over pages
+        bool drel_cuts = false;     // drel cuts the row at a page foot
+        bool stored_cut = false;    // the stored lines show the row cut
+        uint32_t height = 0;        // the cell's stored height
+        bool spans = false;         // the second cell spans both rows
+        float exact = 0.0f;         // the row's exact height (points, 0 for none)
+    };
+    const Case cases[] = {
+        {"three lines", {3}, 1000, true, false, false, 0, false, 44.82f},
+        {"two lines, then two", {2, 2}, 1000, true, false, false, 0, false, 60.82f},
+        {"a line, then two: nothing over", {1, 2}, 1000, true, false, false, 0, false, 0.0f},
+        {"a table drel sets on one page", {3}, 1000, false, false, false, 0, false, 0.0f},
+        {"a row drel cuts", {3}, 1000, true, true, false, 0, false, 0.0f},
+        {"a row the stored lines cut", {3}, 1000, true, false, true, 0, false, 0.0f},
+        {"a cell set taller than the word text", {3}, 1000, true, false, false, 6000, false, 0.0f},
+        {"a cell spanning the rows", {3}, 1000, true, false, false, 0, true, 0.0f},
+        {"large lines losing more than a third", {3}, 2000, true, false, false, 0, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = grid_table(2, 2);
+        t.common.treat_as_char = false;
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.padding = {141, 141, 141, 141};
+        const int32_t pitch = c.size + c.size * 6 / 10;
+        const auto lines = [&](model::HwpParagraph& p, size_t n, int32_t& vpos) {
+            for (size_t k = 0; k < n; ++k, vpos += pitch)
+                p.line_segs.push_back(model::LineSeg{
+                    .vertical_pos = vpos, .line_height = c.size, .text_height = c.size, .line_spacing = pitch - c.size});
+        };
+        std::vector<model::HwpParagraph> paragraphs;
+        int32_t vpos = 0;
+        for (const size_t n : c.lines) {
+            model::HwpParagraph p = text_paragraph("text");
+            lines(p, n, vpos);
+            paragraphs.push_back(std::move(p));
+        }
+        if (c.stored_cut) paragraphs.back().line_segs.back().vertical_pos = 0;
+        t.cells[0].paragraphs = paragraphs;
+        t.cells[0].height = c.height;
+        for (const size_t i : {size_t{1}, size_t{2}, size_t{3}}) {
+            int32_t at = 0;
+            t.cells[i].paragraphs[0].line_segs.clear();
+            lines(t.cells[i].paragraphs[0], 1, at);
+        }
+        if (c.spans) {
+            t.cells[1].row_span = 2;
+            t.cells.erase(t.cells.begin() + 3);
+        }
+        Fixture fx;
+        if (c.broken) fx.ctx.rows_cut[&t] = c.drel_cuts ? std::set<uint32_t>{0} : std::set<uint32_t>{};
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        const doc::RowProps& row = r->rows.at(0).props;
+        if (c.exact > 0.0f) {
+            EXPECT_EQ(row.height_rule, doc::HeightRule::Exact);
+            EXPECT_NEAR(row.height.value_or(0.0f), c.exact, 1e-3f);
+        } else {
+            EXPECT_NE(row.height_rule, doc::HeightRule::Exact);
+        }
+        // The row of one-line cells takes no more than HWP: it grows.
+        EXPECT_NE(r->rows.at(1).props.height_rule, doc::HeightRule::Exact);
+    }
+}
+
+// drel's pagination names the tables between lines it breaks over pages,
+// with the rows it cuts at a page foot: a long table that breaks within
+// rows has its row at the foot cut, one that breaks between rows none; a
+// table on one page and a table set as a character are not named.
+TEST(Tables, DrelNamesTheTablesItBreaksAndTheRowsItCuts) {
+    const auto table = [](uint16_t rows, model::TablePageBreak page_break, bool as_char) {
+        model::HwpTable t = grid_table(rows, 1);
+        t.common.treat_as_char = as_char;
+        t.common.width = 20000;
+        t.common.height = 16000 * rows;
+        t.page_break = page_break;
+        // Rows of ten paragraphs of one line each.
+        for (model::HwpCell& cell : t.cells) {
+            cell.width = 20000;
+            cell.height = 16000;
+            cell.paragraphs.clear();
+            for (int32_t k = 0; k < 10; ++k) {
+                cell.paragraphs.push_back(text_paragraph("c"));
+                cell.paragraphs.back().line_segs = {
+                    model::LineSeg{.vertical_pos = 1600 * k, .line_height = 1000, .text_height = 1000, .line_spacing = 600}};
+            }
+        }
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        host.line_segs = {model::LineSeg{.line_height = 1000, .text_height = 1000, .line_spacing = 600}};
+        return host;
+    };
+    model::HwpDocument hwp = small_document();
+    hwp.sections.push_back(section_of({table(2, model::TablePageBreak::RowBreak, false),
+                                       table(2, model::TablePageBreak::RowBreak, true),
+                                       table(8, model::TablePageBreak::RowBreak, false),
+                                       table(8, model::TablePageBreak::CellBreak, false)}));
+    hwp.sections.back().section_def.page_def = a4_page();
+    SourceLayout layout(hwp);
+    const auto cut = rows_drel_cuts(hwp, layout);
+    const auto& ps = hwp.sections[0].paragraphs;
+    const auto of = [&](size_t i) { return ps[i].controls[0].table(); };
+    EXPECT_FALSE(cut.contains(of(0)));
+    EXPECT_FALSE(cut.contains(of(1)));
+    ASSERT_TRUE(cut.contains(of(2)));
+    ASSERT_TRUE(cut.contains(of(3)));
+    EXPECT_FALSE(cut.at(of(2)).empty());
+    EXPECT_TRUE(cut.at(of(3)).empty());
+}
+
 // A cell at the table's margins that gives up some of them for the room
 // of its exact lines names only the sides it changed, as does one whose row
 // evens its margins; a cell's own margins name all four sides, and a cell
