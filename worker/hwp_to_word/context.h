@@ -214,9 +214,6 @@ struct HwpToWordContext {
     // The body paragraphs whose table, set between lines, drel breaks over
     // pages or columns (see tables_in_parts).
     std::set<const model::HwpParagraph*> tables_in_parts;
-    // The body tables between lines drel breaks over pages or columns, each
-    // with the rows it cuts at a page or column foot (see rows_drel_cuts).
-    std::map<const model::HwpTable*, std::set<uint32_t>> rows_cut;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -478,12 +475,6 @@ bool line_below_table(const model::HwpTable& table, const model::HwpParagraph& h
 // the paragraph's line below it, drel breaks over pages or columns in its
 // own pagination (none when there are no such tables or pagination fails).
 std::set<const model::HwpParagraph*> tables_in_parts(const model::HwpDocument& hwp, SourceLayout& layout);
-// The body tables set between lines that drel's own pagination breaks over
-// pages or columns, with the rows it cuts at a page or column foot (an
-// empty set where it breaks the table between rows only; none when there
-// are no such tables or pagination fails).
-std::map<const model::HwpTable*, std::set<uint32_t>> rows_drel_cuts(const model::HwpDocument& hwp,
-                                                                    SourceLayout& layout);
 // The foot of a paragraph's text (HWPUNIT below its top) when a floating
 // table of it, kept clear of text beside it and placed down from the
 // paragraph's top, stands below all of its lines: the word document sets

@@ -1198,7 +1198,6 @@ std::expected<doc::WordDocument, std::string> convert_laid_out(const model::HwpD
     if (auto r = convert_styles(ctx); !r) return std::unexpected(std::move(r.error()));
     const std::vector<std::optional<SectionPages>> plans = plan_section_pages(hwp, layout);
     ctx.tables_in_parts = tables_in_parts(hwp, layout);
-    ctx.rows_cut = rows_drel_cuts(hwp, layout);
     const bool distinct_even = distinct_even_pages(hwp);
     for (size_t i = 0; i < hwp.sections.size(); ++i) {
         const bool last = i + 1 == hwp.sections.size();

@@ -348,76 +348,6 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         cell.props.margins_mask.reset();
     }
 }
-// A paragraph of several lines at an exact pitch ending a cell sets its
-// first line's room above the text where HWP sets nothing, and the room
-// below its last line, which HWP leaves out, comes off the cell's margins
-// only as far as they go: the word row is taller than HWP's by the rest,
-// and a table drel breaks over pages runs on lower down every page, its
-// rows and the text after it going over to other pages. In such a table a
-// row whose cells hold text alone, each paragraph at an exact pitch, takes
-// the height HWP sets it at exactly where its text would take more: what
-// it loses is the room below its last lines, which holds no text (where
-// that room is small). A word row of a set height does not split over a
-// page: the rows drel cuts (`cut`) or HWP's stored lines show cut, rows of
-// cells spanning several rows and rows holding objects grow with their
-// text as before. (A table kept on one page keeps its rows growing: a line
-// a word processor breaks more in a row of a set height is not drawn.)
-void keep_hwp_row_heights(doc::Table& out, const model::HwpTable& t, const std::vector<std::vector<uint32_t>>& sources,
-                          const std::set<uint32_t>& cut) {
-    const doc::Quad table_margins = out.props.cell_margins.value_or(doc::Quad{});
-    const std::vector<int64_t> need = text_row_heights(t);
-    for (size_t r = 0; r < out.rows.size() && r < sources.size() && r < need.size(); ++r) {
-        doc::Row& row = out.rows[r];
-        if (cut.contains(static_cast<uint32_t>(r)) || hwp_cut_row(t, static_cast<uint32_t>(r)) ||
-            row.cells.size() != sources[r].size())
-            continue;
-        if (row.props.height_rule == doc::HeightRule::Exact) continue;
-        int64_t hwp = need[r];
-        // Each cell's text as the word row sets it, and the height of its
-        // last line in HWP.
-        std::vector<std::pair<float, float>> texts;
-        bool text_only = true;
-        for (size_t k = 0; k < row.cells.size() && text_only; ++k) {
-            const model::HwpCell& src = t.cells[sources[r][k]];
-            const doc::Cell& cell = row.cells[k];
-            if (src.row != r || src.row_span != 1 || src.text_direction != 0 ||
-                cell.blocks.size() != src.paragraphs.size() || src.paragraphs.empty()) {
-                text_only = false;
-                break;
-            }
-            hwp = std::max<int64_t>(hwp, static_cast<int32_t>(src.height));
-            const doc::Quad margins = cell.props.margins.value_or(table_margins);
-            float text = std::max(margins[0], 0.0f) + std::max(margins[2], 0.0f);
-            for (size_t i = 0; i < src.paragraphs.size() && text_only; ++i) {
-                const model::HwpParagraph& p = src.paragraphs[i];
-                const auto* para = std::get_if<doc::Paragraph>(&cell.blocks[i]->v);
-                text_only = para && para->props.line_spacing &&
-                            para->props.line_spacing->rule == doc::LineSpacing::Rule::Exactly && !p.line_segs.empty() &&
-                            std::ranges::all_of(p.controls, takes_no_room);
-                if (!text_only) break;
-                text += para->props.space_before.value_or(0.0f) + para->props.space_after.value_or(0.0f) +
-                        para->props.line_spacing->value * static_cast<float>(p.line_segs.size());
-            }
-            const model::LineSeg& foot = src.paragraphs.back().line_segs.back();
-            texts.emplace_back(text, static_cast<float>(std::max(foot.line_height, 0)) / 100.0f);
-        }
-        if (!text_only || hwp <= 0) continue;
-        const float height = static_cast<float>(hwp) / 100.0f;
-        // The text of a word line of exact pitch stands at its foot, over
-        // the face's descent: a cell may lose up to a third of its last
-        // line's height below the row's edge, where that line's text does
-        // not reach. A cell that would lose more keeps the row growing.
-        bool taller = false, fits = true;
-        for (const auto& [text, last] : texts) {
-            taller |= text > height + 0.01f;
-            fits &= text - height <= last / 3.0f + 0.01f;
-        }
-        if (!taller || !fits) continue;
-        if (row.props.height && *row.props.height > height) continue;
-        row.props.height = height;
-        row.props.height_rule = doc::HeightRule::Exact;
-    }
-}
 // A cell at the table's margins whose margins the steps above changed
 // names only the sides that changed: the DOCX to HWP direction tells a
 // margin given up for the room of an exact line from a cell's own margins,
@@ -820,15 +750,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
         // A word table's top border stands above its first row, where HWP
         // draws it on the row's edge: the row is that much lower.
         if (r == 0) h = std::max(h - top_border_width(out.rows[0]), 0.05f);
-        // A row set at HWP's height exactly (its text would take more)
-        // keeps that rule, giving up what is asked of it too.
-        doc::RowProps& props = out.rows[r].props;
-        if (props.height_rule == doc::HeightRule::Exact && props.height) {
-            props.height = std::min(*props.height, h);
-            continue;
-        }
-        props.height = h;
-        props.height_rule = doc::HeightRule::AtLeast;
+        out.rows[r].props.height = h;
+        out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
     }
 }
 
@@ -1043,8 +966,6 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
                         std::get<doc::Paragraph>(doc::make_unique_block(block).v).props.keep_next = true;
         }
     }
-    if (const auto laid = ctx.rows_cut.find(&t); laid != ctx.rows_cut.end() && !ctx.in_text_box)
-        keep_hwp_row_heights(out, t, sources, laid->second);
     return out;
 }
 
