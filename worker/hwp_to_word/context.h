@@ -431,10 +431,13 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 
 // A table floated with text above and below it only, anchored to the top of
 // a paragraph that holds nothing else taking room (or a splittable table running on
-// past the page foot, whatever else its paragraph holds) and standing within
+// past the page foot, whatever other objects its paragraph holds, or with
+// the paragraph's text, which HWP sets after its last part, going on after
+// it) and standing within
 // the column: it takes the same room in the text flow as a table set
 // between paragraphs, with this much space above it (its offset and top
-// margin), below it (its bottom margin and the paragraph's spacing after)
+// margin), below it (its bottom margin and, without text, the paragraph's
+// spacing after)
 // and this indent from the column's
 // start edge (points). The body height (points, 0 if unknown) is the room
 // from the column's top to its foot. In a section of several columns the

@@ -643,7 +643,10 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     // The objects of a paragraph without text whose table goes in the flow
     // stay anchored above the table, where the paragraph begins.
     const bool objects_above = flow && host.text.empty() && !current.text.empty();
-    if (!current.text.empty() && !objects_above) {
+    // The text of a paragraph whose table goes in the flow stands below the
+    // table (see table_in_flow): it goes on after it.
+    const bool text_below = flow && !host.text.empty();
+    if (!current.text.empty() && !objects_above && !text_below) {
         out.push_paragraph(current);
         current = emptied(current);
     }

@@ -571,7 +571,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     if (t.caption && !t.caption->paragraphs.empty() && t.caption->direction != model::CaptionDirection::Top &&
         t.caption->direction != model::CaptionDirection::Bottom)
         return std::nullopt;
-    if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
+    if (host.controls.empty() || !host_shape) return std::nullopt;
     // A right indent a table aligned to the right or centred in the
     // paragraph would stand from is left to the floating form.
     if (a.horz_rel_to == model::HorzRelTo::Para && a.horz_align != model::HorzAlign::Left &&
@@ -594,14 +594,25 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     const auto beside = [](const model::Control& c) {
         return !takes_no_room(c) || c.kind() == model::ControlKind::PageHide;
     };
-    if (std::ranges::count_if(host.controls, beside) != 1) {
+    // The text of the paragraph HWP sets below such a table where no line
+    // of it fits above the table's top: where the table runs on over the
+    // page foot, the text goes on after its last part, its first line
+    // standing higher than the table's foot (a word floating table would
+    // stay on one page, cut at its foot, the text before it). A table that
+    // fits on its page keeps floating, the text below it.
+    if (!host.text.empty()) {
+        if (host.line_segs.empty() || t.page_break == model::TablePageBreak::None) return std::nullopt;
+        const model::LineSeg& first = host.line_segs.front();
+        if (top >= first.line_height || int64_t{first.vertical_pos} >= extent) return std::nullopt;
+        if (std::ranges::count_if(host.controls, beside) != 1) return std::nullopt;
+    } else if (std::ranges::count_if(host.controls, beside) != 1) {
         if (t.page_break == model::TablePageBreak::None || body_height <= 0.0f) return std::nullopt;
         const int64_t line_top = host.line_segs.empty() ? 0 : std::max<int32_t>(host.line_segs.front().vertical_pos, 0);
         const int64_t room = static_cast<int64_t>(body_height * 100.0f) - line_top;
         if (top + rows_height(t) + margin(3) <= room) return std::nullopt;
     }
     // The paragraph's own line must not reach below the table.
-    if (!host.line_segs.empty()) {
+    if (!host.line_segs.empty() && host.text.empty()) {
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
@@ -639,7 +650,8 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // is left out, as HWP leaves it out where a paragraph begins a column
     // or page, where such tables mostly stand (a form's table on a page of
     // its own); elsewhere the table stands that much higher.
-    int64_t after = margin(3) + std::max<int32_t>(host_shape->spacing_after, 0) / 2;
+    // (The paragraph's text keeps its own spacing after it.)
+    int64_t after = margin(3) + (host.text.empty() ? std::max<int32_t>(host_shape->spacing_after, 0) / 2 : 0);
     // The paragraph's own empty line stands below the table where the
     // stored layout set it there (at least the table's room down its page),
     // as drel draws it: the room below the table takes that line too. A line

@@ -2434,6 +2434,77 @@ TEST(Tables, TablesRunningPastThePageFootFlowWithTheText) {
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
 }
 
+// A table running past the page foot at the top of a paragraph with text,
+// no line of which fits above it: HWP sets the text below the table, on
+// after its last part (the first line stands higher than the table's foot),
+// and the table goes in the flow, the text after it. One that fits on its
+// page (the first line below its foot), one leaving room for a line above
+// it, one that never splits and one beside another object keep floating.
+TEST(Tables, TablesRunningPastThePageFootGoOnBeforeTheirParagraphsText) {
+    const model::ParaShape plain;
+    const auto long_table = [](int32_t offset, model::TablePageBreak page_break) {
+        model::HwpTable t = top_and_bottom();
+        t.page_break = page_break;
+        t.common.height = 90000;
+        t.common.vertical_offset = offset;
+        t.common.horizontal_offset = 0;
+        return t;
+    };
+    const auto host_of = [](const model::HwpTable& t, int32_t first_line, bool object) {
+        ParaBuilder b;
+        b.text("text").control(make_control<model::ControlKind::Table>(t));
+        if (object)
+            b.control(make_control<model::ControlKind::Shape>(
+                placed_rectangle(model::TextWrap::TopAndBottom, model::VertRelTo::Paper, 1000)));
+        model::HwpParagraph p = b.build();
+        p.line_segs = {model::LineSeg{.vertical_pos = first_line, .line_height = 1000, .text_height = 1000,
+                                      .line_spacing = 600}};
+        return p;
+    };
+    const struct {
+        const char* name;
+        int32_t offset, first_line;
+        model::TablePageBreak page_break;
+        bool object, flows;
+    } cases[] = {
+        {"text after the last part", 0, 20000, model::TablePageBreak::RowBreak, false, true},
+        {"text after the last part, breaking between rows", 0, 20000, model::TablePageBreak::CellBreak, false, true},
+        {"text below the table on its page", 0, 91000, model::TablePageBreak::RowBreak, false, false},
+        {"room for a line above", 1500, 20000, model::TablePageBreak::RowBreak, false, false},
+        {"never split", 0, 20000, model::TablePageBreak::None, false, false},
+        {"beside another object", 0, 20000, model::TablePageBreak::RowBreak, true, false},
+    };
+    for (const auto& c : cases) {
+        const model::HwpTable t = long_table(c.offset, c.page_break);
+        const auto flow = table_in_flow(t, host_of(t, c.first_line, c.object), &plain, 481.88f, 700.0f);
+        EXPECT_EQ(flow.has_value(), c.flows) << c.name;
+        // The paragraph's spacing after stays with its text.
+        if (flow) EXPECT_NEAR(flow->after, 2.83f, 1e-4f) << c.name;
+    }
+
+    // Converted: the table in the flow, then the paragraph's text.
+    Fixture fx;
+    fx.ctx.paragraph_lists = 0;
+    fx.ctx.section_props.page_w = 595.28f;
+    fx.ctx.section_props.page_h = 841.89f;
+    fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+    fx.ctx.section_props.margin_top = fx.ctx.section_props.margin_bottom = 56.7f;
+    const model::HwpTable t = long_table(0, model::TablePageBreak::RowBreak);
+    std::vector<model::HwpParagraph> list{host_of(t, 20000, false), text_paragraph("after")};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks) << blocks.error();
+    std::vector<std::string> order;
+    for (const doc::BlockRef& b : *blocks) {
+        if (const auto* table = std::get_if<doc::Table>(&b->v)) {
+            EXPECT_FALSE(table->props.float_);
+            order.push_back("[table]");
+        } else if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && !p->text.empty()) {
+            order.push_back(shown(*p));
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"[table]", "text", "after"}));
+}
+
 // HWP moves a table set as a character, or one set between lines that may
 // not split, whole to the next page; the word table is kept on one page:
 // no row splits, and the paragraphs of every row but the last keep with the
