@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "renderer/composer.h"
 #include "renderer/composer/line_breaking.h"
 #include "renderer/style_resolver.h"
 
@@ -453,6 +456,52 @@ TEST(Reflow, InlineTablesThatDoNotFitTogetherBreakTheLineBeforeThem) {
         EXPECT_EQ(starts(p), c.starts) << base::utf32_to_utf8(c.text) << ", side " << c.side;
         // Every line holds a table and is as tall as it.
         for (const auto& seg : p.line_segs) EXPECT_EQ(seg.line_height, 4000) << base::utf32_to_utf8(c.text);
+    }
+}
+
+model::Control ruby(std::string main, std::string sub) {
+    model::Dutmal d;
+    d.main_text = std::move(main);
+    d.sub_text = std::move(sub);
+    return model::Control::make<ControlKind::Dutmal>(std::move(d));
+}
+
+TEST(Reflow, ARubyTakesItsWiderTextsRoomAndMovesWholeToTheNextLine) {
+    // 가나, a ruby slot (units 2-9), " 라" at 10 px a character; the ruby
+    // text is half the main text's size. A ruby that does not fit on what is
+    // left of the line starts the next one at its slot, texts and raise with
+    // it; one that fits stays.
+    struct Case {
+        std::string main, sub;
+        double width;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {"大韓民國", "대한민국", 56, {0, 2}},       // 20 + 40 over 56: moves
+        {"大韓民國", "대한민국", 80, {0}},          // fits
+        {"漢", "한자를읽는법", 48, {0, 2}},         // the ruby text, 30 px, is the wider
+        {"漢", "한자를읽는법", 100, {0}},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(U"가나 라", {2});
+        p.controls.push_back(ruby(c.main, c.sub));
+        reflow_paragraph(p, c.width, styles(10), 96);
+        const std::string what = c.main + " in " + std::to_string(int(c.width));
+        ASSERT_EQ(starts(p), c.starts) << what;
+
+        // The composed lines draw the ruby whole on the line it stands on,
+        // and only that line is raised for its text.
+        const ComposedParagraph cp = compose_paragraph(p);
+        ASSERT_EQ(cp.lines.size(), c.starts.size()) << what;
+        const ComposedLine& holding = cp.lines.back();
+        const auto r = std::find_if(holding.runs.begin(), holding.runs.end(), [](const auto& run) { return run.ruby; });
+        ASSERT_NE(r, holding.runs.end()) << what;
+        EXPECT_EQ(r->text, c.main) << what;
+        EXPECT_EQ(r->ruby->text, c.sub) << what;
+        if (c.starts.size() == 2) {
+            for (const auto& run : cp.lines[0].runs) EXPECT_FALSE(run.ruby) << what;
+            EXPECT_GT(p.line_segs[1].baseline_distance, p.line_segs[0].baseline_distance) << what;
+        }
     }
 }
 

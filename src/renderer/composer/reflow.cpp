@@ -529,10 +529,34 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
                                                 int32_t available) {
     if (k >= p.controls.size()) return std::nullopt;
     const model::Control& c = p.controls[k];
-    const model::CommonObjAttr* common = treat_as_char_common(c);
-    if (!common) return std::nullopt;
     const size_t index = k < char_indices.size() ? char_indices[k] : 0;
     const uint64_t pos = code_units && k < code_units->size() ? uint64_t{(*code_units)[k]} : position_of(p.char_offsets, index);
+    const auto box = [&](double width, double font_size) {
+        LineToken tok;
+        tok.kind = Kind::InlineBox;
+        tok.start = tok.end = index;
+        if (code_units && k < code_units->size()) tok.code_unit = (*code_units)[k];
+        tok.width = width;
+        tok.font_size = font_size;
+        return tok;
+    };
+    // A ruby is drawn in the line as one unbroken piece as wide as its
+    // wider text, the ruby text at its size ratio (half by default): a ruby
+    // that does not fit where the line ends moves whole to the next line.
+    if (const model::Dutmal* dm = c.get_if<model::ControlKind::Dutmal>()) {
+        if (dm->main_text.empty() && dm->sub_text.empty()) return std::nullopt;
+        uint8_t slot = 0;
+        for (size_t at = 0; at < dm->main_text.size() && slot == 0;)
+            slot = classify_char_language(base::decode_utf8(dm->main_text, at));
+        const TextStyle st = resolve_text_style(styles, char_shape_at(p.char_shapes, pos), slot);
+        TextStyle sub = st;
+        const uint32_t ratio = dm->size_ratio & 0xFFu;
+        sub.font_size = size_of(st) * (ratio == 0 ? 0.5 : double(ratio) / 100.0);
+        sub.superscript = sub.subscript = false;
+        return box(std::max(measure_text_width(dm->main_text, st), measure_text_width(dm->sub_text, sub)), size_of(st));
+    }
+    const model::CommonObjAttr* common = treat_as_char_common(c);
+    if (!common) return std::nullopt;
     const TextStyle st = resolve_text_style(styles, char_shape_at(p.char_shapes, pos), 0);
     double fs = positive_finite(st.font_size) ? st.font_size : 12.0;
     if (st.superscript || st.subscript) fs *= 0.7;
@@ -558,13 +582,8 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
         width = eq && common->width == 0 ? equation::layout_equation_control(*eq, dpi).width
                                          : common->width * dpi / 7200.0;
     }
-    LineToken tok;
-    tok.kind = Kind::InlineBox;
-    tok.start = tok.end = index;
-    if (code_units && k < code_units->size()) tok.code_unit = (*code_units)[k];
+    LineToken tok = box(width, fs);
     tok.own_line = own_line;
-    tok.width = width;
-    tok.font_size = fs;
     return tok;
 }
 

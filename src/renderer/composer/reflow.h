@@ -78,8 +78,8 @@ std::vector<double> measure_word_chars(std::string_view word, size_t first, cons
                                        std::span<const model::CharShapeRef> char_shapes,
                                        const ResolvedStyleSet& styles, uint8_t start_slot);
 
-// The InlineBox token of a treat-as-char object that takes width in a line
-// set `available` HWPUNIT wide.
+// The InlineBox token of a control that takes width in a line set
+// `available` HWPUNIT wide: a treat-as-char object or a ruby.
 std::optional<LineToken> measure_inline_control(const model::HwpParagraph& paragraph,
                                                 const std::vector<size_t>& char_indices,
                                                 const std::optional<std::vector<uint32_t>>& code_unit_positions,
