@@ -206,6 +206,9 @@ TEST(DocumentLoading, ClickHereGuideTextGoesBackWhereTheLoadTookItFrom) {
              "<hp:run charPrIDRef=\"1\"><hp:t>뒤의 글이 다음 줄까지 이어진다</hp:t></hp:run>",
          "앞 글뒤의 글이 다음 줄까지 이어진다", 1, true},
         {"a field alone in its paragraph", click_here_runs(7, "성명", guide_run("성명")), "", 1},
+        {"a field at the end of the text",
+         "<hp:run charPrIDRef=\"1\"><hp:t>성명: </hp:t></hp:run>" + click_here_runs(7, "성명", guide_run("성명")), "성명: ",
+         1},
         {"two fields side by side", click_here_runs(7, "갑", guide_run("갑")) + click_here_runs(8, "을", guide_run("을")),
          "", 2},
         {"a field inside a hyperlink", hyperlink_begin + click_here_runs(7, "여기", guide_run("여기")) + hyperlink_end +
