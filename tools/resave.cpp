@@ -7,8 +7,9 @@
 //   --regenerate=docinfo  drop only the DocInfo stream and item payloads
 //   --check               read OUT back and compare it with IN: the ir-diff
 //                         report, the model field by field, the paragraph
-//                         texts, the structure dump, every page's SVG, the
-//                         DocInfo records and (HWP 5 without --regenerate)
+//                         texts, the text inside every field of the two
+//                         files as read, the structure dump, every page's
+//                         SVG, the DocInfo records and (HWP 5 without --regenerate)
 //                         every stream as a reader sees it. An HWPX document
 //                         written as HWP 5 is compared through the copy the
 //                         export prepares (prepare_hwpx_copy_for_hwp5), not as read,
@@ -61,6 +62,7 @@
 #include "document_core/hwp5_export_passes.h"
 #include "document_core/hwpx_save.h"
 #include "model/walk.h"
+#include "parser/hwp5.h"
 #include "platform/cfb.h"
 #include "platform/zip_writer.h"
 #include "serializer/hwp5.h"
@@ -218,6 +220,44 @@ std::vector<std::string> paragraph_text_differences(const drel::model::HwpDocume
     return out;
 }
 
+// The kind and text of every field of a file as its reader reads it, in walk
+// order (each section's body, then its master pages). The load takes the
+// guide text out of untouched click-here fields on both sides alike, so the
+// loaded documents agree whether or not the writer wrote that text; the
+// files as read do not.
+std::vector<std::string> field_texts_as_read(std::span<const uint8_t> bytes) {
+    std::vector<std::string> out;
+    auto doc = drel::parser::parse_document(bytes);
+    if (!doc) return out;
+    auto visit = [&](const drel::model::HwpParagraph& p) {
+        const std::u32string chars = drel::base::utf8_to_utf32(p.text);
+        for (const auto& r : p.field_ranges) {
+            const drel::model::Field* f = r.control_idx < p.controls.size() ? p.controls[r.control_idx].field() : nullptr;
+            if (!f) continue;
+            const bool inside = r.start_char_idx <= r.end_char_idx && r.end_char_idx <= chars.size();
+            const std::u32string text = inside ? chars.substr(r.start_char_idx, r.end_char_idx - r.start_char_idx)
+                                               : std::u32string{};
+            out.push_back(fmt::format("{} {}", static_cast<int>(f->field_type),
+                                      drel::base::debug_quoted(drel::base::utf32_to_utf8(text))));
+        }
+    };
+    for (const auto& s : doc->sections) {
+        drel::model::for_each_paragraph_deep(s.paragraphs, visit);
+        for (const auto& mp : s.section_def.master_pages) drel::model::for_each_paragraph_deep(mp.paragraphs, visit);
+    }
+    return out;
+}
+
+// The field check: one line per field whose kind or text differs.
+std::vector<std::string> field_text_differences(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    const auto fa = field_texts_as_read(a), fb = field_texts_as_read(b);
+    std::vector<std::string> out;
+    if (fa.size() != fb.size()) out.push_back(fmt::format("fields: {} vs {}", fa.size(), fb.size()));
+    for (size_t i = 0; i < std::min(fa.size(), fb.size()); ++i)
+        if (fa[i] != fb[i]) out.push_back(fmt::format("field {}: {} vs {}", i, fa[i], fb[i]));
+    return out;
+}
+
 // The mark that drel composed a paragraph's lines is session state: the
 // file holds the lines, and its reader reads them as stored lines.
 void clear_reflow_marks(drel::model::HwpDocument& doc) {
@@ -349,6 +389,11 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     fmt::print("text: {}\n", texts.empty() ? "same" : fmt::format("{} paragraphs differ", texts.size()));
     for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
     failed += !texts.empty();
+    // The text inside the fields, in the files as read.
+    const auto fields = field_text_differences(in_bytes, out_bytes);
+    fmt::print("fields: {}\n", fields.empty() ? "same" : fmt::format("{} differ", fields.size()));
+    for (size_t i = 0; i < fields.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", fields[i]);
+    failed += !fields.empty();
 
     // Between formats the dumps are those of the shared form too (a group
     // member placed by its component, items numbered alike), less the kept

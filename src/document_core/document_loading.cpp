@@ -143,12 +143,10 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
             unset[s] = paras;
     for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);
 
+    // The HWP 5 export puts these texts back into the same paragraphs.
     const auto clear_guide_texts = [](model::Section& section) {
-        for (auto& p : section.paragraphs) {
-            clear_click_here_guide_text(p);
-            for (auto& c : p.controls)
-                if (auto* t = c.table()) clear_click_here_guide_text_in_table(*t);
-        }
+        for_each_click_here_guide_paragraph(section.paragraphs,
+                                            [](model::HwpParagraph& p) { clear_click_here_guide_text(p); });
     };
     for (auto& section : doc.sections) clear_guide_texts(section);
 

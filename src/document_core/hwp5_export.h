@@ -33,9 +33,11 @@ std::string prepare_hwpx_copy_for_hwp5(const DocumentCore& core, model::HwpDocum
 
 // The open document as an HWP 5 file, with what the file could not hold. A
 // document read from HWPX is prepared on a copy (prepare_hwpx_copy_for_hwp5);
-// the core is never changed. Fails with RenderError: the refusal above when the
-// document keeps the entry "__drel_review_original", else the writer's
-// error text.
+// the guide texts that loading took out of untouched click-here fields go
+// back into them, on a copy too (restore_click_here_guide_texts), as the
+// file held them; the core is never changed. Fails with RenderError: the
+// refusal above when the document keeps the entry "__drel_review_original",
+// else the writer's error text.
 std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const DocumentCore& core);
 
 }  // namespace drel::core

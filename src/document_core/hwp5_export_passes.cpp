@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/utf.h"
+#include "document_core/load_passes.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 
@@ -322,6 +323,28 @@ void insert_section_def_control(model::HwpParagraph& p, const model::SectionDef&
     if (!p.control_data.empty()) p.control_data.insert(p.control_data.begin(), std::nullopt);
     p.controls.insert(p.controls.begin(), model::Control::make<ControlKind::SectionDef>(def));
     p.control_mask |= 1u << 2;
+}
+
+bool has_emptied_click_here_fields(const model::HwpDocument& doc) {
+    bool found = false;
+    for (const auto& section : doc.sections) {
+        if (section.raw_stream) continue;
+        for_each_click_here_guide_paragraph(section.paragraphs, [&](const model::HwpParagraph& p) {
+            found = found || emptied_click_here_fields(p) > 0;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+size_t restore_click_here_guide_texts(model::HwpDocument& doc) {
+    size_t filled = 0;
+    for (auto& section : doc.sections) {
+        if (section.raw_stream) continue;
+        for_each_click_here_guide_paragraph(section.paragraphs,
+                                            [&](model::HwpParagraph& p) { filled += restore_click_here_guide_text(p); });
+    }
+    return filled;
 }
 
 std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {

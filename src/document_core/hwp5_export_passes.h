@@ -65,6 +65,16 @@ void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs);
 // control, in a slot of its own: positions after it move 8 units on.
 void insert_section_def_control(model::HwpParagraph& paragraph, const model::SectionDef& def);
 
+// Whether a section the writer writes from the model (one without its kept
+// stream, which holds the section as read) has a paragraph the load clears
+// with an untouched click-here field whose guide text the load took out.
+bool has_emptied_click_here_fields(const model::HwpDocument& doc);
+
+// Gives those fields their guide text back (restore_click_here_guide_text),
+// the form a file holds an untouched field in; sections written from their
+// kept stream are left as they are. Returns the fields filled.
+size_t restore_click_here_guide_texts(model::HwpDocument& doc);
+
 // The whole preparation (steps above); returns a one-line report of what it
 // changed.
 std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc);

@@ -26,4 +26,24 @@ void clear_click_here_guide_text(model::HwpParagraph& paragraph);
 // The same for every cell paragraph of a table, nested tables included.
 void clear_click_here_guide_text_in_table(model::HwpTable& table);
 
+// The paragraphs whose guide texts the load clears, in its order: every
+// paragraph of the list, each followed by the cell paragraphs of its tables
+// (nested tables included). Captions, drawing objects, headers, footers,
+// notes and master pages are not visited.
+void for_each_click_here_guide_paragraph(std::vector<model::HwpParagraph>& paragraphs,
+                                         model::ParagraphVisitor visit);
+void for_each_click_here_guide_paragraph(const std::vector<model::HwpParagraph>& paragraphs,
+                                         model::ConstParagraphVisitor visit);
+
+// The click-here fields of the paragraph whose guide text the load took out:
+// untouched (field content bit 15 clear), empty, with a "Direction:" value.
+size_t emptied_click_here_fields(const model::HwpParagraph& paragraph);
+
+// Puts the guide text back into those fields, as a file holds an untouched
+// field: the text stands between the field's begin and end, in the character
+// shape that starts there, and every position after it moves on. The
+// inverse of clear_click_here_guide_text for a field it emptied. Returns the
+// number of fields filled.
+size_t restore_click_here_guide_text(model::HwpParagraph& paragraph);
+
 }  // namespace drel::core

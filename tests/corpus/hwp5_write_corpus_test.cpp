@@ -314,6 +314,40 @@ TEST(Hwp5WriteCorpus, ResaveCheckToHwpxComparesTheSharedDump) {
     std::filesystem::remove(log);
 }
 
+// The resave check compares the text inside every field of the two files as
+// their readers read them: the loaded documents cannot show a field's text
+// the writer left out, the load takes the guide text of untouched
+// click-here fields out of both. Click-here fields of forms, untouched and
+// typed into, keep their text on the way to either format.
+TEST(Hwp5WriteCorpus, ResaveCheckComparesTheTextInsideFields) {
+    DREL_REQUIRE_CORPUS();
+    struct Case {
+        const char* name;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"hwpx/pyhwpx__exam-form-2col.hwpx", ".hwp"},
+        {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx", ".hwp"},
+        {"hwp5/hwplib__field-clickhere.hwp", ".hwp"},
+        {"hwp5/hwplib__field-clickhere.hwp", ".hwpx"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path out = ::drel::testing::temp_root() /
+                                          fmt::format("drel-resave-fields-{}{}", ::getpid(), c.extension);
+        const std::filesystem::path log = out.string() + ".log";
+        const std::string cmd = fmt::format("'{}' '{}' '{}' --check >'{}' 2>&1", DREL_RESAVE,
+                                            (corpus_dir() / c.name).string(), out.string(), log.string());
+        (void)std::system(cmd.c_str());
+        std::ifstream in(log);
+        std::string line, fields;
+        while (std::getline(in, line))
+            if (line.starts_with("fields: ")) fields = line;
+        EXPECT_EQ(fields, "fields: same") << c.name << " to " << c.extension;
+        std::filesystem::remove(out);
+        std::filesystem::remove(log);
+    }
+}
+
 TEST(Hwp5WriteCorpus, MovedPictureAndTableSurviveReload) {
     DREL_REQUIRE_CORPUS();
     {

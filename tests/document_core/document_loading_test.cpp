@@ -7,6 +7,7 @@
 #include "base/utf.h"
 #include "document_core/load_passes.h"
 #include "parser/hwp3/hwp3_fixture.h"
+#include "parser/hwpx/section.h"
 #include "parser/hwp5_fixture.h"
 #include "parser/record.h"
 #include "platform/zip_writer.h"
@@ -158,6 +159,91 @@ TEST(DocumentLoading, ClickHereGuideTextIsCleared) {
     p.field_ranges = {{0, 2, 0}, {3, 5, 1}};
     clear_click_here_guide_text(p);
     EXPECT_EQ(p.text, "|");
+}
+
+// The runs of a click-here field `id` with guide text `guide`, `prop` its
+// property word, and `inner` its text as a package holds it.
+std::string click_here_runs(int id, const std::string& guide, const std::string& inner, int prop = 9) {
+    return "<hp:run charPrIDRef=\"1\"><hp:ctrl><hp:fieldBegin id=\"" + std::to_string(id) +
+           "\" type=\"CLICK_HERE\" name=\"\" editable=\"1\"><hp:parameters cnt=\"2\" name=\"\">"
+           "<hp:integerParam name=\"Prop\">" + std::to_string(prop) + "</hp:integerParam>"
+           "<hp:stringParam name=\"Command\">Clickhere:set:9:Direction:wstring:" +
+           std::to_string(base::utf8_to_utf16(guide).size()) + ":" + guide +
+           " HelpState:wstring:0: </hp:stringParam></hp:parameters></hp:fieldBegin></hp:ctrl></hp:run>" + inner +
+           "<hp:run charPrIDRef=\"1\"><hp:ctrl><hp:fieldEnd beginIDRef=\"" + std::to_string(id) +
+           "\"/></hp:ctrl></hp:run>";
+}
+
+std::string guide_run(const std::string& guide) { return "<hp:run charPrIDRef=\"2\"><hp:t>" + guide + "</hp:t></hp:run>"; }
+
+TEST(DocumentLoading, ClickHereGuideTextGoesBackWhereTheLoadTookItFrom) {
+    const std::string hyperlink_begin =
+        "<hp:run charPrIDRef=\"1\"><hp:ctrl><hp:fieldBegin id=\"30\" type=\"HYPERLINK\" name=\"\"><hp:parameters "
+        "cnt=\"1\" name=\"\"><hp:stringParam name=\"Command\">http\\://a/;1;0;0;</hp:stringParam></hp:parameters>"
+        "</hp:fieldBegin></hp:ctrl></hp:run>";
+    const std::string hyperlink_end = "<hp:run charPrIDRef=\"1\"><hp:ctrl><hp:fieldEnd beginIDRef=\"30\"/></hp:ctrl></hp:run>";
+    const std::string lines =
+        "<hp:linesegarray><hp:lineseg textpos=\"0\" vertpos=\"0\" vertsize=\"1000\" textheight=\"1000\" baseline=\"850\" "
+        "spacing=\"600\" horzpos=\"0\" horzsize=\"42520\" flags=\"393216\"/><hp:lineseg textpos=\"40\" vertpos=\"1600\" "
+        "vertsize=\"1000\" textheight=\"1000\" baseline=\"850\" spacing=\"600\" horzpos=\"0\" horzsize=\"42520\" "
+        "flags=\"393216\"/></hp:linesegarray>";
+    struct Case {
+        const char* what;
+        std::string runs;
+        std::string cleared;  // the text the load leaves
+        size_t emptied;
+        bool two_lines = false;  // the second line starts in the text after the field
+    };
+    const Case cases[] = {
+        {"guides in runs of their own between text",
+         "<hp:run charPrIDRef=\"1\"><hp:t>2026.</hp:t></hp:run>" + click_here_runs(7, "월", guide_run("월")) +
+             "<hp:run charPrIDRef=\"1\"><hp:t>.</hp:t></hp:run>" + click_here_runs(8, "일", guide_run("일")) +
+             "<hp:run charPrIDRef=\"1\"><hp:t>)</hp:t></hp:run>",
+         "2026..)", 2},
+        {"guide in the run of the text around it, a line after it",
+         "<hp:run charPrIDRef=\"1\"><hp:t>앞 글</hp:t></hp:run>" +
+             click_here_runs(7, "이곳을 눌러 적으십시오.", "<hp:run charPrIDRef=\"1\"><hp:t>이곳을 눌러 적으십시오.</hp:t></hp:run>") +
+             "<hp:run charPrIDRef=\"1\"><hp:t>뒤의 글이 다음 줄까지 이어진다</hp:t></hp:run>",
+         "앞 글뒤의 글이 다음 줄까지 이어진다", 1, true},
+        {"a field alone in its paragraph", click_here_runs(7, "성명", guide_run("성명")), "", 1},
+        {"a field at the end of the text",
+         "<hp:run charPrIDRef=\"1\"><hp:t>성명: </hp:t></hp:run>" + click_here_runs(7, "성명", guide_run("성명")), "성명: ",
+         1},
+        {"two fields side by side", click_here_runs(7, "갑", guide_run("갑")) + click_here_runs(8, "을", guide_run("을")),
+         "", 2},
+        {"a field inside a hyperlink", hyperlink_begin + click_here_runs(7, "여기", guide_run("여기")) + hyperlink_end +
+             "<hp:run charPrIDRef=\"1\"><hp:t>끝</hp:t></hp:run>",
+         "끝", 1},
+        {"a changed field keeps its text",
+         click_here_runs(7, "성명", guide_run("성명"), 0x8009) + "<hp:run charPrIDRef=\"1\"><hp:t>씨</hp:t></hp:run>",
+         "성명씨", 0},
+        {"a field showing other text keeps it", click_here_runs(7, "성명", guide_run("홍길동")), "홍길동", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = "<hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\"><hp:p id=\"0\" paraPrIDRef=\"0\" "
+                                "styleIDRef=\"0\">" + c.runs + (c.two_lines ? lines : "") + "</hp:p></hs:sec>";
+        auto section = hwpx::read_section_xml(xml);
+        ASSERT_TRUE(section) << c.what;
+        ASSERT_FALSE(section->paragraphs.empty()) << c.what;
+        const HwpParagraph read = section->paragraphs.front();
+        HwpParagraph p = read;
+        clear_click_here_guide_text(p);
+        EXPECT_EQ(p.text, c.cleared) << c.what;
+        EXPECT_EQ(emptied_click_here_fields(p), c.emptied) << c.what;
+        EXPECT_EQ(restore_click_here_guide_text(p), c.emptied) << c.what;
+        // The paragraph is the one read, every position where it was.
+        EXPECT_EQ(p.text, read.text) << c.what;
+        EXPECT_EQ(p.char_offsets.to_vector(), read.char_offsets.to_vector()) << c.what;
+        EXPECT_EQ(p.char_count, read.char_count) << c.what;
+        EXPECT_EQ(p.char_shapes, read.char_shapes) << c.what;
+        EXPECT_EQ(p.line_segs, read.line_segs) << c.what;
+        EXPECT_EQ(p.field_ranges, read.field_ranges) << c.what;
+        EXPECT_EQ(emptied_click_here_fields(p), 0u) << c.what;
+        // Loaded again, it is the paragraph the load gave.
+        HwpParagraph again = p;
+        clear_click_here_guide_text(again);
+        EXPECT_EQ(again.text, c.cleared) << c.what;
+    }
 }
 
 TEST(DocumentCore, EmptyCoreAndPageCount) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/utf.h"
@@ -15,6 +16,7 @@
 #include "parser/hwp5.h"
 #include "parser/ole_container.h"
 #include "platform/cfb.h"
+#include "support/hwpx_package.h"
 #include "tools/blank_document.h"
 #include "tools/sample_document.h"
 
@@ -859,6 +861,134 @@ TEST(Hwp5ExportPasses, ChartOfAnOleObjectIsStoredInAnOleStorage) {
     const auto* read_other = controls[at + 1].shape()->get_if<model::OleShape>();
     ASSERT_NE(read_other, nullptr);
     EXPECT_EQ(chart_of(*read_other), xml_b);
+}
+
+// Fields of four kinds, each holding its text: an untouched click-here
+// field showing its guide text, a click-here field typed into, a hyperlink
+// and a date.
+std::string field_runs() {
+    auto field = [](int id, const std::string& type, const std::string& params, const std::string& text) {
+        return "<hp:run charPrIDRef=\"0\"><hp:ctrl><hp:fieldBegin id=\"" + std::to_string(id) + "\" type=\"" + type +
+               "\" name=\"\" editable=\"1\"><hp:parameters cnt=\"2\" name=\"\">" + params +
+               "</hp:parameters></hp:fieldBegin></hp:ctrl><hp:t>" + text +
+               "</hp:t><hp:ctrl><hp:fieldEnd beginIDRef=\"" + std::to_string(id) + "\"/></hp:ctrl></hp:run>";
+    };
+    auto click_here = [](int prop) {
+        return "<hp:integerParam name=\"Prop\">" + std::to_string(prop) +
+               "</hp:integerParam><hp:stringParam name=\"Command\">Clickhere:set:40:Direction:wstring:17:"
+               "이곳을 눌러 성명을 적으십시오. HelpState:wstring:0: </hp:stringParam>";
+    };
+    return "<hp:run charPrIDRef=\"0\"><hp:t>앞 </hp:t></hp:run>" +
+           field(1, "CLICK_HERE", click_here(9), "이곳을 눌러 성명을 적으십시오.") +
+           "<hp:run charPrIDRef=\"0\"><hp:t>, </hp:t></hp:run>" + field(2, "CLICK_HERE", click_here(0x8009), "홍길동") +
+           field(3, "HYPERLINK", "<hp:stringParam name=\"Command\">http\\://a.kr/;1;0;0;</hp:stringParam>", "누리집") +
+           field(4, "DATE", "<hp:stringParam name=\"Command\">yyyy년</hp:stringParam>", "2026년") +
+           "<hp:run charPrIDRef=\"0\"><hp:t> 뒤</hp:t></hp:run>";
+}
+
+// A document holding those fields in a body paragraph, a table cell, a text
+// box, a footnote and a header.
+std::vector<uint8_t> fields_everywhere_hwpx() {
+    const std::string p = "<hp:p paraPrIDRef=\"0\">" + field_runs() + "</hp:p>";
+    const std::string sub_list = "<hp:subList>" + p + "</hp:subList>";
+    const std::string body =
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
+        "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
+        "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:ctrl><hp:header applyPageType=\"BOTH\">" + sub_list +
+        "</hp:header></hp:ctrl></hp:run>" + field_runs() +
+        "<hp:run charPrIDRef=\"0\"><hp:ctrl><hp:footNote number=\"1\" instId=\"7001\">" + sub_list +
+        "</hp:footNote></hp:ctrl></hp:run></hp:p>"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"CELL\" "
+        "repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"2000\"/><hp:pos "
+        "treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/><hp:tr><hp:tc>" + sub_list +
+        "<hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/><hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz "
+        "width=\"30000\" height=\"2000\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc>"
+        "</hp:tr></hp:tbl></hp:run></hp:p>"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz "
+        "width=\"30000\" height=\"4000\"/><hp:pos treatAsChar=\"1\" vertRelTo=\"PARA\" horzRelTo=\"PARA\" "
+        "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/><hp:orgSz width=\"30000\" "
+        "height=\"4000\"/><hp:curSz width=\"30000\" height=\"4000\"/><hp:drawText lastWidth=\"29000\">" + sub_list +
+        "<hp:textMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText><hc:pt0 x=\"0\" "
+        "y=\"0\"/><hc:pt1 x=\"30000\" y=\"0\"/><hc:pt2 x=\"30000\" y=\"4000\"/><hc:pt3 x=\"0\" y=\"4000\"/></hp:rect>"
+        "</hp:run></hp:p>";
+    return drel::testing::plain_hwpx(body);
+}
+
+// The kind and text of every field of the document, as its reader reads
+// them, in walk order.
+std::vector<std::string> field_texts(const model::HwpDocument& doc) {
+    std::vector<std::string> out;
+    for (const auto& section : doc.sections)
+        model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) {
+            const std::u32string chars = base::utf8_to_utf32(p.text);
+            for (const auto& r : p.field_ranges) {
+                const model::Field* f = r.control_idx < p.controls.size() ? p.controls[r.control_idx].field() : nullptr;
+                if (!f || r.end_char_idx > chars.size() || r.start_char_idx > r.end_char_idx) continue;
+                out.push_back(std::to_string(int(f->field_type)) + ":" +
+                              base::utf32_to_utf8(chars.substr(r.start_char_idx, r.end_char_idx - r.start_char_idx)));
+            }
+        });
+    return out;
+}
+
+// Every way a document is saved keeps the text inside its fields, wherever
+// they stand; the guide text an untouched click-here field shows, which the
+// load takes out, goes back into the file.
+TEST(Hwp5Export, TextInsideFieldsIsWrittenOnEveryRoad) {
+    const std::vector<uint8_t> hwpx = fields_everywhere_hwpx();
+    auto read = parser::parse_document(hwpx);
+    ASSERT_TRUE(read);
+    const std::vector<std::string> expected = field_texts(*read);
+    // Body, cell, text box, note and header: four fields each.
+    ASSERT_EQ(expected.size(), 20u);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "8:이곳을 눌러 성명을 적으십시오."), 5);
+
+    auto source = load_document(hwpx);
+    ASSERT_TRUE(source);
+    auto as_hwp5 = export_hwp(*source);
+    ASSERT_TRUE(as_hwp5);
+    auto hwp5 = load_document(as_hwp5->bytes);
+    ASSERT_TRUE(hwp5);
+    // An HWP 5 document whose section was changed is written from the model.
+    DocumentCore edited = *load_document(as_hwp5->bytes);
+    for (auto& section : edited.document.sections) section.mark_modified();
+
+    enum class To { Hwp5, Hwpx };
+    struct Road {
+        const char* what;
+        const DocumentCore* core;
+        To to;
+    };
+    const Road roads[] = {
+        {"HWPX to HWP 5", &*source, To::Hwp5},           {"HWPX to HWPX", &*source, To::Hwpx},
+        {"HWP 5 to HWP 5, kept section", &*hwp5, To::Hwp5}, {"HWP 5 to HWP 5, written section", &edited, To::Hwp5},
+        {"HWP 5 to HWPX", &*hwp5, To::Hwpx},
+    };
+    for (const Road& road : roads) {
+        std::vector<uint8_t> bytes;
+        if (road.to == To::Hwp5) {
+            auto written = export_hwp(*road.core);
+            ASSERT_TRUE(written) << road.what;
+            bytes = std::move(written->bytes);
+        } else {
+            auto saved = save_hwpx(*road.core);
+            ASSERT_TRUE(saved) << road.what;
+            bytes = std::move(saved->bytes);
+        }
+        auto back = parser::parse_document(bytes);
+        ASSERT_TRUE(back) << road.what;
+        EXPECT_EQ(field_texts(*back), expected) << road.what;
+        // Loaded, the file is the document it was saved from.
+        auto loaded = load_document(bytes);
+        ASSERT_TRUE(loaded) << road.what;
+        EXPECT_EQ(field_texts(loaded->document), field_texts(road.core->document)) << road.what;
+    }
+    // The load took the guide text out of the body's and the cell's field;
+    // the saves left the open documents as they were.
+    const std::vector<std::string> loaded = field_texts(source->document);
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "8:"), 2);
+    EXPECT_EQ(field_texts(hwp5->document), loaded);
 }
 
 TEST(BlankDocument, IsBuiltByOurOwnCode) {
