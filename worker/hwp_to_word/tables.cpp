@@ -99,7 +99,9 @@ bool hwp_cut_row(const model::HwpTable& t, uint32_t r) {
 }
 
 // The room the rows' text takes in HWP (HWPUNIT): the padding of each
-// single-row cell and the foot of its last laid-out line.
+// single-row cell and the foot of its last laid-out line. The lines of a
+// cell of vertical text run down its row and stand side by side across
+// it: the row sets their length, and the cell asks only its padding.
 std::vector<int64_t> text_row_heights(const model::HwpTable& t) {
     std::vector<int64_t> need(t.rows, 0);
     for (const model::HwpCell& cell : t.cells) {
@@ -107,7 +109,7 @@ std::vector<int64_t> text_row_heights(const model::HwpTable& t) {
         const model::Margins16& pad = cell.has_margin ? cell.padding : t.padding;
         int64_t text = 0;
         for (const model::HwpParagraph& p : cell.paragraphs)
-            if (!p.line_segs.empty())
+            if (!p.line_segs.empty() && cell.text_direction == 0)
                 text = std::max(text, int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height);
         need[cell.row] = std::max(need[cell.row], int64_t{pad[2]} + pad[3] + text);
     }
@@ -119,17 +121,26 @@ std::vector<int64_t> text_row_heights(const model::HwpTable& t) {
 // tallest single-row cell, a cell's height counting its padding as a word
 // row's does. A row that only cells spanning several rows define takes what
 // such a cell's height leaves over the rows beside it, as drel lays it out
-// (shared evenly where several rows of a span are left so). Cells of
-// vertical text leave their row to the text.
+// (shared evenly where several rows of a span are left so). A cell of
+// vertical text holds its row at least as tall as its longest line with its
+// padding, as drel lays it out: a word processor grows such a row to the
+// text's whole length unbroken, where HWP breaks the lines at the row's
+// foot, so the row keeps the height it is set.
 std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
     std::vector<double> height(t.rows, 0.0);
-    std::vector<uint8_t> vertical(t.rows, 0);
     std::vector<drel::shape::SpanConstraint> spans;
     for (const model::HwpCell& cell : t.cells) {
         const int32_t h = static_cast<int32_t>(cell.height);
         if (cell.row_span == 1 && cell.row < t.rows) {
-            vertical[cell.row] |= cell.text_direction != 0;
             if (h > 0) height[cell.row] = std::max(height[cell.row], static_cast<double>(h));
+            if (cell.text_direction != 0) {
+                const model::Margins16& pad = cell.has_margin ? cell.padding : t.padding;
+                int32_t longest = 0;
+                for (const model::HwpParagraph& p : cell.paragraphs)
+                    for (const model::LineSeg& s : p.line_segs) longest = std::max(longest, s.segment_width);
+                const int64_t need = int64_t{pad[2]} + pad[3] + (longest > 0 ? longest : 400);
+                height[cell.row] = std::max(height[cell.row], static_cast<double>(need));
+            }
         } else if (cell.row_span >= 2 && uint32_t{cell.row} + cell.row_span <= t.rows && h > 0) {
             drel::shape::add_constraint(spans, cell.row, cell.row_span, static_cast<double>(h));
         }
@@ -138,7 +149,7 @@ std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
     const std::vector<int64_t> need = text_row_heights(t);
     std::vector<uint32_t> out(t.rows, 0);
     for (uint32_t r = 0; r < t.rows; ++r)
-        if (!vertical[r] && height[r] > static_cast<double>(need[r]))
+        if (height[r] > static_cast<double>(need[r]))
             out[r] = static_cast<uint32_t>(std::min(std::round(height[r]), double{INT32_MAX}));
     return out;
 }

@@ -199,7 +199,9 @@ TEST(Tables, CellAndRowProperties) {
 
 TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     // Row 0 is set to 25 pt around one 8.5 pt line, row 1 is as tall as its
-    // text, row 2's cell has vertical text.
+    // text, row 2's first cell has vertical text beside a cell shorter than
+    // the row: the row sets the length of the vertical lines, and keeps its
+    // height as row 0 does.
     model::HwpTable t = grid_table(3, 2);
     t.common.treat_as_char = false;
     t.common.height = 9000;
@@ -227,7 +229,17 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
         Fixture fx;
         auto r = convert_table_to_word(fx.ctx, t);
         ASSERT_TRUE(r);
-        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 30.0f}));
+    }
+    {
+        // Vertical lines longer than the cell's set height (with its
+        // padding) hold the row as tall as drel lays it out.
+        model::HwpTable longer = t;
+        longer.cells[4].paragraphs[0].line_segs[0].segment_width = 3400;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, longer);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 36.0f}));
     }
     {
         // Set in the line, its rows grow with their text.
@@ -238,7 +250,7 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
         ASSERT_TRUE(r);
         EXPECT_EQ(set_heights(*r), (std::vector<float>{0.0f, 0.0f, 0.0f}));
         keep_set_row_heights(*r, in_line);
-        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 30.0f}));
     }
     {
         // A word table's top border stands above its first row: the row
@@ -257,10 +269,10 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     }
     // A floating table taller than the page's text area (its set rows, the
     // others' text and its outer margins), or whose cells hold objects,
-    // grows with its text.
+    // grows with its text (row 2 counts at its set height).
     EXPECT_TRUE(floating_rows_keep_heights(t, 0.0f));
-    EXPECT_TRUE(floating_rows_keep_heights(t, 25.0f + 12.0f + 10.5f));
-    EXPECT_FALSE(floating_rows_keep_heights(t, 25.0f + 12.0f + 10.4f));
+    EXPECT_TRUE(floating_rows_keep_heights(t, 25.0f + 12.0f + 30.0f));
+    EXPECT_FALSE(floating_rows_keep_heights(t, 25.0f + 12.0f + 29.9f));
     model::HwpTable holding = t;
     holding.cells[5].paragraphs = {ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
     EXPECT_FALSE(floating_rows_keep_heights(holding, 0.0f));
