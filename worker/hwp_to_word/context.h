@@ -486,6 +486,10 @@ std::optional<int64_t> text_above_table(const model::HwpTable& table, const mode
 // Where a paragraph's first line starts (points from its column's or cell
 // text's start edge): its left indent, and a first line set in further.
 float first_line_start(const model::ParaShape& shape);
+// A word table's left cell margin (points, none when it sets none): a word
+// processor places a floating table set from the left by where its cells'
+// text begins, that far in from the table's edge.
+float table_left_cell_margin(const doc::Table& table);
 // The width of a section's first text column (points); columns of equal
 // width share the text width less the gaps between them.
 float column_width(const doc::SectionProps& section);

@@ -467,6 +467,9 @@ Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source
     const float c = side ? std::max(static_cast<float>(caption.width) / 100.0f, 1.0f) : w;
     std::optional<doc::TableFloat> placement = std::move(table.props.float_);
     table.props.float_.reset();
+    // The position stands the table's left cell margin in from its edge
+    // (see convert_table_to_word); the table around it has none.
+    if (placement && !placement->h_align) placement->x -= table_left_cell_margin(table);
     const std::optional<doc::Justification> table_align = std::exchange(table.props.align, std::nullopt);
     const std::optional<float> table_indent = std::exchange(table.props.indent, std::nullopt);
 
@@ -631,7 +634,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
             doc::TableFloat f;
             f.h_rel = doc::RelativeFrom::Margin;
             f.v_rel = doc::RelativeFrom::Paragraph;
-            f.x = *x;
+            f.x = *x + table_left_cell_margin(*table);
             f.overlap = true;
             table->props.float_ = f;
             table->props.indent.reset();

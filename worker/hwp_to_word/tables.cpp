@@ -474,6 +474,10 @@ void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::
 
 }  // namespace
 
+float table_left_cell_margin(const doc::Table& t) {
+    return t.props.cell_margins ? std::max((*t.props.cell_margins)[1], 0.0f) : 0.0f;
+}
+
 float first_line_start(const model::ParaShape& shape) {
     return static_cast<float>(int64_t{shape.margin_left} + std::max<int32_t>(shape.indent, 0)) / 200.0f;
 }
@@ -862,6 +866,11 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         const bool from_left = !f.h_align;
         const float offset_x = f.x;
         if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx), left_outer_margin(t));
+        // A word processor sets a floating table placed from the left by
+        // where the text of its cells begins: its left edge stands the
+        // table's left cell margin before the position. The position is
+        // that much further in, so the edge stands where HWP sets it.
+        if (!f.h_align) f.x += table_left_cell_margin(out);
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the

@@ -665,7 +665,11 @@ TEST(ParagraphTables, LayoutTableCaptions) {
     };
     for (const Case& c : cases) {
         Fixture fx;
-        std::vector<model::HwpParagraph> list{table_paragraph(captioned(c.dir, c.inline_table))};
+        // The table's cell margins do not move the table around it, which
+        // has none (the position stands where its edge does).
+        model::HwpTable source = captioned(c.dir, c.inline_table);
+        source.padding = {510, 510, 141, 141};
+        std::vector<model::HwpParagraph> list{table_paragraph(source)};
         auto blocks = convert_paragraphs_to_word(fx.ctx, list);
         ASSERT_TRUE(blocks);
         // A floating table is anchored to the paragraph after it: its own

@@ -1613,6 +1613,48 @@ TEST(Tables, FloatingTableOfUnknownReferenceWidthKeepsItsOffsetAndLeftMargin) {
     }
 }
 
+// A word processor places a floating table set from the left by where its
+// cells' text begins, the table's left cell margin in from its edge (a
+// first cell's own margin does not count): the position is that much
+// further in, so the edge stands where HWP sets it. An aligned table keeps
+// its alignment.
+TEST(Tables, FloatingTableFromTheLeftStandsItsLeftCellMarginFurtherIn) {
+    struct Case {
+        const char* name;
+        model::HorzAlign align;
+        int16_t table_left;  // the table's left cell margin (HWPUNIT)
+        bool own_cell_margin;
+        float x;  // NaN: the alignment is kept
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"no margin", model::HorzAlign::Left, 0, false, 12.83f},
+        {"left margin", model::HorzAlign::Left, 510, false, 12.83f + 5.1f},
+        {"the first cell's own margin", model::HorzAlign::Left, 510, true, 12.83f + 5.1f},
+        {"right", model::HorzAlign::Right, 510, false, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = top_and_bottom();
+        t.common.text_wrap = model::TextWrap::Square;
+        t.common.horz_align = c.align;
+        t.common.horz_rel_to = c.align == model::HorzAlign::Left ? model::HorzRelTo::Column : model::HorzRelTo::Paper;
+        t.common.horizontal_offset = 1000;
+        t.common.width = 20000;
+        t.padding = {c.table_left, 510, 141, 141};
+        if (c.own_cell_margin) {
+            t.cells[0].has_margin = true;
+            t.cells[0].padding = {1500, 510, 141, 141};
+        }
+        Fixture fx(small_document());
+        fx.ctx.section_props.page_w = 0.0f;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->props.float_);
+        expect_float_x(*r->props.float_, c.x);
+    }
+}
+
 TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     const auto host_of = [](const model::HwpTable& t) {
         return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
