@@ -603,13 +603,15 @@ Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContex
 // Places a top-level object of a header or footer as drel does: paper- and
 // page-relative positions count from the header or footer area.
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object);
-// A drawing with a line that text wraps around, as the office suite keeps
-// text off it: that suite grows the area text keeps off by the line drawn
-// on its edge, so a line of text ending right where the object begins (an
-// object set at the top of its paragraph) would be pushed beside it. The
-// shape is drawn inset by half its line on each side it is set by an offset
-// on, its text box margins less by as much, so that area stays the object's
-// own box, where drel's layout keeps the text off.
+// A drawing or picture with a line that text wraps around, as the office
+// suite keeps text off it: that suite grows the area text keeps off by the
+// line drawn on its edge, so a line of text ending right where the object
+// begins (an object set at the top of its paragraph) would be pushed beside
+// or below it. The object (a shape, a picture, or a group by its members'
+// widest line) is drawn inset by half its line and a hair on each side it is
+// set by an offset on, its text boxes' margins less by as much, so that area
+// stays the object's own box, where drel's layout keeps the text off; one
+// holding a text box with less margin than that is left as it is.
 void keep_wrap_off_outline(HwpToWordContext& ctx, doc::InlineObject& object);
 // An object of the section's own text aligned against the paper, the page
 // or the column with an offset as well: the word processor's alignment has

@@ -228,7 +228,10 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
         }
         case K::Picture: {
             auto r = convert_picture_to_word(ctx, *control.picture());
-            if (r && *r) place_from_furniture_area(ctx, **r);
+            if (r && *r) {
+                place_from_furniture_area(ctx, **r);
+                keep_wrap_off_outline(ctx, **r);
+            }
             return r;
         }
         case K::Header:

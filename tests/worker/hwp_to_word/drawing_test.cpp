@@ -348,6 +348,82 @@ TEST(Placement, WrappedDrawingsKeepTheirLineWithinTheirBox) {
     }
 }
 
+// A group is inset by its members' widest line, a picture by its own, as a
+// shape is; their text boxes give up as much margin, and an object holding
+// a text box with less margin than that is left as it is.
+TEST(Placement, WrappedGroupsAndPicturesKeepTheirLineWithinTheirBox) {
+    struct Case {
+        const char* name;
+        bool group;
+        float line;                           // the member's or picture's line (points); 0: none
+        std::optional<uint32_t> member_inset;  // a member text box's margins (EMU); none: no text box
+        float d;                              // the inset expected on each side
+    };
+    const Case cases[] = {
+        {"group, member with a line", true, 0.56f, std::nullopt, 0.34f},
+        {"group, member text box", true, 0.56f, 35941u, 0.34f},
+        {"group, member text box without margin", true, 0.56f, 0u, 0.0f},
+        {"group without lines", true, 0.0f, std::nullopt, 0.0f},
+        {"picture with a line", false, 1.0f, std::nullopt, 0.56f},
+        {"picture without a line", false, 0.0f, std::nullopt, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        doc::Float f;
+        f.wrap = doc::WrapKind::TopAndBottom;
+        f.x = 10.0f;
+        f.y = 20.0f;
+        doc::InlineObject object;
+        if (c.group) {
+            doc::obj::Shape member;
+            member.w = 60.0f;
+            member.h = 30.0f;
+            if (c.line > 0.0f) {
+                member.stroke = doc::Rgb{};
+                member.stroke_width = c.line;
+            }
+            if (c.member_inset) {
+                doc::StoryPart box;
+                box.kind = doc::StoryKind::TextBox;
+                box.body.inset = std::array<uint32_t, 4>{*c.member_inset, *c.member_inset, *c.member_inset, *c.member_inset};
+                fx.ctx.document.parts[7] = box;
+                member.story = 7u;
+            }
+            doc::obj::Group g;
+            g.w = g.ch_w = 60.0f;
+            g.h = g.ch_h = 30.0f;
+            g.float_ = f;
+            g.children.push_back(doc::GroupChild{0.0f, 0.0f, doc::InlineObject{member}});
+            object = doc::InlineObject{std::move(g)};
+        } else {
+            doc::obj::Image picture;
+            picture.w = 60.0f;
+            picture.h = 30.0f;
+            picture.float_ = f;
+            if (c.line > 0.0f) {
+                doc::PictureAppearance look;
+                look.stroke = doc::Rgb{};
+                look.stroke_width = c.line;
+                picture.appearance = doc::Shared<doc::PictureAppearance>(look);
+            }
+            object = doc::InlineObject{std::move(picture)};
+        }
+        keep_wrap_off_outline(fx.ctx, object);
+        const auto [w, h] = object_frame_size(object);
+        EXPECT_NEAR(object_float(object)->x, 10.0f + c.d, 1e-3f);
+        EXPECT_NEAR(object_float(object)->y, 20.0f + c.d, 1e-3f);
+        EXPECT_NEAR(w, 60.0f - 2.0f * c.d, 1e-3f);
+        EXPECT_NEAR(h, 30.0f - 2.0f * c.d, 1e-3f);
+        if (c.member_inset) {
+            const uint32_t given = static_cast<uint32_t>(std::lround(c.d * 12700.0f));
+            EXPECT_EQ(fx.ctx.document.parts.at(7).body.inset,
+                      (std::array<uint32_t, 4>{*c.member_inset - given, *c.member_inset - given,
+                                               *c.member_inset - given, *c.member_inset - given}));
+        }
+    }
+}
+
 // ---- Groups -----------------------------------------------------------------
 
 model::ShapeObject group_of(std::vector<model::ShapeObject> members) {

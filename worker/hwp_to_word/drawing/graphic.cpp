@@ -419,36 +419,85 @@ void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonO
     resolve(f.v_align, f.y, reference_h, hwp_pt(a.height), false);
 }
 
+namespace {
+// The widest line an object draws on its edge (points): a shape's or a
+// picture's, or the widest of a group's members'.
+float widest_outline(const doc::InlineObject& object) {
+    return std::visit(
+        [](const auto& o) -> float {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Shape>) {
+                return o.stroke ? std::max(o.stroke_width, 0.0f) : 0.0f;
+            } else if constexpr (std::is_same_v<T, doc::obj::Image>) {
+                return o.appearance && (*o.appearance)->stroke ? std::max((*o.appearance)->stroke_width, 0.0f) : 0.0f;
+            } else if constexpr (std::is_same_v<T, doc::obj::Group>) {
+                float widest = 0.0f;
+                for (const doc::GroupChild& c : o.children) widest = std::max(widest, widest_outline(*c.obj));
+                return widest;
+            } else {
+                return 0.0f;
+            }
+        },
+        object.v);
+}
+
+// The text boxes of an object (its own, or its members') whose margins
+// give up `e` EMU on the sides the object is inset on (left and right when
+// `across`, top and bottom when `down`); false when one has less margin
+// there than that, and the object is left as it is.
+bool text_boxes_give_up(doc::WordDocument& document, const doc::InlineObject& object, uint32_t e, bool across,
+                        bool down, std::vector<doc::TextBody*>& bodies) {
+    return std::visit(
+        [&](const auto& o) -> bool {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Shape>) {
+                if (!o.story) return true;
+                const auto it = document.parts.find(*o.story);
+                if (it == document.parts.end()) return true;
+                doc::TextBody& body = it->second.body;
+                if (!body.inset) return !across && !down;
+                const std::array<uint32_t, 4>& inset = *body.inset;  // left, top, right, bottom
+                if ((across && (inset[0] < e || inset[2] < e)) || (down && (inset[1] < e || inset[3] < e))) return false;
+                bodies.push_back(&body);
+                return true;
+            } else if constexpr (std::is_same_v<T, doc::obj::Group>) {
+                for (const doc::GroupChild& c : o.children)
+                    if (!text_boxes_give_up(document, *c.obj, e, across, down, bodies)) return false;
+                return true;
+            } else {
+                return true;
+            }
+        },
+        object.v);
+}
+}  // namespace
+
 void keep_wrap_off_outline(HwpToWordContext& ctx, doc::InlineObject& object) {
-    auto* s = std::get_if<doc::obj::Shape>(&object.v);
-    if (!s || !s->stroke || !(s->stroke_width > 0.0f) || s->float_.rot != 0.0f) return;
-    doc::Float& f = s->float_;
-    if (f.wrap != doc::WrapKind::Square && f.wrap != doc::WrapKind::Tight && f.wrap != doc::WrapKind::Through &&
-        f.wrap != doc::WrapKind::TopAndBottom)
+    doc::Float* f = object_float(object);
+    if (!f || f->rot != 0.0f) return;
+    if (f->wrap != doc::WrapKind::Square && f->wrap != doc::WrapKind::Tight && f->wrap != doc::WrapKind::Through &&
+        f->wrap != doc::WrapKind::TopAndBottom)
         return;
-    // Half the line and a hair for the office suite's rounding to its own
-    // units (hundredths of a millimetre).
-    const float d = s->stroke_width / 2.0f + kOutlineWrapHair;
-    const bool across = !f.h_align && s->w > 4.0f * d, down = !f.v_align && s->h > 4.0f * d;
-    if (across) {
-        f.x += d;
-        s->w -= 2.0f * d;
+    // Half the widest line, and a hair for the office suite's rounding to its
+    // own units (hundredths of a millimetre).
+    const float line = widest_outline(object);
+    if (!(line > 0.0f)) return;
+    const float d = line / 2.0f + kOutlineWrapHair;
+    const auto [w, h] = object_frame_size(object);
+    const bool across = !f->h_align && w > 4.0f * d, down = !f->v_align && h > 4.0f * d;
+    if (!across && !down) return;
+    // The text keeps its place in its box: the margins lose what the box lost.
+    const auto e = static_cast<uint32_t>(std::lround(d * 12700.0f));
+    std::vector<doc::TextBody*> bodies;
+    if (!text_boxes_give_up(ctx.document, object, e, across, down, bodies)) return;
+    for (doc::TextBody* body : bodies) {
+        std::array<uint32_t, 4>& inset = *body->inset;
+        if (across) inset[0] -= e, inset[2] -= e;
+        if (down) inset[1] -= e, inset[3] -= e;
     }
-    if (down) {
-        f.y += d;
-        s->h -= 2.0f * d;
-    }
-    if (!s->story || (!across && !down)) return;
-    const auto it = ctx.document.parts.find(*s->story);
-    if (it == ctx.document.parts.end() || !it->second.body.inset) return;
-    // The text keeps its place in the box: the margins lose what the box lost.
-    std::array<uint32_t, 4>& inset = *it->second.body.inset;  // left, top, right, bottom
-    const auto less = [](uint32_t& v, float pt) {
-        const auto e = static_cast<uint32_t>(std::lround(pt * 12700.0f));
-        v = v > e ? v - e : 0u;
-    };
-    if (across) less(inset[0], d), less(inset[2], d);
-    if (down) less(inset[1], d), less(inset[3], d);
+    if (across) f->x += d;
+    if (down) f->y += d;
+    set_object_size(object, across ? w - 2.0f * d : w, down ? h - 2.0f * d : h);
 }
 
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object) {
