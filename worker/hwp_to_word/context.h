@@ -644,6 +644,9 @@ doc::obj::Shape make_simple_shape(float w, float h, doc::ShapeKind kind, std::op
 // An equation as Office math; a form object as a text box holding its
 // caption or content control (a radio button as a small group).
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
+// The size (points, in whole half points) an equation's math is set at: its
+// base size, none where it states none or one no word run can take.
+std::optional<float> equation_base_size(const model::Equation& equation);
 Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
 
 // The document's properties from its kept metadata.

@@ -1128,6 +1128,12 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                         if (auto r = appender->insert_note_ref(*ref, cp, deco); !r) return r;
                     } else if (first_part && floats(obj)) {
                         floating.emplace_back(std::move(obj), cp);
+                    } else if (const model::Equation* eq = control.equation();
+                               eq && std::holds_alternative<doc::obj::Equation>(obj.v) && equation_base_size(*eq)) {
+                        // The run holding an equation has the equation's size.
+                        doc::CharProps sized = cp;
+                        sized.size = *equation_base_size(*eq);
+                        if (auto r = appender->insert_object(std::move(obj), sized); !r) return r;
                     } else {
                         if (auto r = appender->insert_object(std::move(obj), cp); !r) return r;
                     }
