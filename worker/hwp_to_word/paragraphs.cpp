@@ -322,7 +322,8 @@ std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model
     // A line taller than the body's text is set on a page of its own, cut
     // at the body's foot: what follows begins the next page, without room
     // below it.
-    if (ctx.paragraph_lists == 1 && static_cast<float>(line.line_height) / 100.0f > body_height(ctx.section_props))
+    if (ctx.paragraph_lists == 1 && !ctx.in_text_box &&
+        static_cast<float>(line.line_height) / 100.0f > body_height(ctx.section_props))
         return TableInFlow{room.top, 0.0f, 0.0f};
     const float below = room.bottom + static_cast<float>(std::max<int32_t>(line.line_spacing, 0)) / 100.0f;
     return TableInFlow{room.top, below, 0.0f};
