@@ -738,7 +738,7 @@ struct LineRestart {
 };
 using RestartMap = std::map<std::pair<size_t, size_t>, LineRestart>;  // (paragraph, line) -> restart
 
-RestartMap page_restarts(const text::PaginationResult& pages) {
+RestartMap page_restarts(const text::PaginationResult& pages, const std::vector<HwpParagraph>& paras) {
     RestartMap out;
     std::map<size_t, size_t> placed;  // paragraph -> lines placed on earlier columns
     size_t zone = 0;
@@ -761,11 +761,21 @@ RestartMap page_restarts(const text::PaginationResult& pages) {
                 if (item.get_if<text::PageItem::Shape>()) continue;
                 const size_t p = item.para_index();
                 size_t line = 0, end = 1;
+                const auto seen = placed.find(p);
                 if (const auto* part = item.get_if<text::PageItem::PartialParagraph>()) {
                     line = part->start_line;
                     end = part->end_line;
+                } else if (const auto* table = item.get_if<text::PageItem::Table>();
+                           table && seen != placed.end() && seen->second > 0 && p < paras.size() &&
+                           seen->second < paras[p].line_segs.size() && table->control_index < paras[p].controls.size() &&
+                           paras[p].controls[table->control_index].table() &&
+                           paras[p].controls[table->control_index].table()->common.treat_as_char) {
+                    // A table set in the line that went on whole to this
+                    // column after its paragraph's lines before it: the
+                    // column goes on with its own line, the next one.
+                    line = seen->second;
+                    end = line + 1;
                 }
-                const auto seen = placed.find(p);
                 if (!noted && (seen == placed.end() || line >= seen->second)) {
                     LineRestart r;
                     r.zone = zone;
@@ -905,7 +915,7 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
 void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages,
                           const text::ResolvedStyleSet& styles, double dpi, bool below_tables = false,
                           const DrawnTops* drawn = nullptr) {
-    const RestartMap restarts = page_restarts(pages);
+    const RestartMap restarts = page_restarts(pages, paras);
     // The first line of a column that an object set top and bottom down from
     // the page stands over goes where it is drawn, below the object.
     const bool below_down_set = drawn && std::ranges::any_of(paras, holds_down_set_block_object);
@@ -1002,7 +1012,7 @@ std::map<size_t, int64_t> square_object_page_ends(const std::vector<HwpParagraph
                                                   const text::PaginationResult& pages,
                                                   const text::ResolvedStyleSet& styles, double dpi) {
     std::map<size_t, int64_t> out;
-    const RestartMap restarts = page_restarts(pages);
+    const RestartMap restarts = page_restarts(pages, paras);
     for (size_t i = 0; i < paras.size(); ++i) {
         if (paras[i].line_segs.empty()) continue;
         const auto r = restarts.upper_bound({i, 0});

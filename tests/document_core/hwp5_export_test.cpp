@@ -713,6 +713,73 @@ TEST(Hwp5ExportPasses, ComposedLinesAroundTablesAndLowerObjectsAreWrittenWhereDr
     }
 }
 
+// A table set in the line of a paragraph with text that does not fit below
+// the page's lines goes on whole to the next page, the paragraph's text
+// before it staying: its line is written at that page's top, the lines after
+// it below it, as documents store them and as drel draws them.
+TEST(Hwp5ExportPasses, ComposedLineOfATableGoingOnToTheNextPageIsWrittenAtItsTop) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    const auto text = [](const std::string& t) {
+        model::HwpParagraph p = text_paragraph(t);
+        p.char_count = uint32_t(base::utf16_length(t)) + 1;
+        p.line_segs.clear();
+        p.char_shapes = {{0, 0}};
+        return p;
+    };
+    model::HwpTable t;
+    t.common.treat_as_char = true;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.width = 40000;
+    t.common.height = 3000u * 10;
+    t.rows = 10;
+    t.cols = 1;
+    t.padding = {510, 510, 141, 141};
+    for (uint16_t r = 0; r < t.rows; ++r) {
+        model::HwpCell c;
+        c.row = r;
+        c.row_span = c.col_span = 1;
+        c.width = 40000;
+        c.height = 3000;
+        c.paragraphs.push_back(text("가나다"));
+        t.cells.push_back(std::move(c));
+    }
+    // "가나다", the table, "라마": the table takes eight code units after
+    // the third character.
+    model::HwpParagraph host = text("가나다라마");
+    host.char_count += 8;
+    host.char_offsets = {0, 1, 2, 11, 12};
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    auto& paras = doc.sections[0].paragraphs;
+    for (int i = 0; i < 30; ++i) paras.push_back(text("가나다라마바사"));
+    paras.push_back(std::move(host));
+    paras.push_back(text("가나다라마바사"));
+    doc.sections[0].mark_modified();
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    ASSERT_EQ(page_count(*core), 2u);
+    auto written = export_hwp(*core);
+    ASSERT_TRUE(written);
+    auto back = load_document(written->bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(page_count(*back), 2u);
+    const auto& stored = back->document.sections[0].paragraphs;
+    const size_t h = stored.size() - 2;
+    const auto& segs = stored[h].line_segs;
+    ASSERT_EQ(segs.size(), 3u);
+    EXPECT_GT(segs[0].vertical_pos, 0);  // the text, on the first page
+    EXPECT_EQ(segs[1].vertical_pos, 0);  // the table's line, at the next page's top
+    // The text after the table, where drel draws it on that page.
+    EXPECT_GE(segs[2].vertical_pos, segs[1].line_height + segs[1].line_spacing);
+    const auto drawn = drawn_lines(*core, 1);
+    const auto px = [](int64_t v) { return double(v) * 96.0 / 7200.0; };
+    ASSERT_TRUE(drawn.contains(h) && drawn.contains(h + 1));
+    EXPECT_NEAR(px(segs[2].vertical_pos), drawn.at(h).front().first, 1.0);
+    ASSERT_FALSE(stored[h + 1].line_segs.empty());
+    EXPECT_NEAR(px(stored[h + 1].line_segs[0].vertical_pos), drawn.at(h + 1).front().first, 1.0);
+}
+
 TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
     auto blank = parser::parse_hwp5(blank_document_bytes());
     ASSERT_TRUE(blank);

@@ -199,10 +199,11 @@ struct HwpToWordContext {
     // The table whose cells are being converted (the innermost one).
     const TableAddresses* table = nullptr;
     // The room the document's own layout leaves at the foot of the page (in
-    // a section of several columns, the column) each body paragraph of the
-    // current section begins in (points; none where the section's pages and
-    // columns cannot be told from its stored lines).
-    std::map<const model::HwpParagraph*, float> page_room;
+    // a section of several columns, the column) each line of the current
+    // section's body paragraphs stands in, by paragraph and line (points;
+    // none where the section's pages and columns cannot be told from its
+    // stored lines).
+    std::map<std::pair<const model::HwpParagraph*, size_t>, float> page_room;
     // The body paragraphs of one line, of text alone or of a table set in
     // the line alone (see table_line_table), that end a page HWP fills to
     // its foot: HWP sets that line without its spacing below, which passes
@@ -458,6 +459,17 @@ bool takes_no_room(const model::Control& control);
 // it: its outer margins above and below and the line's spacing below them
 // are that line's room. None otherwise.
 const model::HwpTable* table_line_table(const model::HwpParagraph& host);
+// The line of a paragraph that a table set in the line holds alone (beside
+// controls that take no room), laid out around it, in a paragraph with
+// text as in one without: the table is the only thing the line's text
+// range holds, and the line is as tall as the table with its outer margins
+// above and below. The table then takes that line's room (see
+// table_line_table). None for a table beside text or other objects.
+std::optional<size_t> table_own_line(const model::HwpParagraph& host, const model::HwpTable& table);
+// The line of its paragraph a table of it stands in: the last whose text
+// begins at or before the table's place (the first line where the lines
+// do not tell).
+size_t line_of_control(const model::HwpParagraph& host, const model::HwpTable& table);
 // The room, in points, a table set in a line keeps around itself: its outer
 // margins, none below zero, as drel sets the table in a cell's line.
 struct LineTableRoom {
@@ -524,6 +536,13 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float b
 // body's foot, out of what they are set taller than their text, where their
 // text is set at an exact line pitch; otherwise (or where they are not that
 // much taller) they grow with their text (see floating_rows_keep_heights).
+// The page is the one the table's own line stands on (a later one than its
+// paragraph's first line's where the table went on whole to the next page).
+// A line taller than the body, which HWP sets on a page of its own and cuts
+// at the body's foot, keeps its rows' set heights whole where that cut
+// hides whole rows of text (the word table runs on over pages at HWP's row
+// pitch); where it cuts into the last row or hides empty rows only, the
+// rows give up what passes the foot, as on a page HWP fills.
 // A header's or footer's table, and one of a text box's text, which no page
 // room limits, keep their rows' set heights whole.
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& table,
@@ -642,6 +661,9 @@ doc::obj::Shape make_simple_shape(float w, float h, doc::ShapeKind kind, std::op
 // An equation as Office math; a form object as a text box holding its
 // caption or content control (a radio button as a small group).
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
+// The size (points, in whole half points) an equation's math is set at: its
+// base size, none where it states none or one no word run can take.
+std::optional<float> equation_base_size(const model::Equation& equation);
 Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
 
 // The document's properties from its kept metadata.

@@ -3,10 +3,12 @@
 #include "worker/hwp_to_word/equations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "base/utf.h"
 #include "doc/math_ops.h"
+#include "docx/math/omml.h"
 #include "renderer/equation/parser.h"
 #include "renderer/equation/semantic.h"
 
@@ -468,9 +470,22 @@ Result<doc::MList> convert_equation_to_word(std::string_view script) {
     return fail("EQUATION_DEPTH");
 }
 
+std::optional<float> equation_base_size(const model::Equation& equation) {
+    if (equation.font_size == 0) return std::nullopt;
+    // In whole half points, as a word run states its size.
+    const float size = std::round(static_cast<float>(equation.font_size) / 50.0f) / 2.0f;
+    if (!(size >= 1.0f) || size > tressel::docx::kOmmlMaxRunSize) return std::nullopt;
+    return size;
+}
+
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext&, const model::Equation& equation) {
     auto nodes = convert_equation_to_word(equation.script);
     if (!nodes) return std::unexpected(std::move(nodes.error()));
+    // HWP sets an equation at its own base size, whatever the text around
+    // it: every math run takes that size, which a DOCX reader gives the run
+    // holding the equation.
+    if (const std::optional<float> size = equation_base_size(equation))
+        doc::for_each_math_run(*nodes, [&](doc::MRun& r) { r.size = *size; }, 0);
     doc::obj::Equation eq;
     // The object holds its math as a DOCX reader reads it back: neighbouring
     // runs of equal properties joined ("2", "a" is the run "2a"), so the

@@ -380,7 +380,7 @@ uint16_t section_columns(const model::Section& section) {
 }
 
 // The room the document's own layout leaves free at the foot of the column
-// each paragraph of the section begins in (points): the body height less
+// each line of the section's paragraphs stands in (points): the body height less
 // the foot of the column's lowest line. A column goes on where a line's
 // stored position goes back up, at a column break, or at a page break
 // (which also begins a page). For a page's last column the foot counts the
@@ -428,14 +428,13 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         units.emplace_back();
     };
     const auto& ps = section.paragraphs;
-    std::vector<size_t> unit_of(ps.size(), 0);
+    std::vector<std::vector<size_t>> unit_of(ps.size());  // by line
     std::optional<int32_t> last;
     for (size_t i = 0; i < ps.size(); ++i) {
         const auto& segs = ps[i].line_segs;
         const bool page = i > 0 && ps[i].break_type == 3;
         const bool column = i > 0 && columns > 1 && ps[i].break_type == 4;
         if (page || column || (!segs.empty() && last && segs.front().vertical_pos < *last)) next(page);
-        unit_of[i] = units.size() - 1;
         // A paragraph without stored lines takes room the column's lines
         // do not show.
         int64_t reach = 0;
@@ -447,6 +446,7 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         units.back().spaced_foot = std::max(units.back().spaced_foot, reach);
         for (size_t k = 0; k < segs.size(); ++k) {
             if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false);
+            unit_of[i].push_back(units.size() - 1);
             const int64_t foot = int64_t{segs[k].vertical_pos} + segs[k].line_height;
             Column& u = units.back();
             u.spaced_before_last = u.spaced_foot;
@@ -468,8 +468,9 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         feet[k] = std::max(u.spaced_before_last, u.last_foot);
     }
     for (size_t i = 0; i < ps.size(); ++i)
-        if (const Column& u = units[unit_of[i]]; !u.unknown)
-            ctx.page_room[&ps[i]] = static_cast<float>(body - feet[unit_of[i]]) / 100.0f;
+        for (size_t k = 0; k < unit_of[i].size(); ++k)
+            if (const Column& u = units[unit_of[i][k]]; !u.unknown)
+                ctx.page_room[{&ps[i], k}] = static_cast<float>(body - feet[unit_of[i][k]]) / 100.0f;
 }
 
 // Calls `visit` with each control of a paragraph and of the paragraphs of

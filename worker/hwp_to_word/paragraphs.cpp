@@ -305,18 +305,26 @@ bool in_cell_text(const HwpToWordContext& ctx) {
     return ctx.paragraph_lists != 1 && ctx.paragraph_lists == ctx.cell_list;
 }
 
-// The room of the line a table set in the line takes when it is all its
-// paragraph holds, in the section's own text, a cell's or a text box's: the
-// table's outer margins above and below it, and the line's spacing below
-// them. The table becomes a block of its own, so empty exact-height
+// The room of the line a table set in the line takes when it holds that
+// table alone (all its paragraph holds, or one line of a paragraph with
+// text, see table_own_line), in the section's own text, a cell's or a text
+// box's: the table's outer margins above and below it, and the line's
+// spacing below them. The table becomes a block of its own, so empty exact-height
 // paragraphs keep that room.
 std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model::HwpTable& source,
                                         const model::HwpParagraph& host) {
     if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
     if (ctx.paragraph_lists != 1 && !in_cell_text(ctx) && !ctx.in_text_box) return std::nullopt;
-    if (table_line_table(host) != &source) return std::nullopt;
-    const model::LineSeg& line = host.line_segs.front();
+    const std::optional<size_t> own = table_own_line(host, source);
+    if (!own) return std::nullopt;
+    const model::LineSeg& line = host.line_segs[*own];
     const LineTableRoom room = line_table_room(source);
+    // A line taller than the body's text is set on a page of its own, cut
+    // at the body's foot: what follows begins the next page, without room
+    // below it.
+    if (ctx.paragraph_lists == 1 && !ctx.in_text_box &&
+        static_cast<float>(line.line_height) / 100.0f > body_height(ctx.section_props))
+        return TableInFlow{room.top, 0.0f, 0.0f};
     const float below = room.bottom + static_cast<float>(std::max<int32_t>(line.line_spacing, 0)) / 100.0f;
     return TableInFlow{room.top, below, 0.0f};
 }
@@ -1127,6 +1135,12 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                         if (auto r = appender->insert_note_ref(*ref, cp, deco); !r) return r;
                     } else if (first_part && floats(obj)) {
                         floating.emplace_back(std::move(obj), cp);
+                    } else if (const model::Equation* eq = control.equation();
+                               eq && std::holds_alternative<doc::obj::Equation>(obj.v) && equation_base_size(*eq)) {
+                        // The run holding an equation has the equation's size.
+                        doc::CharProps sized = cp;
+                        sized.size = *equation_base_size(*eq);
+                        if (auto r = appender->insert_object(std::move(obj), sized); !r) return r;
                     } else {
                         if (auto r = appender->insert_object(std::move(obj), cp); !r) return r;
                     }

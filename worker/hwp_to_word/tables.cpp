@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "base/utf.h"
 #include "renderer/layout/table_layout.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -552,6 +553,50 @@ const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
     return table;
 }
 
+size_t line_of_control(const model::HwpParagraph& host, const model::HwpTable& table) {
+    std::vector<uint32_t> positions;
+    anchor_controls(host, positions);
+    size_t j = 0;
+    while (j < host.controls.size() && host.controls[j].table() != &table) ++j;
+    if (j == host.controls.size()) return 0;
+    size_t line = 0;
+    for (size_t k = 1; k < host.line_segs.size(); ++k)
+        if (host.line_segs[k].text_start <= positions[j]) line = k;
+    return line;
+}
+
+std::optional<size_t> table_own_line(const model::HwpParagraph& host, const model::HwpTable& table) {
+    if (!table.common.treat_as_char || table.caption || host.line_segs.empty()) return std::nullopt;
+    if (table_line_table(host) == &table) return 0;
+    std::vector<uint32_t> positions;
+    const std::vector<size_t> at = anchor_controls(host, positions);
+    size_t j = 0;
+    while (j < host.controls.size() && host.controls[j].table() != &table) ++j;
+    if (j == host.controls.size()) return std::nullopt;
+    const uint32_t start = positions[j];
+    const auto& segs = host.line_segs;
+    size_t k = 0;
+    while (k < segs.size() && segs[k].text_start != start) ++k;
+    if (k == segs.size()) return std::nullopt;
+    if (k + 1 < segs.size()) {
+        if (segs[k + 1].text_start != start + 8) return std::nullopt;
+    } else {
+        // The paragraph's last line: nothing but controls that take no room
+        // after the table.
+        size_t chars = 0;
+        for (size_t pos = 0; pos < host.text.size();) {
+            drel::base::decode_utf8(host.text, pos);
+            ++chars;
+        }
+        for (size_t c = j + 1; c < host.controls.size(); ++c)
+            if (!takes_no_room(host.controls[c])) return std::nullopt;
+        if (at[j] < chars) return std::nullopt;
+    }
+    const auto margin = [&](size_t i) { return int64_t{std::max<int32_t>(table.outer_margin[i], 0)}; };
+    if (int64_t{segs[k].line_height} != int64_t{table.common.height} + margin(2) + margin(3)) return std::nullopt;
+    return k;
+}
+
 LineTableRoom line_table_room(const model::HwpTable& table) {
     drel::layout::LayoutEngine points;
     points.dpi = 72.0;
@@ -784,6 +829,30 @@ bool floating_rows_keep_heights(const model::HwpTable& t, float body_height) {
     return static_cast<float>(total) / 100.0f <= body_height;
 }
 
+namespace {
+// Whether a table's line, set at a page's top and taller than the body
+// (points), passes the body's foot by whole rows that hold text.
+bool hides_text_rows(const model::HwpTable& t, const model::LineSeg& line, float body) {
+    if (static_cast<float>(line.line_height) / 100.0f <= body) return false;
+    const std::vector<uint32_t> heights = set_row_heights(t);
+    const std::vector<int64_t> text = text_row_heights(t);
+    if (heights.size() != t.rows || text.size() != t.rows) return false;
+    std::vector<uint8_t> holds_text(t.rows, 0);
+    for (const model::HwpCell& c : t.cells)
+        for (const model::HwpParagraph& p : c.paragraphs)
+            if (!p.text.empty() && c.row < t.rows) holds_text[c.row] = 1;
+    const int64_t below = int64_t{std::max<int32_t>(line.vertical_pos, 0)} + line.line_height -
+                          static_cast<int64_t>(std::lround(body * 100.0f));
+    int64_t reach = std::max<int32_t>(t.outer_margin[3], 0);
+    for (size_t r = t.rows; r-- > 0;) {
+        reach += std::max<int64_t>(heights[r], text[r]);
+        if (reach > below) return false;
+        if (holds_text[r]) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& t,
                               const model::HwpParagraph& host) {
     if (!t.common.treat_as_char) return;
@@ -807,13 +876,27 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
         keep_set_row_heights(out, t, body_height(ctx.section_props), true);
         return;
     }
-    const auto room = ctx.page_room.find(&host);
+    // The page is the one the table's line stands on, which may be a later
+    // one than its paragraph's first line's.
+    const size_t line = line_of_control(host, t);
+    const auto room = ctx.page_room.find({&host, line});
     if (room == ctx.page_room.end()) return;
+    // A line taller than the body stands on a page of its own, cut at the
+    // body's foot. Where that hides whole rows of text below the foot, the
+    // word table keeps HWP's row pitch down the page and runs on over the
+    // next, those rows with it; where it cuts into the last row or hides
+    // only empty ones, the rows give up what passes the foot, keeping the
+    // table on its page as HWP shows it.
+    const float body = body_height(ctx.section_props);
+    if (line < host.line_segs.size() && hides_text_rows(t, host.line_segs[line], body)) {
+        keep_set_row_heights(out, t, body, true);
+        return;
+    }
     // Where the page's lines with the spacing below the last one pass the
     // body's foot, the rows give up that much (and a twentieth of a point
     // for the word processor's rounding).
     const float give_up = room->second < 0.0f ? -room->second + 0.05f : 0.0f;
-    keep_set_row_heights(out, t, body_height(ctx.section_props), true, give_up);
+    keep_set_row_heights(out, t, body, true, give_up);
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {

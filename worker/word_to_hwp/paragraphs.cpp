@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "base/utf.h"
+#include "doc/math_ops.h"
 #include "docx/math/linear_math.h"
 #include "renderer/equation/semantic.h"
 #include "renderer/font_metrics_data.h"
@@ -362,8 +363,15 @@ Status Walk::convert_note(const doc::obj::NoteRef& note, const std::string& id) 
 
 Status Walk::convert_equation(const doc::obj::Equation& eq, const std::string& id, double font_size) {
     if (eq.math.linear) return refuse(ctx, id, "equation", "LINEAR_EQUATION_VIEW_MAPPING");
-    const doc::MList parsed = eq.math.nodes.empty() ? tressel::docx::parse_linear_math(eq.linear) : doc::MList{};
-    const doc::MList& nodes = eq.math.nodes.empty() ? parsed : eq.math.nodes;
+    doc::MList nodes = eq.math.nodes.empty() ? tressel::docx::parse_linear_math(eq.linear) : eq.math.nodes;
+    // Math runs of the size of the run holding the equation have no size of
+    // their own: it is the equation's base size.
+    doc::for_each_math_run(
+        nodes,
+        [&](doc::MRun& r) {
+            if (r.size && static_cast<double>(*r.size) == font_size) r.size.reset();
+        },
+        0);
     const auto script = convert_omml_to_equation_script(nodes, 0);
     if (!script) return refuse(ctx, id, "equation", script.error());
     if (script->size() > kEquationScriptLimit) return refuse(ctx, id, "equation", "EQUATION_SIZE_LIMIT");

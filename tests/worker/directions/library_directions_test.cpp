@@ -530,6 +530,42 @@ TEST(LibraryDirections, TabLeadersComeBackOfTheirKind) {
     }
 }
 
+// An equation comes back through our DOCX at its own base size, whatever
+// the size of the text around it (10 pt): every math run carries it, and
+// the run holding the equation is of that size.
+TEST(LibraryDirections, EquationsComeBackAtTheirBaseSize) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    const struct {
+        uint32_t base;  // HWPUNIT
+        uint32_t back;
+    } cases[] = {{1100, 1100}, {1000, 1000}, {1250, 1250}, {2400, 2400}, {1075, 1100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        model::HwpDocument hwp = small_document();
+        model::Equation eq;
+        eq.script = "a over {b+1}";
+        eq.font_size = c.base;
+        eq.common.treat_as_char = true;
+        hwp.sections.push_back(section_of({ParaBuilder()
+                                               .text("x ")
+                                               .control(make_control<model::ControlKind::Equation>(eq))
+                                               .text(" y")
+                                               .build()}));
+        const auto back = through_docx(std::move(hwp));
+        ASSERT_TRUE(back) << back.error();
+        const model::HwpDocument& d = held_document(**back);
+        const model::Equation* got = nullptr;
+        for (const model::Section& s : d.sections)
+            for (const model::HwpParagraph& p : s.paragraphs)
+                for (const model::Control& k : p.controls)
+                    if (!got) got = k.equation();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->font_size, c.back);
+        EXPECT_NE(got->script.find("over"), std::string::npos);
+    }
+}
+
 // A cell's first paragraph, set below its spacing before as the stored
 // lines show, comes back through our DOCX with that spacing.
 TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {

@@ -326,6 +326,50 @@ TEST(EquationConversion, EquationObject) {
     EXPECT_EQ(bad.error(), "INVALID_EQUATION");
 }
 
+// An equation's math is set at its own base size, in whole half points:
+// every math run and the run holding the equation take it, the text around
+// keeping its own. One stating no size, or one no run can take, leaves the
+// sizes unset.
+TEST(EquationConversion, MathTakesTheEquationsBaseSize) {
+    const struct {
+        uint32_t base;
+        std::optional<float> size;
+    } cases[] = {{1100, 11.0f}, {1250, 12.5f}, {1075, 11.0f}, {0, std::nullopt}, {200000, std::nullopt}};
+    for (const auto& c : cases) {
+        Fixture fx;
+        model::Equation eq;
+        eq.script = "a over {2b} + sqrt {x}";
+        eq.font_size = c.base;
+        eq.common.treat_as_char = true;
+        std::vector<model::HwpParagraph> list{
+            ParaBuilder().text("x").control(make_control<model::ControlKind::Equation>(eq)).text("y").build()};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.base << ": " << blocks.error();
+        const doc::Paragraph& p = para_at(*blocks, 0);
+        ASSERT_EQ(p.objects.size(), 1u) << c.base;
+        const auto& e = std::get<doc::obj::Equation>(p.objects[0].v);
+        size_t runs = 0, sized = 0;
+        doc::for_each_math_run(
+            e.math.nodes,
+            [&](const doc::MRun& r) {
+                ++runs;
+                if (r.size == c.size) ++sized;
+            },
+            0);
+        EXPECT_GT(runs, 2u) << c.base;
+        EXPECT_EQ(sized, runs) << c.base;
+        // The runs by their text ("x", the object mark, "y"), in bytes.
+        size_t at = 0;
+        for (const doc::Run& r : p.runs) {
+            const std::string text = p.text.substr(at, r.len);
+            at += r.len;
+            const bool holds = text == "\uFFFC";
+            EXPECT_EQ(r.props->size, holds && c.size ? c.size : std::optional<float>(10.0f)) << c.base << " " << text;
+        }
+        EXPECT_EQ(at, p.text.size()) << c.base;
+    }
+}
+
 // The literal text a parsed tree holds: its texts, and spaces as " ".
 void literal_text(const EqNode& n, std::string& out) {
     switch (n.kind) {

@@ -819,6 +819,92 @@ TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
     }
 }
 
+// A table set in the line of a paragraph with text, on a line of its own:
+// the rows take the room of the page that line stands on, which is the next
+// one where HWP moved the table on whole (the line's stored position goes
+// back to the page's top), and the line keeps the table's outer margins
+// above and below it and its spacing below, between the text before and
+// after. A line taller than the body HWP sets on a page of its own and cuts
+// at the body's foot: where that hides rows of text, the rows keep HWP's
+// pitch (the word table runs on over the next page) and no room follows;
+// where it cuts into the last row or hides only empty ones, the rows give
+// up what passes the foot.
+TEST(Tables, ATableOnItsOwnLineAmongTextTakesTheRoomOfItsLinesPage) {
+    const int32_t body = kA4Body;
+    struct Case {
+        const char* name;
+        int32_t text_top;       // the first line, of text
+        int32_t table_top;      // the table's line
+        uint16_t rows;          // of 3000 each
+        int32_t after_height;   // the line of text after the table
+        Rows kept;
+        bool empty_last_row = false;
+    };
+    const std::vector<Case> cases = {
+        {"a page with room", 0, 1500, 2, 1000, Rows::Whole},
+        {"moved on to a page with room, the page before full", body - 1499, 0, 2, 1000, Rows::Whole},
+        {"moved on to a page it fills", body - 1499, 0, 2, body - 6566 - 499, Rows::Shorter},
+        {"taller than the body, hiding rows of text", 0, 0, 30, 1000, Rows::Whole},
+        {"taller than the body, cut within its last row", 0, 0, 25, 1000, Rows::Shorter},
+        {"taller than the body, hiding an empty row", 0, 0, 26, 1000, Rows::Shorter, true},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = grid_table(c.rows, 1);
+        t.common.height = 3000u * c.rows;
+        t.outer_margin = {283, 283, 283, 283};
+        for (model::HwpCell& cell : t.cells) {
+            cell.height = 3000;
+            cell.paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+        }
+        if (c.empty_last_row) t.cells.back().paragraphs[0] = model::HwpParagraph{};
+        model::HwpParagraph host =
+            ParaBuilder().text("ab").control(make_control<model::ControlKind::Table>(t)).text("cd").build();
+        const int32_t table_line = static_cast<int32_t>(t.common.height) + 566;
+        const auto text_line = [](uint32_t start, int32_t top, int32_t height) {
+            return model::LineSeg{.text_start = start, .vertical_pos = top, .line_height = height, .text_height = 1000,
+                                  .line_spacing = 500};
+        };
+        host.line_segs = {text_line(0, c.text_top, 1000),
+                          model::LineSeg{.text_start = 2, .vertical_pos = c.table_top, .line_height = table_line,
+                                         .line_spacing = 500},
+                          text_line(10, c.table_top + table_line + 500, c.after_height)};
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({host}));
+        hwp.sections.back().section_def.page_def = a4_page();
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << c.name << ": " << word.error();
+        std::vector<const doc::Block*> blocks;
+        for (const doc::BlockRef& b : word->body) blocks.push_back(b.get());
+        size_t at = 0;
+        while (at < blocks.size() && !std::holds_alternative<doc::Table>(blocks[at]->v)) ++at;
+        ASSERT_LT(at, blocks.size()) << c.name;
+        std::vector<float> heights;
+        for (const doc::Row& row : std::get<doc::Table>(blocks[at]->v).rows)
+            heights.push_back(row.props.height.value_or(0.0f));
+        expect_rows(heights, c.kept, 30.0f, c.name);
+        const auto exact = [](const doc::Block* b) {
+            const auto* p = std::get_if<doc::Paragraph>(&b->v);
+            return p && p->props.line_spacing && p->props.line_spacing->rule == doc::LineSpacing::Rule::Exactly &&
+                           p->text.empty()
+                       ? p->props.line_spacing->value
+                       : -1.0f;
+        };
+        // The text before, the room above, the table, the room below (none
+        // after a line cut at the body's foot), the text after.
+        const bool cut = c.rows > 24;
+        const size_t next = cut ? at + 1 : at + 2;
+        if (at < 2 || next >= blocks.size()) {
+            ADD_FAILURE() << c.name << ": " << blocks.size() << " blocks, the table at " << at;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(exact(blocks[at - 1]), 2.83f) << c.name;
+        EXPECT_FLOAT_EQ(exact(blocks[at + 1]), cut ? -1.0f : 7.83f) << c.name;
+        const auto* after = std::get_if<doc::Paragraph>(&blocks[next]->v);
+        EXPECT_TRUE(after && after->text == "cd") << c.name;
+    }
+}
+
 // A table set in the line of a header's or footer's paragraph keeps its
 // rows' set heights whole, as one on a body page with room does: no page
 // asks them to give up room, and rows left to grow with their text would

@@ -176,5 +176,44 @@ TEST(EquationControl, InlineAndDisplay) {
     EXPECT_NE(parsed->controls[0].equation()->script.find("over"), std::string::npos);
 }
 
+// Math runs of the size of the run holding the equation (as a DOCX reader
+// gives it the one size all its runs share) have no size of their own: the
+// equation takes it as its base size. A run of another size is refused.
+TEST(EquationControl, MathRunsOfTheHoldingRunsSizeGiveTheBaseSize) {
+    const struct {
+        const char* name;
+        std::optional<float> first, second;  // the math runs' sizes
+        std::string result;                  // the base size, or the refusal
+    } cases[] = {
+        {"no sizes", std::nullopt, std::nullopt, "1200"},
+        {"both of the run's size", 12.0f, 12.0f, "1200"},
+        {"one of the run's size", 12.0f, std::nullopt, "1200"},
+        {"one of another size", 12.0f, 10.0f, gap("EQUATION_RUN_FORMAT_MAPPING")},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        doc::MRun a, b;
+        a.text = "1";
+        b.text = "2";
+        a.size = k.first;
+        b.size = k.second;
+        doc::obj::Equation eq;
+        eq.math.nodes = {doc::MNode{m::Frac{doc::FracType::Bar, {doc::MNode{a}}, {doc::MNode{b}}}}};
+        doc::Paragraph para = object_paragraph({{eq}});
+        doc::CharProps twelve;
+        twelve.size = 12.0f;
+        para.runs[0].props = twelve;
+        const auto got = convert_paragraph_content_to_hwp(c.ctx(), para, "s0/b0", 0);
+        const std::string result =
+            got ? (got->controls.size() == 1 && got->controls[0].equation()
+                       ? std::to_string(got->controls[0].equation()->font_size)
+                       : "no equation")
+                : got.error();
+        EXPECT_EQ(result, k.result) << k.name;
+        if (got && got->controls.size() == 1 && got->controls[0].equation())
+            EXPECT_EQ(got->controls[0].equation()->script, "{{" + g("1") + "} over {" + g("2") + "}}") << k.name;
+    }
+}
+
 }  // namespace
 }  // namespace mirn::word_to_hwp
