@@ -498,6 +498,23 @@ void compose_shape_text(model::ShapeObject& shape, double width, const text::Res
     compose_shape(shape, width, Spans{width, width}, styles, dpi, 0);
 }
 
+void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_lines, double rest_width,
+                              const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id) {
+    double margins = 0.0;
+    if (p.para_shape_id < styles.para_styles.size())
+        margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
+    const double first = std::max(first_width - margins, 1.0), rest = std::max(rest_width - margins, 1.0);
+    // The composer widens lines past the narrow ones: the narrower of the
+    // two columns gives the lines their width, the other widens its own.
+    if (first_lines == SIZE_MAX || first <= rest)
+        text::reflow_paragraph_beside(p, first, first_lines, rest, styles, dpi, 0, outline_numbering_id);
+    else
+        text::reflow_paragraph_beside(p, rest, SIZE_MAX, first, styles, dpi, first_lines, outline_numbering_id);
+    fit_lines_to_inline_tables(p);
+    if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
+    fit_lines_to_inline_equations(p);
+}
+
 void fit_lines_to_inline_tables(HwpParagraph& p) {
     if (p.line_segs.empty()) return;
     const auto positions = text::control_code_unit_positions(p);
