@@ -8,6 +8,7 @@
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "model/document.h"
 #include "renderer/pagination/pagination.h"
@@ -99,13 +100,18 @@ TEST(ColumnWidths, ComposedLinesTakeTheWidthOfTheirColumn) {
         EXPECT_GT(seen.wide, 20u) << c.name;
         EXPECT_GT(seen.split, 1u) << c.name << ": paragraphs go on into the next column";
 
-        // Saved as HWPX and read back, the lines keep their widths and pages.
-        auto saved = save_hwpx(*core);
-        ASSERT_TRUE(saved) << c.name;
-        auto back = load_document(std::span<const uint8_t>(saved->bytes));
-        ASSERT_TRUE(back) << c.name;
-        EXPECT_EQ(back->pagination.at(0).pages.size(), core->pagination[0].pages.size()) << c.name;
-        expect_lines_in_their_columns(*back, c.name);
+        // Saved as HWPX or HWP 5 and read back, the lines keep their widths
+        // and pages.
+        auto hwpx = save_hwpx(*core);
+        auto hwp5 = export_hwp(*core);
+        ASSERT_TRUE(hwpx && hwp5) << c.name;
+        for (const std::span<const uint8_t> bytes :
+             {std::span<const uint8_t>(hwpx->bytes), std::span<const uint8_t>(hwp5->bytes)}) {
+            auto back = load_document(bytes);
+            ASSERT_TRUE(back) << c.name;
+            EXPECT_EQ(back->pagination.at(0).pages.size(), core->pagination[0].pages.size()) << c.name;
+            expect_lines_in_their_columns(*back, c.name);
+        }
     }
 }
 
