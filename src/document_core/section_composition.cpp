@@ -1075,6 +1075,23 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
     }
 }
 
+namespace {
+
+// Whether a column definition of the paragraphs sets columns of other
+// widths than one another.
+bool unequal_columns(const std::vector<HwpParagraph>& paras) {
+    for (const HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2 && !cd->same_width) {
+                const size_t n = std::min<size_t>(cd->column_count, cd->widths.size());
+                for (size_t k = 1; k < n; ++k)
+                    if (cd->widths[k] != cd->widths[0]) return true;
+            }
+    return false;
+}
+
+}  // namespace
+
 void compose_built_document(model::HwpDocument& document) {
     text::load_embedded_fonts(document);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
@@ -1135,6 +1152,15 @@ void compose_built_document(model::HwpDocument& document) {
     if (again) {
         laid = load_model(document, SourceFormat::Hwpx);
         if (!laid || laid->pagination.size() != document.sections.size()) return;
+    }
+    // Loading composed the lines of columns of unequal widths again in the
+    // columns the pages put them in: those are the lines the pages hold.
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        if (stacked[s] || s >= laid->document.sections.size()) continue;
+        std::vector<HwpParagraph>& mine = document.sections[s].paragraphs;
+        const std::vector<HwpParagraph>& theirs = laid->document.sections[s].paragraphs;
+        if (mine.size() != theirs.size() || !unequal_columns(mine)) continue;
+        for (size_t i = 0; i < mine.size(); ++i) mine[i].line_segs = theirs[i].line_segs;
     }
     const std::vector<DrawnTops> drawn = drawn_line_tops(*laid);
     for (size_t s = 0; s < document.sections.size(); ++s)

@@ -10,6 +10,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
+#include "document_core/section_composition.h"
 #include "model/document.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -113,6 +114,19 @@ TEST(ColumnWidths, ComposedLinesTakeTheWidthOfTheirColumn) {
             expect_lines_in_their_columns(*back, c.name);
         }
     }
+}
+
+// A document built without lines (a conversion's result) is written with
+// the lines drel sets: each column's as wide as that column.
+TEST(ColumnWidths, ABuiltDocumentIsWrittenWithTheLinesOfItsColumns) {
+    model::HwpDocument doc = columns_document({9000, 19000, 12000}, 60);
+    compose_built_document(doc);
+    auto saved = save_hwpx_keeping_review(doc);
+    ASSERT_TRUE(saved);
+    auto back = load_document(std::span<const uint8_t>(saved->bytes));
+    ASSERT_TRUE(back);
+    for (const auto& p : back->document.sections[0].paragraphs) EXPECT_FALSE(p.line_segs_reflowed);
+    EXPECT_GT(expect_lines_in_their_columns(*back, "built").wide, 20u);
 }
 
 }  // namespace
