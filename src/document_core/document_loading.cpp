@@ -10,6 +10,7 @@
 #include "document_core/load_passes.h"
 #include "document_core/pagination_driver.h"
 #include "document_core/review.h"
+#include "document_core/column_widths.h"
 #include "document_core/section_composition.h"
 #include "document_core/square_wrap.h"
 #include "parser/format_stubs.h"
@@ -102,6 +103,10 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 
 namespace {
 
+// Rounds of composing lines again in the columns of unequal widths the
+// pages put them in.
+constexpr int kColumnWidthRounds = 6;
+
 std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
                                                            std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
@@ -180,6 +185,26 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     }
     if (again)
         if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+
+    // Columns of unequal widths: the lines composed in the narrowest one are
+    // composed again in the width of the column the pages put them in. The
+    // wider lines take fewer, and the pages move paragraphs on to other
+    // columns: a few rounds, until the columns hold what they were composed
+    // for.
+    std::vector<std::map<size_t, ColumnWidths>> widths(doc.sections.size());
+    for (int round = 0; round < kColumnWidthRounds; ++round) {
+        bool moved = false;
+        for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
+            if (!set_lines_in_column_widths(doc.sections[s], core.pagination[s], core.styles, core.dpi, widths[s]))
+                continue;
+            core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
+            core.dirty_sections[s] = true;
+            if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+            moved = true;
+        }
+        if (!moved) break;
+        if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+    }
 
     if (auto r = store_review_baseline(doc); !r)
         return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{std::move(r.error())}});

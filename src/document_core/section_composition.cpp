@@ -498,6 +498,23 @@ void compose_shape_text(model::ShapeObject& shape, double width, const text::Res
     compose_shape(shape, width, Spans{width, width}, styles, dpi, 0);
 }
 
+void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_lines, double rest_width,
+                              const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id) {
+    double margins = 0.0;
+    if (p.para_shape_id < styles.para_styles.size())
+        margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
+    const double first = std::max(first_width - margins, 1.0), rest = std::max(rest_width - margins, 1.0);
+    // The composer widens lines past the narrow ones: the narrower of the
+    // two columns gives the lines their width, the other widens its own.
+    if (first_lines == SIZE_MAX || first <= rest)
+        text::reflow_paragraph_beside(p, first, first_lines, rest, styles, dpi, 0, outline_numbering_id);
+    else
+        text::reflow_paragraph_beside(p, rest, SIZE_MAX, first, styles, dpi, first_lines, outline_numbering_id);
+    fit_lines_to_inline_tables(p);
+    if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
+    fit_lines_to_inline_equations(p);
+}
+
 void fit_lines_to_inline_tables(HwpParagraph& p) {
     if (p.line_segs.empty()) return;
     const auto positions = text::control_code_unit_positions(p);
@@ -1068,6 +1085,23 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
     }
 }
 
+namespace {
+
+// Whether a column definition of the paragraphs sets columns of other
+// widths than one another.
+bool unequal_columns(const std::vector<HwpParagraph>& paras) {
+    for (const HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2 && !cd->same_width) {
+                const size_t n = std::min<size_t>(cd->column_count, cd->widths.size());
+                for (size_t k = 1; k < n; ++k)
+                    if (cd->widths[k] != cd->widths[0]) return true;
+            }
+    return false;
+}
+
+}  // namespace
+
 void compose_built_document(model::HwpDocument& document) {
     text::load_embedded_fonts(document);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
@@ -1128,6 +1162,15 @@ void compose_built_document(model::HwpDocument& document) {
     if (again) {
         laid = load_model(document, SourceFormat::Hwpx);
         if (!laid || laid->pagination.size() != document.sections.size()) return;
+    }
+    // Loading composed the lines of columns of unequal widths again in the
+    // columns the pages put them in: those are the lines the pages hold.
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        if (stacked[s] || s >= laid->document.sections.size()) continue;
+        std::vector<HwpParagraph>& mine = document.sections[s].paragraphs;
+        const std::vector<HwpParagraph>& theirs = laid->document.sections[s].paragraphs;
+        if (mine.size() != theirs.size() || !unequal_columns(mine)) continue;
+        for (size_t i = 0; i < mine.size(); ++i) mine[i].line_segs = theirs[i].line_segs;
     }
     const std::vector<DrawnTops> drawn = drawn_line_tops(*laid);
     for (size_t s = 0; s < document.sections.size(); ++s)

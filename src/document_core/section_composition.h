@@ -35,6 +35,14 @@ void compose_paragraph_list(std::vector<model::HwpParagraph>& paragraphs, double
 // The text box, caption and group members of a drawing object.
 void compose_shape_text(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi);
 
+// Composes the lines of a paragraph again in the columns the pages set it
+// in: lines [0, first_lines) `first_width` px wide (the column it starts
+// in), the ones after them `rest_width` px (the column it goes on in). The
+// first line keeps its place.
+void compose_lines_in_columns(model::HwpParagraph& paragraph, double first_width, size_t first_lines,
+                              double rest_width, const text::ResolvedStyleSet& styles, double dpi,
+                              uint16_t outline_numbering_id);
+
 // Raises the line that holds a treat-as-char table to the table's height.
 void fit_lines_to_inline_tables(model::HwpParagraph& paragraph);
 

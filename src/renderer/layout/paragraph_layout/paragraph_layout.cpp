@@ -1434,8 +1434,17 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     } else {
         // Spaces after the line's last word are not stretched: they hang
         // past the line's end, underlined or struck out or not.
+        // Spaces before a picture, drawing or equation that ends the line
+        // stand inside it (tables in the line are set by their own rules).
         size_t total_spaces = 0, trailing = 0;
         bool counting_trailing = true;
+        if (!cl.runs.empty()) {
+            const uint64_t text_end = units_.gap_before(ln.run_first.back() + base::char_count(cl.runs.back().text));
+            for (const Entry* e : ln.entries)
+                if (e->width > 0 && e->position >= text_end && e->position >= ln.u16_start &&
+                    e->position < ln.u16_end && !(e->control && e->control->table()))
+                    counting_trailing = false;
+        }
         ln.trailing_spaces.assign(cl.runs.size(), 0);
         for (size_t i = cl.runs.size(); i-- > 0;) {
             std::u32string chars;

@@ -1,0 +1,123 @@
+#include "document_core/column_widths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "document_core/section_composition.h"
+#include "document_core/square_wrap.h"
+#include "model/document.h"
+#include "renderer/height_measurer.h"
+#include "renderer/pagination/pagination.h"
+
+namespace drel::core {
+namespace {
+
+bool same_width(double a, double b) { return std::abs(a - b) < 0.5; }
+
+// A column of the pages on the section's stack of composed lines: where its
+// first line stood when the pages were cut, and its width.
+struct StackColumn {
+    int64_t start = 0;
+    double width = 0.0, narrowest = 0.0;
+    size_t para = 0;
+    // The column starts with a paragraph that breaks to it: it starts where
+    // that paragraph does, wherever the lines before it end.
+    bool anchored = false;
+};
+
+}  // namespace
+
+bool set_lines_in_column_widths(model::Section& section, const text::PaginationResult& pages,
+                                const text::ResolvedStyleSet& styles, double dpi,
+                                std::map<size_t, ColumnWidths>& composed) {
+    std::vector<model::HwpParagraph>& paras = section.paragraphs;
+    if (!lines_composed_here(paras)) return false;
+    for (const model::HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls)
+            if (square_set_object(c) || page_set_object(c) || down_set_object(c)) return false;
+
+    std::vector<StackColumn> columns;
+    bool unequal = false;
+    for (const text::PageContent& page : pages.pages)
+        for (const text::ColumnContent& column : page.columns) {
+            const text::PageAreas& areas = column.zone_areas ? *column.zone_areas : page.areas;
+            if (column.column_index >= areas.columns.size()) continue;
+            for (const text::PageItem& item : column.items) {
+                const auto* whole = item.get_if<text::PageItem::FullParagraph>();
+                const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+                if (!whole && !part) continue;
+                const size_t i = item.para_index(), line = part ? part->start_line : 0;
+                if (i >= paras.size() || line >= paras[i].line_segs.size()) continue;
+                StackColumn c{paras[i].line_segs[line].vertical_pos, areas.columns[column.column_index].width,
+                              areas.columns[column.column_index].width, i,
+                              line == 0 && paras[i].break_type >= 2};
+                for (const text::Rect& r : areas.columns) c.narrowest = std::min(c.narrowest, r.width);
+                unequal = unequal || !same_width(c.width, c.narrowest);
+                if (columns.empty() || c.start > columns.back().start || c.anchored) columns.push_back(c);
+                break;
+            }
+        }
+    if ((!unequal && composed.empty()) || columns.empty()) return false;
+
+    bool changed = false;
+    const uint16_t outline = section.section_def.outline_numbering_id;
+    size_t next = 0;           // the first column that starts below the lines seen so far
+    int64_t anchor_shift = 0;  // how far the last column a break starts moved
+    // The column a line at `y` stands in, from those up to `next`.
+    const auto column_at = [&](int64_t y) -> size_t {
+        size_t at = 0;
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const StackColumn& c = columns[j];
+            const int64_t start = c.anchored && c.para < paras.size() && !paras[c.para].line_segs.empty()
+                                      ? paras[c.para].line_segs.front().vertical_pos
+                                      : c.start + anchor_shift;
+            if (j > 0 && start > y) break;
+            at = j;
+        }
+        return at;
+    };
+    for (size_t i = 0; i < paras.size(); ++i) {
+        model::HwpParagraph& p = paras[i];
+        while (next < columns.size() && columns[next].para <= i) {
+            if (columns[next].anchored && !p.line_segs.empty() && columns[next].para == i)
+                anchor_shift = p.line_segs.front().vertical_pos - columns[next].start;
+            ++next;
+        }
+        if (!p.line_segs_reflowed || p.line_segs.empty() || text::line_is_block_objects(p)) continue;
+        // The widths the paragraph's lines take where they stand now; set
+        // again, they stand elsewhere: twice, so that the split holds.
+        const auto wanted = [&]() {
+            const size_t first = column_at(p.line_segs.front().vertical_pos);
+            ColumnWidths w{columns[first].width, SIZE_MAX, columns[first].width};
+            for (size_t l = 1; l < p.line_segs.size(); ++l)
+                if (const size_t c = column_at(p.line_segs[l].vertical_pos); c != first) {
+                    w.first_lines = l;
+                    w.rest = columns[c].width;
+                    break;
+                }
+            return std::pair{w, columns[first].narrowest};
+        };
+        const int64_t end = lines_end_of(p);
+        bool set = false;
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto [now, narrowest] = wanted();
+            const auto was = composed.find(i);
+            const ColumnWidths had = was != composed.end() ? was->second : ColumnWidths{narrowest, SIZE_MAX, narrowest};
+            if (same_width(had.first, now.first) && same_width(had.rest, now.rest) &&
+                (had.first_lines == now.first_lines || same_width(now.first, now.rest)))
+                break;
+            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline);
+            composed[i] = now;
+            set = true;
+        }
+        if (!set) continue;
+        move_lines_after(paras, i, lines_end_of(p) - end, true);
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace drel::core
+
