@@ -737,7 +737,16 @@ const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef&
         const model::Control* c = control_at(cell->para_index, cell->control_index);
         const model::HwpTable* t = c ? c->table() : nullptr;
         if (!t || cell->cell_index >= t->cells.size()) return kNone;
-        return note_at(t->cells[cell->cell_index].paragraphs, cell->cell_para_index, cell->cell_control_index);
+        const std::vector<model::HwpParagraph>* list = &t->cells[cell->cell_index].paragraphs;
+        size_t para = cell->cell_para_index;
+        for (const CellPathStep& step : cell->nested) {
+            if (para >= list->size() || step.control_index >= (*list)[para].controls.size()) return kNone;
+            const model::HwpTable* inner = (*list)[para].controls[step.control_index].table();
+            if (!inner || step.cell_index >= inner->cells.size()) return kNone;
+            list = &inner->cells[step.cell_index].paragraphs;
+            para = step.para_index;
+        }
+        return note_at(*list, para, cell->cell_control_index);
     }
     if (const auto* shape = std::get_if<FootnoteRef::ShapeText>(&ref.value)) {
         const model::Control* c = control_at(shape->para_index, shape->control_index);

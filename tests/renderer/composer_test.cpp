@@ -438,6 +438,32 @@ TEST(Composer, FootnotePaths) {
     body[0].controls.push_back(model::Control::make<ControlKind::Table>(t));
     EXPECT_EQ(resolve_footnote_path(FootnoteRef::TableCell{0, 0, 1, 0, 0, 1}, body).size(), 3u);
     EXPECT_TRUE(resolve_footnote_path(FootnoteRef::TableCell{0, 0, 2, 0, 0, 1}, body).empty());
+
+    // A note in a table nested in cell 0 of a table held by paragraph 1: the
+    // inner table is control 1 of the cell's paragraph, the note control 0 of
+    // paragraph 1 of its cell 1.
+    model::HwpTable inner;
+    inner.cells.resize(2);
+    inner.cells[1].paragraphs.resize(2);
+    inner.cells[1].paragraphs[1].controls.push_back(model::Control::make<ControlKind::Footnote>(note));
+    model::HwpTable outer;
+    outer.cells.resize(1);
+    outer.cells[0].paragraphs.resize(1);
+    outer.cells[0].paragraphs[0].controls.push_back(page_number(0));
+    outer.cells[0].paragraphs[0].controls.push_back(model::Control::make<ControlKind::Table>(inner));
+    body[1].controls.push_back(model::Control::make<ControlKind::Table>(outer));
+    struct Case {
+        std::vector<CellPathStep> nested;
+        size_t note_control;
+        size_t paragraphs;
+    };
+    for (const Case& c : {Case{{{1, 1, 1}}, 0, 3u}, Case{{{0, 1, 1}}, 0, 0u} /* not a table */,
+                          Case{{{1, 2, 1}}, 0, 0u} /* no such cell */, Case{{{1, 1, 2}}, 0, 0u} /* no such paragraph */,
+                          Case{{{1, 1, 1}}, 1, 0u} /* no such control */, Case{{}, 1, 0u} /* the table, not a note */}) {
+        FootnoteRef::TableCell ref{1, 2, 0, 0, c.note_control, 1};
+        ref.nested = c.nested;
+        EXPECT_EQ(resolve_footnote_path(ref, body).size(), c.paragraphs) << c.nested.size() << " " << c.note_control;
+    }
 }
 
 }  // namespace

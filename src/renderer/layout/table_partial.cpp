@@ -472,6 +472,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         return !cut || (top + h > window_start + 0.5 && (!has_window_end || top + h <= window_end + 0.5));
     };
 
+    // The paragraphs whose lines this piece draws all of: only their note
+    // marks may be added below where the line layout set none.
+    std::vector<bool> drawn_whole(n, !cut);
     for (size_t i = 0; i < n; ++i) {
         const auto& p = paragraphs[i];
         const auto& cp = composed[i];
@@ -545,6 +548,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, lines_y, from, to, call);
                 if (runs_have_visible_text(cp)) placed = true;
                 last_line_here = to == cp.lines.size();
+                if (from == 0 && last_line_here) drawn_whole[i] = true;
             }
         }
         const size_t lines_to = cell_node.children.size();
@@ -715,7 +719,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         }
         if (cut) content_pos += full_height();
     }
-    for (const auto& p : paragraphs) add_note_reference_marks(tree, cell_node.children, p);
+    for (size_t i = 0; i < n; ++i)
+        if (drawn_whole[i]) add_note_reference_marks(tree, cell_node.children, paragraphs[i]);
 }
 
 }  // namespace drel::shape

@@ -104,6 +104,61 @@ bool line_holds_text(const HwpParagraph& p, size_t line) {
     return false;
 }
 
+// A footnote in the cells of a table, at any depth of the tables nested in
+// them, in the order of the text.
+struct CellNote {
+    size_t cell = 0;          // the cell of the outer table
+    size_t para = 0;          // the paragraph of that cell holding the note or its nested table
+    size_t para_control = 0;  // the note, or the nested table, in that paragraph
+    FootnoteRef ref;
+    const model::Note* note = nullptr;
+};
+
+void collect_nested_notes(const HwpTable& t, CellNote base, std::vector<CellNote>& out) {
+    auto& inner = std::get<FootnoteRef::TableCell>(base.ref.value);
+    for (size_t ci = 0; ci < t.cells.size(); ++ci) {
+        const auto& cps = t.cells[ci].paragraphs;
+        for (size_t cp = 0; cp < cps.size(); ++cp) {
+            inner.nested.back().cell_index = ci;
+            inner.nested.back().para_index = cp;
+            for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc) {
+                const model::Control& c = cps[cp].controls[cc];
+                if (const model::Note* n = ir::footnote(c)) {
+                    CellNote note = base;
+                    auto& ref = std::get<FootnoteRef::TableCell>(note.ref.value);
+                    ref.cell_control_index = cc;
+                    ref.number = n->number;
+                    note.note = n;
+                    out.push_back(std::move(note));
+                } else if (const HwpTable* nt = ir::table(c)) {
+                    CellNote deeper = base;
+                    std::get<FootnoteRef::TableCell>(deeper.ref.value).nested.push_back(CellPathStep{cc, 0, 0});
+                    collect_nested_notes(*nt, std::move(deeper), out);
+                }
+            }
+        }
+    }
+}
+
+std::vector<CellNote> cell_notes(size_t i, size_t k, const HwpTable& t) {
+    std::vector<CellNote> out;
+    for (size_t ci = 0; ci < t.cells.size(); ++ci) {
+        const auto& cps = t.cells[ci].paragraphs;
+        for (size_t cp = 0; cp < cps.size(); ++cp)
+            for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc) {
+                const model::Control& c = cps[cp].controls[cc];
+                if (const model::Note* n = ir::footnote(c)) {
+                    out.push_back(CellNote{ci, cp, cc, FootnoteRef::TableCell{i, k, ci, cp, cc, n->number}, n});
+                } else if (const HwpTable* nt = ir::table(c)) {
+                    FootnoteRef::TableCell ref{i, k, ci, cp, 0, 0};
+                    ref.nested.push_back(CellPathStep{cc, 0, 0});
+                    collect_nested_notes(*nt, CellNote{ci, cp, cc, std::move(ref), nullptr}, out);
+                }
+            }
+    }
+    return out;
+}
+
 bool is_page_or_paper(model::VertRelTo r) { return r == model::VertRelTo::Page || r == model::VertRelTo::Paper; }
 
 // Whether every table of the paragraph is anchored at the top of the
@@ -987,13 +1042,7 @@ std::vector<Paginator::LineNote> Paginator::line_notes(size_t i) const {
                             add(FootnoteRef::ShapeText{i, k, tp, tc, tn->number}, *tn);
                 }
         } else if (const HwpTable* t = ir::table(c); t && in_text_line(p, *t)) {
-            for (size_t ci = 0; ci < t->cells.size(); ++ci) {
-                const auto& cps = t->cells[ci].paragraphs;
-                for (size_t cp = 0; cp < cps.size(); ++cp)
-                    for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
-                        if (const model::Note* tn = ir::footnote(cps[cp].controls[cc]))
-                            add(FootnoteRef::TableCell{i, k, ci, cp, cc, tn->number}, *tn);
-            }
+            for (CellNote& cn : cell_notes(i, k, *t)) add(std::move(cn.ref), *cn.note);
         }
     }
     std::stable_sort(notes.begin(), notes.end(), [](const LineNote& a, const LineNote& b) { return a.line < b.line; });
@@ -2231,15 +2280,8 @@ void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
 // --- tables --------------------------------------------------------------------
 
 void Paginator::table_cell_footnotes(size_t i, size_t k, const HwpTable& t) {
-    for (size_t ci = 0; ci < t.cells.size(); ++ci) {
-        const auto& cps = t.cells[ci].paragraphs;
-        for (size_t cp = 0; cp < cps.size(); ++cp)
-            for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
-                if (const model::Note* n = ir::footnote(cps[cp].controls[cc])) {
-                    FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, n->number};
-                    if (!note_placed(i, ref)) push_placed_note(i, std::move(ref), *n);
-                }
-    }
+    for (CellNote& cn : cell_notes(i, k, t))
+        if (!note_placed(i, cn.ref)) push_placed_note(i, std::move(cn.ref), *cn.note);
 }
 
 // Table control k of paragraph i. Returns true when the table took part in
@@ -2302,13 +2344,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     // Footnotes inside the table and the room they leave.
     double fn = 0.0;
     size_t fn_count = 0;
-    for (const model::HwpCell& c : t.cells)
-        for (const HwpParagraph& cp : c.paragraphs)
-            for (const model::Control& cc : cp.controls)
-                if (const model::Note* n = ir::footnote(cc)) {
-                    fn += footnote_height_of(*n);
-                    ++fn_count;
-                }
+    for (const CellNote& cn : cell_notes(i, k, t)) {
+        fn += footnote_height_of(*cn.note);
+        ++fn_count;
+    }
     if (fn_count > 0 && first_footnote_pending_) fn += fn_separator_;
     if (fn_count > 0) fn += fn_between_ * double(first_footnote_pending_ ? fn_count - 1 : fn_count);
     // Notes referenced in the paragraph's text stand with lines set with the
@@ -2818,15 +2857,10 @@ void Paginator::push_text_notes(size_t i) {
 double Paginator::table_cell_notes_height(size_t i, size_t k, const HwpTable& t) const {
     double h = 0.0;
     bool first = first_footnote_pending_;
-    for (size_t ci = 0; ci < t.cells.size(); ++ci) {
-        const auto& cps = t.cells[ci].paragraphs;
-        for (size_t cp = 0; cp < cps.size(); ++cp)
-            for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
-                if (const model::Note* n = ir::footnote(cps[cp].controls[cc])) {
-                    if (note_placed(i, FootnoteRef::TableCell{i, k, ci, cp, cc, n->number})) continue;
-                    h += (first ? fn_separator_ : fn_between_) + footnote_height_of(*n);
-                    first = false;
-                }
+    for (const CellNote& cn : cell_notes(i, k, t)) {
+        if (note_placed(i, cn.ref)) continue;
+        h += (first ? fn_separator_ : fn_between_) + footnote_height_of(*cn.note);
+        first = false;
     }
     return h;
 }
@@ -2986,44 +3020,69 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
 
     // With `row_notes`, the notes of a row's cells go on the page of the
-    // first piece that shows the row, and each piece keeps their room:
-    // `avail_t` is then the column's room without them. Rows below
-    // `notes_row` have their notes placed.
-    size_t notes_row = 0;
-    std::vector<std::vector<double>> row_note_heights(row_notes ? n : 0);
+    // piece that shows them: a row set whole takes all of its notes, a row
+    // cut between its lines those whose line (or nested table) the piece
+    // shows. Each piece keeps their room: `avail_t` is then the column's room
+    // without them.
+    struct RowNote {
+        size_t row = 0;
+        const MeasuredCell* cell = nullptr;  // set when the note goes with a line of a single-row cell
+        size_t line = 0;                     // that line, among the cell's measured lines
+        double line_top = 0.0;               // its top in the cell's content
+        double height = 0.0;
+        FootnoteRef ref;
+        const model::Note* note = nullptr;
+        bool placed = false;
+    };
+    std::vector<RowNote> notes;
     if (row_notes)
-        for (const model::HwpCell& c : t.cells)
-            if (c.row < n)
-                for (const HwpParagraph& cp : c.paragraphs)
-                    for (const model::Control& cc : cp.controls)
-                        if (const model::Note* note = ir::footnote(cc))
-                            row_note_heights[c.row].push_back(footnote_height_of(*note));
-    // The notes of rows [notes_row, to], with the separator or the spacing
-    // before each.
-    auto notes_of_rows = [&](size_t to) {
+        for (CellNote& cn : cell_notes(i, k, t)) {
+            const model::HwpCell& c = t.cells[cn.cell];
+            if (c.row >= n) continue;
+            RowNote rn{c.row, nullptr, 0, 0.0, footnote_height_of(*cn.note), std::move(cn.ref), cn.note};
+            if (c.row_span == 1)
+                for (const MeasuredCell& mc : mt.cells)
+                    if (mc.row == c.row && mc.col == c.col && mc.para_line_counts.size() == c.paragraphs.size()) {
+                        size_t before = 0;
+                        for (size_t q = 0; q < cn.para; ++q) before += mc.para_line_counts[q];
+                        const size_t count = mc.para_line_counts[cn.para];
+                        const size_t in_para = control_line_index(c.paragraphs[cn.para], cn.para_control).value_or(0);
+                        if (count > 0 && before + count <= mc.line_heights.size()) {
+                            rn.cell = &mc;
+                            rn.line = before + std::min(in_para, count - 1);
+                            for (size_t q = 0; q < rn.line; ++q) rn.line_top += mc.line_heights[q];
+                        }
+                        break;
+                    }
+            notes.push_back(std::move(rn));
+        }
+    // Whether a piece that shows the rows before `row` whole and `row` up to
+    // `upto` px of its content shows the note.
+    auto shows = [&](const RowNote& rn, size_t row, double upto) {
+        if (rn.row != row) return rn.row < row;
+        return !std::isfinite(upto) || !rn.cell || text::resume_cell_lines(*rn.cell, upto).line > rn.line;
+    };
+    // The notes not placed yet that such a piece shows, with the separator or
+    // the spacing before each.
+    auto notes_shown = [&](size_t row, double upto) {
         double h = 0.0;
         bool first = first_footnote_pending_;
-        for (size_t r = notes_row; row_notes && r <= to && r < n; ++r)
-            for (double nh : row_note_heights[r]) {
-                h += (first ? fn_separator_ : fn_between_) + nh;
+        for (const RowNote& rn : notes)
+            if (!rn.placed && shows(rn, row, upto)) {
+                h += (first ? fn_separator_ : fn_between_) + rn.height;
                 first = false;
             }
         return h;
     };
-    auto note_room_of_rows = [&](size_t to) { return row_notes ? note_room_with(notes_of_rows(to)) : 0.0; };
-    auto place_row_notes = [&](size_t to) {
-        if (!row_notes) return;
-        for (size_t ci = 0; ci < t.cells.size(); ++ci) {
-            const model::HwpCell& c = t.cells[ci];
-            if (c.row < notes_row || c.row >= to) continue;
-            for (size_t cp = 0; cp < c.paragraphs.size(); ++cp)
-                for (size_t cc = 0; cc < c.paragraphs[cp].controls.size(); ++cc)
-                    if (const model::Note* note = ir::footnote(c.paragraphs[cp].controls[cc])) {
-                        FootnoteRef ref = FootnoteRef::TableCell{i, k, ci, cp, cc, note->number};
-                        if (!note_placed(i, ref)) push_placed_note(i, std::move(ref), *note);
-                    }
-        }
-        notes_row = std::max(notes_row, to);
+    auto note_room_of_rows = [&](size_t to, double upto = INFINITY) {
+        return row_notes ? note_room_with(notes_shown(to, upto)) : 0.0;
+    };
+    auto place_row_notes = [&](size_t row, double upto) {
+        for (RowNote& rn : notes)
+            if (!rn.placed && shows(rn, row, upto)) {
+                rn.placed = true;
+                if (!note_placed(i, rn.ref)) push_placed_note(i, rn.ref, *rn.note);
+            }
     };
 
     // The room of the piece that starts the table.
@@ -3069,10 +3128,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
         }
         const bool at_start = a == 0 && o == 0.0;
-        // The notes of the piece's first row cannot run into a column
-        // filled already: the row goes on to the next page.
-        if (row_notes && notes_row <= a) {
-            advance_past_filled_columns(notes_of_rows(a));
+        // The notes of the piece's first row (of its first lines not yet
+        // shown, when it goes on from an earlier piece) cannot run into a
+        // column filled already: the row goes on to the next page.
+        if (row_notes) {
+            const double upto = o == 0.0 ? INFINITY
+                                         : text::resume_row_offset(mt, a, o) + std::max(first_unshown_line(a, o), 0.0);
+            advance_past_filled_columns(notes_shown(a, upto));
             if (error_) return false;
         }
         // A row that goes on from an earlier piece takes what its cells still
@@ -3109,8 +3171,31 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (f < n) {
             const double shown_before = f == a ? o : 0.0;
             const double taken = f > a ? rows_height(a, f - 1, first_h) + sp : 0.0;
-            const double s = budget - taken - row_padding(f) -
-                             (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap)) - note_room_of_rows(f);
+            const double room = budget - taken - row_padding(f) - (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap));
+            // The cut row keeps room for the notes of the lines it shows: the
+            // cut rises until the notes of the lines above it fit with them,
+            // and stays above a line whose note cannot stand on this page.
+            const double upto_base = (f == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
+            double s = room - note_room_of_rows(f, 0.0);
+            for (size_t guard = 0; row_notes && guard <= notes.size(); ++guard) {
+                const double upto = upto_base + std::max(s, 0.0);
+                const double with = room - note_room_of_rows(f, upto);
+                if (with >= s - 0.01) break;
+                if (std::isfinite(with)) {
+                    s = with;
+                    continue;
+                }
+                // Notes that cannot stand on this page: the cut goes above
+                // the first line holding one.
+                double top = INFINITY;
+                for (const RowNote& rn : notes)
+                    if (!rn.placed && rn.row == f && rn.cell && shows(rn, f, upto)) top = std::min(top, rn.line_top);
+                if (!std::isfinite(top) || top - upto_base >= s) {
+                    s = -INFINITY;
+                    break;
+                }
+                s = top - upto_base;
+            }
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
             const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
@@ -3142,11 +3227,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             const double rows = rows_height(a, n - 1, first_h);
             current_height_ += rows + bc + (cont ? hd : 0.0) + margin_top + margin_bottom +
                                (m ? m->spacing_after : 0.0);
-            place_row_notes(n);
+            place_row_notes(n - 1, INFINITY);
             return true;
         }
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
-        place_row_notes(end);
+        // Where the piece's content ends in its last row when it cuts it.
+        const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
+        place_row_notes(end - 1, split_end > 0.0 ? split_end + prev_o : INFINITY);
         // The piece reaches down the column this far: notes set across the
         // columns later on this page stay below it.
         {
@@ -3160,7 +3247,6 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // its first line not yet shown; the next piece goes on from the
             // highest of those lines plus what this piece showed, so that no
             // line falls between two pieces.
-            const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;

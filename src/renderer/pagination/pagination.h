@@ -79,8 +79,16 @@ struct PageItem {
     bool operator==(const PageItem&) const = default;
 };
 
-// Where a footnote control stands. Every variant ends with the number stored
-// in the footnote control.
+// One step down through a table: table control, cell, cell paragraph.
+struct CellPathStep {
+    size_t control_index = 0;
+    size_t cell_index = 0;
+    size_t para_index = 0;
+    bool operator==(const CellPathStep&) const = default;
+};
+
+// Where a footnote control stands. Every variant holds the number stored in
+// the footnote control.
 struct FootnoteRef {
     struct Body {
         size_t para_index = 0;
@@ -95,6 +103,11 @@ struct FootnoteRef {
         size_t cell_para_index = 0;
         size_t cell_control_index = 0;
         uint16_t number = 0;
+        // For a note in a table nested in the cell: the steps down from the
+        // cell paragraph `cell_para_index` (a table control of the paragraph,
+        // a cell, a paragraph of that cell, and so on); the note is then
+        // control `cell_control_index` of the last step's paragraph.
+        std::vector<CellPathStep> nested = {};
         bool operator==(const TableCell&) const = default;
     };
     struct ShapeText {
@@ -119,14 +132,6 @@ struct FootnoteRef {
         return std::visit([](const auto& v) { return v.number; }, value);
     }
     bool operator==(const FootnoteRef&) const = default;
-};
-
-// One step down through a table: table control, cell, cell paragraph.
-struct CellPathStep {
-    size_t control_index = 0;
-    size_t cell_index = 0;
-    size_t para_index = 0;
-    bool operator==(const CellPathStep&) const = default;
 };
 
 // Where a header or footer control stands.

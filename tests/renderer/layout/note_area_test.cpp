@@ -16,6 +16,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
 #include "model/control.h"
+#include "renderer/composer.h"
 #include "renderer/pagination/control_position.h"
 #include "support/hwpx_package.h"
 
@@ -606,6 +607,101 @@ TEST(NoteArea, NotesAndRowsOfABlockTableParagraphStayAboveTheFoot) {
             expect_every_paragraph_placed(*core);
         }
     }
+}
+
+
+// A one-cell-wide table of three rows whose middle row is taller than a
+// page: its cell holds `before` paragraphs of text, one ending in a
+// footnote, a table of two cells each ending in one (set as a character or
+// as a block), then `after` paragraphs.
+std::string cut_row_table(int width, int before, int after, bool inline_nested, int& number) {
+    auto table_open = [](int rows, int cols, int w, int h, bool as_char) {
+        return fmt::format("<hp:tbl rowCnt=\"{}\" colCnt=\"{}\" pageBreak=\"CELL\" repeatHeader=\"0\" "
+                           "textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"{}\" height=\"{}\"/><hp:pos treatAsChar=\"{}\" "
+                           "vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" horzAlign=\"LEFT\" "
+                           "vertOffset=\"0\" horzOffset=\"0\"/><hp:outMargin left=\"0\" right=\"0\" top=\"0\" "
+                           "bottom=\"0\"/><hp:inMargin left=\"510\" right=\"510\" top=\"141\" bottom=\"141\"/>",
+                           rows, cols, w, h, as_char ? 1 : 0);
+    };
+    auto cell = [](int row, int col, int w, int h, const std::string& paras) {
+        return fmt::format("<hp:tc><hp:cellAddr colAddr=\"{}\" rowAddr=\"{}\"/><hp:cellSpan colSpan=\"1\" "
+                           "rowSpan=\"1\"/><hp:cellSz width=\"{}\" height=\"{}\"/>",
+                           col, row, w, h) +
+               sub_list(paras) + "</hp:tc>";
+    };
+    auto noted_para = [&](const std::string& text) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + text + "</hp:t></hp:run>" +
+               footnote(++number, 1) + "</hp:p>";
+    };
+    std::string tall;
+    for (int k = 0; k < before; ++k) tall += plain_para(fmt::format("above {} ", k) + kText);
+    tall += noted_para("outer note ");
+    std::string inner = table_open(1, 2, 12000, 1500, inline_nested) + "<hp:tr>";
+    for (int k = 0; k < 2; ++k) inner += cell(0, k, 6000, 1500, noted_para(fmt::format("inner {} ", k)));
+    inner += "</hp:tr></hp:tbl>";
+    tall += "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "<hp:t></hp:t></hp:run></hp:p>";
+    for (int k = 0; k < after; ++k) tall += plain_para(fmt::format("below {} ", k) + kText);
+    std::string s = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + table_open(3, 1, width, 6000, false);
+    s += "<hp:tr>" + cell(0, 0, width, 1500, plain_para("first row")) + "</hp:tr>";
+    s += "<hp:tr>" + cell(1, 0, width, 3000, tall) + "</hp:tr>";
+    s += "<hp:tr>" + cell(2, 0, width, 1500, noted_para("last row ")) + "</hp:tr>";
+    return s + "</hp:tbl><hp:t></hp:t></hp:run></hp:p>";
+}
+
+// The numbers of the note marks drawn in the page's body, by the line layout
+// or added after it ("n)").
+void body_marks(const RenderNode& n, std::vector<int>& out) {
+    if (const auto* m = n.as<layout::FootnoteMarkerNode>()) out.push_back(m->number);
+    if (const auto* r = n.as<layout::TextRunNode>();
+        r && r->text.size() > 1 && r->text.back() == ')' &&
+        std::all_of(r->text.begin(), r->text.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+        out.push_back(std::stoi(r->text));
+    for (const RenderNode& c : n.children) body_marks(c, out);
+}
+
+TEST(NoteArea, NotesInACutRowAndItsNestedTableStandOnThePageOfTheirOneMark) {
+    for (const bool inline_nested : {true, false})
+        for (int filler = 0; filler <= 30; filler += 5) {
+            SCOPED_TRACE(fmt::format("nested table {}, {} filler paragraphs", inline_nested ? "as a character" : "as a block",
+                                     filler));
+            std::string body;
+            for (int i = 0; i < filler; ++i) body += plain_para(kText);
+            int number = 0;
+            body += cut_row_table(42520, 14, 14, inline_nested, number);
+            body += plain_para("After. " + kText);
+            auto core = core::load_document(package(section_with(1, "EACH_COLUMN", "0.12 mm", body)));
+            ASSERT_TRUE(core);
+            const auto& pages = core->pagination.at(0).pages;
+            ASSERT_GE(pages.size(), 2u);
+            EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(number));
+            std::vector<int> note_page(number + 1, -1), mark_page(number + 1, -1), notes(number + 1, 0),
+                marks(number + 1, 0);
+            for (uint32_t p = 0; p < pages.size(); ++p) {
+                for (const text::FootnoteRef& ref : pages[p].footnotes) {
+                    ASSERT_LE(ref.number(), number);
+                    ++notes[ref.number()];
+                    note_page[ref.number()] = int(p);
+                    // Its text is found where the reference says.
+                    EXPECT_FALSE(text::resolve_footnote_path(ref, core->document.sections.at(0).paragraphs).empty())
+                        << "note " << ref.number();
+                }
+                auto tree = core::build_page_tree(*core, p, false);
+                ASSERT_TRUE(tree);
+                std::vector<int> drawn;
+                for (const RenderNode& c : tree->root.children)
+                    if (c.is(RenderNodeKind::Body)) body_marks(c, drawn);
+                for (int m : drawn) {
+                    ASSERT_TRUE(m >= 1 && m <= number) << m;
+                    ++marks[m];
+                    mark_page[m] = int(p);
+                }
+            }
+            for (int k = 1; k <= number; ++k) {
+                EXPECT_EQ(notes[k], 1) << "note " << k << " listed";
+                EXPECT_EQ(marks[k], 1) << "mark " << k << " drawn";
+                EXPECT_EQ(note_page[k], mark_page[k]) << "note " << k;
+            }
+        }
 }
 
 }  // namespace
