@@ -505,6 +505,37 @@ TEST(Reflow, ARubyTakesItsWiderTextsRoomAndMovesWholeToTheNextLine) {
     }
 }
 
+model::Control overlap(std::u32string chars, uint8_t border) {
+    model::CharOverlap o;
+    o.chars.assign(chars.begin(), chars.end());
+    o.char_shape_ids.assign(o.chars.size(), 0);
+    o.border_type = border;
+    return model::Control::make<ControlKind::CharOverlap>(std::move(o));
+}
+
+TEST(Reflow, OverlappedCharactersTakeTheirRoomAndMoveWholeToTheNextLine) {
+    // 가나, overlapped characters (units 2-9), " 라" at 10 px a character:
+    // the overlap takes a font size for each of its characters.
+    struct Case {
+        std::u32string chars;
+        uint8_t border;
+        double width;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"12", 1, 35, {0, 2}},  // 20 + 20 over 35: moves
+        {U"12", 1, 65, {0}},     // the line holds it and " 라"
+        {U"\u2460", 3, 25, {0, 2}},
+        {U"\u2460", 3, 55, {0}},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(U"가나 라", {2});
+        p.controls.push_back(overlap(c.chars, c.border));
+        reflow_paragraph(p, c.width, styles(10), 96);
+        EXPECT_EQ(starts(p), c.starts) << int(c.border) << " in " << c.width;
+    }
+}
+
 TEST(Reflow, SpacingTypes) {
     model::HwpParagraph p = para(U"가");
     const double size = 1000 * 96 / 7200.0;

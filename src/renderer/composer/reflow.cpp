@@ -555,6 +555,20 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
         sub.superscript = sub.subscript = false;
         return box(std::max(measure_text_width(dm->main_text, st), measure_text_width(dm->sub_text, sub)), size_of(st));
     }
+    // Overlapped characters are one unbroken piece, as wide as layout sets
+    // them, in the char shape of their first character that names one.
+    if (const model::CharOverlap* ov = c.get_if<model::ControlKind::CharOverlap>()) {
+        if (ov->chars.empty()) return std::nullopt;
+        uint32_t id = 0;
+        for (uint32_t cs : ov->char_shape_ids)
+            if (cs != 0xFFFFFFFFu) {
+                id = cs;
+                break;
+            }
+        const TextStyle st = resolve_text_style(styles, id, 0);
+        return box(overlap_run_width(std::u32string_view(ov->chars.data(), ov->chars.size()), st.font_size),
+                   size_of(st));
+    }
     const model::CommonObjAttr* common = treat_as_char_common(c);
     if (!common) return std::nullopt;
     const TextStyle st = resolve_text_style(styles, char_shape_at(p.char_shapes, pos), 0);

@@ -7,6 +7,7 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "renderer/composer.h"
 #include "renderer/embedded_font.h"
 #include "renderer/font_metrics_data.h"
 #include "renderer/style_resolver.h"
@@ -459,6 +460,11 @@ std::vector<std::pair<size_t, std::string>> split_text_clusters(std::string_view
         index += n;
     }
     return out;
+}
+
+double overlap_run_width(std::u32string_view chars, double font_size) {
+    const double size = (font_size > 0 && std::isfinite(font_size)) ? font_size : 12.0;
+    return decode_pua_digit_sequence(chars) ? size : size * double(chars.size());
 }
 
 }  // namespace drel::text

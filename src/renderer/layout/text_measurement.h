@@ -47,6 +47,10 @@ const FontMetrics* style_font_metrics(const TextStyle& style);
 // Width of a run, with tab stops, auto right tab and default tab steps.
 double measure_text_width(std::string_view text, const TextStyle& style);
 
+// The room a run of overlapped characters takes in its line: a square of the
+// font size for each character, or one square for a private-use number.
+double overlap_run_width(std::u32string_view chars, double font_size);
+
 // The offset, in `text` from `from` up to the next TAB or line break, that a
 // decimal stop aligns: its first '.', else the end of its first number
 // (digits, commas between them), else the end of that stretch. In bytes of

@@ -645,8 +645,7 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
         std::u32string chars;
         size_t pos = 0;
         while (pos < r.text.size()) chars.push_back(base::decode_utf8(r.text, pos));
-        const double size = positive_size(st.font_size);
-        w = text::decode_pua_digit_sequence(chars) ? size : size * double(chars.size());
+        w = text::overlap_run_width(chars, st.font_size);
     } else {
         w = text::measure_text_width(shown_text(r), st);
     }
@@ -693,6 +692,8 @@ double ParagraphLayouter::measure_content(Line& ln) {
         set_tab_tail(ln, i, st);
         const double w = measure_run_width(r, st, ln.run_first[i], ln.run_first[i] + base::char_count(r.text),
                                            ln.run_lo[i], ln.run_hi[i]);
+        // Overlapped characters are placed at the width measured here.
+        ln.widths[i] = w;
         apply_pending_tab(ln, tab_aligned_width(ln, i, w));
         st.line_x_offset = ln.x - area_.x;
         ln.x += w;

@@ -464,6 +464,60 @@ TEST(ParagraphLayout, RubyMainTextStandsInTheLineWithItsTextHalfSizeOverOrUnderI
     }
 }
 
+model::Control overlap_control(std::u32string chars, uint8_t border, int8_t inner_size) {
+    model::CharOverlap o;
+    o.chars.assign(chars.begin(), chars.end());
+    o.char_shape_ids.assign(o.chars.size(), 0);
+    o.border_type = border;
+    o.inner_char_size = static_cast<uint8_t>(inner_size);
+    return model::Control::make<model::ControlKind::CharOverlap>(std::move(o));
+}
+
+TEST(ParagraphLayout, OverlappedCharactersTakeTheirRoomAndTheTextGoesOnAfterThem) {
+    // 가, overlapped characters, 나다 at 10 px: a square of the font size
+    // for each overlapped character, one for a private-use number.
+    struct Case {
+        std::u32string chars;
+        uint8_t border;
+        int8_t inner_size;
+        double width;
+    } cases[] = {
+        {U"AO", 0, 0, 20.0},
+        {U"AO", 0, 50, 20.0},
+        {U"ilW", 0, -3, 30.0},
+        {U"12", 1, 0, 20.0},
+        {U"\u2460", 3, 0, 10.0},
+        {U"\U000F0292\U000F028A", 4, 0, 10.0},
+    };
+    for (const Case& c : cases) {
+        Fixture f(kJustify);
+        model::HwpParagraph p = paragraph("가나다", {0}, {0, 9, 10});
+        p.controls.push_back(overlap_control(c.chars, c.border, c.inner_size));
+        f.lay(p);
+        const auto runs = runs_of(*f.lines()[0]);
+        ASSERT_EQ(runs.size(), 3u);
+        const auto* ov = runs[1]->as<TextRunNode>();
+        ASSERT_TRUE(ov->char_overlap);
+        EXPECT_EQ(base::utf8_to_utf32(ov->text), c.chars);
+        EXPECT_DOUBLE_EQ(runs[1]->bbox.x, runs[0]->bbox.x + runs[0]->bbox.width);
+        EXPECT_NEAR(runs[1]->bbox.width, c.width, 1e-9) << int(c.border) << " " << int(c.inner_size);
+        EXPECT_DOUBLE_EQ(runs[2]->bbox.x, runs[1]->bbox.x + runs[1]->bbox.width);
+        EXPECT_EQ(runs[2]->as<TextRunNode>()->text, "나다");
+    }
+}
+
+TEST(ParagraphLayout, AJustifiedLineHoldingOverlappedCharactersEndsFlushRight) {
+    // The overlap counts at its room in the width the line spreads.
+    Fixture f(kJustify);
+    model::HwpParagraph p = paragraph("aa bb cc dd ee", {0, 9}, {0, 1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21});
+    p.controls.push_back(overlap_control(U"AO", 0, 0));
+    f.lay(p);
+    const auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(right_edge_of_text(*lines[0]), lines[0]->bbox.x + lines[0]->bbox.width, 0.5)
+        << dump_render_node(*lines[0]);
+}
+
 TEST(ParagraphLayout, AnInlinePictureNeverRisesAboveItsLine) {
     Fixture f;
     model::HwpParagraph p = paragraph("a", {0}, {8});
