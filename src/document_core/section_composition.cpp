@@ -109,8 +109,14 @@ void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleS
         const text::MeasuredCell& mc = drawn.cells[i];
         // Vertical lines run down the cell: its rows are not their length.
         if (measured[i]->text_direction != 0) continue;
-        const double need = mc.padding_top + mc.padding_bottom + mc.content_height;
-        if (need > span_height(drawn, mc.row, mc.row_span) + 0.5) cut = true;
+        // Lines that start below the room the rows leave the cell are lost
+        // to it. A last line that only hangs over its foot is not: lines
+        // composed in other faces than the writer's take a little more room
+        // than its stored size, which was laid out for its own lines.
+        const double room = span_height(drawn, mc.row, mc.row_span) - mc.padding_top - mc.padding_bottom;
+        for (const HwpParagraph& q : measured[i]->paragraphs)
+            for (const model::LineSeg& seg : q.line_segs)
+                if (seg.line_height > 0 && px(seg.vertical_pos, dpi) >= room - 0.5) cut = true;
     }
     text::MeasuredTable rows = drawn;
     if (cut) {
@@ -122,10 +128,13 @@ void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleS
     const uint32_t needed = hwp_units_ceil(rows.row_offsets.back(), dpi);
     if (needed <= before) return;
     t.common.height = needed;
-    for (model::HwpCell& cell : t.cells)
-        cell.height = std::max(cell.height, hwp_units_ceil(span_height(rows, cell.row, cell.row_span), dpi));
+    // The cells of an in-line table as tall as their rows, as a writer
+    // stores them. Those of a table between lines keep their least heights:
+    // rows cut at a page's foot go on with what their cells ask.
+    if (t.common.treat_as_char)
+        for (model::HwpCell& cell : t.cells)
+            cell.height = std::max(cell.height, hwp_units_ceil(span_height(rows, cell.row, cell.row_span), dpi));
     t.dirty = true;
-    model::recompute_grid_sizes(t);
 }
 
 void compose_controls(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles,

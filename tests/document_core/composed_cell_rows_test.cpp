@@ -163,7 +163,8 @@ TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) 
         ASSERT_EQ(m.row_heights.size(), 1u);
         EXPECT_GE(m.row_heights[0] + 0.5, lines_foot * kPx);
         EXPECT_NEAR(m.row_offsets.back(), t.common.height * kPx, 0.5);
-        for (const auto& c : t.cells) EXPECT_GE(c.height, t.common.height);
+        if (k.inline_table)
+            for (const auto& c : t.cells) EXPECT_GE(c.height, t.common.height);
 
         // The composed lines: an in-line table's line as tall as its rows,
         // the paragraph after the table below its foot.
@@ -189,14 +190,25 @@ TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) 
     }
 }
 
-TEST(ComposedCellRows, ATableWhoseCellLinesWereStoredKeepsItsHeight) {
-    for (const bool inline_table : {true, false}) {
-        SCOPED_TRACE(inline_table ? "in line" : "between lines");
-        Built b = build(table_of_lines(inline_table, 5000, 0, 5), true);
+// The stored size holds: cells whose lines were stored, and an in-line
+// table whose composed last line only hangs over the foot of the rows (as
+// lines composed in other faces than the writer's take a little more room).
+TEST(ComposedCellRows, AStoredSizeThatHoldsTheLinesIsKept) {
+    const struct {
+        bool stored;
+        bool inline_table;
+        uint32_t height;
+    } cases[] = {{true, true, 5000}, {true, false, 5000}, {false, true, 7000}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.stored ? "stored" : "composed") << ", "
+                                        << (k.inline_table ? "in line" : "between lines") << ", height " << k.height);
+        Built b = build(table_of_lines(k.inline_table, k.height, 0, 5), k.stored);
         ASSERT_TRUE(b.core);
         const model::HwpTable& t = *b.core->document.sections[0].paragraphs[b.at].controls[0].table();
-        EXPECT_EQ(t.common.height, 5000u);
-        for (const auto& c : t.cells) EXPECT_EQ(c.height, 5000u);
+        const model::LineSeg& last = t.cells.at(0).paragraphs.back().line_segs.back();
+        EXPECT_GT(last.vertical_pos + last.line_height, int32_t(k.height));
+        EXPECT_EQ(t.common.height, k.height);
+        for (const auto& c : t.cells) EXPECT_EQ(c.height, k.height);
     }
 }
 
