@@ -81,17 +81,18 @@ uint32_t hwp_units_ceil(double v, double dpi) {
                                                                              : uint32_t(u);
 }
 
-// A table some of whose cells hold lines composed here (the file stored
-// none): its stored size was not laid out for them. Its rows grow to hold
-// the tallest cell's lines with its padding, as the stored height of a cell
-// or table is only the least the rows take, and the table as tall as its
-// rows is the room it takes in the flow. Rows scaled down to a declared
+// An in-line table some of whose cells hold lines composed here (the file
+// stored none): its stored size was not laid out for them. Its rows grow to
+// hold the tallest cell's lines with its padding, as the stored height of a
+// cell or table is only the least the rows take, and the table as tall as
+// its rows is the room its line takes in the flow. Rows scaled down to a declared
 // in-line height that would cut the lines grow back to what the cells ask.
 void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi) {
     // A table read from a binary document was laid out by its writer: its
     // size holds the writer's lines, which ours only approach in faces we
-    // may not have.
-    if (t.rows == 0 || t.cells.empty() || !t.raw_ctrl_data.empty()) return;
+    // may not have. A table between lines is drawn and flowed as tall as
+    // its rows already and keeps the size its file gave it.
+    if (t.rows == 0 || t.cells.empty() || !t.raw_ctrl_data.empty() || !t.common.treat_as_char) return;
     const uint32_t before = t.common.height;
     const text::MeasuredTable drawn = text::measure_table(dpi, t, 0, 0, styles, 0);
     if (drawn.row_offsets.size() != size_t(t.rows) + 1) return;
@@ -128,12 +129,9 @@ void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleS
     const uint32_t needed = hwp_units_ceil(rows.row_offsets.back(), dpi);
     if (needed <= before) return;
     t.common.height = needed;
-    // The cells of an in-line table as tall as their rows, as a writer
-    // stores them. Those of a table between lines keep their least heights:
-    // rows cut at a page's foot go on with what their cells ask.
-    if (t.common.treat_as_char)
-        for (model::HwpCell& cell : t.cells)
-            cell.height = std::max(cell.height, hwp_units_ceil(span_height(rows, cell.row, cell.row_span), dpi));
+    // The cells as tall as their rows, as a writer stores them.
+    for (model::HwpCell& cell : t.cells)
+        cell.height = std::max(cell.height, hwp_units_ceil(span_height(rows, cell.row, cell.row_span), dpi));
     t.dirty = true;
 }
 

@@ -1,8 +1,9 @@
-// Tables whose cells hold lines drel composes (the file stored none): a row
-// is as tall as its tallest cell's lines with the cell's padding where that
-// passes the stored height, the table is as tall as its rows in the flow,
-// and the paragraph after it stands below it. Cells whose lines were stored
-// keep the stored table as it is.
+// In-line tables whose cells hold lines drel composes (the file stored
+// none): a row is as tall as its tallest cell's lines with the cell's
+// padding where that passes the stored height, the table's line is as tall
+// as its rows, and the paragraph after it stands below it. Cells whose lines
+// were stored keep the stored table as it is; a table between lines is drawn
+// and flowed as tall as its rows with the size its file gave it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -128,25 +129,23 @@ Built build(model::Control table, bool stored_cell_lines) {
 
 TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) {
     const struct {
-        bool inline_table;
         uint32_t height;  // stored table and cell height, HWPUNIT
         int16_t pad_top;
         size_t lines;
     } cases[] = {
         // Rows scaled down to a stored in-line height that most of the
         // lines fit in: the last ones were cut.
-        {true, 5000, 0, 5},
-        {true, 6000, 141, 5},
+        {5000, 0, 5},
+        {6000, 141, 5},
         // A stored height far below the lines: drawn as tall as they ask,
         // but the flow went on below the stored height, over the table.
-        {true, 2000, 0, 5},
-        {false, 2000, 0, 5},
-        {false, 2000, 141, 8},
+        {2000, 0, 5},
+        {2000, 141, 8},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << (k.inline_table ? "in line" : "between lines") << ", height " << k.height
-                                        << ", top padding " << k.pad_top << ", " << k.lines << " lines");
-        Built b = build(table_of_lines(k.inline_table, k.height, k.pad_top, k.lines), false);
+        SCOPED_TRACE(testing::Message() << "height " << k.height << ", top padding " << k.pad_top << ", " << k.lines
+                                        << " lines");
+        Built b = build(table_of_lines(true, k.height, k.pad_top, k.lines), false);
         ASSERT_TRUE(b.core);
         const auto& out = b.core->document.sections[0].paragraphs;
         const model::HwpTable& t = *out[b.at].controls[0].table();
@@ -163,16 +162,15 @@ TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) 
         ASSERT_EQ(m.row_heights.size(), 1u);
         EXPECT_GE(m.row_heights[0] + 0.5, lines_foot * kPx);
         EXPECT_NEAR(m.row_offsets.back(), t.common.height * kPx, 0.5);
-        if (k.inline_table)
-            for (const auto& c : t.cells) EXPECT_GE(c.height, t.common.height);
+        for (const auto& c : t.cells) EXPECT_GE(c.height, t.common.height);
 
-        // The composed lines: an in-line table's line as tall as its rows,
-        // the paragraph after the table below its foot.
+        // The composed lines: the table's line as tall as its rows, the
+        // paragraph after the table below its foot.
         ASSERT_FALSE(out[b.at + 1].line_segs.empty());
         ASSERT_FALSE(out[b.at].line_segs.empty());
         const int32_t rows = int32_t(m.row_offsets.back() / kPx);
         const int32_t table_top = out[b.at].line_segs.front().vertical_pos;
-        if (k.inline_table) EXPECT_GE(out[b.at].line_segs.front().line_height, rows + 2 * 283);
+        EXPECT_GE(out[b.at].line_segs.front().line_height, rows + 2 * 283);
         EXPECT_GE(out[b.at + 1].line_segs.front().vertical_pos, table_top + rows + 2 * 283);
 
         // The page: the cell's lines within the table, the next paragraph's
@@ -190,15 +188,17 @@ TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) 
     }
 }
 
-// The stored size holds: cells whose lines were stored, and an in-line
-// table whose composed last line only hangs over the foot of the rows (as
-// lines composed in other faces than the writer's take a little more room).
+// The stored size holds: cells whose lines were stored, an in-line table
+// whose composed last line only hangs over the foot of the rows (as lines
+// composed in other faces than the writer's take a little more room), and a
+// table between lines, drawn as tall as its rows with the next paragraph
+// below it.
 TEST(ComposedCellRows, AStoredSizeThatHoldsTheLinesIsKept) {
     const struct {
         bool stored;
         bool inline_table;
         uint32_t height;
-    } cases[] = {{true, true, 5000}, {true, false, 5000}, {false, true, 7000}};
+    } cases[] = {{true, true, 5000}, {true, false, 5000}, {false, true, 7000}, {false, false, 2000}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << (k.stored ? "stored" : "composed") << ", "
                                         << (k.inline_table ? "in line" : "between lines") << ", height " << k.height);
@@ -209,6 +209,15 @@ TEST(ComposedCellRows, AStoredSizeThatHoldsTheLinesIsKept) {
         EXPECT_GT(last.vertical_pos + last.line_height, int32_t(k.height));
         EXPECT_EQ(t.common.height, k.height);
         for (const auto& c : t.cells) EXPECT_EQ(c.height, k.height);
+
+        auto tree = build_page_tree(*b.core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto* drawn =
+            find_node(tree->root, [](const layout::RenderNode& n) { return n.is(layout::RenderNodeKind::Table); });
+        const auto* after = body_line(tree->root, b.at + 1);
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_GE(after->bbox.y + 0.5, drawn->bbox.y + drawn->bbox.height);
     }
 }
 
