@@ -77,16 +77,16 @@ size_t line_of(const HwpParagraph& p, const std::optional<std::vector<uint32_t>>
 
 uint32_t hwp_units_ceil(double v, double dpi) {
     const double u = std::ceil(v * 7200.0 / dpi - 1e-6);
-    return u <= 0.0 ? 0u : u >= double(std::numeric_limits<int32_t>::max()) ? uint32_t(std::numeric_limits<int32_t>::max())
-                                                                             : uint32_t(u);
+    return uint32_t(std::clamp(u, 0.0, double(std::numeric_limits<int32_t>::max())));
 }
 
 // An in-line table some of whose cells hold lines composed here (the file
 // stored none): its stored size was not laid out for them. Its rows grow to
 // hold the tallest cell's lines with its padding, as the stored height of a
 // cell or table is only the least the rows take, and the table as tall as
-// its rows is the room its line takes in the flow. Rows scaled down to a declared
-// in-line height that would cut the lines grow back to what the cells ask.
+// its rows is the room its line takes in the flow. Rows scaled down to a
+// declared in-line height that would cut the lines grow back to what the
+// cells ask.
 void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi) {
     // A table read from a binary document was laid out by its writer: its
     // size holds the writer's lines, which ours only approach in faces we
