@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
@@ -31,12 +32,7 @@ model::HwpParagraph words(int n, uint32_t first_offset) {
 
 model::HwpDocument columns_document(const std::vector<uint16_t>& widths, int paragraphs) {
     model::HwpDocument doc = new_empty_document().document;
-    model::Section s;
-    auto& pd = s.section_def.page_def;
-    pd.width = 59528;
-    pd.height = 84188;
-    pd.margin_left = pd.margin_right = 8504;
-    pd.margin_top = pd.margin_bottom = 5668;
+    model::Section s = core::testing::a4_section();
     model::ColumnDef cols;
     cols.column_count = uint16_t(widths.size());
     cols.same_width = false;

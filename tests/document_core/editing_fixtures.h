@@ -18,15 +18,21 @@ inline DocumentCore loaded_sample() {
     return core ? std::move(*core) : new_empty_document();
 }
 
-// An empty core with one A4-like section of `n` plain paragraphs.
-inline DocumentCore one_section_document(uint32_t paper_width = 59528, uint32_t margin = 8504, size_t n = 1) {
-    DocumentCore core = new_empty_document();
+// An A4-like section without paragraphs.
+inline model::Section a4_section(uint32_t paper_width = 59528, uint32_t margin = 8504) {
     model::Section s;
     auto& pd = s.section_def.page_def;
     pd.width = paper_width;
     pd.height = 84188;
     pd.margin_left = pd.margin_right = margin;
     pd.margin_top = pd.margin_bottom = 5668;
+    return s;
+}
+
+// An empty core with one A4-like section of `n` plain paragraphs.
+inline DocumentCore one_section_document(uint32_t paper_width = 59528, uint32_t margin = 8504, size_t n = 1) {
+    DocumentCore core = new_empty_document();
+    model::Section s = a4_section(paper_width, margin);
     for (size_t i = 0; i < n; ++i) s.paragraphs.push_back(model::new_empty_paragraph());
     core.document.sections.push_back(std::move(s));
     return core;

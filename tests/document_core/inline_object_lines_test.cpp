@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
 #include "model/document.h"
@@ -26,12 +27,7 @@ double px(double v) { return v * 96.0 / 7200.0; }
 // `before` words, the picture, `after` words; no stored lines.
 model::HwpDocument picture_document(int before, int32_t width, int after, uint16_t columns) {
     model::HwpDocument doc = new_empty_document().document;
-    model::Section s;
-    auto& pd = s.section_def.page_def;
-    pd.width = 59528;
-    pd.height = 84188;
-    pd.margin_left = pd.margin_right = 8504;
-    pd.margin_top = pd.margin_bottom = 5668;
+    model::Section s = core::testing::a4_section();
     model::HwpParagraph p = model::new_empty_paragraph();
     p.line_segs.clear();
     for (int i = 0; i < before; ++i) p.text += "word ";

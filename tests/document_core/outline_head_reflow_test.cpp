@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/picture_properties.h"
 #include "document_core/text_editing.h"
 #include "model/model.h"
@@ -46,12 +47,7 @@ model::HwpDocument outline_document() {
     n.heads[0].attr = 0x8;
     n.heads[0].text_offset = 200;
     doc.doc_info.numberings = {n};
-    model::Section s;
-    auto& pd = s.section_def.page_def;
-    pd.width = 59528;
-    pd.height = 84188;
-    pd.margin_left = pd.margin_right = 8504;
-    pd.margin_top = pd.margin_bottom = 5668;
+    model::Section s = core::testing::a4_section();
     s.section_def.outline_numbering_id = kOutlineNumbering;
     doc.sections.push_back(std::move(s));
     return doc;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
@@ -67,12 +68,7 @@ model::HwpParagraph words_paragraph(int words) {
 // object, and a short one after it.
 model::HwpDocument document_of(const Case& c) {
     model::HwpDocument doc = new_empty_document().document;
-    model::Section s;
-    auto& pd = s.section_def.page_def;
-    pd.width = 59528;
-    pd.height = 84188;
-    pd.margin_left = pd.margin_right = 8504;
-    pd.margin_top = pd.margin_bottom = 5668;
+    model::Section s = core::testing::a4_section();
     model::CommonObjAttr cm;
     cm.text_wrap = model::TextWrap::Square;
     cm.vert_rel_to = model::VertRelTo::Para;
