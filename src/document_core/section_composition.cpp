@@ -48,7 +48,7 @@ struct Spans {
     uint16_t outline_numbering_id = 0;
 };
 
-void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
+bool compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
                   const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0,
                   bool vertical = false);
 void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
@@ -75,6 +75,66 @@ size_t line_of(const HwpParagraph& p, const std::optional<std::vector<uint32_t>>
     return line;
 }
 
+uint32_t hwp_units_ceil(double v, double dpi) {
+    const double u = std::ceil(v * 7200.0 / dpi - 1e-6);
+    return uint32_t(std::clamp(u, 0.0, double(std::numeric_limits<int32_t>::max())));
+}
+
+// An in-line table some of whose cells hold lines composed here (the file
+// stored none): its stored size was not laid out for them. Its rows grow to
+// hold the tallest cell's lines with its padding, as the stored height of a
+// cell or table is only the least the rows take, and the table as tall as
+// its rows is the room its line takes in the flow. Rows scaled down to a
+// declared in-line height that would cut the lines grow back to what the
+// cells ask.
+void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleSet& styles, double dpi) {
+    // A table read from a binary document was laid out by its writer: its
+    // size holds the writer's lines, which ours only approach in faces we
+    // may not have. A table between lines is drawn and flowed as tall as
+    // its rows already and keeps the size its file gave it.
+    if (t.rows == 0 || t.cells.empty() || !t.raw_ctrl_data.empty() || !t.common.treat_as_char) return;
+    const uint32_t before = t.common.height;
+    const text::MeasuredTable drawn = text::measure_table(dpi, t, 0, 0, styles, 0);
+    if (drawn.row_offsets.size() != size_t(t.rows) + 1) return;
+    const auto span_height = [](const text::MeasuredTable& m, size_t row, size_t span) {
+        const size_t end = std::min(m.row_heights.size(), row + std::max<size_t>(span, 1));
+        double h = 0.0;
+        for (size_t r = row; r < end; ++r) h += m.row_heights[r];
+        return h + (end > row ? double(end - row - 1) * m.cell_spacing : 0.0);
+    };
+    bool cut = false;
+    std::vector<const model::HwpCell*> measured;  // as the measure lists them
+    for (const model::HwpCell& c : t.cells)
+        if (c.row < t.rows) measured.push_back(&c);
+    for (size_t i = 0; i < drawn.cells.size() && i < measured.size(); ++i) {
+        const text::MeasuredCell& mc = drawn.cells[i];
+        // Vertical lines run down the cell: its rows are not their length.
+        if (measured[i]->text_direction != 0) continue;
+        // Lines that start below the room the rows leave the cell are lost
+        // to it. A last line that only hangs over its foot is not: lines
+        // composed in other faces than the writer's take a little more room
+        // than its stored size, which was laid out for its own lines.
+        const double room = span_height(drawn, mc.row, mc.row_span) - mc.padding_top - mc.padding_bottom;
+        for (const HwpParagraph& q : measured[i]->paragraphs)
+            for (const model::LineSeg& seg : q.line_segs)
+                if (seg.line_height > 0 && px(seg.vertical_pos, dpi) >= room - 0.5) cut = true;
+    }
+    text::MeasuredTable rows = drawn;
+    if (cut) {
+        t.common.height = 0;
+        rows = text::measure_table(dpi, t, 0, 0, styles, 0);
+        t.common.height = before;
+    }
+    if (rows.row_offsets.empty()) return;
+    const uint32_t needed = hwp_units_ceil(rows.row_offsets.back(), dpi);
+    if (needed <= before) return;
+    t.common.height = needed;
+    // The cells as tall as their rows, as a writer stores them.
+    for (model::HwpCell& cell : t.cells)
+        cell.height = std::max(cell.height, hwp_units_ceil(span_height(rows, cell.row, cell.row_span), dpi));
+    t.dirty = true;
+}
+
 void compose_controls(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                       double dpi, int depth) {
     const double o = std::max(width, 1.0);
@@ -83,13 +143,15 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
             if (t->caption)
                 compose_list(t->caption->paragraphs, caption_width(*t->caption, px(t->common.width, dpi), o, dpi),
                              spans, styles, dpi, depth + 1);
+            bool composed = false;
             for (model::HwpCell& cell : t->cells) {
                 const auto& pad = cell.has_margin ? cell.padding : t->padding;
                 const bool vertical = cell.text_direction != 0;
                 const double w = px(double(text::list_line_length(cell.width, cell.height, pad, vertical)), dpi);
-                compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1,
-                             px(text::kMinCellLineWidth, dpi), vertical);
+                composed |= compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1,
+                                         px(text::kMinCellLineWidth, dpi), vertical);
             }
+            if (composed) grow_table_to_composed_cells(*t, styles, dpi);
         } else if (model::ShapeObject* s = c.shape()) {
             compose_shape(*s, width, spans, styles, dpi, depth + 1);
         } else if (model::Picture* pic = c.picture()) {
@@ -215,9 +277,9 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
 
 // A list in a cell, text box, caption, note or header: from a column
 // definition on, its paragraphs are set in its columns.
-void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
+bool compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
                   const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line, bool vertical) {
-    if (depth > kMaxDepth) return;
+    if (depth > kMaxDepth) return false;
     const double list_width = width;
     std::vector<bool> placeless;
     for (size_t i = 0; i < paras.size(); ++i) {
@@ -232,7 +294,9 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& s
             placeless[i] = true;
         }
     }
-    if (!placeless.empty()) place_composed_paragraphs(paras, placeless, styles, dpi);
+    if (placeless.empty()) return false;
+    place_composed_paragraphs(paras, placeless, styles, dpi);
+    return true;
 }
 
 void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,

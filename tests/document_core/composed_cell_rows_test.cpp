@@ -1,0 +1,225 @@
+// In-line tables whose cells hold lines drel composes (the file stored
+// none): a row is as tall as its tallest cell's lines with the cell's
+// padding where that passes the stored height, the table's line is as tall
+// as its rows, and the paragraph after it stands below it. Cells whose lines
+// were stored keep the stored table as it is; a table between lines is drawn
+// and flowed as tall as its rows with the size its file gave it.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
+#include "document_core/page_tree.h"
+#include "parser/hwp5.h"
+#include "renderer/height_measurer.h"
+#include "renderer/layout/render_tree.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::core {
+namespace {
+
+constexpr double kPx = 96.0 / 7200.0;
+
+model::HwpParagraph text_paragraph(const std::string& text) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.text = text;
+    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
+    p.line_segs.clear();
+    p.char_shapes = {{0, 0}};
+    return p;
+}
+
+model::Control table_of_lines(bool inline_table, uint32_t height, int16_t pad_top, size_t lines) {
+    model::HwpTable t;
+    t.common.treat_as_char = inline_table;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.width = 30000;
+    t.common.height = height;
+    t.rows = 1;
+    t.cols = 2;
+    t.padding = {510, 510, 141, 141};
+    t.outer_margin = {283, 283, 283, 283};
+    for (uint16_t col = 0; col < 2; ++col) {
+        model::HwpCell cell;
+        cell.col = col;
+        cell.row_span = cell.col_span = 1;
+        cell.width = 15000;
+        cell.height = height;
+        cell.has_margin = true;
+        cell.padding = {510, 510, uint16_t(pad_top), 0};
+        for (size_t k = 0; k < (col == 0 ? lines : 1); ++k) cell.paragraphs.push_back(text_paragraph("line"));
+        t.cells.push_back(std::move(cell));
+    }
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+const layout::RenderNode* find_node(const layout::RenderNode& n,
+                                    const std::function<bool(const layout::RenderNode&)>& want) {
+    if (want(n)) return &n;
+    for (const auto& c : n.children)
+        if (const auto* f = find_node(c, want)) return f;
+    return nullptr;
+}
+
+// A body line of paragraph `para`: lines in a table's cells count their own
+// lists' paragraphs.
+const layout::RenderNode* body_line(const layout::RenderNode& n, size_t para) {
+    if (n.is(layout::RenderNodeKind::Table)) return nullptr;
+    if (const auto* tl = n.as<layout::TextLineNode>(); tl && tl->para_index && *tl->para_index == para) return &n;
+    for (const auto& c : n.children)
+        if (const auto* f = body_line(c, para)) return f;
+    return nullptr;
+}
+
+double lowest_line_foot(const layout::RenderNode& n) {
+    double foot = n.as<layout::TextLineNode>() ? n.bbox.y + n.bbox.height : 0.0;
+    for (const auto& c : n.children) foot = std::max(foot, lowest_line_foot(c));
+    return foot;
+}
+
+struct Built {
+    std::optional<DocumentCore> core;
+    size_t at = 0;  // the table's paragraph
+};
+
+Built build(model::Control table, bool stored_cell_lines) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    EXPECT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    auto& paras = doc.sections[0].paragraphs;
+    for (auto& p : paras) p.line_segs.clear();
+    paras.push_back(text_paragraph("Before the table."));
+    if (stored_cell_lines) {
+        // As a writer lays them out: one line each, stacked at the pitch.
+        for (auto& cell : table.table()->cells) {
+            int32_t y = 0;
+            for (auto& q : cell.paragraphs) {
+                model::LineSeg s{};
+                s.vertical_pos = y;
+                s.line_height = s.text_height = 1000;
+                s.baseline_distance = 850;
+                s.line_spacing = 600;
+                s.segment_width = 13980;
+                q.line_segs = {s};
+                y += 1600;
+            }
+        }
+    }
+    model::HwpParagraph host = text_paragraph("");
+    host.char_count += 8;
+    host.controls.push_back(std::move(table));
+    paras.push_back(std::move(host));
+    const size_t at = paras.size() - 1;
+    paras.push_back(text_paragraph("After the table."));
+    doc.sections[0].mark_modified();
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    EXPECT_TRUE(core);
+    Built b;
+    if (core) b.core.emplace(std::move(*core));
+    b.at = at;
+    return b;
+}
+
+TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) {
+    const struct {
+        uint32_t height;  // stored table and cell height, HWPUNIT
+        int16_t pad_top;
+        size_t lines;
+    } cases[] = {
+        // Rows scaled down to a stored in-line height that most of the
+        // lines fit in: the last ones were cut.
+        {5000, 0, 5},
+        {6000, 141, 5},
+        // A stored height far below the lines: drawn as tall as they ask,
+        // but the flow went on below the stored height, over the table.
+        {2000, 0, 5},
+        {2000, 141, 8},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << k.height << ", top padding " << k.pad_top << ", " << k.lines
+                                        << " lines");
+        Built b = build(table_of_lines(true, k.height, k.pad_top, k.lines), false);
+        ASSERT_TRUE(b.core);
+        const auto& out = b.core->document.sections[0].paragraphs;
+        const model::HwpTable& t = *out[b.at].controls[0].table();
+        const auto& cell = t.cells.at(0);
+        ASSERT_EQ(cell.paragraphs.size(), k.lines);
+        const model::LineSeg& last = cell.paragraphs.back().line_segs.back();
+        const int32_t lines_foot = k.pad_top + last.vertical_pos + last.line_height;
+        EXPECT_GT(lines_foot, int32_t(k.height));  // the fixture's lines do outgrow it
+
+        // The rows as measured and drawn hold the lines; the table's height
+        // is its rows'.
+        const text::ResolvedStyleSet styles = text::resolve_styles(b.core->document.doc_info, 96.0);
+        const text::MeasuredTable m = text::measure_table(96.0, t, 0, 0, styles);
+        ASSERT_EQ(m.row_heights.size(), 1u);
+        EXPECT_GE(m.row_heights[0] + 0.5, lines_foot * kPx);
+        EXPECT_NEAR(m.row_offsets.back(), t.common.height * kPx, 0.5);
+        for (const auto& c : t.cells) EXPECT_GE(c.height, t.common.height);
+
+        // The composed lines: the table's line as tall as its rows, the
+        // paragraph after the table below its foot.
+        ASSERT_FALSE(out[b.at + 1].line_segs.empty());
+        ASSERT_FALSE(out[b.at].line_segs.empty());
+        const int32_t rows = int32_t(m.row_offsets.back() / kPx);
+        const int32_t table_top = out[b.at].line_segs.front().vertical_pos;
+        EXPECT_GE(out[b.at].line_segs.front().line_height, rows + 2 * 283);
+        EXPECT_GE(out[b.at + 1].line_segs.front().vertical_pos, table_top + rows + 2 * 283);
+
+        // The page: the cell's lines within the table, the next paragraph's
+        // line below it.
+        auto tree = build_page_tree(*b.core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto* drawn =
+            find_node(tree->root, [](const layout::RenderNode& n) { return n.is(layout::RenderNodeKind::Table); });
+        const auto* after = body_line(tree->root, b.at + 1);
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(after, nullptr);
+        const double foot = drawn->bbox.y + drawn->bbox.height;
+        EXPECT_LE(lowest_line_foot(*drawn), foot + 0.5);
+        EXPECT_GE(after->bbox.y + 0.5, foot);
+    }
+}
+
+// The stored size holds: cells whose lines were stored, an in-line table
+// whose composed last line only hangs over the foot of the rows (as lines
+// composed in other faces than the writer's take a little more room), and a
+// table between lines, drawn as tall as its rows with the next paragraph
+// below it.
+TEST(ComposedCellRows, AStoredSizeThatHoldsTheLinesIsKept) {
+    const struct {
+        bool stored;
+        bool inline_table;
+        uint32_t height;
+    } cases[] = {{true, true, 5000}, {true, false, 5000}, {false, true, 7000}, {false, false, 2000}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.stored ? "stored" : "composed") << ", "
+                                        << (k.inline_table ? "in line" : "between lines") << ", height " << k.height);
+        Built b = build(table_of_lines(k.inline_table, k.height, 0, 5), k.stored);
+        ASSERT_TRUE(b.core);
+        const model::HwpTable& t = *b.core->document.sections[0].paragraphs[b.at].controls[0].table();
+        const model::LineSeg& last = t.cells.at(0).paragraphs.back().line_segs.back();
+        EXPECT_GT(last.vertical_pos + last.line_height, int32_t(k.height));
+        EXPECT_EQ(t.common.height, k.height);
+        for (const auto& c : t.cells) EXPECT_EQ(c.height, k.height);
+
+        auto tree = build_page_tree(*b.core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto* drawn =
+            find_node(tree->root, [](const layout::RenderNode& n) { return n.is(layout::RenderNodeKind::Table); });
+        const auto* after = body_line(tree->root, b.at + 1);
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_GE(after->bbox.y + 0.5, drawn->bbox.y + drawn->bbox.height);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
