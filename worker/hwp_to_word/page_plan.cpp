@@ -194,6 +194,21 @@ bool stores_no_lines(const model::Section& section) {
     });
 }
 
+// A table set in lines drel composed grows to its cells' composed lines:
+// the paragraph's lines count its grown size, so the table takes it too.
+void keep_composed_table_sizes(const model::HwpParagraph& from, model::HwpParagraph& to) {
+    if (from.controls.size() != to.controls.size()) return;
+    for (size_t k = 0; k < to.controls.size(); ++k) {
+        const model::HwpTable* a = from.controls[k].table();
+        model::HwpTable* b = to.controls[k].table();
+        if (!a || !b || a->cells.size() != b->cells.size() || a->rows != b->rows || a->cols != b->cols ||
+            a->common.height <= b->common.height)
+            continue;
+        b->common.height = a->common.height;
+        for (size_t c = 0; c < b->cells.size(); ++c) b->cells[c].height = std::max(b->cells[c].height, a->cells[c].height);
+    }
+}
+
 }  // namespace
 
 std::optional<ComposedSource> composed_source(const model::HwpDocument& hwp) {
@@ -221,6 +236,7 @@ std::optional<ComposedSource> composed_source(const model::HwpDocument& hwp) {
             if (!placeless(*to[i]) || placeless(*from[i]) || from[i]->text != to[i]->text) continue;
             to[i]->line_segs = from[i]->line_segs;
             to[i]->line_segs_reflowed = true;
+            keep_composed_table_sizes(*from[i], *to[i]);
             any = true;
         }
     }

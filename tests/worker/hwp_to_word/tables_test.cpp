@@ -666,6 +666,43 @@ TEST(Tables, ADocumentStoringNoLinesConvertsOnDrelsLines) {
     }
 }
 
+// A document storing no lines whose table set in the line holds more lines
+// than its stored height: drel grows the table to its cells' lines, and the
+// conversion takes the grown size with the line, so the table's line is still
+// the table with its outer margins (their room is kept above and below it).
+TEST(Tables, ATableGrownToItsComposedCellLinesKeepsItsLinesRoom) {
+    const model::LineSeg none{.tag = 0x60000};
+    model::HwpTable t = grid_table(1, 1);
+    t.common.treat_as_char = true;
+    t.common.width = 20000;
+    t.common.height = 1000;
+    t.outer_margin = {283, 283, 283, 283};
+    model::HwpCell& cell = t.cells[0];
+    cell.width = 20000;
+    cell.height = 1000;
+    cell.paragraphs.clear();
+    for (int k = 0; k < 6; ++k) {
+        cell.paragraphs.push_back(text_paragraph("line"));
+        cell.paragraphs.back().line_segs = {none};
+    }
+    model::HwpDocument hwp = small_document();
+    model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    host.line_segs = {none};
+    model::HwpParagraph after = text_paragraph("after");
+    after.line_segs = {none};
+    hwp.sections.push_back(section_of({host, after}));
+    hwp.sections.back().section_def.page_def = a4_page();
+    worker::ExportReport report;
+    auto word = convert_hwp_to_word(hwp, report);
+    ASSERT_TRUE(word) << word.error();
+    ASSERT_GE(word->body.size(), 3u);
+    const auto* above = std::get_if<doc::Paragraph>(&word->body[0]->v);
+    ASSERT_TRUE(above && above->props.line_spacing);
+    EXPECT_EQ(above->props.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+    EXPECT_NEAR(above->props.line_spacing->value, 2.83f, 0.01f);
+    EXPECT_TRUE(std::holds_alternative<doc::Table>(word->body[1]->v));
+}
+
 // A table set in the line of a cell's paragraph keeps the heights HWP sets
 // its rows taller than their text, as the row around it then does: the
 // nested table and the row are as tall as in HWP, and the text below them
