@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/page_tree.h"
 #include "parser/hwp5.h"
@@ -61,13 +62,7 @@ model::Control table_between_lines(uint32_t offset, int16_t margin) {
     return model::Control::make<model::ControlKind::Table>(std::move(t));
 }
 
-const layout::RenderNode* find_node(const layout::RenderNode& n,
-                                    const std::function<bool(const layout::RenderNode&)>& want) {
-    if (want(n)) return &n;
-    for (const auto& c : n.children)
-        if (const auto* f = find_node(c, want)) return f;
-    return nullptr;
-}
+using testing::find_node;
 
 model::Control picture_between_lines(uint32_t offset, int16_t margin) {
     model::Picture pic;
@@ -84,7 +79,7 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineIsItsObjectsOwn) {
         int16_t margin;   // outer margin, all sides
     } cases[] = {{true, 0, 0}, {true, 0, 283}, {true, 500, 283}, {true, 1500, 141}, {false, 0, 0}, {false, 500, 0}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << (k.table ? "table" : "picture") << ", offset " << k.offset << ", margin "
+        SCOPED_TRACE(::testing::Message() << (k.table ? "table" : "picture") << ", offset " << k.offset << ", margin "
                                         << k.margin);
         auto blank = parser::parse_hwp5(blank_document_bytes());
         ASSERT_TRUE(blank);
@@ -181,7 +176,7 @@ TEST(ComposedBlockObjects, APictureWhoseLineIsItsOwnStaysOnThePageItFits) {
     const int64_t body = std::llround(probe->pagination.at(0).pages.at(0).areas.body_area.height * 7200.0 / 96.0);
     // Room for the picture, not for the picture and a line below it.
     for (const int64_t left : {100, 800}) {
-        SCOPED_TRACE(testing::Message() << "room left " << left);
+        SCOPED_TRACE(::testing::Message() << "room left " << left);
         auto core = build(uint32_t(body - top - left));
         ASSERT_TRUE(core);
         const auto& pages = core->pagination.at(0).pages;
@@ -240,7 +235,7 @@ TEST(ComposedBlockObjects, LinesStayWhereTheirParagraphStandsWhenItsTableMovesOn
                  {model::TablePageBreak::RowBreak, false},
                  {model::TablePageBreak::None, true}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "page break " << int(k.breaking) << (k.second ? ", two tables" : ""));
+        SCOPED_TRACE(::testing::Message() << "page break " << int(k.breaking) << (k.second ? ", two tables" : ""));
         // Taller than the room left below the paragraph's top, not than a
         // page.
         auto core = build(uint32_t(body - top + 2000), k.breaking, k.second);
@@ -322,7 +317,7 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineStaysWhenItsTableMovesOn) {
     const model::LineSeg& line = probe->document.sections[0].paragraphs[at].line_segs.at(0);
     const int64_t advance = line.line_height + line.line_spacing;
     for (const int64_t left : {200, 700}) {
-        SCOPED_TRACE(testing::Message() << "room left below the line " << left);
+        SCOPED_TRACE(::testing::Message() << "room left below the line " << left);
         // The host's line ends `left` above the body's foot.
         auto core = build(uint32_t(3000 + body - left - advance - line.vertical_pos));
         ASSERT_TRUE(core);
@@ -349,7 +344,7 @@ TEST(ComposedBlockObjects, AnEmptyParagraphsLineStaysWhenItsTableMovesOn) {
 // the inner table, and the row as tall as the inner table and that line.
 TEST(ComposedBlockObjects, ACellsEmptyParagraphsLineIsItsTablesOwn) {
     for (const int16_t margin : {int16_t{0}, int16_t{283}}) {
-        SCOPED_TRACE(testing::Message() << "margin " << margin);
+        SCOPED_TRACE(::testing::Message() << "margin " << margin);
         auto blank = parser::parse_hwp5(blank_document_bytes());
         ASSERT_TRUE(blank);
         model::HwpDocument doc = std::move(*blank);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/page_tree.h"
 #include "parser/hwp5.h"
@@ -60,13 +61,7 @@ model::Control table_of_lines(bool inline_table, uint32_t height, int16_t pad_to
     return model::Control::make<model::ControlKind::Table>(std::move(t));
 }
 
-const layout::RenderNode* find_node(const layout::RenderNode& n,
-                                    const std::function<bool(const layout::RenderNode&)>& want) {
-    if (want(n)) return &n;
-    for (const auto& c : n.children)
-        if (const auto* f = find_node(c, want)) return f;
-    return nullptr;
-}
+using testing::find_node;
 
 // A body line of paragraph `para`: lines in a table's cells count their own
 // lists' paragraphs.
@@ -143,7 +138,7 @@ TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) 
         {2000, 141, 8},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "height " << k.height << ", top padding " << k.pad_top << ", " << k.lines
+        SCOPED_TRACE(::testing::Message() << "height " << k.height << ", top padding " << k.pad_top << ", " << k.lines
                                         << " lines");
         Built b = build(table_of_lines(true, k.height, k.pad_top, k.lines), false);
         ASSERT_TRUE(b.core);
@@ -200,7 +195,7 @@ TEST(ComposedCellRows, AStoredSizeThatHoldsTheLinesIsKept) {
         uint32_t height;
     } cases[] = {{true, true, 5000}, {true, false, 5000}, {false, true, 7000}, {false, false, 2000}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << (k.stored ? "stored" : "composed") << ", "
+        SCOPED_TRACE(::testing::Message() << (k.stored ? "stored" : "composed") << ", "
                                         << (k.inline_table ? "in line" : "between lines") << ", height " << k.height);
         Built b = build(table_of_lines(k.inline_table, k.height, 0, 5), k.stored);
         ASSERT_TRUE(b.core);

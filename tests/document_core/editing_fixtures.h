@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "renderer/layout/render_tree.h"
 #include "tools/sample_document.h"
 
 namespace drel::core::testing {
@@ -16,6 +18,15 @@ inline DocumentCore loaded_sample() {
     auto core = load_document(cli::build_sample_hwp5());
     EXPECT_TRUE(core.has_value());
     return core ? std::move(*core) : new_empty_document();
+}
+
+// The first node of a tree, in depth-first order, that `want` takes.
+inline const layout::RenderNode* find_node(const layout::RenderNode& n,
+                                           const std::function<bool(const layout::RenderNode&)>& want) {
+    if (want(n)) return &n;
+    for (const auto& c : n.children)
+        if (const auto* f = find_node(c, want)) return f;
+    return nullptr;
 }
 
 // An A4-like section without paragraphs.
