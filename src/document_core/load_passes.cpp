@@ -131,36 +131,6 @@ void clear_click_here_guide_text(model::HwpParagraph& paragraph) {
         paragraph.delete_text_range(it->first, it->second - it->first);
 }
 
-void clear_click_here_guide_text_in_table(model::HwpTable& table) {
-    // Tables are handled in document order: a nested table right after the
-    // paragraph that holds it.
-    struct Frame {
-        model::HwpTable* table;
-        size_t cell;
-        size_t paragraph;
-    };
-    std::vector<Frame> stack{{&table, 0, 0}};
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.cell >= f.table->cells.size()) {
-            stack.pop_back();
-            continue;
-        }
-        auto& paras = f.table->cells[f.cell].paragraphs;
-        if (f.paragraph >= paras.size()) {
-            ++f.cell;
-            f.paragraph = 0;
-            continue;
-        }
-        model::HwpParagraph& p = paras[f.paragraph++];
-        clear_click_here_guide_text(p);
-        std::vector<model::HwpTable*> nested;
-        for (auto& c : p.controls)
-            if (auto* t = c.table()) nested.push_back(t);
-        for (auto it = nested.rbegin(); it != nested.rend(); ++it) stack.push_back({*it, 0, 0});
-    }
-}
-
 namespace {
 
 // The guide text of range `r` when it names an untouched click-here field

@@ -23,8 +23,6 @@ void clear_excess_line_segs(model::HwpParagraph& paragraph);
 // the paragraph (field content bit 15 clear, text equal to the "Direction:"
 // value, trailing white space ignored).
 void clear_click_here_guide_text(model::HwpParagraph& paragraph);
-// The same for every cell paragraph of a table, nested tables included.
-void clear_click_here_guide_text_in_table(model::HwpTable& table);
 
 // The paragraphs whose guide texts the load clears, in its order: every
 // paragraph of the list, each followed by the cell paragraphs of its tables
