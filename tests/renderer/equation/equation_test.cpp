@@ -586,6 +586,44 @@ TEST(EquationControl, Measures) {
     EXPECT_EQ(neg.baseline, 0);
 }
 
+// Scripts of real documents with the size the authoring program stored for
+// each box (HWPUNIT; at 7200 dpi a pixel is one HWPUNIT). The layout's
+// measure at the stored base size stays within the spread of face widths it
+// does not have: no unit or base-size slip, which would scale both sides.
+TEST(EquationControl, MeasureAgreesWithTheAuthoringProgramsBoxes) {
+    struct Stored {
+        const char* file;
+        const char* script;
+        uint32_t font_size;
+        uint32_t width, height;
+        bool box_narrowed;  // the box is narrower than its script can be set
+    };
+    const Stored cases[] = {
+        {"hwplib__equation.hwp", "(a+b) ^{2} =a ^{2} +2ab+b ^{2}", 1000, 10105, 1163, false},
+        {"nodehwp__naver-experiment_report.hwp", "{n(n-1)x  ^{2}} over {2!}", 800, 3961, 2016, false},
+        {"nodehwp__sample-1-uncompressed-equation-ole.hwp", "y={-b +- sqrt{b^2 - 4ac}}over{2a}", 1000, 9530, 2588,
+         false},
+        {"hwpxlib__SimpleEquation.hwpx", "{\"123\"} over {123 sqrt {3466}} sum _{34} ^{12}", 1100, 3825, 3311, true},
+    };
+    for (const Stored& c : cases) {
+        SCOPED_TRACE(c.file);
+        const EquationBox box = layout_equation_control(control(c.script, c.font_size, c.width, c.height), 7200);
+        // Drawing and line room take the stored box.
+        EXPECT_DOUBLE_EQ(box.width, c.width);
+        EXPECT_DOUBLE_EQ(box.height, c.height);
+        EXPECT_NEAR(box.root.height / c.height, 1.0, 0.15);
+        if (!c.box_narrowed) {
+            EXPECT_NEAR(box.root.width / c.width, 1.0, 0.15);
+            continue;
+        }
+        // Only the width is off, and by more than any face could explain:
+        // the seven digits of the denominator alone, at half an em each,
+        // take more than the stored width.
+        EXPECT_GT(box.root.width / c.width, 1.5);
+        EXPECT_GT(7 * 0.5 * c.font_size, c.width);
+    }
+}
+
 // A tree far deeper than any parse (built by hand, through child slots, row
 // items and matrix cells in turn) is dropped without recursing per level.
 TEST(EquationTree, DeepTreeDropsWithoutRecursion) {
