@@ -116,7 +116,11 @@ Script node_script(const doc::MNode& node, uint32_t depth) {
             if (!sup) return sup;
             upper = "^{" + *sup + "}";
         }
-        const auto e = list(n->e, inner);
+        // A lone space is what a big operator without an operand holds in
+        // word math (an empty operand is drawn as a placeholder box): the
+        // operator gets its empty operand back, not a space after it.
+        const doc::MRun* lone = n->e.size() == 1 ? std::get_if<doc::MRun>(&n->e.front().v) : nullptr;
+        const auto e = lone && !lone->brk && lone->text == " " ? Script(std::string()) : list(n->e, inner);
         if (!e) return e;
         return keyword + lower + upper + " {" + *e + "}";
     }

@@ -6,6 +6,7 @@
 #include "renderer/equation/semantic.h"
 #include "support/conversion_fixture.h"
 #include "worker/hwp_to_word/equation_escape.h"
+#include "worker/hwp_to_word/equations.h"
 #include "worker/word_to_hwp/equations.h"
 #include "worker/word_to_hwp/paragraphs.h"
 
@@ -88,6 +89,39 @@ TEST(EquationScript, Forms) {
     EXPECT_EQ(script(m::Acc{U'\u20D7', runs({"v"})}), "{vec {" + g("v") + "}}");
     EXPECT_EQ(script(m::Bar{false, runs({"v"})}), "{under {" + g("v") + "}}");
     EXPECT_EQ(script(m::EqArr{{runs({"a"}), runs({"b"})}}), "{pile {" + g("a") + " # " + g("b") + "}}");
+}
+
+// A big operator without an operand goes to word math holding a lone
+// space; it comes back with an empty operand, so the script measures what
+// it measured before (a space after the operator would widen the box).
+TEST(EquationScript, BigOperatorsWithoutOperandComeBackWithout) {
+    const struct {
+        const char* source;
+        std::string back;  // the operator's part of the script that comes back
+    } cases[] = {
+        {"{\"123\"} over {123 sqrt {3466}} sum _{34} ^{12}", "{sum_{{34}}^{{12}} {}}"},
+        {"sum = x", "{sum {}}"},
+        {"a over {prod_i}", "prod_{" + g("i") + "} {}"},
+        {"sum_i x", "sum_{" + g("i") + "} {" + g("x") + "}"},
+        {"sum_i ~ x", "sum_{" + g("i") + "} {{rm {~}} " + g("x") + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const auto word = mirn::hwp_to_word::convert_equation_to_word(c.source);
+        ASSERT_TRUE(word);
+        const std::string back = script(*word);
+        EXPECT_NE(back.find(c.back), std::string::npos) << back;
+        if (std::string_view(c.source).find('~') != std::string_view::npos) continue;
+        const EquationMetrics before = measure_equation_script(c.source, 11);
+        const EquationMetrics after = measure_equation_script(back, 11);
+        EXPECT_NEAR(after.width, before.width, 1e-9) << back;
+        EXPECT_NEAR(after.height, before.height, 1e-9) << back;
+    }
+    // A space run among other items is kept.
+    m::Nary sum;
+    sum.chr = U'\u2211';
+    sum.e = {run(" ", doc::MathSty::Plain), run("x")};
+    EXPECT_EQ(script(sum), "{sum {{rm {~}} " + g("x") + "}}");
 }
 
 TEST(EquationScript, Refusals) {
