@@ -124,6 +124,85 @@ bool plain_segments(const model::HwpParagraph& p) {
     return true;
 }
 
+// One line of a paragraph whose reflowed breaks differ from the stored
+// ones, for sorting the differences by cause: the first line that differs,
+// where the stored and the reflowed line end, the text around both ends, the
+// face, ratio, letter spacing and size at the stored end ("(?)" marks a face
+// the metrics database does not know), and how far the measured width of
+// each of the two lines (trailing spaces left out) lies from the line's room,
+// in HWPUNIT at 96 dpi: positive = wider than the room. The room is the
+// segment width less the indent on its side; a paragraph head's width is not
+// taken off (its type is printed).
+void print_break_class(const std::string& file, const model::HwpParagraph& s, const model::HwpParagraph& r,
+                       const text::ResolvedStyleSet& styles) {
+    const std::u32string chars = base::utf8_to_utf32(s.text);
+    const auto index_of = [&](uint32_t unit) {
+        size_t i = 0;
+        while (i < chars.size() && i < s.char_offsets.size() && s.char_offsets[i] < unit) ++i;
+        return s.char_offsets.empty() ? std::min<size_t>(unit, chars.size()) : i;
+    };
+    const auto starts = [&](const model::HwpParagraph& p) {
+        std::vector<size_t> v;
+        for (const auto& g : p.line_segs) v.push_back(index_of(g.text_start));
+        v.push_back(chars.size());
+        return v;
+    };
+    const std::vector<size_t> a = starts(s), b = starts(r);
+    size_t k = 0;
+    while (k + 1 < a.size() && k + 1 < b.size() && a[k + 1] == b[k + 1]) ++k;
+    const std::vector<double> w = text::measure_word_chars(s.text, 0, s.char_offsets, s.char_shapes, styles, 0);
+    const auto width_of = [&](size_t from, size_t to) {
+        while (to > from && (chars[to - 1] == U' ')) --to;
+        double x = 0;
+        for (size_t i = from; i < to && i < w.size(); ++i) x += w[i];
+        return int64_t(std::llround(x * 75.0));
+    };
+    const text::ResolvedParaStyle* ps = s.para_shape_id < styles.para_styles.size() ? &styles.para_styles[s.para_shape_id] : nullptr;
+    const double indent = ps ? ps->indent : 0;
+    const double line_w = (r.line_segs.empty() ? s.line_segs[0].segment_width : r.line_segs[0].segment_width) / 75.0;
+    const double room_px = line_w - (k == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0));
+    const int64_t room = std::llround(room_px * 75.0);
+    const size_t from = a[k];
+    const size_t se = k + 1 < a.size() ? a[k + 1] : chars.size();
+    const size_t oe = k + 1 < b.size() ? b[k + 1] : chars.size();
+    const auto around = [&](size_t at) {
+        std::u32string t;
+        for (size_t i = at >= 6 ? at - 6 : 0; i < std::min(chars.size(), at + 6); ++i) {
+            if (i == at) t += U'|';
+            t += chars[i];
+        }
+        std::string out;
+        for (char32_t c : t) base::append_utf8(out, c);
+        return out;
+    };
+    const size_t at = std::min(se, chars.size() ? chars.size() - 1 : 0);
+    std::string faces;
+    if (at < chars.size()) {
+        uint32_t id = s.char_shapes.empty() ? 0 : s.char_shapes.front().char_shape_id;
+        for (const auto& c : s.char_shapes)
+            if (c.start <= (at < s.char_offsets.size() ? s.char_offsets[at] : at)) id = c.char_shape_id;
+        if (id < styles.char_styles.size()) {
+            const auto& cs = styles.char_styles[id];
+            for (size_t slot : {0, 1})
+                faces += fmt::format("{}{}{}/{:.0f}%/{:.1f} ", cs.font_families[slot],
+                                     text::find_font_metrics(cs.font_families[slot], cs.bold, cs.italic) ? "" : "(?)",
+                                     cs.bold ? "(b)" : "", cs.ratios[slot] * 100, cs.letter_spacings[slot]);
+            faces += fmt::format("{:.2f}px", cs.font_size);
+        }
+    }
+    std::string line;
+    for (size_t i = from; i < std::max(se, oe) && i < chars.size(); ++i) {
+        if (i == std::min(se, oe)) line += "|";
+        base::append_utf8(line, chars[i]);
+    }
+    std::printf("CLASS %s line %zu/%zu stored-end %zu ours-end %zu | stored-fit %+lld ours-fit %+lld room %lld "
+                "indent %.1f head %d align %d | %s | st[%s] ours[%s] | %s [%s]\n",
+                file.c_str(), k, s.line_segs.size(), se, oe, (long long)(width_of(from, se) - room),
+                (long long)(width_of(from, oe) - room), (long long)room, indent, ps ? ps->head_type : -1,
+                ps ? ps->alignment : -1, faces.c_str(), around(se).c_str(), around(oe).c_str(),
+                se > oe ? "stored-longer" : "stored-shorter", line.c_str());
+}
+
 struct BreakTally {
     size_t paragraphs = 0, paragraphs_same = 0;
     size_t lines = 0, lines_same = 0;        // stored lines; those with the same start and end
@@ -146,7 +225,9 @@ struct BreakTally {
 // line starts and ends where it does, and a reproduced line keeps its height
 // when its vertical advance (line height and spacing) is within 1 px of the
 // stored one. Lines narrowed by objects are counted on their own. Set
-// DREL_REFLOW_DIFF=1 to list every paragraph that breaks otherwise.
+// DREL_REFLOW_DIFF=1 to list every paragraph that breaks otherwise, and
+// DREL_REFLOW_CLASS=1 to print, for each plain one, its first differing line
+// with the widths that sort it by cause (print_break_class).
 TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     DREL_REQUIRE_CORPUS();
     const bool verbose = std::getenv("DREL_REFLOW_DIFF") != nullptr;
@@ -237,6 +318,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
                 t.lines_same += same;
                 const bool all = same == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
                 t.paragraphs_same += all;
+                if (!all && std::getenv("DREL_REFLOW_CLASS") && &t == &plain)
+                    print_break_class(path.filename().string(), s, r, core->styles);
                 if (!all && verbose) {
                     std::printf("BREAKS %s [%s] width %d/%d stored:", path.filename().c_str(),
                                 &t == &plain ? "plain" : "wrapped", s.line_segs[0].segment_width,
