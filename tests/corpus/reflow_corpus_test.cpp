@@ -71,6 +71,9 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
             if (!doc) continue;
             const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
             model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+                // Lines a reader broke by character count (the file stores no
+                // line breaking) are no one's layout to agree with.
+                if (p.line_measured) return;
                 const auto family = simple_family(p, styles);
                 if (!family) return;
                 model::HwpParagraph copy = p;
@@ -105,7 +108,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 94.5);
+    EXPECT_GE(pct(all.agree, all.total), 95.0);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -269,7 +272,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
 
             BreakTally plain, wrapped;
             for (size_t i = 0; i < before.size(); ++i) {
-                if (!reflowed[i]) continue;
+                if (!reflowed[i] || before[i]->line_measured) continue;
                 const model::HwpParagraph& s = *before[i];
                 const model::HwpParagraph& r = *after[i];
                 if (!std::any_of(s.line_segs.begin(), s.line_segs.end(),
@@ -347,7 +350,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 85.5);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 89.0);
     EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 94.0);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
 }
