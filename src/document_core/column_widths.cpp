@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
 #include "document_core/section_composition.h"
 #include "document_core/square_wrap.h"
 #include "model/document.h"
@@ -27,16 +29,37 @@ struct StackColumn {
     bool anchored = false;
 };
 
+// Rounds of composing lines again in the columns of unequal widths the
+// pages put them in.
+constexpr int kColumnWidthRounds = 6;
+
 }  // namespace
+
+bool unequal_columns(const std::vector<model::HwpParagraph>& paras) {
+    for (const model::HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2 && !cd->same_width) {
+                const size_t n = std::min<size_t>(cd->column_count, cd->widths.size());
+                for (size_t k = 1; k < n; ++k)
+                    if (cd->widths[k] != cd->widths[0]) return true;
+            }
+    return false;
+}
+
+bool sets_lines_in_column_widths(const model::Section& section) {
+    const std::vector<model::HwpParagraph>& paras = section.paragraphs;
+    if (!unequal_columns(paras) || !lines_composed_here(paras)) return false;
+    for (const model::HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls)
+            if (square_set_object(c) || page_set_object(c) || down_set_object(c)) return false;
+    return true;
+}
 
 bool set_lines_in_column_widths(model::Section& section, const text::PaginationResult& pages,
                                 const text::ResolvedStyleSet& styles, double dpi,
                                 std::map<size_t, ColumnWidths>& composed) {
     std::vector<model::HwpParagraph>& paras = section.paragraphs;
-    if (!lines_composed_here(paras)) return false;
-    for (const model::HwpParagraph& p : paras)
-        for (const model::Control& c : p.controls)
-            if (square_set_object(c) || page_set_object(c) || down_set_object(c)) return false;
+    if (!sets_lines_in_column_widths(section)) return false;
 
     std::vector<StackColumn> columns;
     bool unequal = false;
@@ -119,5 +142,34 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
     return changed;
 }
 
-}  // namespace drel::core
+std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
+                                                                    const std::vector<bool>& sections) {
+    std::vector<model::Section>& all = core.document.sections;
+    const auto marked = [&](size_t s) { return sections.empty() || (s < sections.size() && sections[s]); };
+    std::vector<bool> here(all.size(), false);
+    bool any = false;
+    for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s)
+        any = any || (here[s] = marked(s) && sets_lines_in_column_widths(all[s]));
+    if (!any) return {};
+    core.column_widths.resize(all.size());
+    // The wider lines take fewer, and the pages move paragraphs on to other
+    // columns: a few rounds, until the columns hold what they were composed
+    // for.
+    for (int round = 0; round < kColumnWidthRounds; ++round) {
+        bool moved = false;
+        for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {
+            if (!here[s] ||
+                !set_lines_in_column_widths(all[s], core.pagination[s], core.styles, core.dpi, core.column_widths[s]))
+                continue;
+            core.composed[s] = text::compose_paragraphs(all[s].paragraphs);
+            core.dirty_sections[s] = true;
+            if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+            moved = true;
+        }
+        if (!moved) break;
+        if (auto paged = paginate_core(core); !paged) return paged;
+    }
+    return {};
+}
 
+}  // namespace drel::core

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "document_core/column_widths.h"
 #include "document_core/document_core.h"
+#include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "renderer/composer/reflow.h"
@@ -172,9 +174,20 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
         column = core.para_column_index[section][paragraph];
     if (column >= areas.columns.size()) column = 0;
     HwpParagraph& p = paras[paragraph];
-    const auto [pl, pr] = para_margins(core.styles, p);
     const int64_t end = lines_end_of(p);
     const uint16_t outline = core.document.outline_numbering_of(section);
+    if (sets_lines_in_column_widths(sections[section])) {
+        // Composed as loading composes it, in the zone's narrowest column:
+        // the next pagination sets it in the width of the column it lands
+        // in, and the paragraphs after it that the pages move.
+        double narrowest = areas.columns.front().width;
+        for (const text::Rect& r : areas.columns) narrowest = std::min(narrowest, r.width);
+        compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline);
+        if (section < core.column_widths.size()) core.column_widths[section].erase(paragraph);
+        move_lines_after(paras, paragraph, lines_end_of(p) - end, true);
+        return;
+    }
+    const auto [pl, pr] = para_margins(core.styles, p);
     text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
     // Set beside a square object, the paragraph takes more lines than
     // across the column: the lines stored after it on its page move down
