@@ -46,8 +46,9 @@ bool sets_lines_in_column_widths(const model::Section& section);
 // sets in a column other than as wide as the one they were composed in
 // (`composed` by paragraph index, updated; a paragraph missing from it was
 // composed in its zone's narrowest column), the lines of a paragraph going
-// on in the next column in that column's width. The paragraphs after one
-// set again move with its end. Only sections that
+// on in the next column in that column's width, across the column: lines
+// that ran beside an object are to be set beside it again. The paragraphs
+// after one set again move with its end. Only sections that
 // sets_lines_in_column_widths. True when any lines changed.
 bool set_lines_in_column_widths(model::Section& section, const text::PaginationResult& pages,
                                 const text::ResolvedStyleSet& styles, double dpi,
@@ -56,8 +57,9 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
 // Sets the lines of the sections marked in `sections` (every section when
 // it is empty) in the widths of the columns the pages put them in, and
 // paginates again, a few rounds, until the columns hold what they were
-// composed for. The widths each paragraph was composed in are kept in the
-// core, for the rounds after a later edit.
+// composed for; the lines of a section whose objects they keep clear of
+// are set beside those objects again each round. The widths each paragraph
+// was composed in are kept in the core, for the rounds after a later edit.
 [[nodiscard]] std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
                                                                                    const std::vector<bool>& sections);
 

@@ -67,6 +67,12 @@ struct DocumentCore {
     // where its columns differ in width (settle_lines_in_column_widths); a
     // paragraph missing was composed in its zone's narrowest column.
     std::vector<std::map<size_t, ColumnWidths>> column_widths;
+    // Per section whose columns differ in width and whose lines keep clear
+    // of objects (square, or set from the page), the body paragraphs' lines
+    // as composed before they were set beside those objects: those rounds
+    // set them in their columns from these, and beside the objects again.
+    // Empty for the other sections.
+    std::vector<std::vector<std::vector<model::LineSeg>>> lines_across;
     std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch
     std::vector<LineLayoutCheck> line_layout_checks;
     double dpi = 96.0;

@@ -136,12 +136,12 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     std::vector<std::optional<std::vector<model::HwpParagraph>>> unset(doc.sections.size());
     for (size_t s = 0; s < doc.sections.size(); ++s)
         if (const auto& paras = doc.sections[s].paragraphs;
-            lines_composed_here(paras) && std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-                return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                    return square_set_object(c) || page_set_object(c) || down_set_object(c);
-                });
-            }))
+            lines_composed_here(paras) && sets_objects_lines_keep_clear_of(paras)) {
             unset[s] = paras;
+            if (!unequal_columns(paras)) continue;
+            core.lines_across.resize(doc.sections.size());
+            for (const model::HwpParagraph& p : paras) core.lines_across[s].push_back(p.line_segs);
+        }
     for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);
 
     // The HWP 5 export puts these texts back into the same paragraphs.
