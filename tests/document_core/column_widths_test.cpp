@@ -188,6 +188,20 @@ TEST(ColumnWidths, ComposedLinesTakeTheWidthOfTheirColumn) {
     }
 }
 
+// Sections whose columns are as wide as one another are not set again:
+// the rounds do not run for them, on load or after an edit.
+TEST(ColumnWidths, ColumnsOfOneWidthAreNotSetAgain) {
+    for (const std::vector<uint16_t>& widths : {std::vector<uint16_t>{12000, 12000, 12000}, std::vector<uint16_t>{}}) {
+        model::HwpDocument doc = columns_document(widths.empty() ? std::vector<uint16_t>{12000} : widths, 40);
+        doc.sections[0].paragraphs[7] = words_with_field(20, "f");
+        auto core = load_model(doc, SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        ASSERT_TRUE(set_field_value_by_name(*core, "f", "more more more more more more more more more more"));
+        EXPECT_TRUE(core->column_widths.empty()) << widths.size();
+        EXPECT_TRUE(core->lines_across.empty()) << widths.size();
+    }
+}
+
 // A document built without lines (a conversion's result) is written with
 // the lines drel sets: each column's as wide as that column.
 TEST(ColumnWidths, ABuiltDocumentIsWrittenWithTheLinesOfItsColumns) {
