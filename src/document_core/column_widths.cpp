@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
 #include "document_core/section_composition.h"
 #include "document_core/square_wrap.h"
 #include "model/document.h"
@@ -27,16 +29,51 @@ struct StackColumn {
     bool anchored = false;
 };
 
+// The section's lines composed again from `across` (its lines as composed
+// before they were set beside its objects) in the widths `widths` gives,
+// then set beside the objects, in the columns `hosts` names.
+void set_again_beside_objects(model::Section& section, const std::vector<std::vector<model::LineSeg>>& across,
+                              const std::map<size_t, ColumnWidths>& widths, const std::map<size_t, int64_t>& ends,
+                              const std::map<size_t, HostColumn>& hosts, const text::ResolvedStyleSet& styles,
+                              double dpi) {
+    std::vector<model::HwpParagraph>& paras = section.paragraphs;
+    for (size_t i = 0; i < paras.size(); ++i) paras[i].line_segs = across[i];
+    for (const auto& [i, w] : widths) {
+        if (i >= paras.size() || paras[i].line_segs.empty() || !paras[i].line_segs_reflowed) continue;
+        const int64_t end = lines_end_of(paras[i]);
+        compose_lines_in_columns(paras[i], w.first, w.first_lines, w.rest, styles, dpi,
+                                 section.section_def.outline_numbering_id);
+        move_lines_after(paras, i, lines_end_of(paras[i]) - end, true);
+    }
+    set_section_lines_beside_square_objects(section, styles, dpi, ends, hosts);
+}
+
+// Rounds of composing lines again in the columns of unequal widths the
+// pages put them in.
+constexpr int kColumnWidthRounds = 6;
+
 }  // namespace
+
+bool unequal_columns(const std::vector<model::HwpParagraph>& paras) {
+    for (const model::HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2 && !cd->same_width) {
+                const size_t n = std::min<size_t>(cd->column_count, cd->widths.size());
+                for (size_t k = 1; k < n; ++k)
+                    if (cd->widths[k] != cd->widths[0]) return true;
+            }
+    return false;
+}
+
+bool sets_lines_in_column_widths(const model::Section& section) {
+    return unequal_columns(section.paragraphs) && lines_composed_here(section.paragraphs);
+}
 
 bool set_lines_in_column_widths(model::Section& section, const text::PaginationResult& pages,
                                 const text::ResolvedStyleSet& styles, double dpi,
                                 std::map<size_t, ColumnWidths>& composed) {
     std::vector<model::HwpParagraph>& paras = section.paragraphs;
-    if (!lines_composed_here(paras)) return false;
-    for (const model::HwpParagraph& p : paras)
-        for (const model::Control& c : p.controls)
-            if (square_set_object(c) || page_set_object(c) || down_set_object(c)) return false;
+    if (!sets_lines_in_column_widths(section)) return false;
 
     std::vector<StackColumn> columns;
     bool unequal = false;
@@ -119,5 +156,49 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
     return changed;
 }
 
-}  // namespace drel::core
+std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
+                                                                    const std::vector<bool>& sections) {
+    std::vector<model::Section>& all = core.document.sections;
+    const auto marked = [&](size_t s) { return sections.empty() || (s < sections.size() && sections[s]); };
+    std::vector<bool> here(all.size(), false);
+    bool any = false;
+    for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s)
+        any = any || (here[s] = marked(s) && sets_lines_in_column_widths(all[s]));
+    if (!any) return {};
+    core.column_widths.resize(all.size());
+    // The wider lines take fewer, and the pages move paragraphs on to other
+    // columns: a few rounds, until the columns hold what they were composed
+    // for.
+    for (int round = 0; round < kColumnWidthRounds; ++round) {
+        bool moved = false;
+        for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {
+            if (!here[s]) continue;
+            // The lines set again across their columns are set beside the
+            // objects they stand by again, in the columns the pages put
+            // those objects' paragraphs in: the lines beside an object run
+            // in the piece of their own column it leaves free.
+            const bool objects = sets_objects_lines_keep_clear_of(all[s].paragraphs);
+            if (objects && (s >= core.lines_across.size() || core.lines_across[s].size() != all[s].paragraphs.size()))
+                continue;
+            std::map<size_t, int64_t> ends;
+            std::map<size_t, HostColumn> hosts;
+            if (objects) {
+                ends = square_object_page_ends(all[s].paragraphs, core.pagination[s], core.styles, core.dpi);
+                hosts = square_object_columns(all[s].paragraphs, core.pagination[s]);
+            }
+            if (!set_lines_in_column_widths(all[s], core.pagination[s], core.styles, core.dpi, core.column_widths[s]))
+                continue;
+            if (objects) set_again_beside_objects(all[s], core.lines_across[s], core.column_widths[s], ends, hosts,
+                                                  core.styles, core.dpi);
+            core.composed[s] = text::compose_paragraphs(all[s].paragraphs);
+            core.dirty_sections[s] = true;
+            if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+            moved = true;
+        }
+        if (!moved) break;
+        if (auto paged = paginate_core(core); !paged) return paged;
+    }
+    return {};
+}
 
+}  // namespace drel::core

@@ -5,11 +5,16 @@
 // each paragraph in once they are.
 
 #include <cstddef>
+#include <expected>
 #include <map>
+#include <vector>
+
+#include "document_core/error.h"
 
 namespace drel::model {
+struct HwpParagraph;
 struct Section;
-}
+}  // namespace drel::model
 
 namespace drel::text {
 struct PaginationResult;
@@ -17,6 +22,8 @@ struct ResolvedStyleSet;
 }  // namespace drel::text
 
 namespace drel::core {
+
+struct DocumentCore;
 
 // The widths a paragraph's lines were composed in, px: lines
 // [0, first_lines) `first`, the others `rest`.
@@ -26,16 +33,34 @@ struct ColumnWidths {
     double rest = 0.0;
 };
 
+// Whether a column definition of the paragraphs sets columns of other
+// widths than one another.
+bool unequal_columns(const std::vector<model::HwpParagraph>& paragraphs);
+
+// Whether the section's lines are set in the widths of their columns once
+// the pages are known: its columns differ in width and drel composed every
+// line of its body.
+bool sets_lines_in_column_widths(const model::Section& section);
+
 // Composes again the lines of the section's body paragraphs that `pages`
 // sets in a column other than as wide as the one they were composed in
 // (`composed` by paragraph index, updated; a paragraph missing from it was
 // composed in its zone's narrowest column), the lines of a paragraph going
-// on in the next column in that column's width. The paragraphs after one
-// set again move with its end. Only sections whose lines drel composed,
-// every one, and whose paragraphs set no object square beside their lines.
-// True when any lines changed.
+// on in the next column in that column's width, across the column: lines
+// that ran beside an object are to be set beside it again. The paragraphs
+// after one set again move with its end. Only sections that
+// sets_lines_in_column_widths. True when any lines changed.
 bool set_lines_in_column_widths(model::Section& section, const text::PaginationResult& pages,
                                 const text::ResolvedStyleSet& styles, double dpi,
                                 std::map<size_t, ColumnWidths>& composed);
+
+// Sets the lines of the sections marked in `sections` (every section when
+// it is empty) in the widths of the columns the pages put them in, and
+// paginates again, a few rounds, until the columns hold what they were
+// composed for; the lines of a section whose objects they keep clear of
+// are set beside those objects again each round. The widths each paragraph
+// was composed in are kept in the core, for the rounds after a later edit.
+[[nodiscard]] std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
+                                                                                   const std::vector<bool>& sections);
 
 }  // namespace drel::core

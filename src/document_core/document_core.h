@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "document_core/column_widths.h"
 #include "document_core/error.h"
 #include "document_core/events.h"
 #include "document_core/page_render_cache.h"
@@ -61,6 +63,16 @@ struct DocumentCore {
     std::vector<text::MeasuredSection> measured_sections;
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
+    // Per section, the widths drel composed the body paragraphs' lines in
+    // where its columns differ in width (settle_lines_in_column_widths); a
+    // paragraph missing was composed in its zone's narrowest column.
+    std::vector<std::map<size_t, ColumnWidths>> column_widths;
+    // Per section whose columns differ in width and whose lines keep clear
+    // of objects (square, or set from the page), the body paragraphs' lines
+    // as composed before they were set beside those objects: those rounds
+    // set them in their columns from these, and beside the objects again.
+    // Empty for the other sections.
+    std::vector<std::vector<std::vector<model::LineSeg>>> lines_across;
     std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch
     std::vector<LineLayoutCheck> line_layout_checks;
     double dpi = 96.0;

@@ -103,10 +103,6 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 
 namespace {
 
-// Rounds of composing lines again in the columns of unequal widths the
-// pages put them in.
-constexpr int kColumnWidthRounds = 6;
-
 std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
                                                            std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
@@ -140,12 +136,12 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     std::vector<std::optional<std::vector<model::HwpParagraph>>> unset(doc.sections.size());
     for (size_t s = 0; s < doc.sections.size(); ++s)
         if (const auto& paras = doc.sections[s].paragraphs;
-            lines_composed_here(paras) && std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-                return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                    return square_set_object(c) || page_set_object(c) || down_set_object(c);
-                });
-            }))
+            lines_composed_here(paras) && sets_objects_lines_keep_clear_of(paras)) {
             unset[s] = paras;
+            if (!unequal_columns(paras)) continue;
+            core.lines_across.resize(doc.sections.size());
+            for (const model::HwpParagraph& p : paras) core.lines_across[s].push_back(p.line_segs);
+        }
     for (auto& section : doc.sections) set_section_lines_beside_square_objects(section, core.styles, core.dpi);
 
     // The HWP 5 export puts these texts back into the same paragraphs.
@@ -187,24 +183,9 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
         if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
 
     // Columns of unequal widths: the lines composed in the narrowest one are
-    // composed again in the width of the column the pages put them in. The
-    // wider lines take fewer, and the pages move paragraphs on to other
-    // columns: a few rounds, until the columns hold what they were composed
-    // for.
-    std::vector<std::map<size_t, ColumnWidths>> widths(doc.sections.size());
-    for (int round = 0; round < kColumnWidthRounds; ++round) {
-        bool moved = false;
-        for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
-            if (!set_lines_in_column_widths(doc.sections[s], core.pagination[s], core.styles, core.dpi, widths[s]))
-                continue;
-            core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
-            core.dirty_sections[s] = true;
-            if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
-            moved = true;
-        }
-        if (!moved) break;
-        if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
-    }
+    // composed again in the width of the column the pages put them in.
+    if (auto settled = settle_lines_in_column_widths(core, {}); !settled)
+        return std::unexpected(std::move(settled.error()));
 
     if (auto r = store_review_baseline(doc); !r)
         return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{std::move(r.error())}});

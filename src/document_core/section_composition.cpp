@@ -9,6 +9,7 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "document_core/column_widths.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
 #include "document_core/square_wrap.h"
@@ -1148,23 +1149,6 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
         start_nested_lines_at_margins(paras, styles, 96.0);
     }
 }
-
-namespace {
-
-// Whether a column definition of the paragraphs sets columns of other
-// widths than one another.
-bool unequal_columns(const std::vector<HwpParagraph>& paras) {
-    for (const HwpParagraph& p : paras)
-        for (const model::Control& c : p.controls)
-            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2 && !cd->same_width) {
-                const size_t n = std::min<size_t>(cd->column_count, cd->widths.size());
-                for (size_t k = 1; k < n; ++k)
-                    if (cd->widths[k] != cd->widths[0]) return true;
-            }
-    return false;
-}
-
-}  // namespace
 
 void compose_built_document(model::HwpDocument& document) {
     text::load_embedded_fonts(document);

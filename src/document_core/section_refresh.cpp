@@ -1,5 +1,6 @@
 #include "document_core/section_refresh.h"
 
+#include "document_core/column_widths.h"
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
 #include "renderer/composer.h"
@@ -24,6 +25,13 @@ std::expected<void, DocumentCoreError> restyle_and_paginate(DocumentCore& core, 
     return paginate_document(core);
 }
 
-std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) { return paginate_core(core); }
+std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) {
+    // The sections laid out again have their lines set in the widths of
+    // their columns again, as loading does.
+    std::vector<bool> redone = core.dirty_sections;
+    redone.resize(core.document.sections.size(), true);
+    if (auto paged = paginate_core(core); !paged) return paged;
+    return settle_lines_in_column_widths(core, redone);
+}
 
 }  // namespace drel::core

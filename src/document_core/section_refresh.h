@@ -20,8 +20,10 @@ void recompose_section(DocumentCore& core, size_t s);
 // repaginates, batch mode or not.
 [[nodiscard]] std::expected<void, DocumentCoreError> restyle_and_paginate(DocumentCore& core, size_t s);
 
-// Measures and paginates the dirty sections and those after them. A
-// pagination that cannot finish is reported (the pages made so far stay).
+// Measures and paginates the dirty sections and those after them; the dirty
+// ones whose columns differ in width take the lines of their columns
+// (settle_lines_in_column_widths). A pagination that cannot finish is
+// reported (the pages made so far stay).
 [[nodiscard]] std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core);
 
 }  // namespace drel::core

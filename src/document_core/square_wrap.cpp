@@ -359,6 +359,14 @@ const model::CommonObjAttr* down_set_object(const model::Control& c) {
     return cm;
 }
 
+bool sets_objects_lines_keep_clear_of(const std::vector<model::HwpParagraph>& paras) {
+    return std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+        return std::ranges::any_of(p.controls, [](const model::Control& c) {
+            return square_set_object(c) || page_set_object(c) || down_set_object(c);
+        });
+    });
+}
+
 namespace {
 
 // Where on the section's stack a column starts whose first line is line

@@ -43,6 +43,10 @@ const model::CommonObjAttr* page_set_object(const model::Control& c);
 // paragraph; null for any other.
 const model::CommonObjAttr* down_set_object(const model::Control& c);
 
+// Whether one of the paragraphs sets an object the lines of the section
+// keep clear of: square_set_object, page_set_object or down_set_object.
+bool sets_objects_lines_keep_clear_of(const std::vector<model::HwpParagraph>& paragraphs);
+
 // The object's outer margin on `side` (left, right, top, bottom), HWPUNIT:
 // a table's own outer margins, else the placement's, with how far a turned
 // drawing object's drawing stands out of its box on that side.

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "document_core/column_widths.h"
 #include "document_core/document_core.h"
+#include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "renderer/composer/reflow.h"
@@ -172,16 +174,40 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
         column = core.para_column_index[section][paragraph];
     if (column >= areas.columns.size()) column = 0;
     HwpParagraph& p = paras[paragraph];
-    const auto [pl, pr] = para_margins(core.styles, p);
     const int64_t end = lines_end_of(p);
     const uint16_t outline = core.document.outline_numbering_of(section);
-    text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
+    // In columns of unequal widths the paragraph is composed as loading
+    // composes it, in the zone's narrowest column: the next pagination sets
+    // it in the width of the column it lands in, and the paragraphs after it
+    // that the pages move.
+    const bool settles = sets_lines_in_column_widths(sections[section]);
+    if (settles) {
+        double narrowest = areas.columns.front().width;
+        for (const text::Rect& r : areas.columns) narrowest = std::min(narrowest, r.width);
+        // The lines kept from before they were set beside objects take it
+        // so too.
+        if (section < core.lines_across.size() && core.lines_across[section].size() == paras.size()) {
+            std::vector<std::vector<model::LineSeg>>& across = core.lines_across[section];
+            for (size_t i = 0; i < paras.size(); ++i) std::swap(paras[i].line_segs, across[i]);
+            const int64_t was = lines_end_of(p);
+            compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline);
+            move_lines_after(paras, paragraph, lines_end_of(p) - was, true);
+            for (size_t i = 0; i < paras.size(); ++i) std::swap(paras[i].line_segs, across[i]);
+        }
+        compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline);
+        if (section < core.column_widths.size()) core.column_widths[section].erase(paragraph);
+    } else {
+        const auto [pl, pr] = para_margins(core.styles, p);
+        text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
+    }
     // Set beside a square object, the paragraph takes more lines than
     // across the column: the lines stored after it on its page move down
     // with its end instead of standing over it.
     if (set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline) &&
         end > 0)
         move_lines_after(paras, paragraph, std::max<int64_t>(lines_end_of(p) - end, 0), false);
+    else if (settles)
+        move_lines_after(paras, paragraph, lines_end_of(p) - end, true);
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "document_core/document_core.h"
 #include "document_core/editing_fixtures.h"
+#include "document_core/events.h"
 #include "document_core/document_loading.h"
+#include "document_core/field_query.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/section_composition.h"
@@ -83,6 +87,78 @@ Seen expect_lines_in_their_columns(const DocumentCore& core, const char* name) {
     return seen;
 }
 
+// A paragraph of `n` words with a click-here field called `name` holding
+// "xyz" after them.
+model::HwpParagraph words_with_field(int n, const std::string& name) {
+    model::HwpParagraph p = words(n, 0);
+    const uint32_t at = uint32_t(p.text.size());
+    p.text += "xyz";
+    for (uint32_t k = 0; k < 3; ++k) p.char_offsets.push_back(at + 8 + k);
+    p.char_count = at + 8 + 3 + 8 + 1;
+    p.has_para_text = true;
+    model::Field f;
+    f.ctrl_id = model::ctrl_id::kFieldClickHere;
+    f.field_type = model::FieldType::ClickHere;
+    f.name = name;
+    f.id = 77;
+    p.controls.push_back(model::Control::make<model::ControlKind::Field>(std::move(f)));
+    p.control_data.resize(1);
+    p.field_ranges = {{at, at + 3, 0}};
+    return p;
+}
+
+// The lines a paragraph set again after an edit takes, and those of the
+// paragraphs the pages move after it, are the lines the document would
+// take were it read again: each column's as wide as that column.
+TEST(ColumnWidths, EditedParagraphsTakeTheLinesOfTheirColumns) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> widths;
+        std::vector<size_t> edited;
+        int words;  // of the new field text
+        bool batch;
+    };
+    const std::vector<size_t> every_sixth{5, 11, 17, 23, 29, 35, 41, 47, 53, 59};
+    for (const Case& c : {Case{"one edit, wide column", {9000, 19000, 12000}, {11}, 60, false},
+                          Case{"many edits", {9000, 19000, 12000}, every_sixth, 40, false},
+                          Case{"shorter", {19000, 9000, 12000}, every_sixth, 0, false},
+                          Case{"in a batch", {12000, 29386}, every_sixth, 40, true}}) {
+        model::HwpDocument doc = columns_document(c.widths, 60);
+        for (size_t i : every_sixth) doc.sections[0].paragraphs[i] = words_with_field(20, "f" + std::to_string(i));
+        auto core = load_model(doc, SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        if (c.batch) begin_batch(*core);
+        std::string value;
+        for (int k = 0; k < c.words; ++k) value += "more ";
+        for (size_t i : c.edited) {
+            auto r = set_field_value_by_name(*core, "f" + std::to_string(i), value);
+            ASSERT_TRUE(r) << c.name << ": " << to_string(r.error());
+        }
+        if (c.batch) ASSERT_TRUE(end_batch(*core)) << c.name;
+        EXPECT_GT(expect_lines_in_their_columns(*core, c.name).wide, 20u) << c.name;
+
+        // Read again from a model without lines, the document takes the
+        // same lines and pages.
+        model::HwpDocument again = core->document;
+        for (model::HwpParagraph& p : again.sections[0].paragraphs) p.line_segs.clear();
+        auto fresh = load_model(std::move(again), SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh) << c.name;
+        EXPECT_EQ(fresh->pagination[0].pages.size(), core->pagination[0].pages.size()) << c.name;
+        const auto& edited = core->document.sections[0].paragraphs;
+        const auto& read = fresh->document.sections[0].paragraphs;
+        ASSERT_EQ(edited.size(), read.size());
+        for (size_t i = 0; i < edited.size(); ++i) {
+            ASSERT_EQ(edited[i].line_segs.size(), read[i].line_segs.size()) << c.name << ": paragraph " << i;
+            for (size_t l = 0; l < edited[i].line_segs.size(); ++l) {
+                const model::LineSeg &e = edited[i].line_segs[l], &r = read[i].line_segs[l];
+                EXPECT_EQ(std::tuple(e.text_start, e.vertical_pos, e.segment_width),
+                          std::tuple(r.text_start, r.vertical_pos, r.segment_width))
+                    << c.name << ": paragraph " << i << " line " << l;
+            }
+        }
+    }
+}
+
 TEST(ColumnWidths, ComposedLinesTakeTheWidthOfTheirColumn) {
     struct Case {
         const char* name;
@@ -109,6 +185,20 @@ TEST(ColumnWidths, ComposedLinesTakeTheWidthOfTheirColumn) {
             EXPECT_EQ(back->pagination.at(0).pages.size(), core->pagination[0].pages.size()) << c.name;
             expect_lines_in_their_columns(*back, c.name);
         }
+    }
+}
+
+// Sections whose columns are as wide as one another are not set again:
+// the rounds do not run for them, on load or after an edit.
+TEST(ColumnWidths, ColumnsOfOneWidthAreNotSetAgain) {
+    for (const std::vector<uint16_t>& widths : {std::vector<uint16_t>{12000, 12000, 12000}, std::vector<uint16_t>{}}) {
+        model::HwpDocument doc = columns_document(widths.empty() ? std::vector<uint16_t>{12000} : widths, 40);
+        doc.sections[0].paragraphs[7] = words_with_field(20, "f");
+        auto core = load_model(doc, SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        ASSERT_TRUE(set_field_value_by_name(*core, "f", "more more more more more more more more more more"));
+        EXPECT_TRUE(core->column_widths.empty()) << widths.size();
+        EXPECT_TRUE(core->lines_across.empty()) << widths.size();
     }
 }
 

@@ -1430,3 +1430,112 @@ TEST(SquareWrap, LinesWrittenBelowATopAndBottomPictureAtTheBodyTopStartBelowIt) 
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Columns of unequal widths holding an object their lines keep clear of:
+// the lines take the width of the column the pages put them in, and those
+// beside the object run in the piece of that column it leaves free. Every
+// line is drawn once inside the body, none over the object, and the lines
+// read back from the saved file stand in the same places.
+TEST(SquareWrap, LinesInColumnsOfUnequalWidthsTakeTheirColumnsWidthBesideAnObjectToo) {
+    struct UnequalCase {
+        const char* name;
+        int fillers;  // 60 start the object's paragraph in the second column
+        model::HorzRelTo from;
+        int32_t offset, width;
+        model::TextWrap wrap = model::TextWrap::Square;
+        model::VertRelTo down_from = model::VertRelTo::Para;
+        int32_t down = 0;
+        // The words of the paragraph after the object's: one that runs
+        // beside the object in its column and on beside it in the next is
+        // set beside it in the first only, whatever the columns' widths.
+        int next_words = 300;
+    };
+    using enum model::HorzRelTo;
+    constexpr int32_t kNarrow = 14000, kWide = 27386, kGap = kColumn - kNarrow - kWide;
+    for (const UnequalCase& c :
+         {UnequalCase{"square in the narrow column", 10, Column, 0, 6000},
+          UnequalCase{"square in the wide column", 60, Column, 0, 12000},
+          UnequalCase{"from the page across both", 10, Page, kNarrow - 4000, 12000, model::TextWrap::Square,
+                      model::VertRelTo::Para, 0, 40},
+          UnequalCase{"from the page across both, its paragraph in the wide column", 60, Page, kNarrow - 4000, 12000},
+          UnequalCase{"top and bottom from the page", 10, Page, kNarrow - 4000, 12000, model::TextWrap::TopAndBottom},
+          UnequalCase{"set down from the page", 4, Page, kNarrow - 4000, 12000, model::TextWrap::Square,
+                      model::VertRelTo::Page, 20000}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, c.width);
+        model::HwpParagraph& next = doc.sections[0].paragraphs[size_t(c.fillers) + 1];
+        next.text.resize(size_t(c.next_words) * 5);
+        next.char_offsets = {};
+        for (uint32_t n = 0; n < next.text.size(); ++n) next.char_offsets.push_back(n);
+        next.char_count = uint32_t(next.text.size() + 1);
+        model::ColumnDef& cols = *doc.sections[0].paragraphs[0].controls[0].column_def();
+        cols.same_width = false;
+        cols.explicit_widths = true;
+        cols.widths = {kNarrow, kWide};
+        cols.gaps = {kGap, 0};
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.down_from;
+        cm.vertical_offset = uint32_t(c.down);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+
+        // Every line stands inside the column the pages put it in; most of
+        // the wide column's are as wide as it, and some run narrowed
+        // beside the object.
+        const auto& paras = core->document.sections[0].paragraphs;
+        size_t wide = 0, narrowed = 0;
+        for (const text::PageContent& page : core->pagination[0].pages)
+            for (const text::ColumnContent& column : page.columns) {
+                const text::PageAreas& areas = column.zone_areas ? *column.zone_areas : page.areas;
+                const double width = areas.columns.at(column.column_index).width * 7200.0 / core->dpi;
+                for (const text::PageItem& item : column.items) {
+                    if (item.get_if<text::PageItem::Shape>()) continue;
+                    const size_t i = item.para_index();
+                    size_t from = 0, to = paras[i].line_segs.size();
+                    if (const auto* part = item.get_if<text::PageItem::PartialParagraph>()) {
+                        from = part->start_line;
+                        to = part->end_line;
+                    }
+                    for (size_t l = from; l < to; ++l) {
+                        const model::LineSeg& seg = paras[i].line_segs[l];
+                        EXPECT_LE(seg.column_start + seg.segment_width, width + 4)
+                            << c.name << ": paragraph " << i << " line " << l << " of page " << page.page_index;
+                        wide += width > kNarrow + 100 && std::abs(seg.segment_width - width) <= 4;
+                        narrowed += seg.segment_width < width - 2000;
+                    }
+                }
+            }
+        EXPECT_GT(wide, 20u) << c.name;
+        if (c.wrap == model::TextWrap::Square) EXPECT_GT(narrowed, 2u) << c.name;
+
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+
+        // A paragraph before the object's edited: the lines are set as
+        // those of the document read again.
+        model::HwpParagraph& edited = core->document.sections[0].paragraphs[1];
+        for (int k = 0; k < 30; ++k) {
+            edited.text += "more ";
+            for (int n = 0; n < 5; ++n) edited.char_offsets.push_back(uint32_t(edited.char_offsets.size()));
+        }
+        edited.char_count = uint32_t(edited.text.size() + 1);
+        reflow_body_paragraph(*core, 0, 1);
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        model::HwpDocument again = core->document;
+        for (model::HwpParagraph& p : again.sections[0].paragraphs) p.line_segs.clear();
+        auto fresh = load_model(std::move(again), SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh) << c.name;
+        expect_sound_pages(*core, c.name + std::string(", edited"));
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*fresh))) << c.name << ", edited";
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
