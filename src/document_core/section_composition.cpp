@@ -1133,11 +1133,58 @@ void start_nested_lines_at_margins(std::vector<HwpParagraph>& paras, const text:
             });
 }
 
+// Whether a cell of the table holds lines composed here.
+bool holds_composed_cell_lines(const model::HwpTable& t) {
+    return std::ranges::any_of(t.cells, [](const model::HwpCell& cell) {
+        return std::ranges::any_of(cell.paragraphs, [](const HwpParagraph& q) { return q.line_segs_reflowed; });
+    });
+}
+
+// Tables set between lines whose cells hold lines composed here are drawn
+// and flowed as tall as their rows, which grow past a stored size too small
+// for those lines; as written, they take that size (the table's height and
+// each cell's as tall as the rows it spans), so that a reader stacks what
+// follows below the table as drel draws it. Tables in cells first: the cell
+// around one is measured with it. In-line tables took their rows' size when
+// their lines were composed, tables of binary documents keep theirs.
+void size_tables_as_drawn(std::vector<HwpParagraph>& paras, const text::ResolvedStyleSet& styles, double dpi,
+                          int depth) {
+    if (depth > kMaxDepth) return;
+    for (HwpParagraph& p : paras)
+        for (model::Control& c : p.controls) {
+            model::HwpTable* t = c.table();
+            if (!t) continue;
+            for (model::HwpCell& cell : t->cells) size_tables_as_drawn(cell.paragraphs, styles, dpi, depth + 1);
+            if (t->common.treat_as_char || !t->raw_ctrl_data.empty() || t->rows == 0 || t->cells.empty() ||
+                !holds_composed_cell_lines(*t))
+                continue;
+            const text::MeasuredTable m = text::measure_table(dpi, *t, 0, 0, styles, 0);
+            if (m.row_offsets.size() != size_t(t->rows) + 1) continue;
+            const uint32_t drawn = hwp_units_ceil(m.row_offsets.back(), dpi);
+            if (drawn <= t->common.height) continue;
+            t->common.height = drawn;
+            for (model::HwpCell& cell : t->cells) {
+                if (cell.row >= t->rows) continue;
+                const size_t end = std::min<size_t>(t->rows, size_t(cell.row) + std::max<uint16_t>(cell.row_span, 1));
+                double span = double(end - cell.row - 1) * m.cell_spacing;
+                for (size_t r = cell.row; r < end && r < m.row_heights.size(); ++r) span += m.row_heights[r];
+                cell.height = std::max(cell.height, hwp_units_ceil(span, dpi));
+            }
+            t->dirty = true;
+        }
+}
+
 }  // namespace
+
+void size_composed_tables_as_drawn(model::HwpDocument& document, const DocumentCore& core) {
+    for (model::Section& s : document.sections)
+        if (lines_composed_here(s.paragraphs)) size_tables_as_drawn(s.paragraphs, core.styles, core.dpi, 0);
+}
 
 void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core) {
     if (std::ranges::none_of(document.sections, [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return;
+    size_composed_tables_as_drawn(document, core);
     const std::vector<text::PaginationResult>& pages = core.pagination;
     const std::vector<DrawnTops> drawn = drawn_line_tops(core);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
