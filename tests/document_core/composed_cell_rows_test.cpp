@@ -288,5 +288,60 @@ TEST(ComposedCellRows, ATableBetweenLinesIsSavedAsTallAsItIsDrawn) {
     }
 }
 
+// Every table piece drel draws on the document's pages, page by page.
+std::vector<std::vector<layout::BoundingBox>> table_pieces(DocumentCore& core) {
+    std::vector<std::vector<layout::BoundingBox>> out;
+    for (uint32_t k = 0; k < core.pagination.at(0).pages.size(); ++k) {
+        auto tree = build_page_tree(core, k, false);
+        if (!tree) return {};
+        std::vector<layout::BoundingBox>& pieces = out.emplace_back();
+        const std::function<void(const layout::RenderNode&)> walk = [&](const layout::RenderNode& n) {
+            if (n.is(layout::RenderNodeKind::Table)) pieces.push_back(n.bbox);
+            else for (const auto& c : n.children) walk(c);
+        };
+        walk(tree->root);
+    }
+    return out;
+}
+
+// A row of composed lines that the pages cut: its cells keep their stored
+// height as written (a piece going on inside a row shows what its cells
+// still hold; a cell as tall as the whole row would have it take what is
+// left of that height instead), the table takes its rows' height, and read
+// back every piece stands where drel first drew it.
+TEST(ComposedCellRows, ARowCutOverPagesKeepsItsCellsStoredHeightAsSaved) {
+    Built b = build(table_of_lines(false, 2000, 141, 90), false);
+    ASSERT_TRUE(b.core);
+    const auto first = table_pieces(*b.core);
+    ASSERT_GE(first.size(), 2u);  // the row goes on over pages
+    const text::MeasuredTable m =
+        text::measure_table(96.0, *b.core->document.sections[0].paragraphs[b.at].controls[0].table(), 0, 0,
+                            b.core->styles);
+    ASSERT_FALSE(m.row_offsets.empty());
+
+    auto hwpx = save_hwpx(*b.core);
+    auto hwp5 = export_hwp(*b.core);
+    ASSERT_TRUE(hwpx && hwp5);
+    for (const auto& [name, bytes] : {std::pair{"HWPX", std::span<const uint8_t>(hwpx->bytes)},
+                                      std::pair{"HWP 5", std::span<const uint8_t>(hwp5->bytes)}}) {
+        SCOPED_TRACE(name);
+        auto back = load_document(bytes);
+        ASSERT_TRUE(back);
+        const model::HwpTable* t = back->document.sections.at(0).paragraphs.at(b.at).controls[0].table();
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->common.height * kPx, m.row_offsets.back(), 1.0);
+        for (const auto& c : t->cells) EXPECT_EQ(c.height, 2000u);
+        const auto again = table_pieces(*back);
+        ASSERT_EQ(again.size(), first.size());
+        for (size_t k = 0; k < first.size(); ++k) {
+            ASSERT_EQ(again[k].size(), first[k].size()) << "page " << k;
+            for (size_t j = 0; j < first[k].size(); ++j) {
+                EXPECT_NEAR(again[k][j].y, first[k][j].y, 0.5) << "page " << k;
+                EXPECT_NEAR(again[k][j].height, first[k][j].height, 0.5) << "page " << k;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
