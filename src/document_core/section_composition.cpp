@@ -1163,7 +1163,8 @@ CutRows rows_cut_by_pages(const text::PaginationResult& pages) {
 // each cell's as tall as the rows it spans), so that a reader stacks what
 // follows below the table as drel draws it. Tables in cells first: the cell
 // around one is measured with it. In-line tables took their rows' size when
-// their lines were composed, tables of binary documents keep theirs. The
+// their lines were composed, tables of binary documents keep theirs, and so
+// do tables sized as a share of the page, column or paragraph. The
 // cells of a row that the pages cut (`cut`, for the list's own tables) keep
 // their stored height: a piece going on inside a row shows what the row's
 // cells still hold, which a height as tall as the whole row would raise to
@@ -1176,8 +1177,9 @@ void size_tables_as_drawn(std::vector<HwpParagraph>& paras, const text::Resolved
             model::HwpTable* t = paras[i].controls[k].table();
             if (!t) continue;
             for (model::HwpCell& cell : t->cells) size_tables_as_drawn(cell.paragraphs, styles, dpi, depth + 1);
-            if (t->common.treat_as_char || !t->raw_ctrl_data.empty() || t->rows == 0 || t->cells.empty() ||
-                !holds_composed_cell_lines(*t))
+            if (t->common.treat_as_char || t->common.text_wrap != model::TextWrap::TopAndBottom ||
+                t->common.height_rel_to != model::SizeRelTo::Absolute || !t->raw_ctrl_data.empty() || t->rows == 0 ||
+                t->cells.empty() || !holds_composed_cell_lines(*t))
                 continue;
             const text::MeasuredTable m = text::measure_table(dpi, *t, 0, 0, styles, 0);
             if (m.row_offsets.size() != size_t(t->rows) + 1) continue;
