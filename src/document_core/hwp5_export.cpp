@@ -43,6 +43,8 @@ std::expected<std::string, DocumentCoreError> create_blank_document(DocumentCore
 }
 
 std::string prepare_hwpx_copy_for_hwp5(const DocumentCore& core, model::HwpDocument& copy) {
+    // Before the tables' headers are fixed from their sizes.
+    size_composed_tables_as_drawn(copy, core);
     std::string report = normalize_for_hwp5(copy, true);
     restart_composed_sections(copy, core);
     return report;

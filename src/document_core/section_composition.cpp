@@ -1134,11 +1134,91 @@ void start_nested_lines_at_margins(std::vector<HwpParagraph>& paras, const text:
             });
 }
 
+// Whether a cell of the table holds lines composed here.
+bool holds_composed_cell_lines(const model::HwpTable& t) {
+    return std::ranges::any_of(t.cells, [](const model::HwpCell& cell) {
+        return std::ranges::any_of(cell.paragraphs, [](const HwpParagraph& q) { return q.line_segs_reflowed; });
+    });
+}
+
+// The rows of a section's tables that its pages cut, by (paragraph,
+// control): a piece going on inside a row, or ending inside one.
+using CutRows = std::map<std::pair<size_t, size_t>, std::set<size_t>>;
+
+CutRows rows_cut_by_pages(const text::PaginationResult& pages) {
+    CutRows out;
+    for (const text::PageContent& page : pages.pages)
+        for (const text::ColumnContent& column : page.columns)
+            for (const text::PageItem& item : column.items)
+                if (const auto* piece = item.get_if<text::PageItem::PartialTable>()) {
+                    auto& rows = out[{piece->para_index, piece->control_index}];
+                    if (piece->split_start_content_offset > 0.0) rows.insert(piece->start_row);
+                    if (piece->split_end_content_limit > 0.0 && piece->end_row > 0) rows.insert(piece->end_row - 1);
+                }
+    return out;
+}
+
+// Tables set between lines whose cells hold lines composed here are drawn
+// and flowed as tall as their rows, which grow past a stored size too small
+// for those lines; as written, they take that size (the table's height and
+// each cell's as tall as the rows it spans), so that a reader stacks what
+// follows below the table as drel draws it. Tables in cells first: the cell
+// around one is measured with it. In-line tables took their rows' size when
+// their lines were composed, tables of binary documents keep theirs, and so
+// do tables sized as a share of the page, column or paragraph. The
+// cells of a row that the pages cut (`cut`, for the list's own tables) keep
+// their stored height: a piece going on inside a row shows what the row's
+// cells still hold, which a height as tall as the whole row would raise to
+// what is left of that height below the cut.
+void size_tables_as_drawn(std::vector<HwpParagraph>& paras, const text::ResolvedStyleSet& styles, double dpi,
+                          int depth, const CutRows* cut = nullptr) {
+    if (depth > kMaxDepth) return;
+    for (size_t i = 0; i < paras.size(); ++i)
+        for (size_t k = 0; k < paras[i].controls.size(); ++k) {
+            model::HwpTable* t = paras[i].controls[k].table();
+            if (!t) continue;
+            for (model::HwpCell& cell : t->cells) size_tables_as_drawn(cell.paragraphs, styles, dpi, depth + 1);
+            if (t->common.treat_as_char || t->common.text_wrap != model::TextWrap::TopAndBottom ||
+                t->common.height_rel_to != model::SizeRelTo::Absolute || !t->raw_ctrl_data.empty() || t->rows == 0 ||
+                t->cells.empty() || !holds_composed_cell_lines(*t))
+                continue;
+            const text::MeasuredTable m = text::measure_table(dpi, *t, 0, 0, styles, 0);
+            if (m.row_offsets.size() != size_t(t->rows) + 1) continue;
+            const uint32_t drawn = hwp_units_ceil(m.row_offsets.back(), dpi);
+            if (drawn <= t->common.height) continue;
+            t->common.height = drawn;
+            const std::set<size_t>* cut_rows = nullptr;
+            if (cut)
+                if (const auto found = cut->find({i, k}); found != cut->end()) cut_rows = &found->second;
+            for (model::HwpCell& cell : t->cells) {
+                if (cell.row >= t->rows) continue;
+                const size_t end = std::min<size_t>(t->rows, size_t(cell.row) + std::max<uint16_t>(cell.row_span, 1));
+                if (cut_rows && std::any_of(cut_rows->lower_bound(cell.row), cut_rows->end(),
+                                            [&](size_t r) { return r < end; }))
+                    continue;
+                double span = double(end - cell.row - 1) * m.cell_spacing;
+                for (size_t r = cell.row; r < end && r < m.row_heights.size(); ++r) span += m.row_heights[r];
+                cell.height = std::max(cell.height, hwp_units_ceil(span, dpi));
+            }
+            t->dirty = true;
+        }
+}
+
 }  // namespace
+
+void size_composed_tables_as_drawn(model::HwpDocument& document, const DocumentCore& core) {
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        std::vector<HwpParagraph>& paras = document.sections[s].paragraphs;
+        if (!lines_composed_here(paras)) continue;
+        const CutRows cut = s < core.pagination.size() ? rows_cut_by_pages(core.pagination[s]) : CutRows{};
+        size_tables_as_drawn(paras, core.styles, core.dpi, 0, &cut);
+    }
+}
 
 void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core) {
     if (std::ranges::none_of(document.sections, [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return;
+    size_composed_tables_as_drawn(document, core);
     const std::vector<text::PaginationResult>& pages = core.pagination;
     const std::vector<DrawnTops> drawn = drawn_line_tops(core);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);

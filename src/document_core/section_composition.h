@@ -61,6 +61,13 @@ void recompose_document(model::HwpDocument& document);
 // where they are drawn in their column.
 void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core);
 
+// The tables set between lines in those sections whose cells hold lines drel
+// composed take the size `core` draws them at where that passes the stored
+// one (the table as tall as its rows, each cell as the rows it spans); the
+// other tables keep theirs. restart_composed_sections does this first; an
+// export that fixes the tables' stored headers beforehand calls it itself.
+void size_composed_tables_as_drawn(model::HwpDocument& document, const DocumentCore& core);
+
 // Where the page that a square object's paragraph starts on ends, for the
 // objects that reach past it on the section's stack of lines (not yet cut
 // into pages): the stacked position of the first line after the paragraph's

@@ -3,7 +3,8 @@
 // padding where that passes the stored height, the table's line is as tall
 // as its rows, and the paragraph after it stands below it. Cells whose lines
 // were stored keep the stored table as it is; a table between lines is drawn
-// and flowed as tall as its rows with the size its file gave it.
+// and flowed as tall as its rows with the size its file gave it, and saved
+// as tall as it is drawn.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/editing_fixtures.h"
 #include "document_core/hwp5_export.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "parser/hwp5.h"
 #include "renderer/height_measurer.h"
@@ -47,6 +49,7 @@ model::Control table_of_lines(bool inline_table, uint32_t height, int16_t pad_to
     t.cols = 2;
     t.padding = {510, 510, 141, 141};
     t.outer_margin = {283, 283, 283, 283};
+    t.common.margins = {283, 283, 283, 283};  // as a file's outer margins read
     for (uint16_t col = 0; col < 2; ++col) {
         model::HwpCell cell;
         cell.col = col;
@@ -213,6 +216,130 @@ TEST(ComposedCellRows, AStoredSizeThatHoldsTheLinesIsKept) {
         ASSERT_NE(drawn, nullptr);
         ASSERT_NE(after, nullptr);
         EXPECT_GE(after->bbox.y + 0.5, drawn->bbox.y + drawn->bbox.height);
+    }
+}
+
+struct Drawn {
+    double table_top = 0.0;
+    double table_height = 0.0;
+    double after_top = 0.0;  // the first line of the paragraph after the table
+};
+
+std::optional<Drawn> first_page(DocumentCore& core, size_t at) {
+    auto tree = build_page_tree(core, 0, false);
+    if (!tree) return std::nullopt;
+    const auto* table =
+        find_node(tree->root, [](const layout::RenderNode& n) { return n.is(layout::RenderNodeKind::Table); });
+    const auto* after = body_line(tree->root, at + 1);
+    if (!table || !after) return std::nullopt;
+    return Drawn{table->bbox.y, table->bbox.height, after->bbox.y};
+}
+
+// A table between lines whose composed cells outgrow its stored height,
+// saved as HWPX and as HWP 5 and read back: the file gives the table and its
+// cells the height drel draws them at, and the paragraph after the table,
+// the table and its rows stand where drel first drew them. A stored height
+// that holds the lines is written as it was.
+TEST(ComposedCellRows, ATableBetweenLinesIsSavedAsTallAsItIsDrawn) {
+    const struct {
+        uint32_t height;  // stored table and cell height, HWPUNIT
+        int16_t pad_top;
+        size_t lines;
+        bool grows;
+    } cases[] = {
+        {2000, 0, 5, true},
+        {2000, 141, 8, true},
+        {6000, 141, 12, true},
+        {20000, 0, 5, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "height " << k.height << ", top padding " << k.pad_top << ", " << k.lines
+                                        << " lines");
+        Built b = build(table_of_lines(false, k.height, k.pad_top, k.lines), false);
+        ASSERT_TRUE(b.core);
+        const std::optional<Drawn> first = first_page(*b.core, b.at);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->table_height > k.height * kPx + 1.0, k.grows);
+        const double rows = k.grows ? first->table_height : k.height * kPx;
+
+        auto hwpx = save_hwpx(*b.core);
+        auto hwp5 = export_hwp(*b.core);
+        ASSERT_TRUE(hwpx && hwp5);
+        for (const auto& [name, bytes] : {std::pair{"HWPX", std::span<const uint8_t>(hwpx->bytes)},
+                                          std::pair{"HWP 5", std::span<const uint8_t>(hwp5->bytes)}}) {
+            SCOPED_TRACE(name);
+            auto back = load_document(bytes);
+            ASSERT_TRUE(back);
+            const auto& paras = back->document.sections.at(0).paragraphs;
+            ASSERT_GT(paras.size(), b.at + 1);
+            ASSERT_FALSE(paras[b.at].controls.empty());
+            const model::HwpTable* t = paras[b.at].controls[0].table();
+            ASSERT_NE(t, nullptr);
+            EXPECT_NEAR(t->common.height * kPx, rows, 1.0);
+            for (const auto& c : t->cells) EXPECT_NEAR(c.height * kPx, rows, 1.0);
+            for (const auto& q : t->cells.at(0).paragraphs) EXPECT_FALSE(q.line_segs_reflowed);
+
+            const std::optional<Drawn> again = first_page(*back, b.at);
+            ASSERT_TRUE(again);
+            EXPECT_NEAR(again->table_top, first->table_top, 0.5);
+            EXPECT_NEAR(again->table_height, first->table_height, 0.5);
+            EXPECT_NEAR(again->after_top, first->after_top, 0.5);
+        }
+    }
+}
+
+// Every table piece drel draws on the document's pages, page by page.
+std::vector<std::vector<layout::BoundingBox>> table_pieces(DocumentCore& core) {
+    std::vector<std::vector<layout::BoundingBox>> out;
+    for (uint32_t k = 0; k < core.pagination.at(0).pages.size(); ++k) {
+        auto tree = build_page_tree(core, k, false);
+        if (!tree) return {};
+        std::vector<layout::BoundingBox>& pieces = out.emplace_back();
+        const std::function<void(const layout::RenderNode&)> walk = [&](const layout::RenderNode& n) {
+            if (n.is(layout::RenderNodeKind::Table)) pieces.push_back(n.bbox);
+            else for (const auto& c : n.children) walk(c);
+        };
+        walk(tree->root);
+    }
+    return out;
+}
+
+// A row of composed lines that the pages cut: its cells keep their stored
+// height as written (a piece going on inside a row shows what its cells
+// still hold; a cell as tall as the whole row would have it take what is
+// left of that height instead), the table takes its rows' height, and read
+// back every piece stands where drel first drew it.
+TEST(ComposedCellRows, ARowCutOverPagesKeepsItsCellsStoredHeightAsSaved) {
+    Built b = build(table_of_lines(false, 2000, 141, 90), false);
+    ASSERT_TRUE(b.core);
+    const auto first = table_pieces(*b.core);
+    ASSERT_GE(first.size(), 2u);  // the row goes on over pages
+    const text::MeasuredTable m =
+        text::measure_table(96.0, *b.core->document.sections[0].paragraphs[b.at].controls[0].table(), 0, 0,
+                            b.core->styles);
+    ASSERT_FALSE(m.row_offsets.empty());
+
+    auto hwpx = save_hwpx(*b.core);
+    auto hwp5 = export_hwp(*b.core);
+    ASSERT_TRUE(hwpx && hwp5);
+    for (const auto& [name, bytes] : {std::pair{"HWPX", std::span<const uint8_t>(hwpx->bytes)},
+                                      std::pair{"HWP 5", std::span<const uint8_t>(hwp5->bytes)}}) {
+        SCOPED_TRACE(name);
+        auto back = load_document(bytes);
+        ASSERT_TRUE(back);
+        const model::HwpTable* t = back->document.sections.at(0).paragraphs.at(b.at).controls[0].table();
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->common.height * kPx, m.row_offsets.back(), 1.0);
+        for (const auto& c : t->cells) EXPECT_EQ(c.height, 2000u);
+        const auto again = table_pieces(*back);
+        ASSERT_EQ(again.size(), first.size());
+        for (size_t k = 0; k < first.size(); ++k) {
+            ASSERT_EQ(again[k].size(), first[k].size()) << "page " << k;
+            for (size_t j = 0; j < first[k].size(); ++j) {
+                EXPECT_NEAR(again[k][j].y, first[k][j].y, 0.5) << "page " << k;
+                EXPECT_NEAR(again[k][j].height, first[k][j].height, 0.5) << "page " << k;
+            }
+        }
     }
 }
 

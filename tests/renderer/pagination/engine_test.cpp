@@ -1299,6 +1299,36 @@ TEST(PaginateSection, ContinuedPiecesOfAParagraphTableKeepItsOuterMargins) {
     EXPECT_EQ(first_pages(paginate(more), 2), (std::vector<size_t>{0, 3}));
 }
 
+TEST(PaginateSection, APieceGoingOnInTheNextColumnKeepsTheMarginsOfOneOnTheNextPage) {
+    // The table of ContinuedPiecesOfAParagraphTableKeepItsOuterMargins, in
+    // one column and in two: a piece going on at the top of the next column
+    // starts one top margin down as one going on at the top of the next page
+    // does (stored layouts put the paragraph after such a piece one top
+    // margin, its rows and one bottom margin below the column's top), so the
+    // pieces take the same rows.
+    const std::vector<std::pair<size_t, size_t>> rows{{0, 4}, {4, 8}, {8, 10}};
+    for (const uint16_t n : {uint16_t(1), uint16_t(2)}) {
+        model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        t.outer_margin[2] = int16_t(5 * kPx);
+        t.outer_margin[3] = int16_t(5 * kPx);
+        std::vector<model::HwpParagraph> paras{table_para(std::move(t))};
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), columns(n), 0, styles(), false);
+        ASSERT_TRUE(r) << n;
+        std::vector<std::pair<size_t, size_t>> pieces;
+        std::vector<bool> continued;
+        for (const PageContent& pg : r->pages)
+            for (const ColumnContent& c : pg.columns)
+                for (const PageItem& item : c.items)
+                    if (const auto* piece = item.get_if<PageItem::PartialTable>()) {
+                        pieces.emplace_back(piece->start_row, piece->end_row);
+                        continued.push_back(piece->is_continuation);
+                    }
+        EXPECT_EQ(pieces, rows) << n << " columns";
+        EXPECT_EQ(continued, (std::vector<bool>{false, true, true})) << n << " columns";
+        EXPECT_EQ(r->pages.size(), n == 1 ? 3u : 2u);
+    }
+}
+
 TEST(PaginateSection, ParagraphTableCarriedWholeToTheNextPageKeepsItsOuterMargins) {
     // Lines drel composed on 200 px pages: a 175 px line, then a paragraph
     // holding only a table of three 20 px rows with 5 px outer margins whose
