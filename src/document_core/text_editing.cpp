@@ -145,12 +145,20 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     const int64_t end = lines_end_of(p);
     const uint16_t outline = core.document.outline_numbering_of(section);
     text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
-    // Set beside a square object, the paragraph takes more lines than
-    // across the column: the lines stored after it on its page move down
-    // with its end instead of standing over it.
-    if (set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline) &&
-        end > 0)
-        move_lines_after(paras, paragraph, std::max<int64_t>(lines_end_of(p) - end, 0), false);
+    (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline);
+    // The lines after it on its page (up to where they start a page or
+    // column again) move with its end, as the load stacks the lines it
+    // composes, instead of standing over it or leaving a gap.
+    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false);
+    // In a section whose lines drel composed, the paragraphs after a square
+    // object's own run beside it as the load sets them, kept to the page the
+    // object stands on.
+    if (section < core.pagination.size()) {
+        const text::PaginationResult& pages = core.pagination[section];
+        (void)set_edited_lines_beside_square_objects(paras, paragraph, areas, core.styles, core.dpi, outline,
+                                                     square_object_page_ends(paras, pages, core.styles, core.dpi),
+                                                     square_object_columns(paras, pages));
+    }
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,

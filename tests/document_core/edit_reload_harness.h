@@ -9,10 +9,12 @@
 // caption), types a few words at its start through the editing commands,
 // draws every page, saves the document as HWPX and as HWP 5, reads each
 // file back and draws it again. A reading of the saved HWPX with the edited
-// paragraph's lines taken out shows what the load composes for the text
-// the edit left.
+// paragraph's lines taken out (every line of its section when drel composed
+// them all) shows what the load composes for the text the edit left.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +26,10 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
+#include "document_core/load_passes.h"
 #include "document_core/page_rendering.h"
 #include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
 #include "parser/hwp5.h"
 
@@ -161,32 +165,36 @@ inline std::vector<std::string> render_pages(DocumentCore& core) {
     return pages;
 }
 
-// The page with every decimal number rounded to a tenth: sums taken in
-// another order leave their last digits apart.
-inline std::string rounded_page(std::string_view svg) {
-    std::string out;
-    out.reserve(svg.size());
-    size_t i = 0;
-    while (i < svg.size()) {
-        const bool digit = svg[i] >= '0' && svg[i] <= '9';
-        if (!digit) {
-            out += svg[i++];
+// Whether two pages draw the same: the same text between their numbers,
+// the numbers within a quarter of a pixel (positions summed in another
+// order, or from HWPUNIT rounded another way, leave their last digits
+// apart) and clip paths named by any number (their names count the nodes
+// drawn before them).
+inline bool same_page(std::string_view a, std::string_view b) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto number_at = [&](std::string_view s, size_t& i) {
+        size_t j = i;
+        while (j < s.size() && (is_digit(s[j]) || s[j] == '.')) ++j;
+        const double v = std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr);
+        i = j;
+        return v;
+    };
+    const auto clip_name = [](std::string_view s, size_t i) {
+        return i >= 5 && s.substr(i - 5, 5) == "clip-";
+    };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            const bool name = clip_name(a, i) && clip_name(b, j);
+            const double x = number_at(a, i), y = number_at(b, j);
+            if (!name && std::abs(x - y) > 0.25) return false;
             continue;
         }
-        size_t j = i;
-        while (j < svg.size() && ((svg[j] >= '0' && svg[j] <= '9') || svg[j] == '.')) ++j;
-        const std::string_view number = svg.substr(i, j - i);
-        if (number.find('.') == std::string_view::npos || number.front() == '.' ||
-            std::count(number.begin(), number.end(), '.') > 1) {
-            out += number;
-        } else {
-            std::string v = fmt::format("{:.1f}", std::stod(std::string(number)));
-            if (v == "-0.0") v = "0.0";
-            out += v;
-        }
-        i = j;
+        if (a[i] != b[j]) return false;
+        ++i;
+        ++j;
     }
-    return out;
+    return i == a.size() && j == b.size();
 }
 
 // The pages that differ ("pages 3 vs 4" when their counts do), or empty.
@@ -195,7 +203,7 @@ inline std::string compare_pages(const std::vector<std::string>& a, const std::v
     if (a.size() != b.size()) out = fmt::format("pages {} vs {}", a.size(), b.size());
     std::vector<size_t> differ;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i] && rounded_page(a[i]) != rounded_page(b[i])) differ.push_back(i + 1);
+        if (a[i] != b[i] && !same_page(a[i], b[i])) differ.push_back(i + 1);
     if (!differ.empty()) out += fmt::format("{}page(s) {} differ", out.empty() ? "" : "; ", fmt::join(differ, ","));
     return out;
 }
@@ -212,8 +220,8 @@ inline const char* reread_name(Reread r) {
 }
 
 // The document saved and read again; for HwpxComposed the edited
-// paragraph's lines are taken out of what was read, so that the load
-// composes them.
+// paragraph's lines (its section's, when drel composed them all) are taken
+// out of what was read, so that the load composes them.
 inline std::expected<DocumentCore, std::string> reread(const DocumentCore& core, Reread how,
                                                        const EditSite* site = nullptr) {
     if (how == Reread::Hwp5) {
@@ -235,7 +243,15 @@ inline std::expected<DocumentCore, std::string> reread(const DocumentCore& core,
     if (site) {
         DocumentCore holder;
         holder.document = std::move(*parsed);
-        if (model::HwpParagraph* p = site_paragraph(holder, *site)) p->line_segs.clear();
+        // A section whose lines drel composed is read as it was first: with
+        // no lines at all.
+        const auto& edited = core.document.sections;
+        if (site->at.section < edited.size() && site->at.section < holder.document.sections.size() &&
+            lines_composed_here(edited[site->at.section].paragraphs))
+            for_each_paragraph_preorder(holder.document.sections[site->at.section].paragraphs,
+                                        [](model::HwpParagraph& p) { p.line_segs.clear(); });
+        else if (model::HwpParagraph* p = site_paragraph(holder, *site))
+            p->line_segs.clear();
         parsed = std::move(holder.document);
     }
     auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
