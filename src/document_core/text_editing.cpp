@@ -150,15 +150,23 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
     if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false);
-    // In a section whose lines drel composed, the paragraphs after a square
-    // object's own run beside it as the load sets them, kept to the page the
-    // object stands on.
-    if (section < core.pagination.size()) {
-        const text::PaginationResult& pages = core.pagination[section];
-        (void)set_edited_lines_beside_square_objects(paras, paragraph, areas, core.styles, core.dpi, outline,
-                                                     square_object_page_ends(paras, pages, core.styles, core.dpi),
-                                                     square_object_columns(paras, pages));
-    }
+    set_lines_beside_square_objects_again(core, section, paragraph);
+}
+
+void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph) {
+    auto& sections = core.document.sections;
+    if (section >= sections.size() || section >= core.pagination.size() ||
+        paragraph >= sections[section].paragraphs.size())
+        return;
+    auto& paras = sections[section].paragraphs;
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas = text::column_areas(sections[section].section_def.page_def,
+                                                     start ? *start : model::ColumnDef{}, core.dpi);
+    const text::PaginationResult& pages = core.pagination[section];
+    (void)set_edited_lines_beside_square_objects(paras, paragraph, areas, core.styles, core.dpi,
+                                                 core.document.outline_numbering_of(section),
+                                                 square_object_page_ends(paras, pages, core.styles, core.dpi),
+                                                 square_object_columns(paras, pages));
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
@@ -257,6 +265,9 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
                                  styles, dpi, outline);
     }
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
+    // A table or box set square whose content changed: the lines beside it
+    // are set again.
+    if (square_set_object(c)) set_lines_beside_square_objects_again(core, at.section, at.paragraph);
 }
 
 std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size_t section, size_t paragraph,
@@ -282,7 +293,16 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     compose_edited_paragraph(cell.paragraphs, last.cell_paragraph, cell_line_length(cell, *t, core.dpi),
                              px(text::kMinCellLineWidth, core.dpi), cell.text_direction != 0, core.styles, core.dpi,
                              core.document.outline_numbering_of(section));
+    // Every table on the path holds the changed cell: none keeps its
+    // measurement.
     t->dirty = true;
+    for (size_t depth = 0; depth + 1 < path.size(); ++depth) {
+        const std::vector<CellPathStep> head(path.begin(), path.begin() + std::ptrdiff_t(depth));
+        HwpParagraph* at = head.empty() ? &sections[section].paragraphs[paragraph]
+                                        : walk_cell_path(sections, section, paragraph, head).value_or(nullptr);
+        if (!at || path[depth].control >= at->controls.size()) continue;
+        if (model::HwpTable* outer = at->controls[path[depth].control].table()) outer->dirty = true;
+    }
     refresh_table_after_edit(core, section, paragraph, path.front().control);
     return std::nullopt;
 }

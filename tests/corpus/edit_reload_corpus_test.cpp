@@ -37,7 +37,7 @@ std::string survey(const std::filesystem::path& path) {
     const auto bytes = read_file(path);
     auto first = core::load_document(std::span<const uint8_t>(bytes));
     if (!first) return {};
-    std::string report;
+    std::string report, failure;
     // What a save and reading back moves without any edit.
     std::vector<std::string> base = render_pages(*first);
     keep_pages(path, "unedited", "loaded", base);
@@ -63,6 +63,10 @@ std::string survey(const std::filesystem::path& path) {
             const auto pages = again ? render_pages(*again) : std::vector<std::string>{};
             keep_pages(path, edit_place_name(site.place), reread_name(how), pages);
             const std::string d = again ? compare_pages(edited, pages) : again.error();
+            // Where the unedited document reads back as it was drawn, the
+            // edited one must too.
+            if (!d.empty() && how != Reread::HwpxComposed && base_diff[how == Reread::Hwp5].empty())
+                failure += fmt::format("{} {}: {}; ", edit_place_name(site.place), reread_name(how), d);
             if (!d.empty())
                 report += fmt::format("  {} (s{} p{} c{} cell{} q{} depth{}), {}: {}\n", edit_place_name(site.place),
                                       site.at.section, site.at.paragraph, site.at.control, site.at.cell,
@@ -70,9 +74,20 @@ std::string survey(const std::filesystem::path& path) {
         }
     }
     if (!report.empty()) std::printf("%s\n%s", path.filename().c_str(), report.c_str());
-    return {};
+    return failure;
 }
 
+// Every corpus document: an edit in each kind of place reads back as drawn.
+// The pages that differ from what the load composes for the edited
+// paragraph alone are listed, not judged: with the other lines stored, a
+// paragraph without any is read as no saved file holds it.
+TEST(EditReloadCorpus, EditsReadBackAsDrawn) {
+    DREL_REQUIRE_CORPUS();
+    expect_corpus_clean({"hwp5", "hwpx"}, survey);
+}
+
+// The documents of DREL_EDIT_RELOAD_DIR (the generated sweep cases, say),
+// with their pages under DREL_EDIT_RELOAD_OUT when that is set.
 TEST(EditReloadCorpus, Survey) {
     const char* dir = std::getenv("DREL_EDIT_RELOAD_DIR");
     if (!dir) GTEST_SKIP() << "DREL_EDIT_RELOAD_DIR not set";
@@ -80,7 +95,9 @@ TEST(EditReloadCorpus, Survey) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().extension() == ".hwpx" || e.path().extension() == ".hwp") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) survey(f);
+    for (const auto& f : files)
+        if (const std::string failure = survey(f); !failure.empty())
+            ADD_FAILURE() << f.filename().string() << ": " << failure;
 }
 
 }  // namespace

@@ -245,13 +245,18 @@ inline std::expected<DocumentCore, std::string> reread(const DocumentCore& core,
         holder.document = std::move(*parsed);
         // A section whose lines drel composed is read as it was first: with
         // no lines at all.
+        // A paragraph read without lines holds one flat segment.
+        const auto unset = [](model::HwpParagraph& p) {
+            model::LineSeg flat;
+            flat.tag = 0x60000;
+            p.line_segs.assign(1, flat);
+        };
         const auto& edited = core.document.sections;
         if (site->at.section < edited.size() && site->at.section < holder.document.sections.size() &&
             lines_composed_here(edited[site->at.section].paragraphs))
-            for_each_paragraph_preorder(holder.document.sections[site->at.section].paragraphs,
-                                        [](model::HwpParagraph& p) { p.line_segs.clear(); });
+            for_each_paragraph_preorder(holder.document.sections[site->at.section].paragraphs, unset);
         else if (model::HwpParagraph* p = site_paragraph(holder, *site))
-            p->line_segs.clear();
+            unset(*p);
         parsed = std::move(holder.document);
     }
     auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
