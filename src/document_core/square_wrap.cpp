@@ -689,32 +689,30 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     }
 }
 
-bool set_edited_lines_beside_square_objects(std::vector<model::HwpParagraph>& paras, size_t k,
-                                            const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
-                                            double dpi, uint16_t outline_numbering_id,
-                                            const std::map<size_t, int64_t>& page_ends,
-                                            const std::map<size_t, HostColumn>& columns) {
-    if (k >= paras.size() || !lines_composed_here(paras) || areas.columns.empty()) return false;
-    // The paragraph holding the object: the edited one, or the one before
-    // it that the paragraphs up to it run beside.
-    std::optional<size_t> holder;
+std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph>& paras, size_t k) {
+    if (k >= paras.size()) return std::nullopt;
     for (size_t h = k + 1; h-- > 0;) {
         const model::HwpParagraph& q = paras[h];
         if (std::ranges::any_of(q.controls, [](const model::Control& c) { return square_object(c) != nullptr; })) {
-            holder = h;
-            break;
+            if (q.line_segs.empty() || !q.line_segs_reflowed) return std::nullopt;
+            return h;
         }
-        if (!q.line_segs.empty() && !runs_beside_square_object(q)) return false;
+        if (!q.line_segs.empty() && !runs_beside_square_object(q)) return std::nullopt;
     }
-    if (!holder || paras[*holder].line_segs.empty() || !paras[*holder].line_segs_reflowed) return false;
-    const size_t i = *holder;
+    return std::nullopt;
+}
+
+void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                   const std::map<size_t, int64_t>& page_ends,
+                                   const std::map<size_t, HostColumn>& columns) {
+    if (i >= paras.size() || paras[i].line_segs.empty() || areas.columns.empty()) return;
     const auto host = columns.find(i);
     const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
     const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
     std::optional<int64_t> page_end;
     if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
     set_following_beside(paras, i, in, col, styles, dpi, outline_numbering_id, page_end);
-    return true;
 }
 
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,

@@ -155,18 +155,20 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
 
 void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph) {
     auto& sections = core.document.sections;
-    if (section >= sections.size() || section >= core.pagination.size() ||
-        paragraph >= sections[section].paragraphs.size())
-        return;
+    if (section >= sections.size() || section >= core.pagination.size()) return;
     auto& paras = sections[section].paragraphs;
+    // Only the paragraphs from the object's own to the edited one are looked
+    // at, unless there is such an object.
+    const std::optional<size_t> holder = square_object_holder(paras, paragraph);
+    if (!holder || !lines_composed_here(paras)) return;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas = text::column_areas(sections[section].section_def.page_def,
                                                      start ? *start : model::ColumnDef{}, core.dpi);
     const text::PaginationResult& pages = core.pagination[section];
-    (void)set_edited_lines_beside_square_objects(paras, paragraph, areas, core.styles, core.dpi,
-                                                 core.document.outline_numbering_of(section),
-                                                 square_object_page_ends(paras, pages, core.styles, core.dpi),
-                                                 square_object_columns(paras, pages));
+    set_lines_after_square_object(paras, *holder, areas, core.styles, core.dpi,
+                                  core.document.outline_numbering_of(section),
+                                  square_object_page_ends(paras, pages, core.styles, core.dpi),
+                                  square_object_columns(paras, pages));
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
