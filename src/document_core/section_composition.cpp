@@ -550,6 +550,50 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
 
 }  // namespace
 
+double cell_line_length(const model::HwpCell& cell, const model::HwpTable& table, double dpi) {
+    const auto& pad = cell.has_margin ? cell.padding : table.padding;
+    return std::max(px(double(text::list_line_length(cell.width, cell.height, pad, cell.text_direction != 0)), dpi),
+                    1.0);
+}
+
+double caption_line_length(const model::Caption& caption, double object_px, double dpi) {
+    return caption_width(caption, object_px, object_px, dpi);
+}
+
+double text_box_line_length(const model::ShapeObject& shape, const model::DrawText& box, double dpi) {
+    const double own = px(shape.common().width, dpi);
+    const bool vertical = model::draw_text_vertical(box.list_attr) && shape.common().height != 0;
+    const double w = vertical ? px(double(text::list_line_length(0, shape.common().height, box.margins, true)), dpi)
+                              : own - px(double(box.margins[0]) + box.margins[1], dpi);
+    return std::max(w, 1.0);
+}
+
+void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, double width, double min_line,
+                              bool vertical, const text::ResolvedStyleSet& styles, double dpi,
+                              uint16_t outline_numbering_id, bool restack_all) {
+    if (index >= list.size()) return;
+    // From a column definition on, the list's paragraphs stand in its columns.
+    const double list_width = width;
+    for (size_t i = 0; i <= index; ++i)
+        for (const model::Control& c : list[i].controls)
+            if (const model::ColumnDef* cd = c.column_def()) {
+                width = text::list_column_width(*cd, list_width, dpi);
+                break;
+            }
+    HwpParagraph& p = list[index];
+    p.line_segs.clear();
+    p.line_measured = false;
+    compose_one(p, width, Spans{list_width, list_width, outline_numbering_id}, styles, dpi, 0, min_line, vertical);
+    std::vector<bool> placeless(list.size(), restack_all);
+    placeless[index] = true;
+    place_composed_paragraphs(list, placeless, styles, dpi);
+}
+
+void restart_linked_text_boxes(std::vector<HwpParagraph>& paragraphs, const text::ResolvedStyleSet& styles,
+                               double dpi) {
+    restart_linked_boxes(paragraphs, styles, dpi);
+}
+
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi) {
     for (model::Section& s : sections) compose_section(s, styles, dpi);
 }

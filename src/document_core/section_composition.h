@@ -10,7 +10,11 @@
 #include <vector>
 
 namespace drel::model {
+struct Caption;
+struct DrawText;
+struct HwpCell;
 struct HwpDocument;
+struct HwpTable;
 struct HwpParagraph;
 struct Section;
 struct ShapeObject;
@@ -34,6 +38,33 @@ void compose_paragraph_list(std::vector<model::HwpParagraph>& paragraphs, double
 
 // The text box, caption and group members of a drawing object.
 void compose_shape_text(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi);
+
+// The widths the lists inside objects are composed at, in px: a cell's
+// lines (its width, or height when written vertically, less its own
+// padding, or the table's when it has none of its own), a caption's beside
+// an object `object_px` wide, a text box's (its width, or height when
+// written vertically, less its margins).
+double cell_line_length(const model::HwpCell& cell, const model::HwpTable& table, double dpi);
+double caption_line_length(const model::Caption& caption, double object_px, double dpi);
+double text_box_line_length(const model::ShapeObject& shape, const model::DrawText& box, double dpi);
+
+// Paragraph `index` of a list `width` px wide composed again, as the load
+// composes a paragraph that has no lines, and placed in its list as the
+// load places it: below the paragraph before it, and the paragraphs after
+// it moved along up to a restart of the list (its next column). Lines at
+// least `min_line` px long (a cell's); `vertical` for a list written
+// vertically. With `restack_all` every paragraph of the list follows the
+// one before it, as the load stacks a list whose lines it composed.
+void compose_edited_paragraph(std::vector<model::HwpParagraph>& list, size_t index, double width, double min_line,
+                              bool vertical, const text::ResolvedStyleSet& styles, double dpi,
+                              uint16_t outline_numbering_id, bool restack_all = false);
+
+// The lines of each chain of linked text boxes among the paragraphs'
+// objects run from box to box as the load sets them: a chain whose first
+// box holds lines composed here and whose parts do not restart yet starts
+// each box's part at that box's top.
+void restart_linked_text_boxes(std::vector<model::HwpParagraph>& paragraphs, const text::ResolvedStyleSet& styles,
+                               double dpi);
 
 // Composes the lines of a paragraph again in the columns the pages set it
 // in: lines [0, first_lines) `first_width` px wide (the column it starts

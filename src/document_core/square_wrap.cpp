@@ -641,15 +641,63 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
 
 }  // namespace
 
+namespace {
+
+// The lines of composed body paragraph i set beside the objects it holds
+// and the ones after it beside them, as set_section_lines_beside_square_objects
+// sets them. With `again`, the paragraph's own lines already stand beside
+// its square object (an edit after the load set them).
+void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline, bool composed,
+                                  const std::map<size_t, int64_t>& page_ends,
+                                  const std::map<size_t, HostColumn>& columns, bool again) {
+    // The column the paragraph starts in.
+    const auto host = columns.find(i);
+    // An object set from the page reaching into the other columns of the
+    // zone: the columns filled before the paragraph's own keep their lines
+    // clear of it first, as they push the paragraph down.
+    std::optional<ZoneTops> tops;
+    if (composed && host != columns.end()) tops = zone_tops(paras, host->second, styles, dpi);
+    if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi, outline);
+    model::HwpParagraph& p = paras[i];
+    const int64_t y0 = p.line_segs.front().vertical_pos;
+    const int64_t extent = objects_extent(p);
+    const int64_t before = std::max(lines_end(p) - y0, extent);
+    std::optional<int64_t> page_end;
+    if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
+    const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
+    const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
+    const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, outline, page_end) ||
+                     (again && std::ranges::any_of(p.controls, [](const model::Control& c) {
+                          return square_object(c) != nullptr;
+                      }));
+    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, page_end);
+    if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
+    // Then the columns filled after it.
+    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, false, 0);
+    if (composed && host != columns.end() &&
+        std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
+        set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline);
+    if (!set || composed) return;
+    const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
+    if (delta == 0) return;
+    // The composed paragraphs stacked below it move with its end, up to a
+    // stored one.
+    move_lines_after(paras, i, delta, true);
+}
+
+bool beside_object(const model::Control& c) {
+    return square_object(c) != nullptr || page_set_object(c) != nullptr || down_set_object(c) != nullptr;
+}
+
+}  // namespace
+
 void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
                                              const std::map<size_t, int64_t>& page_ends,
                                              const std::map<size_t, HostColumn>& columns) {
     std::vector<model::HwpParagraph>& paras = sec.paragraphs;
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-        return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
-                   return square_object(c) != nullptr || page_set_object(c) != nullptr ||
-                          down_set_object(c) != nullptr;
-               });
+        return p.line_segs_reflowed && std::ranges::any_of(p.controls, beside_object);
     });
     if (!any) return;
     const model::ColumnDef* start = text::section_start_columns(paras);
@@ -664,37 +712,29 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     const uint16_t outline = sec.section_def.outline_numbering_id;
     for (size_t i = 0; i < paras.size(); ++i) {
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
-        // The column the paragraph starts in.
-        const auto host = columns.find(i);
-        // An object set from the page reaching into the other columns of
-        // the zone: the columns filled before the paragraph's own keep their
-        // lines clear of it first, as they push the paragraph down.
-        std::optional<ZoneTops> tops;
-        if (composed && host != columns.end()) tops = zone_tops(paras, host->second, styles, dpi);
-        if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi, outline);
-        model::HwpParagraph& p = paras[i];
-        const int64_t y0 = p.line_segs.front().vertical_pos;
-        const int64_t extent = objects_extent(p);
-        const int64_t before = std::max(lines_end(p) - y0, extent);
-        std::optional<int64_t> page_end;
-        if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
-        const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
-        const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
-        const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, outline, page_end);
-        if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, page_end);
-        if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
-        // Then the columns filled after it.
-        if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, false, 0);
-        if (composed && host != columns.end() &&
-            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
-            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline);
-        if (!set || composed) continue;
-        const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
-        if (delta == 0) continue;
-        // The composed paragraphs stacked below it move with its end, up to
-        // a stored one.
-        move_lines_after(paras, i, delta, true);
+        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, composed, page_ends, columns, false);
     }
+}
+
+std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph>& paras, size_t k) {
+    if (k >= paras.size()) return std::nullopt;
+    for (size_t h = k + 1; h-- > 0;) {
+        const model::HwpParagraph& q = paras[h];
+        if (std::ranges::any_of(q.controls, beside_object)) {
+            if (q.line_segs.empty() || !q.line_segs_reflowed) return std::nullopt;
+            return h;
+        }
+        if (!q.line_segs.empty() && !runs_beside_square_object(q)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                   const std::map<size_t, int64_t>& page_ends,
+                                   const std::map<size_t, HostColumn>& columns) {
+    if (i >= paras.size() || paras[i].line_segs.empty() || areas.columns.empty()) return;
+    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, true, page_ends, columns, true);
 }
 
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,

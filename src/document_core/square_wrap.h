@@ -139,6 +139,18 @@ void set_section_lines_beside_square_objects(model::Section& section, const text
                                              double dpi, const std::map<size_t, int64_t>& page_ends = {},
                                              const std::map<size_t, HostColumn>& columns = {});
 
+// The paragraph holding the square object that body paragraph `k` runs
+// beside or holds itself: `k`, or the paragraph before it that the ones up
+// to `k` run beside, when its lines were composed here.
+std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph>& paragraphs, size_t k);
+// The paragraphs after paragraph `i`, which holds a square object, set beside
+// it again as the load sets them in a section whose lines drel composed
+// (`page_ends` and `columns` as above).
+void set_lines_after_square_object(std::vector<model::HwpParagraph>& paragraphs, size_t i,
+                                   const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
+                                   uint16_t outline_numbering_id, const std::map<size_t, int64_t>& page_ends,
+                                   const std::map<size_t, HostColumn>& columns);
+
 // The columns the paragraphs holding a square object start in, by paragraph
 // index, for those that start in a column other than the first of the
 // page's first zone, and for those whose object, set from the page or the

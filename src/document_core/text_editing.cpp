@@ -46,38 +46,6 @@ std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, con
 
 double px(double hwpunit, double dpi) { return hwpunit * dpi / 7200.0; }
 
-// The width of a list `inner` px wide that paragraph `index` is set in:
-// from a column definition on, its columns'.
-double column_width_at(const std::vector<HwpParagraph>& list, size_t index, double inner, double dpi) {
-    for (size_t i = 0; i <= index && i < list.size(); ++i)
-        for (const model::Control& c : list[i].controls)
-            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2)
-                return text::list_column_width(*cd, inner, dpi);
-    return inner;
-}
-
-// Width of a list paragraph: base and margins in HWPUNIT, floored at 0
-// before and after the paragraph margins come off; in the list's columns
-// when `list` holds it at `index`.
-double list_width(double base, double ml, double mr, const text::ResolvedStyleSet& styles, const HwpParagraph& p,
-                  double dpi, const std::vector<HwpParagraph>* list = nullptr, size_t index = 0) {
-    const auto [pl, pr] = para_margins(styles, p);
-    double inner = std::max(0.0, px(base, dpi) - px(ml, dpi) - px(mr, dpi));
-    if (list) inner = column_width_at(*list, index, inner, dpi);
-    return std::max(0.0, inner - pl - pr);
-}
-
-// The cell margins at the two ends of its lines, with a 0 side falling back
-// to the table's inside margin: left and right, or top and bottom for a
-// cell written vertically (its lines run down it).
-std::pair<double, double> cell_line_end_margins(const model::HwpCell& cell, const model::HwpTable& table,
-                                                bool vertical) {
-    const size_t a = vertical ? 2 : 0;
-    const double first = cell.padding[a] != 0 ? cell.padding[a] : table.padding[a];
-    const double second = cell.padding[a + 1] != 0 ? cell.padding[a + 1] : table.padding[a + 1];
-    return {first, second};
-}
-
 uint32_t to_hwpunit_ceil(double px_value, double dpi) {
     const double v = std::ceil(px_value * 7200.0 / dpi);
     if (!(v > 0)) return 0;
@@ -200,14 +168,32 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
         const auto [pl, pr] = para_margins(core.styles, p);
         text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
     }
-    // Set beside a square object, the paragraph takes more lines than
-    // across the column: the lines stored after it on its page move down
-    // with its end instead of standing over it.
-    if (set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline) &&
-        end > 0)
-        move_lines_after(paras, paragraph, std::max<int64_t>(lines_end_of(p) - end, 0), false);
-    else if (settles)
-        move_lines_after(paras, paragraph, lines_end_of(p) - end, true);
+    (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline);
+    // The lines after it on its page (up to where they start a page or
+    // column again) move with its end, as the load stacks the lines it
+    // composes, instead of standing over it or leaving a gap.
+    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false);
+    // In columns of unequal widths the next pagination's rounds set the
+    // lines beside the objects again, from the lines kept across.
+    if (!settles) set_lines_beside_square_objects_again(core, section, paragraph);
+}
+
+void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph) {
+    auto& sections = core.document.sections;
+    if (section >= sections.size() || section >= core.pagination.size()) return;
+    auto& paras = sections[section].paragraphs;
+    // Only the paragraphs from the object's own to the edited one are looked
+    // at, unless there is such an object.
+    const std::optional<size_t> holder = square_object_holder(paras, paragraph);
+    if (!holder || !lines_composed_here(paras)) return;
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas = text::column_areas(sections[section].section_def.page_def,
+                                                     start ? *start : model::ColumnDef{}, core.dpi);
+    const text::PaginationResult& pages = core.pagination[section];
+    set_lines_after_square_object(paras, *holder, areas, core.styles, core.dpi,
+                                  core.document.outline_numbering_of(section),
+                                  square_object_page_ends(paras, pages, core.styles, core.dpi),
+                                  square_object_columns(paras, pages));
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
@@ -225,18 +211,10 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
             }
         }
         if (!first_changed) continue;
-        const bool vertical = cell.text_direction != 0;
-        const double width =
-            std::max(1.0, px(double(text::list_line_length(cell.width, cell.height, cell.padding, vertical)), dpi));
-        for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l) {
-            cell.paragraphs[l].line_segs.clear();
-            text::reflow_paragraph(cell.paragraphs[l],
-                                   std::max(column_width_at(cell.paragraphs, l, width, dpi),
-                                            px(text::kMinCellLineWidth, dpi)),
-                                   styles, dpi, outline_numbering_id);
-            if (vertical) text::set_vertical_baselines(cell.paragraphs[l]);
-        }
-        text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0, styles, dpi);
+        for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l)
+            compose_edited_paragraph(cell.paragraphs, l, cell_line_length(cell, table, dpi),
+                                     px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
+                                     outline_numbering_id);
         changed = true;
     }
     if (table.common.treat_as_char) {
@@ -281,42 +259,42 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
 void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
     HwpParagraph* p = find_sub_paragraph(core, at);
     if (!p) return;
-    model::Control& c = core.document.sections[at.section].paragraphs[at.paragraph].controls[at.control];
+    auto& paras = core.document.sections[at.section].paragraphs;
+    model::Control& c = paras[at.paragraph].controls[at.control];
     const text::ResolvedStyleSet& styles = core.styles;
-    double width = 0.0;
-    bool vertical = false;
-    std::vector<HwpParagraph>* restack = nullptr;
+    const double dpi = core.dpi;
+    const uint16_t outline = core.document.outline_numbering_of(at.section);
     if (auto* t = c.table()) {
         if (at.cell == kCaptionCellIndex) {
-            const model::Caption& cap = *t->caption;
-            const bool side = cap.direction == model::CaptionDirection::Left ||
-                              cap.direction == model::CaptionDirection::Right;
-            width = list_width(side ? cap.width : cap.max_width, 0, 0, styles, *p, core.dpi);
-            restack = &t->caption->paragraphs;
+            compose_edited_paragraph(t->caption->paragraphs, at.cell_paragraph,
+                                     caption_line_length(*t->caption, px(t->common.width, dpi), dpi), 0.0, false,
+                                     styles, dpi, outline);
         } else {
-            const model::HwpCell& cell = t->cells[at.cell];
-            vertical = cell.text_direction != 0;
-            const auto [ml, mr] = cell_line_end_margins(cell, *t, vertical);
-            width = std::max(list_width(vertical ? cell.height : cell.width, ml, mr, styles, *p, core.dpi,
-                                        &cell.paragraphs, at.cell_paragraph),
-                             px(text::kMinCellLineWidth, core.dpi));
-            restack = &t->cells[at.cell].paragraphs;
+            model::HwpCell& cell = t->cells[at.cell];
+            compose_edited_paragraph(cell.paragraphs, at.cell_paragraph, cell_line_length(cell, *t, dpi),
+                                     px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
+                                     outline);
         }
     } else if (auto* s = c.shape()) {
-        const model::DrawText* box = text_box_of(*s);
-        vertical = model::draw_text_vertical(box->list_attr) && s->common().height != 0;
-        width = vertical ? list_width(s->common().height, box->margins[2], box->margins[3], styles, *p, core.dpi,
-                                      &box->paragraphs, at.cell_paragraph)
-                         : list_width(s->common().width, box->margins[0], box->margins[1], styles, *p, core.dpi,
-                                      &box->paragraphs, at.cell_paragraph);
+        model::DrawText* box = text_box_of(*s);
+        const bool vertical = model::draw_text_vertical(box->list_attr) && s->common().height != 0;
+        // A chain of linked boxes whose lines were all composed here runs
+        // from box to box again, as the load sets it.
+        const bool chain = box->link_id != 0 || box->next_link_id != 0;
+        const bool composed = chain && std::all_of(box->paragraphs.begin(), box->paragraphs.end(),
+                                                   [](const HwpParagraph& q) { return q.line_segs_reflowed; });
+        compose_edited_paragraph(box->paragraphs, at.cell_paragraph, text_box_line_length(*s, *box, dpi), 0.0,
+                                 vertical, styles, dpi, outline, composed);
+        if (chain) restart_linked_text_boxes(paras, styles, dpi);
     } else if (auto* pic = c.picture()) {
-        width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
+        compose_edited_paragraph(pic->caption->paragraphs, at.cell_paragraph,
+                                 caption_line_length(*pic->caption, px(pic->common.width, dpi), dpi), 0.0, false,
+                                 styles, dpi, outline);
     }
-    p->line_segs.clear();
-    text::reflow_paragraph(*p, width, styles, core.dpi, core.document.outline_numbering_of(at.section));
-    if (vertical) text::set_vertical_baselines(*p);
-    if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph, styles, core.dpi);
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
+    // A table or box set square whose content changed: the lines beside it
+    // are set again.
+    if (square_set_object(c)) set_lines_beside_square_objects_again(core, at.section, at.paragraph);
 }
 
 std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size_t section, size_t paragraph,
@@ -339,20 +317,19 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     if (last.cell >= t->cells.size()) return "셀 범위 초과";
     model::HwpCell& cell = t->cells[last.cell];
     if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
-    HwpParagraph& p = cell.paragraphs[last.cell_paragraph];
-    const bool vertical = cell.text_direction != 0;
-    const auto [ml, mr] = cell_line_end_margins(cell, *t, vertical);
-    const auto [pl, pr] = para_margins(core.styles, p);
-    const double width = std::max(
-        px(text::kMinCellLineWidth, core.dpi),
-        column_width_at(cell.paragraphs, last.cell_paragraph,
-                        px(double(vertical ? cell.height : cell.width) - ml - mr, core.dpi), core.dpi) -
-            pl - pr);
-    p.line_segs.clear();
-    text::reflow_paragraph(p, width, core.styles, core.dpi, core.document.outline_numbering_of(section));
-    if (vertical) text::set_vertical_baselines(p);
-    text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph, core.styles, core.dpi);
+    compose_edited_paragraph(cell.paragraphs, last.cell_paragraph, cell_line_length(cell, *t, core.dpi),
+                             px(text::kMinCellLineWidth, core.dpi), cell.text_direction != 0, core.styles, core.dpi,
+                             core.document.outline_numbering_of(section));
+    // Every table on the path holds the changed cell: none keeps its
+    // measurement.
     t->dirty = true;
+    for (size_t depth = 0; depth + 1 < path.size(); ++depth) {
+        const std::vector<CellPathStep> head(path.begin(), path.begin() + std::ptrdiff_t(depth));
+        HwpParagraph* at = head.empty() ? &sections[section].paragraphs[paragraph]
+                                        : walk_cell_path(sections, section, paragraph, head).value_or(nullptr);
+        if (!at || path[depth].control >= at->controls.size()) continue;
+        if (model::HwpTable* outer = at->controls[path[depth].control].table()) outer->dirty = true;
+    }
     refresh_table_after_edit(core, section, paragraph, path.front().control);
     return std::nullopt;
 }

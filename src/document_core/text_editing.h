@@ -72,6 +72,11 @@ std::expected<model::HwpParagraph*, std::string> walk_cell_path(std::vector<mode
 // New line segments for body paragraph (section, paragraph) at the width of
 // the column pagination last put it in.
 void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph);
+// In a section whose lines drel composed, the body paragraphs after the
+// square object of body paragraph (section, paragraph), or of the one before
+// it that it runs beside, are set beside the object again as the load sets
+// them, kept to the page and column the pages put the object on.
+void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph);
 // New line segments for the addressed paragraph (restacking its list for a
 // cell or table caption), then refresh_table_after_edit.
 void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at);

@@ -60,6 +60,36 @@ TEST(InsertTextInCell, NarrowCellLinesKeepTheNarrowestCellLine) {
     for (const auto& seg : p.line_segs) EXPECT_EQ(seg.segment_width, 1440);
 }
 
+// A cell with padding of its own sets its lines between that padding, a
+// side of 0 too, and a cell without any between the table's, as the load
+// composes cells: typed text is broken for the same width.
+TEST(InsertTextInCell, CellLinesRunBetweenThePaddingTheLoadSetsThemIn) {
+    struct Case {
+        bool own;
+        model::Margins16 cell_padding;
+        int32_t width;  // of the lines, HWPUNIT
+    };
+    const Case cases[] = {
+        {true, {0, 0, 0, 0}, 9000},
+        {true, {300, 0, 0, 0}, 8700},
+        {true, {300, 200, 0, 0}, 8500},
+        {false, {0, 0, 0, 0}, 9000 - 510 - 510},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        DocumentCore core = with_table(1, 1);
+        model::HwpTable& t = table0(core);
+        t.padding = {510, 510, 141, 141};
+        t.cells[0].width = 9000;
+        t.cells[0].has_margin = c.own;
+        t.cells[0].padding = c.cell_padding;
+        ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, "가나다라마바사아자차카타파하 가나다라마바사"));
+        const model::HwpParagraph& p = t.cells[0].paragraphs[0];
+        ASSERT_FALSE(p.line_segs.empty());
+        for (const auto& seg : p.line_segs) EXPECT_EQ(seg.segment_width, c.width);
+    }
+}
+
 // A cell in two balanced columns whose stored lines stand two and two: after
 // text is typed into one of its paragraphs the cell's lines are stacked
 // again, and the columns fill by the lines' heights, still two and two.

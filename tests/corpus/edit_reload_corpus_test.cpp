@@ -1,0 +1,104 @@
+// A small edit in each kind of place of real documents, drawn, against the
+// same document saved and read again (see document_core/edit_reload_harness.h).
+// DREL_EDIT_RELOAD_DIR names a folder of further HWPX documents to run.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "corpus/corpus.h"
+#include "document_core/edit_reload_harness.h"
+
+namespace drel::testing {
+namespace {
+
+using namespace core::testing;
+
+// With DREL_EDIT_RELOAD_OUT set, the pages of each reading go to
+// OUT/<file>/<place>/<reading>/<page>.svg for a closer look.
+void keep_pages(const std::filesystem::path& file, const std::string& place, const std::string& reading,
+                const std::vector<std::string>& pages) {
+    const char* out = std::getenv("DREL_EDIT_RELOAD_OUT");
+    if (!out) return;
+    std::string cleaned = place + "/" + reading;
+    std::replace(cleaned.begin(), cleaned.end(), ' ', '_');
+    std::replace(cleaned.begin(), cleaned.end(), ',', '_');
+    const auto dir = std::filesystem::path(out) / file.stem() / cleaned;
+    std::filesystem::create_directories(dir);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::FILE* f = std::fopen((dir / fmt::format("{}.svg", i + 1)).c_str(), "wb");
+        if (!f) continue;
+        std::fwrite(pages[i].data(), 1, pages[i].size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string survey(const std::filesystem::path& path) {
+    const auto bytes = read_file(path);
+    auto first = core::load_document(std::span<const uint8_t>(bytes));
+    if (!first) return {};
+    std::string report, failure;
+    // What a save and reading back moves without any edit.
+    std::vector<std::string> base = render_pages(*first);
+    keep_pages(path, "unedited", "loaded", base);
+    std::vector<std::string> base_diff;
+    for (Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+        auto again = reread(*first, how);
+        const auto pages = again ? render_pages(*again) : std::vector<std::string>{};
+        keep_pages(path, "unedited", reread_name(how), pages);
+        base_diff.push_back(again ? compare_pages(base, pages) : again.error());
+        if (!base_diff.back().empty()) report += fmt::format("  unedited, {}: {}\n", reread_name(how), base_diff.back());
+    }
+    for (const EditSite& site : find_edit_sites(*first)) {
+        auto loaded = core::load_document(std::span<const uint8_t>(bytes));
+        if (!loaded) continue;
+        if (auto e = apply_edit(*loaded, site, "가나다라 마바사 아자차카 타파하 ")) {
+            report += fmt::format("  {}: edit failed: {}\n", edit_place_name(site.place), *e);
+            continue;
+        }
+        const auto edited = render_pages(*loaded);
+        keep_pages(path, edit_place_name(site.place), "edited", edited);
+        for (Reread how : {Reread::Hwpx, Reread::Hwp5, Reread::HwpxComposed}) {
+            auto again = reread(*loaded, how, &site);
+            const auto pages = again ? render_pages(*again) : std::vector<std::string>{};
+            keep_pages(path, edit_place_name(site.place), reread_name(how), pages);
+            const std::string d = again ? compare_pages(edited, pages) : again.error();
+            // Where the unedited document reads back as it was drawn, the
+            // edited one must too.
+            if (!d.empty() && how != Reread::HwpxComposed && base_diff[how == Reread::Hwp5].empty())
+                failure += fmt::format("{} {}: {}; ", edit_place_name(site.place), reread_name(how), d);
+            if (!d.empty())
+                report += fmt::format("  {} (s{} p{} c{} cell{} q{} depth{}), {}: {}\n", edit_place_name(site.place),
+                                      site.at.section, site.at.paragraph, site.at.control, site.at.cell,
+                                      site.at.cell_paragraph, site.path.size(), reread_name(how), d);
+        }
+    }
+    if (!report.empty()) std::printf("%s\n%s", path.filename().c_str(), report.c_str());
+    return failure;
+}
+
+// Every corpus document: an edit in each kind of place reads back as drawn.
+// The pages that differ from what the load composes for the edited
+// paragraph alone are listed, not judged: with the other lines stored, a
+// paragraph without any is read as no saved file holds it.
+TEST(EditReloadCorpus, EditsReadBackAsDrawn) {
+    DREL_REQUIRE_CORPUS();
+    expect_corpus_clean({"hwp5", "hwpx"}, survey);
+}
+
+// The documents of DREL_EDIT_RELOAD_DIR (the generated sweep cases, say),
+// with their pages under DREL_EDIT_RELOAD_OUT when that is set.
+TEST(EditReloadCorpus, Survey) {
+    const char* dir = std::getenv("DREL_EDIT_RELOAD_DIR");
+    if (!dir) GTEST_SKIP() << "DREL_EDIT_RELOAD_DIR not set";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".hwpx" || e.path().extension() == ".hwp") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files)
+        if (const std::string failure = survey(f); !failure.empty())
+            ADD_FAILURE() << f.filename().string() << ": " << failure;
+}
+
+}  // namespace
+}  // namespace drel::testing

@@ -1,0 +1,244 @@
+// A small edit in each kind of place draws what the same document draws
+// once saved (HWPX and HWP 5) and read again, and what the load composes
+// for the edited text when the file holds no lines for it.
+#include <gtest/gtest.h>
+
+#include "document_core/hwp5_export.h"
+#include "document_core/object_ops.h"
+#include "edit_reload_harness.h"
+#include "editing_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using testing::EditPlace;
+using testing::EditSite;
+using testing::Reread;
+
+const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";
+
+std::string words(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += kWords;
+    return s;
+}
+
+model::HwpParagraph words_paragraph(size_t n) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.insert_text_at_char(0, words(n));
+    return p;
+}
+
+model::HwpParagraph& body(DocumentCore& core, size_t i) { return core.document.sections[0].paragraphs[i]; }
+
+model::DrawText& text_box(DocumentCore& core, size_t para) {
+    return *body(core, para).controls[0].shape()->drawing()->text_box;
+}
+
+// The last body paragraph holding a table inserted at the document's end.
+model::HwpTable& append_table(DocumentCore& core, uint16_t rows, uint16_t cols) {
+    const size_t at = core.document.sections[0].paragraphs.size() - 1;
+    EXPECT_TRUE(insert_table(core, 0, at, 0, rows, cols));
+    return *body(core, at).controls[0].table();
+}
+
+void append_text_box(DocumentCore& core, uint32_t width, uint32_t height, std::string_view wrap) {
+    core.document.sections[0].paragraphs.push_back(words_paragraph(1));
+    ShapeRequest box;
+    box.kind = "textbox";
+    box.width = width;
+    box.height = height;
+    box.wrap = wrap;
+    const size_t at = core.document.sections[0].paragraphs.size() - 1;
+    EXPECT_TRUE(insert_shape(core, 0, at, 0, box));
+}
+
+// One section of body text, a table with a caption, a cell written
+// vertically, a cell of no padding of its own and one holding a nested
+// table, a text box of several paragraphs, one written vertically and a
+// chain of two linked boxes whose first holds more lines than it has room
+// for.
+DocumentCore built_document() {
+    DocumentCore core = new_empty_document();
+    EXPECT_TRUE(create_blank_document(core));
+    auto& paras = core.document.sections[0].paragraphs;
+    paras.push_back(words_paragraph(1));
+    paras.push_back(model::new_empty_paragraph());
+
+    model::HwpTable& t = append_table(core, 2, 3);
+    t.caption = model::Caption{};
+    t.caption->direction = model::CaptionDirection::Bottom;
+    t.caption->max_width = t.common.width;
+    t.caption->gap = 850;
+    t.caption->paragraphs.push_back(words_paragraph(1));
+    t.cells[0].paragraphs[0].insert_text_at_char(0, words(1));
+    t.cells[1].has_margin = true;
+    t.cells[1].padding = {0, 0, 0, 0};
+    t.cells[1].paragraphs[0].insert_text_at_char(0, words(1));
+    t.cells[2].text_direction = 1;
+    t.cells[2].height = 9000;
+    t.cells[2].paragraphs[0].insert_text_at_char(0, "세로 쓰기 칸");
+    const size_t table_para = paras.size() - 2;
+
+    // The table inserted after it goes into the first cell of the second row.
+    append_table(core, 1, 2).cells[0].paragraphs[0].insert_text_at_char(0, words(1));
+    model::HwpParagraph nested = std::move(paras[paras.size() - 2]);
+    paras.erase(paras.begin() + std::ptrdiff_t(paras.size() - 2));
+    body(core, table_para).controls[0].table()->cells[3].paragraphs.push_back(std::move(nested));
+
+    append_text_box(core, 3000, 7000, "TopAndBottom");
+    {
+        model::DrawText& box = text_box(core, paras.size() - 1);
+        box.list_attr |= 1;
+        box.margins = {283, 283, 283, 283};
+        box.paragraphs[0].insert_text_at_char(0, "세로 글상자");
+    }
+
+    append_text_box(core, 30000, 6000, "TopAndBottom");
+    append_text_box(core, 30000, 6000, "TopAndBottom");
+    {
+        model::DrawText& first = text_box(core, paras.size() - 2);
+        first.link_id = 7;
+        first.next_link_id = 8;
+        first.paragraphs[0].insert_text_at_char(0, "첫째 상자");
+        for (int i = 0; i < 3; ++i) first.paragraphs.push_back(words_paragraph(1));
+        model::DrawText& second = text_box(core, paras.size() - 1);
+        second.link_id = 8;
+    }
+    append_text_box(core, 14000, 10000, "Square");
+    {
+        model::DrawText& box = text_box(core, paras.size() - 1);
+        box.margins = {283, 283, 283, 283};
+        box.paragraphs[0].insert_text_at_char(0, words(1));
+        box.paragraphs.push_back(model::new_empty_paragraph());
+        box.paragraphs.back().insert_text_at_char(0, "끝 문단");
+    }
+    paras.push_back(words_paragraph(1));
+
+    return core;
+}
+
+// The document as its HWPX file reads, with its lines (`stored`) or with
+// none, as files from other tools come.
+DocumentCore read_back(const DocumentCore& built, bool stored) {
+    auto saved = save_hwpx(built);
+    EXPECT_TRUE(saved);
+    if (!saved) return new_empty_document();
+    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
+    EXPECT_TRUE(parsed);
+    if (!parsed) return new_empty_document();
+    if (!stored)
+        for (auto& s : parsed->sections)
+            for_each_paragraph_preorder(s.paragraphs, [](model::HwpParagraph& p) {
+                model::LineSeg flat;
+                flat.tag = 0x60000;
+                p.line_segs.assign(1, flat);
+            });
+    auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
+    EXPECT_TRUE(loaded);
+    return loaded ? std::move(*loaded) : new_empty_document();
+}
+
+TEST(EditReloadSync, EveryPlaceDrawsAsItsSavedFileReads) {
+    const DocumentCore built = [] {
+        DocumentCore c = built_document();
+        EXPECT_TRUE(paginate_document(c));
+        return c;
+    }();
+    const std::vector<EditPlace> places = {EditPlace::Body,    EditPlace::Cell,
+                                           EditPlace::NestedCell, EditPlace::VerticalCell,
+                                           EditPlace::TextBox, EditPlace::VerticalTextBox,
+                                           EditPlace::LinkedTextBox, EditPlace::Caption};
+    // Read once without lines, the document has lines composed here; saved
+    // again, it has them stored.
+    const DocumentCore composed = read_back(built, false);
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "lines stored" : "lines composed here");
+        DocumentCore probe = read_back(composed, stored);
+        const std::vector<EditSite> sites = testing::find_edit_sites(probe);
+        {
+            SCOPED_TRACE("unedited");
+            const std::vector<std::string> pages = testing::render_pages(probe);
+            for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+                SCOPED_TRACE(testing::reread_name(how));
+                auto again = testing::reread(probe, how);
+                ASSERT_TRUE(again) << again.error();
+                const auto pages2 = testing::render_pages(*again);
+                EXPECT_EQ(testing::compare_pages(pages, pages2), "");
+            }
+        }
+        ASSERT_EQ(page_count(probe), 1u);
+        std::vector<EditSite> edits;
+        for (const EditPlace place : places) {
+            const auto site = std::find_if(sites.begin(), sites.end(), [&](const EditSite& s) { return s.place == place; });
+            ASSERT_NE(site, sites.end()) << testing::edit_place_name(place);
+            edits.push_back(*site);
+        }
+        // The last paragraph, which runs beside the square box before it.
+        edits.push_back({EditPlace::Body, {0, probe.document.sections[0].paragraphs.size() - 1, 0, 0, 0}, {}});
+        for (const EditSite& edit : edits) {
+            const EditSite* site = &edit;
+            SCOPED_TRACE(fmt::format("{} at paragraph {}", testing::edit_place_name(site->place), site->at.paragraph));
+            DocumentCore core = read_back(composed, stored);
+            // Enough text that the paragraph takes more lines.
+            ASSERT_FALSE(testing::apply_edit(core, *site, words(2)));
+            const std::vector<std::string> edited = testing::render_pages(core);
+            // A document that stores its lines reads back with them; one whose
+            // lines drel composed reads back as its file does and as the load
+            // composes it without any.
+            std::vector<Reread> readings{Reread::Hwpx, Reread::Hwp5};
+            if (!stored) readings.push_back(Reread::HwpxComposed);
+            for (const Reread how : readings) {
+                SCOPED_TRACE(testing::reread_name(how));
+                auto again = testing::reread(core, how, &*site);
+                ASSERT_TRUE(again) << again.error();
+                const auto pages2 = testing::render_pages(*again);
+                EXPECT_EQ(testing::compare_pages(edited, pages2), "");
+            }
+        }
+    }
+}
+
+// Typed into the first box of a chain whose lines drel composed, the
+// paragraph after the edited one that no longer fits runs on at the top of
+// the next box, the ones after it following it, as the load sets them.
+TEST(EditReloadSync, TextTypedIntoALinkedBoxRunsOnIntoTheNextBox) {
+    const DocumentCore built = [] {
+        DocumentCore c = built_document();
+        EXPECT_TRUE(paginate_document(c));
+        return c;
+    }();
+    DocumentCore core = read_back(read_back(built, false), false);
+    const std::vector<EditSite> sites = testing::find_edit_sites(core);
+    const auto site = std::find_if(sites.begin(), sites.end(),
+                                   [](const EditSite& s) { return s.place == EditPlace::LinkedTextBox; });
+    ASSERT_NE(site, sites.end());
+    const model::DrawText& box =
+        *body(core, site->at.paragraph).controls[site->at.control].shape()->drawing()->text_box;
+    const auto restarts = [&] {
+        std::vector<size_t> at;
+        int64_t foot = 0;
+        for (size_t i = 0; i < box.paragraphs.size(); ++i) {
+            const auto& segs = box.paragraphs[i].line_segs;
+            if (segs.empty()) continue;
+            if (segs.front().vertical_pos < foot) at.push_back(i);
+            foot = segs.back().vertical_pos + segs.back().line_height;
+        }
+        return at;
+    };
+    // The box is 6000 high: the first paragraph and the one after it fit in
+    // it, the rest stand in the next box.
+    const std::vector<size_t> before = restarts();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_GE(before[0], 2u);
+    ASSERT_FALSE(testing::apply_edit(core, *site, words(2)));
+    const std::vector<size_t> after = restarts();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_LT(after[0], before[0]);
+    EXPECT_EQ(box.paragraphs[after[0]].line_segs.front().vertical_pos, 0);
+    const auto& first = box.paragraphs[after[0] - 1].line_segs;
+    EXPECT_LE(first.back().vertical_pos + first.back().line_height, 6000 - 2 * 283);
+}
+
+}  // namespace
+}  // namespace drel::core
