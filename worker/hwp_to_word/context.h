@@ -280,6 +280,11 @@ bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& 
 // line of text alone, which the word file sets at an exact height (no
 // object set in it can make it taller).
 bool single_text_line(const HwpToWordContext& ctx, const model::HwpParagraph& p);
+// The pitch the word file sets every line of the paragraph at exactly, where
+// its stored segments, laid out for its text alone, stand at one pitch
+// (HWPUNIT; none for a paragraph holding objects in its lines or whose lines
+// stand at several pitches).
+std::optional<int32_t> exact_text_pitch(const HwpToWordContext& ctx, const model::HwpParagraph& p);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 

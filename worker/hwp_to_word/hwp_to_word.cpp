@@ -379,6 +379,120 @@ uint16_t section_columns(const model::Section& section) {
     return count.value_or(1);
 }
 
+// Calls `visit` with each control of a paragraph and of the paragraphs of
+// its tables' cells (a header control or a page-hide control in a cell acts
+// on the page the table stands on).
+template <typename F>
+void visit_page_controls(const model::HwpParagraph& p, F&& visit, int depth = 0) {
+    for (const model::Control& c : p.controls) {
+        visit(c);
+        if (const model::HwpTable* t = c.table(); t && depth < 4)
+            for (const model::HwpCell& cell : t->cells)
+                for (const model::HwpParagraph& q : cell.paragraphs) visit_page_controls(q, visit, depth + 1);
+    }
+}
+
+// A column (of a page, or the page) of a section as the document's own layout
+// fills it: the feet of its lines (HWPUNIT, down from the body's top).
+struct LaidColumn {
+    int64_t foot = 0;         // the lowest line's foot
+    int64_t spaced_foot = 0;  // with the spacing below it
+    // The last line: its foot and paragraph, and the foot with the
+    // spacing below every line before it.
+    int64_t last_foot = 0;
+    size_t last_para = 0;
+    int64_t spaced_before_last = 0;
+    bool unknown = false;
+    bool last_on_page = true;
+    // The column ends at a page or column break, not where its lines
+    // reach the foot.
+    bool broken = false;
+    // The first line and the last one (paragraph, line).
+    size_t first_para = SIZE_MAX, first_line = 0, last_line = 0;
+};
+
+// How much further down than HWP's the word body's foot goes (HWPUNIT), so
+// that a word processor keeps each page's lines on it: HWP sets the line
+// that ends a page (or a column) it fills to its foot without the spacing
+// below it, which may pass the body's foot, where the word file's exact
+// line pitch needs the whole pitch on the page, and the line would go on to
+// the next one (a paragraph of one line there takes its spacing after it
+// instead, see page_foot_lines). The body goes down by what the lowest such
+// spacing passes the foot (and a tenth of a point for the word processor's
+// rounding), but only where no column's lines can then take more than
+// HWP's: every column that the next one continues ends with a line of text
+// set at an exact pitch, the line that begins the next one is one too, and
+// with it the column would still pass the lower foot (as HWP measures a
+// line: without its spacing below), even where the column's tables give up
+// room for that spacing as well (see keep_in_line_row_heights: their rows
+// keep giving it up, as a word table's rows may stand taller than HWP's).
+// Other columns (the section's last one, one that ends at a page or column
+// break) only tell how far their lines reach, where they end in such a
+// line. Nothing where a column's room cannot be told from its lines, where
+// an object is aligned against the body's foot or centre, or where the
+// document has a footer, a page number or a master page.
+int64_t foot_extension(const HwpToWordContext& ctx, const model::Section& section,
+                       const std::vector<LaidColumn>& units, const std::vector<int64_t>& feet, int64_t body) {
+    const auto& ps = section.paragraphs;
+    // A footer (or a page number below the body) stands in the area below
+    // the body, which the word file's bottom margin tells again when it comes
+    // back as HWP: that area would be smaller, and what stands in it lower.
+    bool below_body = !section.section_def.master_pages.empty();
+    for (const model::Section& other : ctx.hwp.sections)
+        for (const model::HwpParagraph& p : other.paragraphs)
+            visit_page_controls(p, [&](const model::Control& c) {
+                const model::PageNumberPos* number = c.page_number_pos();
+                below_body |= c.kind() == model::ControlKind::Footer || (number && number->position != 0);
+            });
+    if (below_body) return 0;
+    for (const model::HwpParagraph& p : ps)
+        for (const model::Control& c : p.controls) {
+            const model::CommonObjAttr* a = nullptr;
+            if (const model::HwpTable* t = c.table()) a = &t->common;
+            else if (const model::Picture* pic = c.picture()) a = &pic->common;
+            else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
+            else if (const model::Equation* eq = c.equation()) a = &eq->common;
+            if (a && !a->treat_as_char && a->vert_rel_to == model::VertRelTo::Page &&
+                (a->vert_align == model::VertAlign::Bottom || a->vert_align == model::VertAlign::Center))
+                return 0;
+        }
+    const auto text_line = [&](size_t para, size_t line) {
+        const model::HwpParagraph& p = ps[para];
+        const model::LineSeg& s = p.line_segs[line];
+        const std::optional<int32_t> pitch = exact_text_pitch(ctx, p);
+        return pitch && *pitch == int64_t{s.line_height} + s.line_spacing && s.line_spacing >= 0;
+    };
+    int64_t needed = 0, allowed = INT64_MAX;
+    for (size_t k = 0; k < units.size(); ++k) {
+        const LaidColumn& u = units[k];
+        if (u.first_para == SIZE_MAX) continue;
+        const bool continued = k + 1 < units.size() && !u.broken;
+        const bool foot_line = ctx.page_foot_lines.contains(&ps[u.last_para]);
+        const int64_t reach = foot_line ? std::max(u.spaced_before_last, u.last_foot) : u.spaced_foot;
+        const bool ends_in_text = !u.unknown && u.last_foot >= u.foot && u.foot <= body &&
+                                  (foot_line || text_line(u.last_para, u.last_line));
+        if (!continued) {
+            if (ends_in_text) needed = std::max(needed, reach - body);
+            continue;
+        }
+        const LaidColumn& n = units[k + 1];
+        if (!ends_in_text || n.unknown || n.first_para == SIZE_MAX || !text_line(n.first_para, n.first_line))
+            return 0;
+        const model::LineSeg& last = ps[u.last_para].line_segs[u.last_line];
+        const model::LineSeg& first = ps[n.first_para].line_segs[n.first_line];
+        needed = std::max(needed, reach - body);
+        allowed = std::min(allowed, int64_t{last.vertical_pos} + last.line_height + last.line_spacing +
+                                        first.line_height - body - std::max<int64_t>(feet[k] - body, 0));
+    }
+    if (needed <= 0) return 0;
+    const int64_t extension = needed + 10;
+    // The area below the body keeps what height it has.
+    const doc::SectionProps& s = ctx.section_props;
+    if (extension >= allowed || static_cast<float>(extension) / 100.0f > s.margin_bottom - std::max(s.footer, 0.0f))
+        return 0;
+    return extension;
+}
+
 // The room the document's own layout leaves free at the foot of the column
 // each line of the section's paragraphs stands in (points): the body height less
 // the foot of the column's lowest line. A column goes on where a line's
@@ -398,7 +512,9 @@ uint16_t section_columns(const model::Section& section) {
 // follows is not known). Only for sections whose columns stay the same
 // throughout, and for columns whose paragraphs all store their lines and
 // whose lines hold all the objects that take room there (a picture or
-// drawing they run beside counts down to its foot).
+// drawing they run beside counts down to its foot). The word section's
+// bottom margin then gives the spacing below a page's last line room where
+// it can (see foot_extension).
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
     ctx.page_foot_lines.clear();
@@ -408,22 +524,12 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     const int64_t body = static_cast<int64_t>(std::lround(body_height(s) * 100.0f));
     if (body <= 0) return;
     const int64_t body_top = static_cast<int64_t>(std::lround(s.margin_top * 100.0f));
-    struct Column {
-        int64_t foot = 0;         // the lowest line's foot
-        int64_t spaced_foot = 0;  // with the spacing below it
-        // The last line: its foot and paragraph, and the foot with the
-        // spacing below every line before it.
-        int64_t last_foot = 0;
-        size_t last_para = 0;
-        int64_t spaced_before_last = 0;
-        bool unknown = false;
-        bool last_on_page = true;
-    };
-    std::vector<Column> units(1);
+    std::vector<LaidColumn> units(1);
     uint32_t place = 0;  // the current column's place on its page
-    const auto next = [&](bool page) {
+    const auto next = [&](bool page, bool broken) {
         const bool last = page || place + 1 >= columns;
         units.back().last_on_page = last;
+        units.back().broken = broken;
         place = last ? 0 : place + 1;
         units.emplace_back();
     };
@@ -434,7 +540,8 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         const auto& segs = ps[i].line_segs;
         const bool page = i > 0 && ps[i].break_type == 3;
         const bool column = i > 0 && columns > 1 && ps[i].break_type == 4;
-        if (page || column || (!segs.empty() && last && segs.front().vertical_pos < *last)) next(page);
+        if (page || column || (!segs.empty() && last && segs.front().vertical_pos < *last))
+            next(page, page || column);
         // A paragraph without stored lines takes room the column's lines
         // do not show.
         int64_t reach = 0;
@@ -445,10 +552,12 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         units.back().foot = std::max(units.back().foot, reach);
         units.back().spaced_foot = std::max(units.back().spaced_foot, reach);
         for (size_t k = 0; k < segs.size(); ++k) {
-            if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false);
+            if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false, false);
             unit_of[i].push_back(units.size() - 1);
             const int64_t foot = int64_t{segs[k].vertical_pos} + segs[k].line_height;
-            Column& u = units.back();
+            LaidColumn& u = units.back();
+            if (u.first_para == SIZE_MAX) u.first_para = i, u.first_line = k;
+            u.last_line = k;
             u.spaced_before_last = u.spaced_foot;
             u.last_foot = foot;
             u.last_para = i;
@@ -459,7 +568,7 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     }
     std::vector<int64_t> feet(units.size());
     for (size_t k = 0; k < units.size(); ++k) {
-        Column& u = units[k];
+        LaidColumn& u = units[k];
         feet[k] = u.last_on_page ? u.spaced_foot : u.foot;
         if (u.unknown || !u.last_on_page || u.spaced_foot <= body || u.foot > body || u.last_foot < u.foot ||
             (!single_text_line(ctx, ps[u.last_para]) && !table_line_table(ps[u.last_para])))
@@ -469,21 +578,10 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     }
     for (size_t i = 0; i < ps.size(); ++i)
         for (size_t k = 0; k < unit_of[i].size(); ++k)
-            if (const Column& u = units[unit_of[i][k]]; !u.unknown)
+            if (const LaidColumn& u = units[unit_of[i][k]]; !u.unknown)
                 ctx.page_room[{&ps[i], k}] = static_cast<float>(body - feet[unit_of[i][k]]) / 100.0f;
-}
-
-// Calls `visit` with each control of a paragraph and of the paragraphs of
-// its tables' cells (a header control or a page-hide control in a cell acts
-// on the page the table stands on).
-template <typename F>
-void visit_page_controls(const model::HwpParagraph& p, F&& visit, int depth = 0) {
-    for (const model::Control& c : p.controls) {
-        visit(c);
-        if (const model::HwpTable* t = c.table(); t && depth < 4)
-            for (const model::HwpCell& cell : t->cells)
-                for (const model::HwpParagraph& q : cell.paragraphs) visit_page_controls(q, visit, depth + 1);
-    }
+    ctx.section_props.margin_bottom -=
+        static_cast<float>(foot_extension(ctx, section, units, feet, body)) / 100.0f;
 }
 
 // A header or footer control, or a page-number restart, in a paragraph that

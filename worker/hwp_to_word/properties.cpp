@@ -340,6 +340,13 @@ bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& 
     return f.laid_out && f.one_row;
 }
 
+std::optional<int32_t> exact_text_pitch(const HwpToWordContext& ctx, const model::HwpParagraph& p) {
+    if (p.para_shape_id >= ctx.hwp.doc_info.para_shapes.size()) return std::nullopt;
+    const LineFacts f = line_facts(ctx.hwp.doc_info, p);
+    if (!f.laid_out || f.grows || f.unsized || f.inline_table) return std::nullopt;
+    return uniform_line_pitch(p, f.text_height);
+}
+
 bool single_text_line(const HwpToWordContext& ctx, const model::HwpParagraph& p) {
     if (p.para_shape_id >= ctx.hwp.doc_info.para_shapes.size() || p.line_segs.size() != 1) return false;
     const LineFacts f = line_facts(ctx.hwp.doc_info, p);

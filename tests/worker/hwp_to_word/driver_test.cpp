@@ -851,6 +851,55 @@ TEST(ConversionDriver, ParagraphCutByAPage) {
     EXPECT_EQ(report.source.paragraphs, 4u);  // two body paragraphs and two stories
 }
 
+// HWP sets the line that ends a page it fills without the spacing below it,
+// which may pass the body's foot; a word processor needs the line's whole
+// exact pitch on the page and would set the line on the next. The word
+// body goes down by what that spacing passes the foot (and a tenth of a
+// point), where no page's lines could take more there than HWP's: the line
+// beginning the next page would still pass the lower foot. A page that HWP
+// ends higher up, or whose lines all fit, leaves the body as it is, and so
+// does a footer.
+TEST(ConversionDriver, BodyFootMakesRoomForTheSpacingOfAPagesLastLine) {
+    struct Case {
+        const char* name;
+        int32_t margin_bottom;           // HWPUNIT; 4816 leaves a body of 652 pt
+        std::vector<size_t> page_lines;  // lines on each page (of 16 pt pitch)
+        float bottom;                    // the word section's bottom margin
+        bool footer = false;
+    };
+    const Case cases[] = {
+        {"last line's spacing passes the foot", 4816, {41, 41, 10}, 90.68f - 4.1f},
+        {"lines fit with their spacing", 4252, {41, 41, 10}, 85.04f},
+        {"a page ends higher up", 4816, {41, 30, 10}, 90.68f},
+        {"one page", 4816, {41}, 90.68f - 4.1f},
+        // Coming back as HWP, the footer's area would be smaller.
+        {"a footer", 4816, {41, 41, 10}, 90.68f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t lines = 0;
+        for (size_t n : c.page_lines) lines += n;
+        model::HwpParagraph p =
+            lines_paragraph(c.footer ? std::vector{header_control("foot", true)} : std::vector<model::Control>{}, lines);
+        size_t k = 0;
+        for (size_t n : c.page_lines)
+            for (size_t i = 0; i < n; ++i) p.line_segs[k++].vertical_pos = static_cast<int32_t>(1600 * i);
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(a4_section({std::move(p)}));
+        hwp.sections.back().section_def.page_def.margin_bottom = static_cast<uint32_t>(c.margin_bottom);
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_NEAR(d.final_section.margin_bottom, c.bottom, 0.005f);
+        // The footer stands where it did.
+        EXPECT_NEAR(d.final_section.footer, static_cast<float>(c.margin_bottom) / 100.0f, 0.005f);
+        ASSERT_EQ(d.body.size(), 1u);
+        const doc::Paragraph& text = para_at(d.body, 0);
+        ASSERT_TRUE(text.props.line_spacing);
+        EXPECT_EQ(text.props.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+        EXPECT_FLOAT_EQ(text.props.line_spacing->value, 16.0f);
+    }
+}
+
 // A page-hide control on a later page: that page begins a word section of
 // its own first page, whose header and footer leave out what it hides; the
 // pages after it show the section's as before.
