@@ -15,9 +15,12 @@
 #include "document_core/square_wrap.h"
 #include "model/document.h"
 #include "model/walk.h"
+#include "renderer/composer.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
 #include "renderer/height_measurer.h"
+#include "renderer/layout/endnote_area.h"
+#include "renderer/layout/footnote_area.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/column_areas.h"
@@ -47,11 +50,14 @@ struct Spans {
     double page = 1.0;
     double note = 1.0;
     uint16_t outline_numbering_id = 0;
+    text::NoteMarkShapes notes;  // the section's
 };
 
+// `first_line_taken` px of the first paragraph's first line are kept free
+// (for what is drawn before its text).
 bool compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
                   const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line = 0.0,
-                  bool vertical = false);
+                  bool vertical = false, double first_line_taken = 0.0);
 void compose_shape(model::ShapeObject& shape, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                    double dpi, int depth);
 
@@ -164,7 +170,20 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
             // Not the column or cell its control stands in.
             compose_list(hf->paragraphs, spans.page, spans, styles, dpi, depth + 1);
         } else if (model::Note* n = c.note()) {
-            compose_list(n->paragraphs, spans.note, spans, styles, dpi, depth + 1);
+            // A note's number is drawn at the start of its first line,
+            // which leaves it that room.
+            double taken = 0.0;
+            if (!n->paragraphs.empty()) {
+                const model::HwpParagraph& first = n->paragraphs.front();
+                if (c.kind() == model::ControlKind::Footnote)
+                    taken = layout::footnote_number_run(first, text::note_mark_text(n->number, spans.notes.footnote),
+                                                        styles)
+                                .room;
+                else
+                    taken = layout::endnote_number_room(first, text::note_mark_text(n->number, spans.notes.endnote),
+                                                        styles);
+            }
+            compose_list(n->paragraphs, spans.note, spans, styles, dpi, depth + 1, 0.0, false, taken);
         } else if (model::HiddenComment* hc = c.hidden_comment()) {
             compose_list(hc->paragraphs, width, spans, styles, dpi, depth + 1);
         }
@@ -176,7 +195,7 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
 // (its lines run `width` down it); true when its lines were composed here
 // with no stored place at all (it had no segments).
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
-                 int depth, double min_line = 0.0, bool vertical = false) {
+                 int depth, double min_line = 0.0, bool vertical = false, double first_line_taken = 0.0) {
     const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
@@ -196,7 +215,15 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
         double margins = 0.0;
         if (p.para_shape_id < styles.para_styles.size())
             margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
-        text::reflow_paragraph(p, std::max({width - margins, min_line, 1.0}), styles, dpi, spans.outline_numbering_id);
+        const double line = std::max({width - margins, min_line, 1.0});
+        if (first_line_taken > 0) {
+            // The line keeps the list's width: what takes the room is drawn
+            // in it.
+            text::reflow_paragraph_beside(p, std::max(line - first_line_taken, 1.0), 1, line, styles, dpi, 0,
+                                          spans.outline_numbering_id, spans.notes);
+            if (!p.line_segs.empty()) p.line_segs.front().segment_width = base::to_i32(line * 7200.0 / dpi);
+        } else
+            text::reflow_paragraph(p, line, styles, dpi, spans.outline_numbering_id, spans.notes);
         if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
         else if (vertical) text::set_vertical_baselines(p);
         fit_lines_to_inline_tables(p);
@@ -279,7 +306,8 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
 // A list in a cell, text box, caption, note or header: from a column
 // definition on, its paragraphs are set in its columns.
 bool compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& spans,
-                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line, bool vertical) {
+                  const text::ResolvedStyleSet& styles, double dpi, int depth, double min_line, bool vertical,
+                  double first_line_taken) {
     if (depth > kMaxDepth) return false;
     const double list_width = width;
     std::vector<bool> placeless;
@@ -290,7 +318,7 @@ bool compose_list(std::vector<HwpParagraph>& paras, double width, const Spans& s
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        if (compose_one(p, width, spans, styles, dpi, depth, min_line, vertical)) {
+        if (compose_one(p, width, spans, styles, dpi, depth, min_line, vertical, i == 0 ? first_line_taken : 0.0)) {
             placeless.resize(paras.size(), false);
             placeless[i] = true;
         }
@@ -477,10 +505,11 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // Notes below each column are as wide as the column, other notes span
     // the body.
     const bool notes_each_column = sec.section_def.footnote_shape.placement == 0;
+    const text::NoteMarkShapes note_marks{&sec.section_def.footnote_shape, &sec.section_def.endnote_shape};
     const auto spans_of = [&](const model::ColumnDef* cd, double column_width) {
         const bool columns = cd && cd->column_count >= 2 && cd->column_type == 0;
         return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width,
-                     sec.section_def.outline_numbering_id};
+                     sec.section_def.outline_numbering_id, note_marks};
     };
     Spans spans = spans_of(start, width);
     std::vector<bool> placed_here;
@@ -506,7 +535,8 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     restart_linked_boxes(paras, styles, dpi);
     for (model::MasterPage& mp : sec.section_def.master_pages)
         compose_list(mp.paragraphs, width,
-                     Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id}, styles,
+                     Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id, note_marks},
+                     styles,
                      dpi, 0);
 
     if (usable) return;

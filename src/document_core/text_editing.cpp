@@ -38,6 +38,13 @@ model::DrawText* text_box_of(model::ShapeObject& shape) {
 }
 
 // Left and right margins (px) of the paragraph's resolved paragraph style.
+// How the section shows the marks of its notes.
+text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section) {
+    if (section >= document.sections.size()) return {};
+    const model::SectionDef& d = document.sections[section].section_def;
+    return {&d.footnote_shape, &d.endnote_shape};
+}
+
 std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, const HwpParagraph& p) {
     if (p.para_shape_id >= styles.para_styles.size()) return {0.0, 0.0};
     const auto& s = styles.para_styles[p.para_shape_id];
@@ -166,7 +173,8 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
         if (section < core.column_widths.size()) core.column_widths[section].erase(paragraph);
     } else {
         const auto [pl, pr] = para_margins(core.styles, p);
-        text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline);
+        text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline,
+                               note_marks_of(core.document, section));
     }
     (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline);
     // The lines after it on its page (up to where they start a page or

@@ -717,6 +717,10 @@ std::string note_number_text(uint32_t number, const model::NoteShape& shape) {
     return out;
 }
 
+std::string note_mark_text(uint32_t number, const model::NoteShape* shape) {
+    return shape ? note_number_text(number, *shape) : std::to_string(number) + ")";
+}
+
 const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef& ref,
                                                               std::span<const model::HwpParagraph> paragraphs) {
     static const std::vector<model::HwpParagraph> kNone;

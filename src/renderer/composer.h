@@ -119,6 +119,9 @@ std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::
 // note's text: prefix, the number in the shape's format, suffix (')' when the
 // shape has none).
 std::string note_number_text(uint32_t number, const model::NoteShape& shape);
+// The mark a note shows in the body text: its number as `shape` numbers the
+// notes, "n)" without a shape.
+std::string note_mark_text(uint32_t number, const model::NoteShape* shape);
 
 // The paragraphs of the footnote a reference names; empty when the path does
 // not lead to a footnote.

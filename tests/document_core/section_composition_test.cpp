@@ -7,6 +7,9 @@
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
+#include "renderer/layout/endnote_area.h"
+#include "renderer/layout/footnote_area.h"
+#include "renderer/layout/text_measurement.h"
 #include "renderer/style_resolver.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
@@ -117,6 +120,53 @@ TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
     EXPECT_EQ(out.cells[0].paragraphs[0].line_segs[0].segment_width, 10000 - 1020);
     ASSERT_FALSE(out.caption->paragraphs[0].line_segs.empty());
     EXPECT_EQ(out.caption->paragraphs[0].line_segs[0].segment_width, 5000);
+}
+
+// A note's number is drawn at the start of its first line: the composed
+// first line leaves it its room (a footnote's number at 0.9 of the text's
+// size, an endnote's added before its text alike), the lines after it take
+// the whole width, and the first line's segment keeps the list's width.
+TEST(ComposeSections, ANotesFirstLineLeavesItsNumberItsRoom) {
+    const text::ResolvedStyleSet st = styles();
+    for (const bool endnote : {false, true})
+        for (const size_t word : {2u, 3u, 4u, 5u, 6u, 7u}) {
+            const std::string what = (endnote ? "endnote, " : "footnote, ") + std::to_string(word);
+            std::string note_text;
+            for (size_t i = 0; i < 40; ++i) note_text += std::string(word, 'x') + " ";
+            model::HwpParagraph np;
+            np.text = note_text;
+            for (uint32_t i = 0; i < note_text.size(); ++i) np.char_offsets.push_back(i);
+            np.char_count = uint32_t(note_text.size() + 1);
+            model::Note n;
+            n.number = 7;
+            n.paragraphs.push_back(np);
+            model::HwpParagraph body = text_para(0, 0, "text");
+            body.controls.push_back(endnote ? control<model::ControlKind::Endnote>(n)
+                                            : control<model::ControlKind::Footnote>(n));
+            std::vector<model::Section> secs{one_section({body})};
+            compose_sections(secs, st, kDpi);
+            const model::HwpParagraph& q = secs[0].paragraphs[0].controls[0].note()->paragraphs[0];
+            ASSERT_GE(q.line_segs.size(), 2u) << what;
+            const double room =
+                endnote ? layout::endnote_number_room(q, "7)", st) : layout::footnote_number_run(q, "7)", st).room;
+            ASSERT_GT(room, 0.0) << what;
+            const auto width_of = [&](size_t from, size_t to) {
+                std::string t = note_text.substr(from, to - from);
+                while (!t.empty() && t.back() == ' ') t.pop_back();
+                return text::measure_text_width(t, text::resolve_text_style(st, 0, 1));
+            };
+            const size_t second = q.line_segs[1].text_start;
+            EXPECT_LE(room + width_of(0, second), 600.0 + 0.5) << what;
+            // The next word would not have fitted beside the number.
+            EXPECT_GT(room + width_of(0, second + word), 600.0) << what;
+            // The second line, without a number, is as full as the width lets it.
+            if (q.line_segs.size() > 2) {
+                const size_t third = q.line_segs[2].text_start;
+                EXPECT_LE(width_of(second, third), 600.0 + 0.5) << what;
+                EXPECT_GT(width_of(second, third + word), 600.0) << what;
+            }
+            EXPECT_EQ(q.line_segs[0].segment_width, 600 * kPx) << what;
+        }
 }
 
 // Vertical writing runs a list's lines down it: a text box or cell whose

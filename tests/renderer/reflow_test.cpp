@@ -773,5 +773,70 @@ TEST(Reflow, FittedLineTakesTheTallestAscentAndDeepestDescentOfItsFaces) {
     EXPECT_EQ(p.line_segs[0].line_height, 1011);
 }
 
+model::Control note(ControlKind kind, uint16_t number) {
+    model::Note n;
+    n.number = number;
+    if (kind == ControlKind::Endnote) return model::Control::make<ControlKind::Endnote>(std::move(n));
+    return model::Control::make<ControlKind::Footnote>(std::move(n));
+}
+
+TEST(Reflow, ANoteMarkTakesItsDrawnRoomAfterTheTextItFollows) {
+    // "가나 다라 마" at 10 px a Hangul character, 5 px a space; the mark
+    // "1)" is drawn at 7 px (0.55 of the size, never under 7), 3.5 px a
+    // character. "가나 다라" is 45 px: the line breaks where the word with
+    // its mark fits, not where the word alone would; a mark inside or after
+    // a word moves with it, one after a space on its own.
+    struct Case {
+        const char* what;
+        size_t slot_before;  // the note control stands before this character
+        ControlKind kind;
+        double width;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {"after the word, no room", 5, ControlKind::Footnote, 48, {0, 3}},
+        {"after the word, room", 5, ControlKind::Footnote, 53, {0, 14}},
+        {"an endnote's mark alike", 5, ControlKind::Endnote, 48, {0, 3}},
+        {"inside the word", 4, ControlKind::Footnote, 48, {0, 3}},
+        {"after the space, no room", 3, ControlKind::Footnote, 48, {0, 3}},
+        {"after the space, room", 3, ControlKind::Footnote, 53, {0, 14}},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(U"가나 다라 마", {c.slot_before});
+        p.controls.push_back(note(c.kind, 1));
+        reflow_paragraph(p, c.width, styles(10), 96);
+        EXPECT_EQ(starts(p), c.starts) << c.what;
+    }
+}
+
+TEST(Reflow, ANoteMarkIsAsWideAsTheSectionNumbersItsNotes) {
+    // As above, the mark after "다라": "(1)" is 10.5 px and no longer fits
+    // in 53 px where "1)" does; a circled number "①)" in another width.
+    model::NoteShape bracketed;
+    bracketed.prefix_char = U'(';
+    bracketed.suffix_char = U')';
+    const model::NoteShape plain;  // digits, ")" after them
+    struct Case {
+        const model::NoteShape* footnote;
+        const model::NoteShape* endnote;
+        ControlKind kind;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, ControlKind::Footnote, {0, 14}},
+        {&plain, nullptr, ControlKind::Footnote, {0, 14}},
+        {&bracketed, nullptr, ControlKind::Footnote, {0, 3}},
+        {&bracketed, nullptr, ControlKind::Endnote, {0, 14}},  // endnotes have their own shape
+        {nullptr, &bracketed, ControlKind::Endnote, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(U"가나 다라 마", {5});
+        p.controls.push_back(note(c.kind, 1));
+        reflow_paragraph(p, 53, styles(10), 96, 0, NoteMarkShapes{c.footnote, c.endnote});
+        EXPECT_EQ(starts(p), c.starts) << (c.footnote ? "footnote shape " : "") << (c.endnote ? "endnote shape " : "")
+                                       << int(c.kind);
+    }
+}
+
 }  // namespace
 }  // namespace drel::text

@@ -7,6 +7,7 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "renderer/composer.h"
 #include "renderer/composer/line_breaking.h"
 #include "renderer/equation/layout.h"
 #include "renderer/font_metrics_data.h"
@@ -321,6 +322,10 @@ private:
             size_t start = c.end;
             while (start < chars_.size() && chars_[start] == U' ') ++start;
             s_ = start;
+            // A note's mark after the spaces goes on with the text after it.
+            for (size_t k = t; k-- > 0 && tokens_[k].start >= start;)
+                if (tokens_[k].kind == Kind::InlineBox && tokens_[k].note_mark && tokens_[k].start == start)
+                    start_unit_ = tokens_[k].code_unit;
             x_ = carried_width(t);
             if (x_ + w <= avail() + 15) {
                 x_ += w;
@@ -611,13 +616,13 @@ void set_vertical_baselines(model::HwpParagraph& p) {
 }
 
 void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleSet& styles, double dpi,
-                      uint16_t outline_numbering_id) {
-    reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi, 0, outline_numbering_id);
+                      uint16_t outline_numbering_id, const NoteMarkShapes& notes) {
+    reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi, 0, outline_numbering_id, notes);
 }
 
 void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
                              const ResolvedStyleSet& styles, double dpi, size_t narrow_from,
-                             uint16_t outline_numbering_id) {
+                             uint16_t outline_numbering_id, const NoteMarkShapes& notes) {
     p.line_segs_reflowed = true;
     if (!(dpi > 0)) dpi = 96;
     SegmentRule rule;
@@ -713,8 +718,9 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
     std::sort(word_stops.begin(), word_stops.end());
     const auto stops_word = [&](size_t at) { return std::binary_search(word_stops.begin(), word_stops.end(), at); };
 
-    // Tokens from the text.
+    // Tokens from the text, with the font-language slot each ends in.
     std::vector<LineToken> text_tokens;
+    std::vector<uint8_t> text_slots;
     uint8_t slot = 0;
     for (size_t i = 0; i < chars.size();) {
         const char32_t c = chars[i];
@@ -725,12 +731,14 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             tok.kind = Kind::Tab;
             tok.font_size = size_of(cache.get(id, slot));
             text_tokens.push_back(std::move(tok));
+            text_slots.push_back(slot);
             ++i;
             continue;
         }
         if (c == U'\n') {
             tok.kind = Kind::LineBreak;
             text_tokens.push_back(std::move(tok));
+            text_slots.push_back(slot);
             ++i;
             continue;
         }
@@ -740,6 +748,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             tok.width = extent_of(c, st);
             tok.font_size = size_of(st);
             text_tokens.push_back(std::move(tok));
+            text_slots.push_back(slot);
             ++i;
             continue;
         }
@@ -791,8 +800,51 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         tok.char_widths = std::move(m.widths);
         slot = m.last_slot;
         text_tokens.push_back(std::move(tok));
+        text_slots.push_back(slot);
         i = end;
     }
+
+    // Note marks. A mark is drawn after the character before it, as wide as
+    // it is drawn in the text's style, and takes that room in the line: after
+    // a word or a sign it moves with that word, so a line never ends between
+    // them; first in the paragraph or after a space it is an unbroken piece of
+    // its own before what follows.
+    bool mark_boxes = false;
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Control& c = p.controls[k];
+        const bool endnote = c.kind() == model::ControlKind::Endnote;
+        if (c.kind() != model::ControlKind::Footnote && !endnote) continue;
+        const model::Note* note = c.note();
+        const std::string mark = note_mark_text(note ? note->number : 0, endnote ? notes.endnote : notes.footnote);
+        const size_t at = std::min(k < char_indices.size() ? char_indices[k] : 0, chars.size());
+        const uint64_t unit = code_units && k < code_units->size() ? uint64_t{(*code_units)[k]} : position_of(offsets, at);
+        const uint32_t id = char_shape_at(shapes, unit);
+        // The text token holding the character before the mark.
+        auto it = std::upper_bound(text_tokens.begin(), text_tokens.end(), at,
+                                   [](size_t a, const LineToken& t) { return a <= t.start; });
+        const size_t before = size_t(it - text_tokens.begin());
+        const uint8_t mark_slot = before > 0 ? text_slots[before - 1] : 0;
+        if (at > 0 && before > 0 && text_tokens[before - 1].kind == Kind::Text && text_tokens[before - 1].end >= at) {
+            LineToken& word = text_tokens[before - 1];
+            const double w = note_mark_width(mark, cache.get(id, mark_slot));
+            word.width += w;
+            if (at - 1 - word.start < word.char_widths.size()) word.char_widths[at - 1 - word.start] += w;
+            continue;
+        }
+        LineToken box;
+        box.kind = Kind::InlineBox;
+        box.start = box.end = at;
+        if (code_units && k < code_units->size()) box.code_unit = (*code_units)[k];
+        box.width = note_mark_width(mark, cache.get(id, mark_slot));
+        box.note_mark = true;
+        control_tokens.push_back(std::move(box));
+        mark_boxes = true;
+    }
+    if (mark_boxes)
+        std::stable_sort(control_tokens.begin(), control_tokens.end(), [](const LineToken& a, const LineToken& b) {
+            return a.start < b.start ||
+                   (a.start == b.start && a.code_unit.value_or(0) < b.code_unit.value_or(0));
+        });
 
 
     std::vector<LineToken> tokens;

@@ -13,9 +13,20 @@
 #include "model/control_common.h"
 #include "model/paragraph.h"
 
+namespace drel::model {
+struct NoteShape;
+}
+
 namespace drel::text {
 
 struct ResolvedStyleSet;
+
+// How the section numbers its footnotes and endnotes, which sets the text
+// of their marks in the body; none gives "n)".
+struct NoteMarkShapes {
+    const model::NoteShape* footnote = nullptr;
+    const model::NoteShape* endnote = nullptr;
+};
 
 // One unit of line filling.
 struct LineToken {
@@ -31,6 +42,8 @@ struct LineToken {
     std::optional<uint32_t> code_unit;
     // InlineBox: an object set outside the text line; no text shares its line.
     bool own_line = false;
+    // InlineBox: a note's mark standing after a space, before what follows.
+    bool note_mark = false;
 };
 
 // The narrowest line a cell paragraph gets, HWPUNIT: however narrow the
@@ -50,16 +63,17 @@ void set_vertical_baselines(model::HwpParagraph& paragraph);
 // Recomputes the paragraph's line segments for a text width of `width` px at
 // `dpi`; sets line_segs_reflowed. An outline paragraph naming no numbering
 // of its own keeps room for its head from `outline_numbering_id`, its
-// section's.
+// section's. A note's mark takes its room after the text it follows, as
+// drawn; `notes` says how the section shows the marks.
 void reflow_paragraph(model::HwpParagraph& paragraph, double width, const ResolvedStyleSet& styles, double dpi,
-                      uint16_t outline_numbering_id = 0);
+                      uint16_t outline_numbering_id = 0, const NoteMarkShapes& notes = {});
 
 // As reflow_paragraph, lines `narrow_from` to `narrow_lines` (exclusive)
 // `width` px wide, the ones before and after them `wide_width` px (lines
 // beside an object, above and below it).
 void reflow_paragraph_beside(model::HwpParagraph& paragraph, double width, size_t narrow_lines, double wide_width,
                              const ResolvedStyleSet& styles, double dpi, size_t narrow_from = 0,
-                             uint16_t outline_numbering_id = 0);
+                             uint16_t outline_numbering_id = 0, const NoteMarkShapes& notes = {});
 
 // Moves the segments of paragraphs [from, count) so that each starts where the
 // previous one ends.

@@ -5,6 +5,7 @@
 #include "renderer/composer.h"
 #include "renderer/layout/footnote_area.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/text_measurement.h"
 #include "renderer/pagination/endnotes.h"
 #include "renderer/pagination/note_height.h"
 
@@ -21,6 +22,31 @@ uint64_t endnote_para_index(size_t k) { return static_cast<uint64_t>(-4001) - k;
 constexpr double kAddedNumberScale = 0.9;
 
 }  // namespace
+
+double endnote_number_room(const model::HwpParagraph& first, const std::string& number,
+                           const text::ResolvedStyleSet& styles) {
+    const text::ComposedParagraph cp = text::compose_paragraph(first);
+    std::vector<text::ComposedLine> filled = cp.lines;
+    if (text::fill_note_number_placeholder(filled, first, model::NumberType::Endnote, number)) {
+        double room = 0.0;
+        for (size_t l = 0; l < filled.size() && l < cp.lines.size(); ++l)
+            for (size_t r = 0; r < filled[l].runs.size() && r < cp.lines[l].runs.size(); ++r) {
+                const text::ComposedRun& now = filled[l].runs[r];
+                const text::ComposedRun& was = cp.lines[l].runs[r];
+                const auto shown = [](const text::ComposedRun& run) -> const std::string& {
+                    return run.display_text ? *run.display_text : run.text;
+                };
+                if (shown(now) == shown(was)) continue;
+                const text::TextStyle st = text::resolve_text_style(styles, now.char_shape_id, now.lang_slot);
+                room += text::measure_text_width(shown(now), st) - text::measure_text_width(shown(was), st);
+            }
+        return std::max(room, 0.0);
+    }
+    const uint32_t cs = first.char_shapes.empty() ? 0 : first.char_shapes.front().char_shape_id;
+    text::TextStyle st = text::resolve_text_style(styles, cs, 0);
+    st.font_size = std::max(kAddedNumberScale * st.font_size, 8.0);
+    return text::measure_text_width(number, st);
+}
 
 RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::PageEndnotes& endnotes,
                            std::span<const text::EndnoteRef> refs, std::span<const model::Section> sections,

@@ -5,6 +5,7 @@
 // its number as the shape shows it, and the shape's spacing between two notes.
 
 #include <span>
+#include <string>
 
 #include "model/document.h"
 #include "renderer/layout/layout_context.h"
@@ -12,6 +13,15 @@
 #include "renderer/layout/render_tree.h"
 
 namespace drel::layout {
+
+// What the number an endnote shows (`number`, as its section's shape writes
+// the note's number) takes from the text of the first line of its first
+// paragraph `first`, px: the number set in place of the space that stands
+// for the note's own number control, in that text's style, less that
+// space; without such a control, the number set before the text, a little
+// smaller.
+double endnote_number_room(const model::HwpParagraph& first, const std::string& number,
+                           const text::ResolvedStyleSet& styles);
 
 // A Column node across the body holding the page's endnotes. `body_bottom`
 // is where the laid-out body text ends on the page (the notes begin no

@@ -37,6 +37,28 @@ std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef
     return text::resolve_footnote_path(ref, paras);
 }
 
+FootnoteNumberRun footnote_number_run(const model::HwpParagraph& p, std::string number,
+                                      const text::ResolvedStyleSet& styles) {
+    FootnoteNumberRun out;
+    const uint32_t char_shape = p.char_shapes.empty() ? 0 : p.char_shapes.front().char_shape_id;
+    if (!p.controls.empty() && p.controls.front().auto_number() &&
+        p.controls.front().auto_number()->number_type == model::NumberType::Footnote && !p.text.empty() &&
+        p.text[0] == ' ' && (p.char_offsets.empty() || p.char_offsets[0] == 0) &&
+        (base::char_count(p.text) == 1 || (p.char_offsets.size() > 1 && p.char_offsets[1] > 7))) {
+        out.own_number = true;
+        while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();
+    }
+    out.style = text::resolve_text_style(styles, char_shape, 0);
+    if (!out.own_number) out.style.font_size = std::max(0.9 * out.style.font_size, 8.0);
+    out.text = std::move(number);
+    out.width = text::measure_text_width(out.text, out.style);
+    out.room = out.width;
+    // The space the own number stands for is not drawn.
+    if (out.own_number) out.room -= text::measure_text_width(" ", text::resolve_text_style(styles, char_shape, 0));
+    out.room = std::max(out.room, 0.0);
+    return out;
+}
+
 RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
                                 const SectionContext& ctx, const BoundingBox& body,
                                 const BoundingBox& footnote_area, const model::NoteShape& shape, size_t first_note) {
@@ -80,15 +102,8 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                 if (last_para && !cp.lines.empty()) y -= engine.px(cp.lines.back().line_spacing);
                 continue;
             }
-            const uint32_t char_shape = p.char_shapes.empty() ? 0 : p.char_shapes.front().char_shape_id;
-            bool own_number = false;
-            if (!p.controls.empty() && p.controls.front().auto_number() &&
-                p.controls.front().auto_number()->number_type == model::NumberType::Footnote && !p.text.empty() &&
-                p.text[0] == ' ' && (p.char_offsets.empty() || p.char_offsets[0] == 0) &&
-                (base::char_count(p.text) == 1 || (p.char_offsets.size() > 1 && p.char_offsets[1] > 7))) {
-                own_number = true;
-                while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();
-            }
+            const FootnoteNumberRun head = footnote_number_run(p, number, ctx.styles);
+            const bool own_number = head.own_number;
             if (cp.lines.empty()) {
                 const double e = engine.px(400);
                 node.children.push_back(tree.make_node(TextLineNode{std::nullopt, std::nullopt, e, 0.8 * e, std::nullopt},
@@ -106,14 +121,12 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                     BoundingBox{area.x, y, area.width, lh});
                 double x = area.x;
                 if (li == 0) {
-                    text::TextStyle st = text::resolve_text_style(ctx.styles, char_shape, 0);
-                    if (!own_number) st.font_size = std::max(0.9 * st.font_size, 8.0);
-                    const double w = text::measure_text_width(number, st);
+                    const double w = head.width;
                     TextRunNode run;
-                    run.style = st;
+                    run.style = head.style;
                     run.section_index = first_note + i;
                     run.para_index = note_para_index(k);
-                    run.text = number;
+                    run.text = head.text;
                     // A note's own number stands in the place its number
                     // control holds at the text's start; an added one has none.
                     if (own_number) run.char_offset = 0;

@@ -2,6 +2,7 @@
 // The footnotes of a page at the bottom of its body, below a short separator.
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/control.h"
@@ -19,6 +20,23 @@ RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, 
 // The paragraphs of the note a reference names; empty when it leads nowhere.
 std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
                                                          std::span<const model::HwpParagraph> section_paragraphs);
+
+// The number a footnote shows before the text of its first paragraph, on
+// that paragraph's first line: its text (`number`, as the section's note
+// shape writes the note's number), the style it is drawn in, its width, and
+// whether it stands for the paragraph's own number control (a space and
+// that control opening the text: the number at full size and the space left
+// out, else at 0.9 of the size, never under 8 px). `room` is what it takes
+// from the line's text, which the line breaking keeps free for it.
+struct FootnoteNumberRun {
+    std::string text;
+    text::TextStyle style;
+    bool own_number = false;
+    double width = 0.0;
+    double room = 0.0;
+};
+FootnoteNumberRun footnote_number_run(const model::HwpParagraph& first, std::string number,
+                                      const text::ResolvedStyleSet& styles);
 
 // `first_note` is the page's index of the first of `refs` (the notes of one
 // column are drawn apart from those of the others).

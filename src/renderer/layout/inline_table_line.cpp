@@ -170,10 +170,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         fm.control_index = index;
         fm.number = marks[index].number;
         fm.color = st.text_color;
-        text::TextStyle ms = st;
-        ms.font_size = std::max(0.55 * (st.font_size > 0 ? st.font_size : 12.0), 7.0);
-        ms.relative_size = 1.0;  // measured as the marker is drawn
-        const double w = text::measure_text_width(fm.text, ms);
+        const double w = text::note_mark_width(fm.text, st);
         column.children.push_back(tree.make_node(std::move(fm), BoundingBox{x, y, w, baseline}));
         x += w;
     };

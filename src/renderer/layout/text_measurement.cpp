@@ -1,5 +1,6 @@
 #include "renderer/layout/text_measurement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -335,6 +336,22 @@ std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double s
 }
 
 const FontMetrics* style_font_metrics(const TextStyle& style) { return GlyphSource(style).record; }
+
+double note_mark_size(double run_size) {
+    return std::max(0.55 * ((run_size > 0 && std::isfinite(run_size)) ? run_size : 12.0), 7.0);
+}
+
+TextStyle note_mark_style(const TextStyle& run) {
+    TextStyle st = run;
+    st.font_size = note_mark_size(run.font_size);
+    st.superscript = st.subscript = false;
+    st.relative_size = 1.0;
+    return st;
+}
+
+double note_mark_width(std::string_view mark_text, const TextStyle& run) {
+    return measure_text_width(mark_text, note_mark_style(run));
+}
 
 double measure_text_width(std::string_view text, const TextStyle& style) {
     const Measurer m(style);

@@ -47,6 +47,15 @@ const FontMetrics* style_font_metrics(const TextStyle& style);
 // Width of a run, with tab stops, auto right tab and default tab steps.
 double measure_text_width(std::string_view text, const TextStyle& style);
 
+// A note's mark in the body text (its number, drawn small after the text it
+// follows): the size it is drawn at after text of `run_size` px, never under
+// 7 px; the style it is measured and drawn in after a run of style `run`; and
+// the room it takes in the line. Line breaking and the drawing of the line
+// both measure the mark this way.
+double note_mark_size(double run_size);
+TextStyle note_mark_style(const TextStyle& run);
+double note_mark_width(std::string_view mark_text, const TextStyle& run);
+
 // The room a run of overlapped characters takes in its line: a square of the
 // font size for each character, or one square for a private-use number.
 double overlap_run_width(std::u32string_view chars, double font_size);

@@ -87,8 +87,6 @@ const std::string& shown_text(const text::ComposedRun& r) {
 }
 
 
-double note_mark_size(double run_size) { return std::max(0.55 * positive_size(run_size), 7.0); }
-
 // The style of a ruby text: the main text's, at the control's size ratio
 // (its low byte, in percent; none gives half the size).
 text::TextStyle ruby_style(const text::TextStyle& main, const text::ComposedRun::Ruby& ruby) {
@@ -651,13 +649,8 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
     }
     const auto [first, last] = position_range(marks_, marks_ordered_, lo, hi);
     for (size_t j = first; j < last; ++j)
-        if (const NoteMark& m = marks_[j]; m.position >= lo && m.position < hi) {
-            text::TextStyle ms = st;
-            ms.font_size = note_mark_size(st.font_size);
-            ms.superscript = ms.subscript = false;
-            ms.relative_size = 1.0;  // measured as the marker is drawn
-            w += text::measure_text_width(note_mark_text(engine_, m.number, m.endnote), ms);
-        }
+        if (const NoteMark& m = marks_[j]; m.position >= lo && m.position < hi)
+            w += text::note_mark_width(note_mark_text(engine_, m.number, m.endnote), st);
     return w;
 }
 
@@ -905,11 +898,7 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         fm.control_index = mk.index;
         fm.color = st.text_color;
         fm.number = mk.number;
-        text::TextStyle ms = st;
-        ms.font_size = note_mark_size(st.font_size);
-        ms.superscript = ms.subscript = false;
-        ms.relative_size = 1.0;  // measured as the marker is drawn
-        const double mw = text::measure_text_width(fm.text, ms);
+        const double mw = text::note_mark_width(fm.text, st);
         ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
         ln.x += mw;
         mark_widths += mw;
@@ -1652,9 +1641,7 @@ double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
 }
 
 std::string note_mark_text(const LayoutEngine& engine, uint16_t number, bool endnote) {
-    const model::NoteShape* shape = endnote ? engine.endnote_shape : engine.footnote_shape;
-    if (shape) return text::note_number_text(number, *shape);
-    return std::to_string(number) + ")";
+    return text::note_mark_text(number, endnote ? engine.endnote_shape : engine.footnote_shape);
 }
 
 }  // namespace drel::layout

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/utf.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -817,6 +818,47 @@ TEST(ParagraphLayout, FootnoteMarkAfterTheLastRunOfTheLine) {
                     return s;
                 }()),
                 1e-9);
+}
+
+TEST(ParagraphLayout, ALineBrokenWithANoteMarkHoldsTheMarkInsideTheLine) {
+    // Left-aligned words set by the line breaking to the area's width, a
+    // note standing after one of them: wherever the mark falls, the line
+    // breaking gave it the room it is drawn in, so no line is squeezed to
+    // hold it (by more than the space hanging at its end), it stands inside
+    // the area, and it follows its word.
+    for (const size_t word : {4u, 5u, 6u, 7u}) {
+        std::string text;
+        for (size_t i = 0; i < 30; ++i) text += std::string(word, char('a' + i % 26)) + " ";
+        const size_t n = base::char_count(text);
+        for (size_t at = word; at < n; at += word + 1) {
+            Fixture f(kLeft);
+            std::vector<uint32_t> offsets;
+            for (size_t i = 0; i < n; ++i) offsets.push_back(static_cast<uint32_t>(i + (i >= at ? 8 : 0)));
+            model::HwpParagraph p = paragraph(text, {}, offsets);
+            model::Note note;
+            note.number = 12;
+            p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+            text::reflow_paragraph(p, f.parent.bbox.width, f.styles, 96);
+            f.lay(p);
+            const std::string what = std::to_string(word) + " letters, mark at " + std::to_string(at);
+            const auto marks = find_render_nodes(f.parent, RenderNodeKind::FootnoteMarker);
+            ASSERT_EQ(marks.size(), 1u) << what;
+            EXPECT_LE(marks[0]->bbox.x + marks[0]->bbox.width, f.parent.bbox.x + f.parent.bbox.width + 0.01) << what;
+            // The word before the mark ends where the mark starts.
+            bool follows = false;
+            for (const auto* line : f.lines()) {
+                double squeezed = 0.0;
+                for (const auto* r : runs_of(*line)) {
+                    follows = follows || std::abs(r->bbox.x + r->bbox.width - marks[0]->bbox.x) < 0.01;
+                    const auto* run = r->as<TextRunNode>();
+                    squeezed -= std::min(run->style.extra_char_spacing, 0.0) * double(base::char_count(run->text));
+                }
+                EXPECT_LE(squeezed, text::measure_text_width(" ", text::resolve_text_style(f.styles, 0, 1)) + 0.01)
+                    << what;
+            }
+            EXPECT_TRUE(follows) << what;
+        }
+    }
 }
 
 TEST(ParagraphLayout, EmptyParagraphWithoutSourceData) {
