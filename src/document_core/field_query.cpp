@@ -146,16 +146,11 @@ std::optional<std::string> refresh_after_field_edit(DocumentCore& core, const st
         const size_t cell = step.kind == PathStep::Kind::InCell ? step.cell_index : 0;
         reflow_sub_paragraph(core, {section, paragraph, step.control_index, cell, step.paragraph_index});
     } else if (!path.empty()) {
-        const bool cells_only = std::all_of(path.begin(), path.end(),
-                                            [](const PathStep& s) { return s.kind == PathStep::Kind::InCell; });
-        if (cells_only) {
-            const PathStep& first = path.front();
-            if (first.control_index < paras[paragraph].controls.size())
-                if (auto* t = paras[paragraph].controls[first.control_index].table()) t->dirty = true;
-            std::vector<CellPathStep> steps;
-            for (const auto& s : path) steps.push_back({s.control_index, s.cell_index, s.paragraph_index});
-            error = reflow_nested_cell_paragraph(core, section, paragraph, steps);
-        }
+        std::vector<CellPathStep> steps;
+        for (const auto& s : path)
+            steps.push_back({s.control_index, s.kind == PathStep::Kind::InCell ? s.cell_index : 0, s.paragraph_index,
+                             s.kind == PathStep::Kind::InTextBox});
+        error = reflow_nested_cell_paragraph(core, section, paragraph, steps);
     } else {
         reflow_body_paragraph(core, section, paragraph);
     }

@@ -37,6 +37,22 @@ model::DrawText* text_box_of(model::ShapeObject& shape) {
     return d && d->text_box ? &*d->text_box : nullptr;
 }
 
+// The list a step of a nested path goes into from `holder`: a cell's
+// paragraphs, or a drawing object's text box's; null when the step's
+// control is not of its kind or the cell is out of range.
+std::vector<HwpParagraph>* step_list(HwpParagraph& holder, const CellPathStep& step) {
+    if (step.control >= holder.controls.size()) return nullptr;
+    model::Control& c = holder.controls[step.control];
+    if (step.text_box) {
+        model::ShapeObject* s = c.shape();
+        model::DrawingObjAttr* d = s ? s->drawing() : nullptr;
+        return d && d->text_box ? &d->text_box->paragraphs : nullptr;
+    }
+    model::HwpTable* t = c.table();
+    if (!t || step.cell >= t->cells.size()) return nullptr;
+    return &t->cells[step.cell].paragraphs;
+}
+
 // Left and right margins (px) of the paragraph's resolved paragraph style.
 // How the section shows the marks of its notes.
 text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section) {
@@ -123,13 +139,16 @@ std::expected<HwpParagraph*, std::string> walk_cell_path(std::vector<model::Sect
     HwpParagraph* p = &paras[paragraph];
     for (size_t i = 0; i < path.size(); ++i) {
         const CellPathStep& step = path[i];
-        model::HwpTable* t = step.control < p->controls.size() ? p->controls[step.control].table() : nullptr;
-        if (!t) return fail(fmt::format("경로[{}]: controls[{}]가 표가 아닙니다", i, step.control));
-        if (step.cell >= t->cells.size()) return fail(fmt::format("경로[{}]: 셀 {} 범위 초과", i, step.cell));
-        auto& list = t->cells[step.cell].paragraphs;
-        if (step.cell_paragraph >= list.size())
+        std::vector<HwpParagraph>* list = step_list(*p, step);
+        if (!list) {
+            if (step.text_box) return fail(fmt::format("경로[{}]: controls[{}]가 글상자가 아닙니다", i, step.control));
+            if (step.control < p->controls.size() && p->controls[step.control].table())
+                return fail(fmt::format("경로[{}]: 셀 {} 범위 초과", i, step.cell));
+            return fail(fmt::format("경로[{}]: controls[{}]가 표가 아닙니다", i, step.control));
+        }
+        if (step.cell_paragraph >= list->size())
             return fail(fmt::format("경로[{}]: 셀문단 {} 범위 초과", i, step.cell_paragraph));
-        p = &list[step.cell_paragraph];
+        p = &(*list)[step.cell_paragraph];
     }
     return p;
 }
@@ -309,36 +328,79 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
                                                         const std::vector<CellPathStep>& path) {
     if (path.empty()) return "경로가 비어있습니다";
     auto& sections = core.document.sections;
-    HwpParagraph* holder = nullptr;
-    if (path.size() == 1) {
-        if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return "문단 범위 초과";
-        holder = &sections[section].paragraphs[paragraph];
-    } else {
-        std::vector<CellPathStep> head(path.begin(), path.end() - 1);
-        auto r = walk_cell_path(sections, section, paragraph, head);
-        if (!r) return r.error();
-        holder = *r;
+    if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return "문단 범위 초과";
+    // The paragraph each step starts from, and the list it lies in.
+    std::vector<HwpParagraph*> holders{&sections[section].paragraphs[paragraph]};
+    std::vector<std::vector<HwpParagraph>*> lists{&sections[section].paragraphs};
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        std::vector<HwpParagraph>* list = step_list(*holders.back(), path[i]);
+        if (!list || path[i].cell_paragraph >= list->size()) {
+            const std::vector<CellPathStep> head(path.begin(), path.begin() + std::ptrdiff_t(i + 1));
+            auto r = walk_cell_path(sections, section, paragraph, head);
+            return r ? "경로가 올바르지 않습니다" : r.error();
+        }
+        lists.push_back(list);
+        holders.push_back(&(*list)[path[i].cell_paragraph]);
     }
+    HwpParagraph* holder = holders.back();
     const CellPathStep& last = path.back();
-    model::HwpTable* t = last.control < holder->controls.size() ? holder->controls[last.control].table() : nullptr;
-    if (!t) return "경로: 표가 아닙니다";
-    if (last.cell >= t->cells.size()) return "셀 범위 초과";
-    model::HwpCell& cell = t->cells[last.cell];
-    if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
-    compose_edited_paragraph(cell.paragraphs, last.cell_paragraph, cell_line_length(cell, *t, core.dpi),
-                             px(text::kMinCellLineWidth, core.dpi), cell.text_direction != 0, core.styles, core.dpi,
-                             core.document.outline_numbering_of(section));
-    // Every table on the path holds the changed cell: none keeps its
-    // measurement.
-    t->dirty = true;
-    for (size_t depth = 0; depth + 1 < path.size(); ++depth) {
-        const std::vector<CellPathStep> head(path.begin(), path.begin() + std::ptrdiff_t(depth));
-        HwpParagraph* at = head.empty() ? &sections[section].paragraphs[paragraph]
-                                        : walk_cell_path(sections, section, paragraph, head).value_or(nullptr);
-        if (!at || path[depth].control >= at->controls.size()) continue;
-        if (model::HwpTable* outer = at->controls[path[depth].control].table()) outer->dirty = true;
+    const text::ResolvedStyleSet& styles = core.styles;
+    const double dpi = core.dpi;
+    const uint16_t outline = core.document.outline_numbering_of(section);
+    model::Control* control = last.control < holder->controls.size() ? &holder->controls[last.control] : nullptr;
+    if (last.text_box) {
+        model::ShapeObject* s = control ? control->shape() : nullptr;
+        model::DrawingObjAttr* d = s ? s->drawing() : nullptr;
+        if (!d || !d->text_box) return "경로: 글상자가 아닙니다";
+        model::DrawText& box = *d->text_box;
+        if (last.cell_paragraph >= box.paragraphs.size()) return "셀문단 범위 초과";
+        const bool vertical = model::draw_text_vertical(box.list_attr) && s->common().height != 0;
+        const bool chain = box.link_id != 0 || box.next_link_id != 0;
+        const bool composed = chain && std::all_of(box.paragraphs.begin(), box.paragraphs.end(),
+                                                   [](const HwpParagraph& q) { return q.line_segs_reflowed; });
+        compose_edited_paragraph(box.paragraphs, last.cell_paragraph, text_box_line_length(*s, box, dpi), 0.0,
+                                 vertical, styles, dpi, outline, composed);
+        if (chain) restart_linked_text_boxes(*lists.back(), styles, dpi);
+    } else {
+        model::HwpTable* t = control ? control->table() : nullptr;
+        if (!t) return "경로: 표가 아닙니다";
+        if (last.cell >= t->cells.size()) return "셀 범위 초과";
+        model::HwpCell& cell = t->cells[last.cell];
+        if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
+        compose_edited_paragraph(cell.paragraphs, last.cell_paragraph, cell_line_length(cell, *t, dpi),
+                                 px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi, outline);
     }
-    refresh_table_after_edit(core, section, paragraph, path.front().control);
+    // Every table on the path holds the changed paragraph: none keeps its
+    // measurement. From the innermost out, a table grows to its content and
+    // the paragraph holding it, in a cell or a text box, is composed again
+    // in its list as the load composes it; a text box keeps its size, and
+    // what holds the box its lines.
+    for (size_t depth = path.size(); depth-- > 0;) {
+        const CellPathStep& step = path[depth];
+        HwpParagraph& at = *holders[depth];
+        model::HwpTable* t =
+            step.text_box || step.control >= at.controls.size() ? nullptr : at.controls[step.control].table();
+        if (!t) continue;
+        t->dirty = true;
+        if (depth == 0) break;
+        (void)fit_table_to_content(*t, styles, dpi, outline, depth);
+        const CellPathStep& up = path[depth - 1];
+        model::Control& holding = holders[depth - 1]->controls[up.control];
+        if (up.text_box) {
+            model::ShapeObject& s = *holding.shape();
+            model::DrawText& box = *s.drawing()->text_box;
+            const bool vertical = model::draw_text_vertical(box.list_attr) && s.common().height != 0;
+            compose_edited_paragraph(*lists[depth], up.cell_paragraph, text_box_line_length(s, box, dpi), 0.0,
+                                     vertical, styles, dpi, outline);
+        } else {
+            model::HwpTable& outer = *holding.table();
+            model::HwpCell& cell = outer.cells[up.cell];
+            compose_edited_paragraph(*lists[depth], up.cell_paragraph, cell_line_length(cell, outer, dpi),
+                                     px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
+                                     outline);
+        }
+    }
+    if (!path.front().text_box) refresh_table_after_edit(core, section, paragraph, path.front().control);
     return std::nullopt;
 }
 

@@ -42,11 +42,13 @@ struct SubParagraphAddress {
     size_t cell_paragraph = 0;
 };
 
-// One step of a nested cell path: (table control, cell, cell paragraph).
+// One step of a nested path: (table control, cell, cell paragraph), or with
+// `text_box` (drawing object control, 0, text box paragraph).
 struct CellPathStep {
     size_t control = 0;
     size_t cell = 0;
     size_t cell_paragraph = 0;
+    bool text_box = false;
 };
 
 // Inserts UTF-8 `text` before character `char_offset` of the addressed
@@ -63,8 +65,9 @@ std::expected<model::HwpParagraph*, std::string> resolve_sub_paragraph(DocumentC
 // a cell index other than 0.
 model::HwpParagraph* find_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at);
 
-// The cell paragraph the last step of `path` reaches from body paragraph
-// (section, paragraph); every step's control must be a table.
+// The paragraph the last step of `path` reaches from body paragraph
+// (section, paragraph); every step's control must be a table, or a drawing
+// object with a text box for a text box step.
 std::expected<model::HwpParagraph*, std::string> walk_cell_path(std::vector<model::Section>& sections, size_t section,
                                                                 size_t paragraph,
                                                                 const std::vector<CellPathStep>& path);
@@ -80,9 +83,10 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
 // New line segments for the addressed paragraph (restacking its list for a
 // cell or table caption), then refresh_table_after_edit.
 void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at);
-// New line segments for the cell paragraph at the end of a nested path, then
-// the outermost table refreshed. An error message when the path does not
-// resolve.
+// New line segments for the paragraph at the end of a nested path (a cell's
+// or a text box's, through any mix of cells and text boxes), every table on
+// the path measured again, then the outermost table refreshed. An error
+// message when the path does not resolve.
 std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size_t section, size_t paragraph,
                                                         const std::vector<CellPathStep>& path);
 // When control (section, paragraph, control) is a table that had to grow to

@@ -281,6 +281,8 @@ TEST(CellPath, WalkAndNestedReflow) {
         {0, 0, {{0, 2, 0}, {0, 0, 0}}, "경로[1]: controls[0]가 표가 아닙니다"},
         {0, 0, {{0, 9, 0}}, "경로[0]: 셀 9 범위 초과"},
         {0, 0, {{0, 1, 4}}, "경로[0]: 셀문단 4 범위 초과"},
+        {0, 0, {{0, 1, 0, true}}, "경로[0]: controls[0]가 글상자가 아닙니다"},
+        {0, 0, {{0, 1, 0}, {0, 0, 0, true}}, "경로[1]: controls[0]가 글상자가 아닙니다"},
     };
     for (const auto& c : cases) {
         auto r = walk_cell_path(sections, c.section, c.para, c.path);
@@ -292,6 +294,8 @@ TEST(CellPath, WalkAndNestedReflow) {
     EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 1, {{0, 0, 0}}), "경로: 표가 아닙니다");
     EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 7, 0}}), "셀 범위 초과");
     EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 0, 3}}), "셀문단 범위 초과");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 0, 0, true}}), "경로: 글상자가 아닙니다");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 1, 0}, {0, 0, 0, true}}), "경로: 글상자가 아닙니다");
 }
 
 TEST(FitTableToContent, DeepNestingIsLeftAlone) {
