@@ -600,7 +600,8 @@ double text_box_line_length(const model::ShapeObject& shape, const model::DrawTe
 
 void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, double width, double min_line,
                               bool vertical, const text::ResolvedStyleSet& styles, double dpi,
-                              uint16_t outline_numbering_id, bool restack_all) {
+                              uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                              bool restack_all) {
     if (index >= list.size()) return;
     // From a column definition on, the list's paragraphs stand in its columns.
     const double list_width = width;
@@ -613,7 +614,8 @@ void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, dou
     HwpParagraph& p = list[index];
     p.line_segs.clear();
     p.line_measured = false;
-    compose_one(p, width, Spans{list_width, list_width, outline_numbering_id}, styles, dpi, 0, min_line, vertical);
+    compose_one(p, width, Spans{list_width, list_width, outline_numbering_id, notes}, styles, dpi, 0, min_line,
+                vertical);
     std::vector<bool> placeless(list.size(), restack_all);
     placeless[index] = true;
     place_composed_paragraphs(list, placeless, styles, dpi);

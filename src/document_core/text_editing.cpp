@@ -37,7 +37,6 @@ model::DrawText* text_box_of(model::ShapeObject& shape) {
     return d && d->text_box ? &*d->text_box : nullptr;
 }
 
-// Left and right margins (px) of the paragraph's resolved paragraph style.
 // How the section shows the marks of its notes.
 text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section) {
     if (section >= document.sections.size()) return {};
@@ -45,6 +44,7 @@ text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t se
     return {&d.footnote_shape, &d.endnote_shape};
 }
 
+// Left and right margins (px) of the paragraph's resolved paragraph style.
 std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, const HwpParagraph& p) {
     if (p.para_shape_id >= styles.para_styles.size()) return {0.0, 0.0};
     const auto& s = styles.para_styles[p.para_shape_id];
@@ -205,7 +205,7 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
-                          uint16_t outline_numbering_id, size_t depth) {
+                          uint16_t outline_numbering_id, size_t depth, const text::NoteMarkShapes& notes) {
     if (depth > 9) return false;
     bool changed = false;
     for (auto& cell : table.cells) {
@@ -213,7 +213,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
         for (size_t l = 0; l < cell.paragraphs.size(); ++l) {
             for (auto& c : cell.paragraphs[l].controls) {
                 if (auto* nested = c.table();
-                    nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1)) {
+                    nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1, notes)) {
                     if (!first_changed) first_changed = l;
                 }
             }
@@ -222,7 +222,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
         for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l)
             compose_edited_paragraph(cell.paragraphs, l, cell_line_length(cell, table, dpi),
                                      px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
-                                     outline_numbering_id);
+                                     outline_numbering_id, notes);
         changed = true;
     }
     if (table.common.treat_as_char) {
@@ -257,7 +257,8 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
     auto& paras = sections[section].paragraphs;
     if (control >= paras[paragraph].controls.size()) return;
     model::HwpTable* t = paras[paragraph].controls[control].table();
-    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0))
+    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0,
+                                    note_marks_of(core.document, section)))
         return;
     paras[paragraph].line_segs.clear();
     reflow_body_paragraph(core, section, paragraph);
@@ -272,16 +273,17 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
     const text::ResolvedStyleSet& styles = core.styles;
     const double dpi = core.dpi;
     const uint16_t outline = core.document.outline_numbering_of(at.section);
+    const text::NoteMarkShapes notes = note_marks_of(core.document, at.section);
     if (auto* t = c.table()) {
         if (at.cell == kCaptionCellIndex) {
             compose_edited_paragraph(t->caption->paragraphs, at.cell_paragraph,
                                      caption_line_length(*t->caption, px(t->common.width, dpi), dpi), 0.0, false,
-                                     styles, dpi, outline);
+                                     styles, dpi, outline, notes);
         } else {
             model::HwpCell& cell = t->cells[at.cell];
             compose_edited_paragraph(cell.paragraphs, at.cell_paragraph, cell_line_length(cell, *t, dpi),
                                      px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
-                                     outline);
+                                     outline, notes);
         }
     } else if (auto* s = c.shape()) {
         model::DrawText* box = text_box_of(*s);
@@ -292,12 +294,12 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         const bool composed = chain && std::all_of(box->paragraphs.begin(), box->paragraphs.end(),
                                                    [](const HwpParagraph& q) { return q.line_segs_reflowed; });
         compose_edited_paragraph(box->paragraphs, at.cell_paragraph, text_box_line_length(*s, *box, dpi), 0.0,
-                                 vertical, styles, dpi, outline, composed);
+                                 vertical, styles, dpi, outline, notes, composed);
         if (chain) restart_linked_text_boxes(paras, styles, dpi);
     } else if (auto* pic = c.picture()) {
         compose_edited_paragraph(pic->caption->paragraphs, at.cell_paragraph,
                                  caption_line_length(*pic->caption, px(pic->common.width, dpi), dpi), 0.0, false,
-                                 styles, dpi, outline);
+                                 styles, dpi, outline, notes);
     }
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
     // A table or box set square whose content changed: the lines beside it
@@ -327,7 +329,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
     compose_edited_paragraph(cell.paragraphs, last.cell_paragraph, cell_line_length(cell, *t, core.dpi),
                              px(text::kMinCellLineWidth, core.dpi), cell.text_direction != 0, core.styles, core.dpi,
-                             core.document.outline_numbering_of(section));
+                             core.document.outline_numbering_of(section), note_marks_of(core.document, section));
     // Every table on the path holds the changed cell: none keeps its
     // measurement.
     t->dirty = true;
