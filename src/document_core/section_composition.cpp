@@ -87,6 +87,15 @@ uint32_t hwp_units_ceil(double v, double dpi) {
     return uint32_t(std::clamp(u, 0.0, double(std::numeric_limits<int32_t>::max())));
 }
 
+// How tall rows [row, row + span) of a measured table stand, px, with the
+// spacing between them.
+double span_height(const text::MeasuredTable& m, size_t row, size_t span) {
+    const size_t end = std::min(m.row_heights.size(), row + std::max<size_t>(span, 1));
+    double h = 0.0;
+    for (size_t r = row; r < end; ++r) h += m.row_heights[r];
+    return h + (end > row ? double(end - row - 1) * m.cell_spacing : 0.0);
+}
+
 // An in-line table some of whose cells hold lines composed here (the file
 // stored none): its stored size was not laid out for them. Its rows grow to
 // hold the tallest cell's lines with its padding, as the stored height of a
@@ -103,12 +112,6 @@ void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleS
     const uint32_t before = t.common.height;
     const text::MeasuredTable drawn = text::measure_table(dpi, t, 0, 0, styles, 0);
     if (drawn.row_offsets.size() != size_t(t.rows) + 1) return;
-    const auto span_height = [](const text::MeasuredTable& m, size_t row, size_t span) {
-        const size_t end = std::min(m.row_heights.size(), row + std::max<size_t>(span, 1));
-        double h = 0.0;
-        for (size_t r = row; r < end; ++r) h += m.row_heights[r];
-        return h + (end > row ? double(end - row - 1) * m.cell_spacing : 0.0);
-    };
     bool cut = false;
     std::vector<const model::HwpCell*> measured;  // as the measure lists them
     for (const model::HwpCell& c : t.cells)
@@ -142,6 +145,29 @@ void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleS
     t.dirty = true;
 }
 
+// What the lines a paragraph holds ask of its composing.
+struct StoredLines {
+    bool has_height = false;  // a segment has a height
+    // A line measured elsewhere is composed again; it stays as measured
+    // while the paragraph still fits on one line.
+    bool measured = false;
+    // Lines that a reader broke without the characters' widths (the file
+    // stores none) are broken again.
+    bool guessed = false;
+    bool reflow = false;  // the paragraph's lines are composed here
+};
+
+StoredLines stored_lines(const HwpParagraph& p) {
+    StoredLines out;
+    out.has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                 [](const model::LineSeg& s) { return s.line_height != 0; });
+    const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
+    out.measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
+    out.guessed = p.line_measured && p.line_segs.size() > 1;
+    out.reflow = (!out.has_height && !bare) || out.measured || out.guessed;
+    return out;
+}
+
 void compose_controls(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                       double dpi, int depth) {
     const double o = std::max(width, 1.0);
@@ -171,9 +197,9 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
             compose_list(hf->paragraphs, spans.page, spans, styles, dpi, depth + 1);
         } else if (model::Note* n = c.note()) {
             // A note's number is drawn at the start of its first line,
-            // which leaves it that room.
+            // which leaves it that room where that line is composed here.
             double taken = 0.0;
-            if (!n->paragraphs.empty()) {
+            if (!n->paragraphs.empty() && stored_lines(n->paragraphs.front()).reflow) {
                 const model::HwpParagraph& first = n->paragraphs.front();
                 if (c.kind() == model::ControlKind::Footnote)
                     taken = layout::footnote_number_run(first, text::note_mark_text(n->number, spans.notes.footnote),
@@ -197,16 +223,7 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
                  int depth, double min_line = 0.0, bool vertical = false, double first_line_taken = 0.0) {
     const bool placeless = p.line_segs.empty();
-    const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
-                                        [](const model::LineSeg& s) { return s.line_height != 0; });
-    const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
-    // A line measured elsewhere is composed again; it stays as measured
-    // while the paragraph still fits on one line.
-    const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
-    // Lines that a reader broke without the characters' widths (the file
-    // stores none) are broken again.
-    const bool guessed = p.line_measured && p.line_segs.size() > 1;
-    const bool reflow = (!has_height && !bare) || measured || guessed;
+    const auto [has_height, measured, guessed, reflow] = stored_lines(p);
     // The lists the paragraph's objects hold first: an object in the line
     // raises it by its caption's lines, which have to exist by then.
     compose_controls(p, width, spans, styles, dpi, depth);
@@ -600,7 +617,8 @@ double text_box_line_length(const model::ShapeObject& shape, const model::DrawTe
 
 void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, double width, double min_line,
                               bool vertical, const text::ResolvedStyleSet& styles, double dpi,
-                              uint16_t outline_numbering_id, bool restack_all) {
+                              uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                              bool restack_all) {
     if (index >= list.size()) return;
     // From a column definition on, the list's paragraphs stand in its columns.
     const double list_width = width;
@@ -613,7 +631,8 @@ void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, dou
     HwpParagraph& p = list[index];
     p.line_segs.clear();
     p.line_measured = false;
-    compose_one(p, width, Spans{list_width, list_width, outline_numbering_id}, styles, dpi, 0, min_line, vertical);
+    compose_one(p, width, Spans{list_width, list_width, outline_numbering_id, notes}, styles, dpi, 0, min_line,
+                vertical);
     std::vector<bool> placeless(list.size(), restack_all);
     placeless[index] = true;
     place_composed_paragraphs(list, placeless, styles, dpi);
@@ -1270,9 +1289,7 @@ void size_tables_as_drawn(std::vector<HwpParagraph>& paras, const text::Resolved
                 if (cut_rows && std::any_of(cut_rows->lower_bound(cell.row), cut_rows->end(),
                                             [&](size_t r) { return r < end; }))
                     continue;
-                double span = double(end - cell.row - 1) * m.cell_spacing;
-                for (size_t r = cell.row; r < end && r < m.row_heights.size(); ++r) span += m.row_heights[r];
-                cell.height = std::max(cell.height, hwp_units_ceil(span, dpi));
+                cell.height = std::max(cell.height, hwp_units_ceil(span_height(m, cell.row, end - cell.row), dpi));
             }
             t->dirty = true;
         }

@@ -21,6 +21,7 @@ struct ShapeObject;
 }  // namespace drel::model
 
 namespace drel::text {
+struct NoteMarkShapes;
 struct PaginationResult;
 struct ResolvedStyleSet;
 }
@@ -53,11 +54,14 @@ double text_box_line_length(const model::ShapeObject& shape, const model::DrawTe
 // load places it: below the paragraph before it, and the paragraphs after
 // it moved along up to a restart of the list (its next column). Lines at
 // least `min_line` px long (a cell's); `vertical` for a list written
-// vertically. With `restack_all` every paragraph of the list follows the
-// one before it, as the load stacks a list whose lines it composed.
+// vertically; its notes' marks as `notes`, the shapes of the section holding
+// the list, give them. With `restack_all` every paragraph of the list
+// follows the one before it, as the load stacks a list whose lines it
+// composed.
 void compose_edited_paragraph(std::vector<model::HwpParagraph>& list, size_t index, double width, double min_line,
                               bool vertical, const text::ResolvedStyleSet& styles, double dpi,
-                              uint16_t outline_numbering_id, bool restack_all = false);
+                              uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                              bool restack_all = false);
 
 // The lines of each chain of linked text boxes among the paragraphs'
 // objects run from box to box as the load sets them: a chain whose first

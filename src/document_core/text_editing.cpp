@@ -53,7 +53,6 @@ std::vector<HwpParagraph>* step_list(HwpParagraph& holder, const CellPathStep& s
     return &t->cells[step.cell].paragraphs;
 }
 
-// Left and right margins (px) of the paragraph's resolved paragraph style.
 // How the section shows the marks of its notes.
 text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section) {
     if (section >= document.sections.size()) return {};
@@ -61,6 +60,7 @@ text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t se
     return {&d.footnote_shape, &d.endnote_shape};
 }
 
+// Left and right margins (px) of the paragraph's resolved paragraph style.
 std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, const HwpParagraph& p) {
     if (p.para_shape_id >= styles.para_styles.size()) return {0.0, 0.0};
     const auto& s = styles.para_styles[p.para_shape_id];
@@ -224,7 +224,7 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
-                          uint16_t outline_numbering_id, size_t depth) {
+                          uint16_t outline_numbering_id, size_t depth, const text::NoteMarkShapes& notes) {
     if (depth > 9) return false;
     bool changed = false;
     for (auto& cell : table.cells) {
@@ -232,7 +232,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
         for (size_t l = 0; l < cell.paragraphs.size(); ++l) {
             for (auto& c : cell.paragraphs[l].controls) {
                 if (auto* nested = c.table();
-                    nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1)) {
+                    nested && fit_table_to_content(*nested, styles, dpi, outline_numbering_id, depth + 1, notes)) {
                     if (!first_changed) first_changed = l;
                 }
             }
@@ -241,7 +241,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
         for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l)
             compose_edited_paragraph(cell.paragraphs, l, cell_line_length(cell, table, dpi),
                                      px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
-                                     outline_numbering_id);
+                                     outline_numbering_id, notes);
         changed = true;
     }
     if (table.common.treat_as_char) {
@@ -276,7 +276,8 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
     auto& paras = sections[section].paragraphs;
     if (control >= paras[paragraph].controls.size()) return;
     model::HwpTable* t = paras[paragraph].controls[control].table();
-    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0))
+    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0,
+                                    note_marks_of(core.document, section)))
         return;
     paras[paragraph].line_segs.clear();
     reflow_body_paragraph(core, section, paragraph);
@@ -291,16 +292,17 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
     const text::ResolvedStyleSet& styles = core.styles;
     const double dpi = core.dpi;
     const uint16_t outline = core.document.outline_numbering_of(at.section);
+    const text::NoteMarkShapes notes = note_marks_of(core.document, at.section);
     if (auto* t = c.table()) {
         if (at.cell == kCaptionCellIndex) {
             compose_edited_paragraph(t->caption->paragraphs, at.cell_paragraph,
                                      caption_line_length(*t->caption, px(t->common.width, dpi), dpi), 0.0, false,
-                                     styles, dpi, outline);
+                                     styles, dpi, outline, notes);
         } else {
             model::HwpCell& cell = t->cells[at.cell];
             compose_edited_paragraph(cell.paragraphs, at.cell_paragraph, cell_line_length(cell, *t, dpi),
                                      px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
-                                     outline);
+                                     outline, notes);
         }
     } else if (auto* s = c.shape()) {
         model::DrawText* box = text_box_of(*s);
@@ -311,12 +313,12 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         const bool composed = chain && std::all_of(box->paragraphs.begin(), box->paragraphs.end(),
                                                    [](const HwpParagraph& q) { return q.line_segs_reflowed; });
         compose_edited_paragraph(box->paragraphs, at.cell_paragraph, text_box_line_length(*s, *box, dpi), 0.0,
-                                 vertical, styles, dpi, outline, composed);
+                                 vertical, styles, dpi, outline, notes, composed);
         if (chain) restart_linked_text_boxes(paras, styles, dpi);
     } else if (auto* pic = c.picture()) {
         compose_edited_paragraph(pic->caption->paragraphs, at.cell_paragraph,
                                  caption_line_length(*pic->caption, px(pic->common.width, dpi), dpi), 0.0, false,
-                                 styles, dpi, outline);
+                                 styles, dpi, outline, notes);
     }
     refresh_table_after_edit(core, at.section, at.paragraph, at.control);
     // A table or box set square whose content changed: the lines beside it
@@ -347,6 +349,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     const text::ResolvedStyleSet& styles = core.styles;
     const double dpi = core.dpi;
     const uint16_t outline = core.document.outline_numbering_of(section);
+    const text::NoteMarkShapes notes = note_marks_of(core.document, section);
     model::Control* control = last.control < holder->controls.size() ? &holder->controls[last.control] : nullptr;
     if (last.text_box) {
         model::ShapeObject* s = control ? control->shape() : nullptr;
@@ -359,7 +362,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
         const bool composed = chain && std::all_of(box.paragraphs.begin(), box.paragraphs.end(),
                                                    [](const HwpParagraph& q) { return q.line_segs_reflowed; });
         compose_edited_paragraph(box.paragraphs, last.cell_paragraph, text_box_line_length(*s, box, dpi), 0.0,
-                                 vertical, styles, dpi, outline, composed);
+                                 vertical, styles, dpi, outline, notes, composed);
         if (chain) restart_linked_text_boxes(*lists.back(), styles, dpi);
     } else {
         model::HwpTable* t = control ? control->table() : nullptr;
@@ -368,7 +371,8 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
         model::HwpCell& cell = t->cells[last.cell];
         if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
         compose_edited_paragraph(cell.paragraphs, last.cell_paragraph, cell_line_length(cell, *t, dpi),
-                                 px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi, outline);
+                                 px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi, outline,
+                                 notes);
     }
     // Every table on the path holds the changed paragraph: none keeps its
     // measurement. From the innermost out, a table grows to its content and
@@ -383,7 +387,7 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
         if (!t) continue;
         t->dirty = true;
         if (depth == 0) break;
-        (void)fit_table_to_content(*t, styles, dpi, outline, depth);
+        (void)fit_table_to_content(*t, styles, dpi, outline, depth, notes);
         const CellPathStep& up = path[depth - 1];
         model::Control& holding = holders[depth - 1]->controls[up.control];
         if (up.text_box) {
@@ -391,13 +395,13 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
             model::DrawText& box = *s.drawing()->text_box;
             const bool vertical = model::draw_text_vertical(box.list_attr) && s.common().height != 0;
             compose_edited_paragraph(*lists[depth], up.cell_paragraph, text_box_line_length(s, box, dpi), 0.0,
-                                     vertical, styles, dpi, outline);
+                                     vertical, styles, dpi, outline, notes);
         } else {
             model::HwpTable& outer = *holding.table();
             model::HwpCell& cell = outer.cells[up.cell];
             compose_edited_paragraph(*lists[depth], up.cell_paragraph, cell_line_length(cell, outer, dpi),
                                      px(text::kMinCellLineWidth, dpi), cell.text_direction != 0, styles, dpi,
-                                     outline);
+                                     outline, notes);
         }
     }
     if (!path.front().text_box) refresh_table_after_edit(core, section, paragraph, path.front().control);

@@ -21,6 +21,7 @@ struct HwpTable;
 struct Section;
 }  // namespace drel::model
 namespace drel::text {
+struct NoteMarkShapes;
 struct ResolvedStyleSet;
 }
 
@@ -97,8 +98,9 @@ void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragra
 // table that changed, and grows a table that flows as a character to its
 // measured height. Whether the table changed. Tables below depth 9 are left.
 // Outline paragraphs keep the room of their heads from
-// `outline_numbering_id`, the numbering of the section holding the table.
+// `outline_numbering_id`, the numbering of the section holding the table,
+// and notes' marks as `notes`, its note shapes, give them.
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,
-                          uint16_t outline_numbering_id, size_t depth);
+                          uint16_t outline_numbering_id, size_t depth, const text::NoteMarkShapes& notes);
 
 }  // namespace drel::core

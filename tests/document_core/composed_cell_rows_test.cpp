@@ -7,7 +7,9 @@
 // as tall as it is drawn.
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,6 +237,21 @@ std::optional<Drawn> first_page(DocumentCore& core, size_t at) {
     return Drawn{table->bbox.y, table->bbox.height, after->bbox.y};
 }
 
+// The document saved as HWPX and as HWP 5, each read back (none where it
+// could not be saved or read).
+std::vector<std::pair<std::string, std::optional<DocumentCore>>> saved_and_read_back(DocumentCore& core) {
+    std::vector<std::pair<std::string, std::optional<DocumentCore>>> out;
+    const auto read_back = [&](const char* name, const auto& saved) {
+        std::optional<DocumentCore>& back = out.emplace_back(name, std::nullopt).second;
+        EXPECT_TRUE(saved) << name << " not saved";
+        if (!saved) return;
+        if (auto loaded = load_document(std::span<const uint8_t>(saved->bytes))) back = std::move(*loaded);
+    };
+    read_back("HWPX", save_hwpx(core));
+    read_back("HWP 5", export_hwp(core));
+    return out;
+}
+
 // A table between lines whose composed cells outgrow its stored height,
 // saved as HWPX and as HWP 5 and read back: the file gives the table and its
 // cells the height drel draws them at, and the paragraph after the table,
@@ -262,13 +279,8 @@ TEST(ComposedCellRows, ATableBetweenLinesIsSavedAsTallAsItIsDrawn) {
         EXPECT_EQ(first->table_height > k.height * kPx + 1.0, k.grows);
         const double rows = k.grows ? first->table_height : k.height * kPx;
 
-        auto hwpx = save_hwpx(*b.core);
-        auto hwp5 = export_hwp(*b.core);
-        ASSERT_TRUE(hwpx && hwp5);
-        for (const auto& [name, bytes] : {std::pair{"HWPX", std::span<const uint8_t>(hwpx->bytes)},
-                                          std::pair{"HWP 5", std::span<const uint8_t>(hwp5->bytes)}}) {
+        for (auto& [name, back] : saved_and_read_back(*b.core)) {
             SCOPED_TRACE(name);
-            auto back = load_document(bytes);
             ASSERT_TRUE(back);
             const auto& paras = back->document.sections.at(0).paragraphs;
             ASSERT_GT(paras.size(), b.at + 1);
@@ -319,13 +331,8 @@ TEST(ComposedCellRows, ARowCutOverPagesKeepsItsCellsStoredHeightAsSaved) {
                             b.core->styles);
     ASSERT_FALSE(m.row_offsets.empty());
 
-    auto hwpx = save_hwpx(*b.core);
-    auto hwp5 = export_hwp(*b.core);
-    ASSERT_TRUE(hwpx && hwp5);
-    for (const auto& [name, bytes] : {std::pair{"HWPX", std::span<const uint8_t>(hwpx->bytes)},
-                                      std::pair{"HWP 5", std::span<const uint8_t>(hwp5->bytes)}}) {
+    for (auto& [name, back] : saved_and_read_back(*b.core)) {
         SCOPED_TRACE(name);
-        auto back = load_document(bytes);
         ASSERT_TRUE(back);
         const model::HwpTable* t = back->document.sections.at(0).paragraphs.at(b.at).controls[0].table();
         ASSERT_NE(t, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document_core/object_ops.h"
+#include "document_core/section_composition.h"
 #include "document_core/text_editing.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/pagination/list_column_flow.h"
@@ -300,8 +301,42 @@ TEST(CellPath, WalkAndNestedReflow) {
 
 TEST(FitTableToContent, DeepNestingIsLeftAlone) {
     model::HwpTable t;
-    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0, 10));
-    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0, 0));  // nothing to fit
+    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0, 10, {}));
+    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0, 0, {}));  // nothing to fit
+}
+
+// Words of many lengths, so that some word ends close to a line's end, and
+// the offsets of their ends.
+std::pair<std::string, std::vector<size_t>> words_of_many_lengths() {
+    std::string text;
+    std::vector<size_t> word_ends;
+    for (size_t i = 0; i < 60; ++i) {
+        text += std::string(1 + (i * 7) % 9, char('a' + i % 26));
+        word_ends.push_back(text.size());
+        text += ' ';
+    }
+    return {text, word_ends};
+}
+
+// A paragraph of `text` whose footnote number 38 stands at `at`.
+model::HwpParagraph noted_paragraph(const std::string& text, size_t at) {
+    const size_t n = text.size();
+    model::HwpParagraph p = testing::text_paragraph(text, n);
+    p.char_offsets.clear();
+    for (size_t i = 0; i < n; ++i) p.char_offsets.push_back(static_cast<uint32_t>(i + (i >= at ? 8 : 0)));
+    p.char_count += 8;
+    model::Note note;
+    note.number = 38;
+    p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+    p.control_data.resize(1);
+    return p;
+}
+
+// The section's footnotes numbered "(XXXVIII)", not the plain "38)".
+void number_footnotes_in_roman(model::SectionDef& def) {
+    def.footnote_shape.number_format = 2;  // capital Roman numerals
+    def.footnote_shape.prefix_char = U'(';
+    def.footnote_shape.suffix_char = U')';
 }
 
 // A body paragraph set again after an edit gives its note's mark the room
@@ -312,29 +347,12 @@ TEST(ReflowBodyParagraph, NoteMarksTakeTheRoomOfTheSectionsNoteShape) {
     core.batch_mode = true;
     core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
     model::SectionDef& def = core.document.sections[0].section_def;
-    def.footnote_shape.number_format = 2;  // capital Roman numerals
-    def.footnote_shape.prefix_char = U'(';
-    def.footnote_shape.suffix_char = U')';
+    number_footnotes_in_roman(def);
     const double width = (59528.0 - 2 * 8504.0) * core.dpi / 7200.0;
-    // Words of many lengths, so that some word ends close to a line's end.
-    std::string text;
-    std::vector<size_t> word_ends;
-    for (size_t i = 0; i < 60; ++i) {
-        text += std::string(1 + (i * 7) % 9, char('a' + i % 26));
-        word_ends.push_back(text.size());
-        text += ' ';
-    }
-    const size_t n = text.size();
+    const auto [text, word_ends] = words_of_many_lengths();
     bool shape_matters = false;
     for (const size_t at : word_ends) {
-        model::HwpParagraph p = testing::text_paragraph(text, n);
-        p.char_offsets.clear();
-        for (size_t i = 0; i < n; ++i) p.char_offsets.push_back(static_cast<uint32_t>(i + (i >= at ? 8 : 0)));
-        p.char_count += 8;
-        model::Note note;
-        note.number = 38;
-        p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
-        p.control_data.resize(1);
+        const model::HwpParagraph p = noted_paragraph(text, at);
         model::HwpParagraph plain = p, shaped = p;
         text::reflow_paragraph(plain, width, core.styles, core.dpi);
         text::reflow_paragraph(shaped, width, core.styles, core.dpi, 0,
@@ -344,6 +362,34 @@ TEST(ReflowBodyParagraph, NoteMarksTakeTheRoomOfTheSectionsNoteShape) {
         core.document.sections[0].paragraphs = {p};
         reflow_body_paragraph(core, 0, 0);
         const auto& got = core.document.sections[0].paragraphs[0].line_segs;
+        ASSERT_EQ(got.size(), shaped.line_segs.size()) << at;
+        for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << at;
+    }
+    EXPECT_TRUE(shape_matters);
+}
+
+// A cell paragraph set again after an edit gives its note's mark the room
+// of the section's note shape too, as the load composes the cell's lines.
+TEST(ReflowSubParagraph, CellNoteMarksTakeTheRoomOfTheSectionsNoteShape) {
+    DocumentCore core = with_table(1, 1);
+    core.batch_mode = true;
+    core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
+    model::SectionDef& def = core.document.sections[0].section_def;
+    number_footnotes_in_roman(def);
+    const auto [text, word_ends] = words_of_many_lengths();
+    bool shape_matters = false;
+    for (const size_t at : word_ends) {
+        const model::HwpParagraph p = noted_paragraph(text, at);
+        const double width = cell_line_length(table0(core).cells[0], table0(core), core.dpi);
+        model::HwpParagraph plain = p, shaped = p;
+        text::reflow_paragraph(plain, width, core.styles, core.dpi);
+        text::reflow_paragraph(shaped, width, core.styles, core.dpi, 0,
+                               text::NoteMarkShapes{&def.footnote_shape, &def.endnote_shape});
+        if (plain.line_segs == shaped.line_segs) continue;
+        shape_matters = true;
+        table0(core).cells[0].paragraphs = {p};
+        reflow_sub_paragraph(core, {0, 0, 0, 0, 0});
+        const auto& got = table0(core).cells[0].paragraphs[0].line_segs;
         ASSERT_EQ(got.size(), shaped.line_segs.size()) << at;
         for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << at;
     }

@@ -434,28 +434,6 @@ struct LaidColumn {
 int64_t foot_extension(const HwpToWordContext& ctx, const model::Section& section,
                        const std::vector<LaidColumn>& units, const std::vector<int64_t>& feet, int64_t body) {
     const auto& ps = section.paragraphs;
-    // A footer (or a page number below the body) stands in the area below
-    // the body, which the word file's bottom margin tells again when it comes
-    // back as HWP: that area would be smaller, and what stands in it lower.
-    bool below_body = !section.section_def.master_pages.empty();
-    for (const model::Section& other : ctx.hwp.sections)
-        for (const model::HwpParagraph& p : other.paragraphs)
-            visit_page_controls(p, [&](const model::Control& c) {
-                const model::PageNumberPos* number = c.page_number_pos();
-                below_body |= c.kind() == model::ControlKind::Footer || (number && number->position != 0);
-            });
-    if (below_body) return 0;
-    for (const model::HwpParagraph& p : ps)
-        for (const model::Control& c : p.controls) {
-            const model::CommonObjAttr* a = nullptr;
-            if (const model::HwpTable* t = c.table()) a = &t->common;
-            else if (const model::Picture* pic = c.picture()) a = &pic->common;
-            else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
-            else if (const model::Equation* eq = c.equation()) a = &eq->common;
-            if (a && !a->treat_as_char && a->vert_rel_to == model::VertRelTo::Page &&
-                (a->vert_align == model::VertAlign::Bottom || a->vert_align == model::VertAlign::Center))
-                return 0;
-        }
     const auto text_line = [&](size_t para, size_t line) {
         const model::HwpParagraph& p = ps[para];
         const model::LineSeg& s = p.line_segs[line];
@@ -484,7 +462,31 @@ int64_t foot_extension(const HwpToWordContext& ctx, const model::Section& sectio
         allowed = std::min(allowed, int64_t{last.vertical_pos} + last.line_height + last.line_spacing +
                                         first.line_height - body - std::max<int64_t>(feet[k] - body, 0));
     }
+    // The checks below read every section of the document: only for the
+    // sections whose lines want the room.
     if (needed <= 0) return 0;
+    // A footer (or a page number below the body) stands in the area below
+    // the body, which the word file's bottom margin tells again when it comes
+    // back as HWP: that area would be smaller, and what stands in it lower.
+    bool below_body = !section.section_def.master_pages.empty();
+    for (const model::Section& other : ctx.hwp.sections)
+        for (const model::HwpParagraph& p : other.paragraphs)
+            visit_page_controls(p, [&](const model::Control& c) {
+                const model::PageNumberPos* number = c.page_number_pos();
+                below_body |= c.kind() == model::ControlKind::Footer || (number && number->position != 0);
+            });
+    if (below_body) return 0;
+    for (const model::HwpParagraph& p : ps)
+        for (const model::Control& c : p.controls) {
+            const model::CommonObjAttr* a = nullptr;
+            if (const model::HwpTable* t = c.table()) a = &t->common;
+            else if (const model::Picture* pic = c.picture()) a = &pic->common;
+            else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
+            else if (const model::Equation* eq = c.equation()) a = &eq->common;
+            if (a && !a->treat_as_char && a->vert_rel_to == model::VertRelTo::Page &&
+                (a->vert_align == model::VertAlign::Bottom || a->vert_align == model::VertAlign::Center))
+                return 0;
+        }
     const int64_t extension = needed + 10;
     // The area below the body keeps what height it has.
     const doc::SectionProps& s = ctx.section_props;
