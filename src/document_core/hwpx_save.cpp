@@ -1,8 +1,10 @@
 #include "document_core/hwpx_save.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "document_core/hwp5_export_passes.h"
 #include "document_core/review.h"
 #include "document_core/section_composition.h"
 #include "document_core/square_wrap.h"
@@ -14,7 +16,15 @@ std::expected<SavedHwpx, serializer::SerializeError> save_hwpx_keeping_review(co
     auto kept = kept_review_package(doc);
     if (!kept) return std::unexpected(serializer::SerializeError::xml_write(std::move(kept.error())));
     if (*kept) return SavedHwpx{std::move(**kept), true, {}};
-    auto written = serializer::hwpx::serialize_hwpx(doc);
+    // The guide text of an untouched click-here field, which loading took
+    // out, goes back into the text before writing: the stored lines count it,
+    // as the file read held it.
+    std::optional<model::HwpDocument> guided;
+    if (has_emptied_click_here_fields(doc)) {
+        guided = doc;
+        restore_click_here_guide_texts(*guided);
+    }
+    auto written = serializer::hwpx::serialize_hwpx(guided ? *guided : doc);
     if (!written) return std::unexpected(std::move(written.error()));
     return SavedHwpx{std::move(written->bytes), false, std::move(written->losses)};
 }

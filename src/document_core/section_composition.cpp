@@ -1063,7 +1063,9 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
                 for (const auto& column : body.children)
                     for (const auto& line : column.children) {
                         const auto* tl = line.as<layout::TextLineNode>();
-                        if (!tl || !tl->para_index || !tl->segment) continue;
+                        // The lines of a caption or a text box carry the
+                        // index of the paragraph holding the object.
+                        if (!tl || !tl->para_index || !tl->segment || tl->in_object) continue;
                         if (tl->section_index && *tl->section_index != s) continue;
                         const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
                         if (!std::isfinite(top)) continue;

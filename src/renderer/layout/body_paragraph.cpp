@@ -21,7 +21,9 @@ bool composed_beside_earlier_object(const SectionContext& ctx, size_t p) {
         if (top > start) return false;  // the lines start over on a new page
         for (const model::Control& c : prev.controls)
             if (const model::CommonObjAttr* cm = text::ir::square_placed(c))
-                return start < top + int32_t(cm->vertical_offset) + int64_t(cm->height) + cm->margins[3];
+                // A turned object keeps the lines clear of all it draws.
+                return start < top + int32_t(cm->vertical_offset) + int64_t(cm->height) + cm->margins[3] +
+                                   text::ir::turned_reach(c).bottom;
     }
     return false;
 }

@@ -207,6 +207,9 @@ struct TextLineNode {
     double line_height = 0.0;
     double baseline = 0.0;  // from the line top
     std::optional<TextLineSegment> segment;
+    // A line of a list the paragraph's objects hold (a cell, a text box, a
+    // caption): para_index names the paragraph the object stands in.
+    bool in_object = false;
 };
 
 struct TextRunNode {

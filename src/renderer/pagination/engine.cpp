@@ -2766,15 +2766,19 @@ void Paginator::leave_lines_behind(size_t i, size_t k, const HwpTable& t) {
 // its own, outside the text, stay in the column where they fit when the
 // table goes on to the next: the paragraph breaks between lines there as
 // anywhere else, the table's line and those after it moving on together.
+// Stored lines do so where the stored layout started the table's line over
+// at the top of the next column.
 void Paginator::keep_lines_before_own_line_table(size_t i, size_t k, const HwpTable& t) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
-    if (!p.line_segs_reflowed || !t.common.treat_as_char || in_text_line(p, t) || !m || !has_visible_text(p.text) ||
-        lines_left_behind_ == i)
+    if (!t.common.treat_as_char || in_text_line(p, t) || !m || !has_visible_text(p.text) || lines_left_behind_ == i)
         return;
     const auto line = control_line_index(p, k);
     const size_t lines = m->line_heights.size();
     if (!line || *line == 0 || *line >= lines || line_holds_text(p, *line)) return;
+    if (!p.line_segs_reflowed &&
+        !(*line < p.line_segs.size() && p.line_segs[*line].vertical_pos < p.line_segs[*line - 1].vertical_pos))
+        return;
     for (size_t ci = 0; ci < p.controls.size(); ++ci)
         if (ci != k && ir::table(p.controls[ci])) return;
     const size_t L = *line;

@@ -211,6 +211,9 @@ private:
     void inline_table(Line& ln, Entry& e, const model::HwpTable& table, double y);
     FormObjectNode form_node(const model::FormObject& form, size_t control_index) const;
     bool field_is_active(size_t control_index) const;
+    // The paragraph is one of a list inside an object (a cell, a text box,
+    // a caption).
+    bool in_object_list() const { return opt_.cell_path.entries && !opt_.cell_path.entries->empty(); }
 
     LayoutEngine& engine_;
     RenderTree& tree_;
@@ -462,7 +465,8 @@ double ParagraphLayouter::empty_paragraph_line(double y) {
     }
     RenderNode line = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, baseline,
                                                    TextLineSegment{0, ps_.margin_left,
-                                                                   area_.width - ps_.margin_left - ps_.margin_right}},
+                                                                   area_.width - ps_.margin_left - ps_.margin_right},
+                                                   in_object_list()},
                                       BoundingBox{area_.x, y, area_.width, height});
     TextRunNode run;
     run.section_index = opt_.section_index;
@@ -1388,7 +1392,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     // 8. The line node takes its id before its children.
     ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline,
                                            TextLineSegment{static_cast<uint32_t>(k), ln.line_x - area_.x - indent,
-                                                           ln.width + indent}},
+                                                           ln.width + indent},
+                                           in_object_list()},
                               BoundingBox{ln.line_x, y, ln.width, height});
 
     // 9. Content width, justification and alignment.

@@ -1,0 +1,180 @@
+// A document whose lines drel composed draws the same once saved and read
+// back: the saved lines hold what drel drew, and the reading of stored lines
+// sets them where they say.
+#include <gtest/gtest.h>
+
+#include "base/utf.h"
+#include "document_core/hwpx_save.h"
+#include "document_core/load_passes.h"
+#include "document_core/object_ops.h"
+#include "edit_reload_harness.h"
+#include "editing_fixtures.h"
+#include "parser/hwpx/section.h"
+
+namespace drel::core {
+namespace {
+
+using testing::Reread;
+
+const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";
+
+std::string words(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += kWords;
+    return s;
+}
+
+model::HwpParagraph words_paragraph(size_t n) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.insert_text_at_char(0, words(n));
+    return p;
+}
+
+// The document as its HWPX file reads without any lines, as files from
+// other tools come: drel composes them all.
+DocumentCore composed_reading(const DocumentCore& built) {
+    auto saved = save_hwpx(built);
+    EXPECT_TRUE(saved);
+    if (!saved) return new_empty_document();
+    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
+    EXPECT_TRUE(parsed);
+    if (!parsed) return new_empty_document();
+    for (auto& s : parsed->sections)
+        for_each_paragraph_preorder(s.paragraphs, [](model::HwpParagraph& p) {
+            model::LineSeg flat;
+            flat.tag = 0x60000;
+            p.line_segs.assign(1, flat);
+        });
+    auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
+    EXPECT_TRUE(loaded);
+    return loaded ? std::move(*loaded) : new_empty_document();
+}
+
+// A table of `rows` rows in a body paragraph of its own at `para`, set in
+// the line as a character, `text` put before it in the paragraph.
+model::HwpTable& table_in_line(DocumentCore& core, size_t para, uint16_t rows, const std::string& text = {}) {
+    EXPECT_TRUE(insert_table(core, 0, para, 0, rows, 2));
+    auto& paras = core.document.sections[0].paragraphs;
+    size_t at = para;
+    while (at + 1 < paras.size() && (paras[at].controls.empty() || !paras[at].controls.back().table())) ++at;
+    model::HwpParagraph& p = paras[at];
+    if (!text.empty()) p.insert_text_utf16(0, 0, text);
+    model::HwpTable& t = *p.controls.back().table();
+    t.common.treat_as_char = true;
+    t.outer_margin = {283, 283, 283, 283};
+    return t;
+}
+
+struct Case {
+    const char* what;
+    std::function<void(DocumentCore&)> build;
+};
+
+// Each kind of place where a saved file read back drew otherwise.
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"a table set as a character with a caption above, paragraphs after it to the page's foot and past",
+         [](DocumentCore& core) {
+             auto& paras = core.document.sections[0].paragraphs;
+             paras[0].insert_text_at_char(0, words(1));
+             paras.push_back(model::new_empty_paragraph());
+             model::HwpTable& t = table_in_line(core, 1, 3);
+             t.caption = model::Caption{};
+             t.caption->direction = model::CaptionDirection::Top;
+             t.caption->max_width = t.common.width;
+             t.caption->gap = 850;
+             t.caption->paragraphs.push_back(words_paragraph(1));
+             // Lines of three and four; one of the counts ends a page at its
+             // very foot.
+             for (int i = 0; i < 14; ++i) paras.push_back(words_paragraph(i % 2 ? 3 : 4));
+         }},
+        {"lines of text before a table set as a character taller than a page, in one paragraph",
+         [](DocumentCore& core) {
+             auto& paras = core.document.sections[0].paragraphs;
+             for (int i = 0; i < 4; ++i) paras.insert(paras.begin(), words_paragraph(1));
+             table_in_line(core, paras.size() - 1, 70, words(4)).common.width = 40000;
+             paras.push_back(words_paragraph(2));
+         }},
+    };
+    return all;
+}
+
+TEST(ComposedResave, SavedAndReadBackDrawsAsComposed) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        c.build(built);
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = composed_reading(built);
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 2u);
+        for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+            SCOPED_TRACE(testing::reread_name(how));
+            auto again = testing::reread(composed, how);
+            ASSERT_TRUE(again) << again.error();
+            EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*again)), "");
+        }
+    }
+}
+
+// The line of a paragraph holding nothing but a table set as a character
+// starts where the line above it ends: the table's caption is drawn lower,
+// its lines standing for no line of the paragraph.
+TEST(ComposedResave, TableLineIsSavedAtItsOwnTopNotItsCaptions) {
+    DocumentCore built = new_empty_document();
+    ASSERT_TRUE(create_blank_document(built));
+    cases()[0].build(built);
+    ASSERT_TRUE(paginate_document(built));
+    DocumentCore composed = composed_reading(built);
+    auto saved = save_hwpx(composed);
+    ASSERT_TRUE(saved);
+    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
+    ASSERT_TRUE(parsed);
+    const auto& paras = parsed->sections[0].paragraphs;
+    ASSERT_GE(paras.size(), 2u);
+    ASSERT_FALSE(paras[0].line_segs.empty());
+    ASSERT_EQ(paras[1].line_segs.size(), 1u);
+    const model::LineSeg& above = paras[0].line_segs.back();
+    EXPECT_EQ(paras[1].line_segs[0].vertical_pos, above.vertical_pos + above.line_height + above.line_spacing);
+}
+
+// An untouched click-here field, its guide text taken out at loading, is
+// saved with the guide back in its text and the lines after it starting
+// where the file read had them.
+TEST(ComposedResave, ClickHereGuideTextIsCountedByTheSavedLines) {
+    const std::string xml =
+        "<hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\"><hp:p id=\"0\" paraPrIDRef=\"0\" styleIDRef=\"0\">"
+        "<hp:run charPrIDRef=\"0\"><hp:t>앞 글</hp:t></hp:run>"
+        "<hp:run charPrIDRef=\"0\"><hp:ctrl><hp:fieldBegin id=\"7\" type=\"CLICK_HERE\" name=\"\" editable=\"1\">"
+        "<hp:parameters cnt=\"2\" name=\"\"><hp:integerParam name=\"Prop\">9</hp:integerParam>"
+        "<hp:stringParam name=\"Command\">Clickhere:set:9:Direction:wstring:14:이곳을 눌러 적으십시오."
+        " HelpState:wstring:0: </hp:stringParam></hp:parameters></hp:fieldBegin></hp:ctrl>"
+        "<hp:t>이곳을 눌러 적으십시오.</hp:t><hp:ctrl><hp:fieldEnd beginIDRef=\"7\"/></hp:ctrl></hp:run>"
+        "<hp:run charPrIDRef=\"0\"><hp:t>뒤의 글이 다음 줄까지 이어진다</hp:t></hp:run>"
+        "<hp:linesegarray><hp:lineseg textpos=\"0\" vertpos=\"0\" vertsize=\"1000\" textheight=\"1000\" "
+        "baseline=\"850\" spacing=\"600\" horzpos=\"0\" horzsize=\"42520\" flags=\"393216\"/>"
+        "<hp:lineseg textpos=\"40\" vertpos=\"1600\" vertsize=\"1000\" textheight=\"1000\" baseline=\"850\" "
+        "spacing=\"600\" horzpos=\"0\" horzsize=\"42520\" flags=\"393216\"/></hp:linesegarray></hp:p></hs:sec>";
+    auto section = hwpx::read_section_xml(xml);
+    ASSERT_TRUE(section);
+    ASSERT_FALSE(section->paragraphs.empty());
+    const model::HwpParagraph read = section->paragraphs.front();
+    DocumentCore core = testing::one_section_document();
+    model::HwpParagraph loaded = read;
+    clear_click_here_guide_text(loaded);
+    ASSERT_NE(loaded.text, read.text);
+    // After the section's first paragraph, which holds its definition.
+    core.document.sections[0].paragraphs.push_back(loaded);
+    auto saved = save_hwpx(core);
+    ASSERT_TRUE(saved);
+    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->sections[0].paragraphs.size(), 2u);
+    const model::HwpParagraph& back = parsed->sections[0].paragraphs[1];
+    EXPECT_EQ(back.text, read.text);
+    EXPECT_EQ(back.line_segs, read.line_segs);
+}
+
+}  // namespace
+}  // namespace drel::core
