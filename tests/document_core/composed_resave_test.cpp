@@ -15,40 +15,9 @@ namespace drel::core {
 namespace {
 
 using testing::Reread;
-
-const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";
-
-std::string words(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += kWords;
-    return s;
-}
-
-model::HwpParagraph words_paragraph(size_t n) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.insert_text_at_char(0, words(n));
-    return p;
-}
-
-// The document as its HWPX file reads without any lines, as files from
-// other tools come: drel composes them all.
-DocumentCore composed_reading(const DocumentCore& built) {
-    auto saved = save_hwpx(built);
-    EXPECT_TRUE(saved);
-    if (!saved) return new_empty_document();
-    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
-    EXPECT_TRUE(parsed);
-    if (!parsed) return new_empty_document();
-    for (auto& s : parsed->sections)
-        for_each_paragraph_preorder(s.paragraphs, [](model::HwpParagraph& p) {
-            model::LineSeg flat;
-            flat.tag = 0x60000;
-            p.line_segs.assign(1, flat);
-        });
-    auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
-    EXPECT_TRUE(loaded);
-    return loaded ? std::move(*loaded) : new_empty_document();
-}
+using testing::read_back;
+using testing::words;
+using testing::words_paragraph;
 
 // A table of `rows` rows in a body paragraph of its own at `para`, set in
 // the line as a character, `text` put before it in the paragraph.
@@ -106,7 +75,7 @@ TEST(ComposedResave, SavedAndReadBackDrawsAsComposed) {
         ASSERT_TRUE(create_blank_document(built));
         c.build(built);
         ASSERT_TRUE(paginate_document(built));
-        DocumentCore composed = composed_reading(built);
+        DocumentCore composed = read_back(built, false);
         const std::vector<std::string> pages = testing::render_pages(composed);
         ASSERT_GE(pages.size(), 2u);
         for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
@@ -126,7 +95,7 @@ TEST(ComposedResave, TableLineIsSavedAtItsOwnTopNotItsCaptions) {
     ASSERT_TRUE(create_blank_document(built));
     cases()[0].build(built);
     ASSERT_TRUE(paginate_document(built));
-    DocumentCore composed = composed_reading(built);
+    DocumentCore composed = read_back(built, false);
     auto saved = save_hwpx(composed);
     ASSERT_TRUE(saved);
     auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));

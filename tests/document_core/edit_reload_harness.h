@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
@@ -262,6 +263,43 @@ inline std::expected<DocumentCore, std::string> reread(const DocumentCore& core,
     auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
     if (!loaded) return std::unexpected("reload: " + to_string(loaded.error()));
     return std::move(*loaded);
+}
+
+// A line of words with spaces between them, `n` times over, and a
+// paragraph of it.
+inline const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";
+
+inline std::string words(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += kWords;
+    return s;
+}
+
+inline model::HwpParagraph words_paragraph(size_t n) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.insert_text_at_char(0, words(n));
+    return p;
+}
+
+// The document as its HWPX file reads, with its lines (`stored`) or with
+// none, as files from other tools come: drel composes them all.
+inline DocumentCore read_back(const DocumentCore& built, bool stored) {
+    auto saved = save_hwpx(built);
+    EXPECT_TRUE(saved);
+    if (!saved) return new_empty_document();
+    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
+    EXPECT_TRUE(parsed);
+    if (!parsed) return new_empty_document();
+    if (!stored)
+        for (auto& s : parsed->sections)
+            for_each_paragraph_preorder(s.paragraphs, [](model::HwpParagraph& p) {
+                model::LineSeg flat;
+                flat.tag = 0x60000;
+                p.line_segs.assign(1, flat);
+            });
+    auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
+    EXPECT_TRUE(loaded);
+    return loaded ? std::move(*loaded) : new_empty_document();
 }
 
 }  // namespace drel::core::testing

@@ -14,20 +14,9 @@ namespace {
 using testing::EditPlace;
 using testing::EditSite;
 using testing::Reread;
-
-const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";
-
-std::string words(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += kWords;
-    return s;
-}
-
-model::HwpParagraph words_paragraph(size_t n) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.insert_text_at_char(0, words(n));
-    return p;
-}
+using testing::read_back;
+using testing::words;
+using testing::words_paragraph;
 
 model::HwpParagraph& body(DocumentCore& core, size_t i) { return core.document.sections[0].paragraphs[i]; }
 
@@ -116,27 +105,6 @@ DocumentCore built_document() {
     paras.push_back(words_paragraph(1));
 
     return core;
-}
-
-// The document as its HWPX file reads, with its lines (`stored`) or with
-// none, as files from other tools come.
-DocumentCore read_back(const DocumentCore& built, bool stored) {
-    auto saved = save_hwpx(built);
-    EXPECT_TRUE(saved);
-    if (!saved) return new_empty_document();
-    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
-    EXPECT_TRUE(parsed);
-    if (!parsed) return new_empty_document();
-    if (!stored)
-        for (auto& s : parsed->sections)
-            for_each_paragraph_preorder(s.paragraphs, [](model::HwpParagraph& p) {
-                model::LineSeg flat;
-                flat.tag = 0x60000;
-                p.line_segs.assign(1, flat);
-            });
-    auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
-    EXPECT_TRUE(loaded);
-    return loaded ? std::move(*loaded) : new_empty_document();
 }
 
 TEST(EditReloadSync, EveryPlaceDrawsAsItsSavedFileReads) {

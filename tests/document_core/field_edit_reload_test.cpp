@@ -15,8 +15,8 @@ namespace {
 using testing::EditPlace;
 using testing::EditSite;
 using testing::Reread;
-
-const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";
+using testing::kWords;
+using testing::read_back;
 
 // "앞 " [click-here field `name` holding "xyz"] " 뒤".
 model::HwpParagraph field_paragraph(const std::string& name) {
@@ -147,26 +147,6 @@ DocumentCore fields_document(std::vector<Place>& places) {
         add(std::move(t), {"cell in cell", {cell(), cell()}});
     }
     return core;
-}
-
-// The document as its HWPX file reads, with its lines or with none.
-DocumentCore read_back(const DocumentCore& built, bool stored) {
-    auto saved = save_hwpx(built);
-    EXPECT_TRUE(saved);
-    if (!saved) return new_empty_document();
-    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
-    EXPECT_TRUE(parsed);
-    if (!parsed) return new_empty_document();
-    if (!stored)
-        for (auto& s : parsed->sections)
-            for_each_paragraph_preorder(s.paragraphs, [](model::HwpParagraph& p) {
-                model::LineSeg flat;
-                flat.tag = 0x60000;
-                p.line_segs.assign(1, flat);
-            });
-    auto loaded = load_model(std::move(*parsed), SourceFormat::Hwpx);
-    EXPECT_TRUE(loaded);
-    return loaded ? std::move(*loaded) : new_empty_document();
 }
 
 TEST(FieldEditReload, EveryPathDrawsAsItsSavedFileReads) {
