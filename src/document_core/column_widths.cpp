@@ -10,6 +10,7 @@
 #include "document_core/section_composition.h"
 #include "document_core/square_wrap.h"
 #include "model/document.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/pagination.h"
 
@@ -42,7 +43,7 @@ void set_again_beside_objects(model::Section& section, const std::vector<std::ve
         if (i >= paras.size() || paras[i].line_segs.empty() || !paras[i].line_segs_reflowed) continue;
         const int64_t end = lines_end_of(paras[i]);
         compose_lines_in_columns(paras[i], w.first, w.first_lines, w.rest, styles, dpi,
-                                 section.section_def.outline_numbering_id);
+                                 section.section_def.outline_numbering_id, note_marks_of(section));
         move_lines_after(paras, i, lines_end_of(paras[i]) - end, true);
     }
     set_section_lines_beside_square_objects(section, styles, dpi, ends, hosts);
@@ -100,6 +101,7 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
 
     bool changed = false;
     const uint16_t outline = section.section_def.outline_numbering_id;
+    const text::NoteMarkShapes notes = note_marks_of(section);
     size_t next = 0;           // the first column that starts below the lines seen so far
     int64_t anchor_shift = 0;  // how far the last column a break starts moved
     // The column a line at `y` stands in, from those up to `next`.
@@ -145,7 +147,7 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
             if (same_width(had.first, now.first) && same_width(had.rest, now.rest) &&
                 (had.first_lines == now.first_lines || same_width(now.first, now.rest)))
                 break;
-            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline);
+            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline, notes);
             composed[i] = now;
             set = true;
         }

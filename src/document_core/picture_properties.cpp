@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "document_core/document_core.h"
+#include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
 #include "parser/auto_number.h"
 #include "renderer/composer/reflow.h"
@@ -247,7 +248,8 @@ std::expected<std::string, DocumentCoreError> set_picture_properties(DocumentCor
         auto& list = pic.caption->paragraphs;
         for (auto& p : list) {
             p.line_segs.clear();
-            text::reflow_paragraph(p, width, core.styles, core.dpi, core.document.outline_numbering_of(section));
+            text::reflow_paragraph(p, width, core.styles, core.dpi, core.document.outline_numbering_of(section),
+                                   note_marks_of(core.document, section));
         }
         text::restack_line_segs(list, list.size(), 0, core.styles, core.dpi);
     }

@@ -522,7 +522,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // Notes below each column are as wide as the column, other notes span
     // the body.
     const bool notes_each_column = sec.section_def.footnote_shape.placement == 0;
-    const text::NoteMarkShapes note_marks{&sec.section_def.footnote_shape, &sec.section_def.endnote_shape};
+    const text::NoteMarkShapes note_marks = note_marks_of(sec);
     const auto spans_of = [&](const model::ColumnDef* cd, double column_width) {
         const bool columns = cd && cd->column_count >= 2 && cd->column_type == 0;
         return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width,
@@ -597,6 +597,15 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
 
 }  // namespace
 
+text::NoteMarkShapes note_marks_of(const model::Section& section) {
+    return {&section.section_def.footnote_shape, &section.section_def.endnote_shape};
+}
+
+text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section) {
+    if (section >= document.sections.size()) return {};
+    return note_marks_of(document.sections[section]);
+}
+
 double cell_line_length(const model::HwpCell& cell, const model::HwpTable& table, double dpi) {
     const auto& pad = cell.has_margin ? cell.padding : table.padding;
     return std::max(px(double(text::list_line_length(cell.width, cell.height, pad, cell.text_direction != 0)), dpi),
@@ -657,7 +666,8 @@ void compose_shape_text(model::ShapeObject& shape, double width, const text::Res
 }
 
 void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_lines, double rest_width,
-                              const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id) {
+                              const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                              const text::NoteMarkShapes& notes) {
     double margins = 0.0;
     if (p.para_shape_id < styles.para_styles.size())
         margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
@@ -665,9 +675,9 @@ void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_
     // The composer widens lines past the narrow ones: the narrower of the
     // two columns gives the lines their width, the other widens its own.
     if (first_lines == SIZE_MAX || first <= rest)
-        text::reflow_paragraph_beside(p, first, first_lines, rest, styles, dpi, 0, outline_numbering_id);
+        text::reflow_paragraph_beside(p, first, first_lines, rest, styles, dpi, 0, outline_numbering_id, notes);
     else
-        text::reflow_paragraph_beside(p, rest, SIZE_MAX, first, styles, dpi, first_lines, outline_numbering_id);
+        text::reflow_paragraph_beside(p, rest, SIZE_MAX, first, styles, dpi, first_lines, outline_numbering_id, notes);
     fit_lines_to_inline_tables(p);
     if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
     fit_lines_to_inline_equations(p);
@@ -747,6 +757,7 @@ struct Stacking {
     const text::ResolvedStyleSet& styles;
     double dpi;
     uint16_t outline_numbering_id = 0;  // the section's
+    text::NoteMarkShapes notes;         // the section's
 };
 
 void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth);
@@ -778,7 +789,8 @@ void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth)
         }
     for (HwpParagraph& p : paras)
         if (p.line_segs.empty())
-            text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi, st.outline_numbering_id);
+            text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi, st.outline_numbering_id,
+                                   st.notes);
     text::restack_line_segs(paras, paras.size(), 0, st.styles, st.dpi);
     for (HwpParagraph& p : paras)
         for (model::Control& c : p.controls) {
@@ -879,6 +891,7 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
     const auto hwp = [&](double v) { return hwp_units(v, st.dpi); };
     const int64_t col_w = hwp(col.width);
     const uint16_t outline = sec.section_def.outline_numbering_id;
+    const text::NoteMarkShapes notes = note_marks_of(sec);
     for (size_t i = 0; i < paras.size(); ++i) {
         if (paras[i].line_segs.empty()) continue;
         for (const model::Control& c : paras[i].controls) {
@@ -895,7 +908,7 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
                 HwpParagraph& q = paras[k];
                 if (q.line_segs.empty()) continue;
                 if (k > i && (q.line_segs.front().vertical_pos >= bottom || !runs_beside_square_object(q))) break;
-                if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi, outline)) break;
+                if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi, outline, notes)) break;
                 text::restack_line_segs(paras, paras.size(), k + 1, st.styles, st.dpi);
             }
             break;
@@ -1337,7 +1350,7 @@ void compose_built_document(model::HwpDocument& document) {
     std::vector<std::optional<std::vector<HwpParagraph>>> stacked(document.sections.size());
     for (size_t i = 0; i < document.sections.size(); ++i) {
         model::Section& s = document.sections[i];
-        const Stacking in_section{styles, 96.0, s.section_def.outline_numbering_id};
+        const Stacking in_section{styles, 96.0, s.section_def.outline_numbering_id, note_marks_of(s)};
         stack_list(s.paragraphs, in_section, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, in_section, 0);
         const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {

@@ -30,6 +30,12 @@ namespace drel::core {
 
 struct DocumentCore;
 
+// How the section shows the marks of its notes: every road that composes
+// its lines gives them the room these shapes give the marks.
+text::NoteMarkShapes note_marks_of(const model::Section& section);
+// The same for section `section` of the document; none past its sections.
+text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section);
+
 // Composes every paragraph of every section (body and master pages).
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi);
 
@@ -73,10 +79,11 @@ void restart_linked_text_boxes(std::vector<model::HwpParagraph>& paragraphs, con
 // Composes the lines of a paragraph again in the columns the pages set it
 // in: lines [0, first_lines) `first_width` px wide (the column it starts
 // in), the ones after them `rest_width` px (the column it goes on in). The
-// first line keeps its place.
+// first line keeps its place. Notes' marks take the room the section's
+// note shapes `notes` give them.
 void compose_lines_in_columns(model::HwpParagraph& paragraph, double first_width, size_t first_lines,
                               double rest_width, const text::ResolvedStyleSet& styles, double dpi,
-                              uint16_t outline_numbering_id);
+                              uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);
 
 // Raises the line that holds a treat-as-char table to the table's height.
 void fit_lines_to_inline_tables(model::HwpParagraph& paragraph);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/numeric.h"
+#include "document_core/section_composition.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
@@ -122,7 +123,7 @@ PieceRoom piece_room(const model::HwpParagraph& q, std::pair<int64_t, int64_t> p
 }
 
 bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
-                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                        int64_t bottom, const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                         std::pair<size_t, size_t>* beside_lines) {
     const auto [from, width, wide_from, margins] = piece_room(q, piece, styles, dpi);
     if (width < 1) return false;
@@ -132,7 +133,7 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
     const int64_t wide = col_w - margins;
     size_t above = 0;
     if (wide > width) {
-        text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi, outline_numbering_id);
+        text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi, outline_numbering_id, notes);
         while (above < q.line_segs.size() &&
                int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
             ++above;
@@ -147,12 +148,12 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
         return true;
     }
     text::reflow_paragraph_beside(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above,
-                                  outline_numbering_id);
+                                  outline_numbering_id, notes);
     size_t beside = above;
     while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
     if (beside < q.line_segs.size() && wide > width)
         text::reflow_paragraph_beside(q, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi, above,
-                                      outline_numbering_id);
+                                      outline_numbering_id, notes);
     for (size_t n = 0; n < q.line_segs.size(); ++n) {
         model::LineSeg& seg = q.line_segs[n];
         const bool across = (n < above || n >= beside) && wide > width;
@@ -220,7 +221,7 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
 
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& col, const text::ResolvedStyleSet& styles,
-                                              double dpi, uint16_t outline_numbering_id,
+                                              double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                               std::optional<int64_t> page_end) {
     if (!p.line_segs_reflowed || p.line_segs.empty()) return false;
     const int64_t col_w = hwp(col.width, dpi);
@@ -243,7 +244,7 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
         if (!(bottom > top)) return false;
         std::vector<model::LineSeg> composed = p.line_segs;
         std::pair<size_t, size_t> beside{0, 0};
-        set_lines_in_piece(p, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, &beside);
+        set_lines_in_piece(p, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes, &beside);
         if (beside.first == p.line_segs.size()) {  // wholly above the object
             p.line_segs = std::move(composed);
             return false;
@@ -268,7 +269,7 @@ namespace {
 // foot. The paragraph after the last of them starts no higher than the foot.
 void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
                           const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi,
-                          uint16_t outline_numbering_id, std::optional<int64_t> page_end) {
+                          uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, std::optional<int64_t> page_end) {
     const model::HwpParagraph& host = paras[i];
     for (const model::Control& c : host.controls) {
         const model::CommonObjAttr* cm = square_object(c);
@@ -290,7 +291,7 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
             if (start >= bottom) return;
             const int64_t end = lines_end(q);
             if (!q.line_segs_reflowed || !runs_beside_square_object(q) ||
-                !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id)) {
+                !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) {
                 // Not set beside: it and the ones after it go below the foot.
                 move_lines_after(paras, prev, bottom - start, true);
                 return;
@@ -435,7 +436,7 @@ bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optio
 // paragraphs got.
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
-                                const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                 size_t host = SIZE_MAX) {
     int64_t grown = 0;
     std::optional<int64_t> last;
@@ -452,7 +453,7 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
                 return int64_t(seg.segment_width) < wide - 75;
             }))
             continue;
-        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id)) continue;
+        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) continue;
         const int64_t d = lines_end(q) - end;
         if (d != 0) move_lines_after(paras, k, d, true);
         grown += d;
@@ -509,7 +510,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
 // how much longer those columns' paragraphs got.
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
-                                     uint16_t outline_numbering_id, bool before, int64_t shift) {
+                                     uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
@@ -538,7 +539,7 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
                 grown += set_column_lines_below(paras, from, to, t, b, start);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
-                                                 outline_numbering_id);
+                                                 outline_numbering_id, notes);
         }
     }
     return grown;
@@ -551,7 +552,7 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
 // Returns how much longer they got.
 int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                    const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
-                                   uint16_t outline_numbering_id) {
+                                   uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
     if (std::ranges::none_of(host.others, [](const NeighbourColumn& n) { return n.before; })) return 0;
     // Setting them again starts from the lines as they stand now.
     std::vector<std::vector<model::LineSeg>> unset;
@@ -561,7 +562,7 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     for (int round = 0; round < 4; ++round) {
         if (round > 0)
             for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
-        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, true, shift);
+        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, notes, true, shift);
         if (grown == shift) break;
         shift = grown;
     }
@@ -593,7 +594,7 @@ int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, 
 // piece of the column is left) or go below it.
 void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                          const text::ResolvedStyleSet& styles, double dpi,
-                                         uint16_t outline_numbering_id) {
+                                         uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
     if (!host.first) return;
     const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
     if (!own) return;
@@ -634,7 +635,7 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
                 set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
             else
                 set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
-                                        dpi, outline_numbering_id, i);
+                                        dpi, outline_numbering_id, notes, i);
         }
     }
 }
@@ -648,7 +649,7 @@ namespace {
 // sets them. With `again`, the paragraph's own lines already stand beside
 // its square object (an edit after the load set them).
 void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
-                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline, bool composed,
+                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline, const text::NoteMarkShapes& notes, bool composed,
                                   const std::map<size_t, int64_t>& page_ends,
                                   const std::map<size_t, HostColumn>& columns, bool again) {
     // The column the paragraph starts in.
@@ -658,7 +659,7 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     // clear of it first, as they push the paragraph down.
     std::optional<ZoneTops> tops;
     if (composed && host != columns.end()) tops = zone_tops(paras, host->second, styles, dpi);
-    if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi, outline);
+    if (tops) set_earlier_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes);
     model::HwpParagraph& p = paras[i];
     const int64_t y0 = p.line_segs.front().vertical_pos;
     const int64_t extent = objects_extent(p);
@@ -667,17 +668,17 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     if (const auto end = page_ends.find(i); end != page_ends.end()) page_end = end->second;
     const text::PageAreas& in = host != columns.end() ? host->second.areas : areas;
     const text::Rect& col = host != columns.end() ? host->second.column : areas.columns.front();
-    const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, outline, page_end) ||
+    const bool set = set_composed_lines_beside_square_objects(p, in, col, styles, dpi, outline, notes, page_end) ||
                      (again && std::ranges::any_of(p.controls, [](const model::Control& c) {
                           return square_object(c) != nullptr;
                       }));
-    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, page_end);
+    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end);
     if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
-    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, false, 0);
+    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0);
     if (composed && host != columns.end() &&
         std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
-        set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline);
+        set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline, notes);
     if (!set || composed) return;
     const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
     if (delta == 0) return;
@@ -708,11 +709,13 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     // object's own that start beside it run beside it too.
     const bool composed = lines_composed_here(paras);
     // Outline paragraphs keep the room of their heads in the section's
-    // outline numbering, beside an object as across the column.
+    // outline numbering, beside an object as across the column, and notes'
+    // marks the room of the section's note shapes.
     const uint16_t outline = sec.section_def.outline_numbering_id;
+    const text::NoteMarkShapes notes = note_marks_of(sec);
     for (size_t i = 0; i < paras.size(); ++i) {
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
-        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, composed, page_ends, columns, false);
+        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false);
     }
 }
 
@@ -730,11 +733,11 @@ std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph
 }
 
 void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
-                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                    const std::map<size_t, int64_t>& page_ends,
                                    const std::map<size_t, HostColumn>& columns) {
     if (i >= paras.size() || paras[i].line_segs.empty() || areas.columns.empty()) return;
-    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, true, page_ends, columns, true);
+    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true);
 }
 
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,

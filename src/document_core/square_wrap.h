@@ -24,6 +24,7 @@ struct Control;
 namespace drel::text {
 struct ResolvedStyleSet;
 struct PaginationResult;
+struct NoteMarkShapes;
 }  // namespace drel::text
 
 namespace drel::core {
@@ -74,9 +75,11 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
 // when given, receives the lines [first, end) set in the piece (both the
 // number of lines when the paragraph stands wholly above the object). An
 // outline paragraph naming no numbering of its own keeps room for its head
-// from `outline_numbering_id`, its section's.
+// from `outline_numbering_id`, its section's; notes' marks take the room
+// the section's note shapes `notes` give them.
 bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top,
                         int64_t bottom, const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                        const text::NoteMarkShapes& notes,
                         std::pair<size_t, size_t>* beside_lines = nullptr);
 
 // Whether a paragraph after a square object's own may run beside it: one
@@ -94,12 +97,14 @@ bool lines_composed_here(const std::vector<model::HwpParagraph>& paragraphs);
 // segment_width of their piece (from the column's left edge, HWPUNIT).
 // Stored lines, and composed ones already set in a narrower piece, are left
 // alone. True when the lines were set again. `outline_numbering_id` is the
-// section's, for the heads of outline paragraphs.
+// section's, for the heads of outline paragraphs, and `notes` its note
+// shapes, for the marks of its notes.
 // With `page_end` (HWPUNIT on the section's stack), the object stands on a
 // page that ends there: no line from there on runs beside it.
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
                                               const text::Rect& column, const text::ResolvedStyleSet& styles,
                                               double dpi, uint16_t outline_numbering_id,
+                                              const text::NoteMarkShapes& notes,
                                               std::optional<int64_t> page_end = std::nullopt);
 
 // The same for every composed body paragraph of the section (in its first
@@ -148,7 +153,8 @@ std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph
 // (`page_ends` and `columns` as above).
 void set_lines_after_square_object(std::vector<model::HwpParagraph>& paragraphs, size_t i,
                                    const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
-                                   uint16_t outline_numbering_id, const std::map<size_t, int64_t>& page_ends,
+                                   uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                                   const std::map<size_t, int64_t>& page_ends,
                                    const std::map<size_t, HostColumn>& columns);
 
 // The columns the paragraphs holding a square object start in, by paragraph

@@ -53,13 +53,6 @@ std::vector<HwpParagraph>* step_list(HwpParagraph& holder, const CellPathStep& s
     return &t->cells[step.cell].paragraphs;
 }
 
-// How the section shows the marks of its notes.
-text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t section) {
-    if (section >= document.sections.size()) return {};
-    const model::SectionDef& d = document.sections[section].section_def;
-    return {&d.footnote_shape, &d.endnote_shape};
-}
-
 // Left and right margins (px) of the paragraph's resolved paragraph style.
 std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, const HwpParagraph& p) {
     if (p.para_shape_id >= styles.para_styles.size()) return {0.0, 0.0};
@@ -170,6 +163,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const int64_t end = lines_end_of(p);
     const uint16_t outline = core.document.outline_numbering_of(section);
+    const text::NoteMarkShapes notes = note_marks_of(core.document, section);
     // In columns of unequal widths the paragraph is composed as loading
     // composes it, in the zone's narrowest column: the next pagination sets
     // it in the width of the column it lands in, and the paragraphs after it
@@ -184,18 +178,18 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
             std::vector<std::vector<model::LineSeg>>& across = core.lines_across[section];
             for (size_t i = 0; i < paras.size(); ++i) std::swap(paras[i].line_segs, across[i]);
             const int64_t was = lines_end_of(p);
-            compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline);
+            compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline, notes);
             move_lines_after(paras, paragraph, lines_end_of(p) - was, true);
             for (size_t i = 0; i < paras.size(); ++i) std::swap(paras[i].line_segs, across[i]);
         }
-        compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline);
+        compose_lines_in_columns(p, narrowest, SIZE_MAX, narrowest, core.styles, core.dpi, outline, notes);
         if (section < core.column_widths.size()) core.column_widths[section].erase(paragraph);
     } else {
         const auto [pl, pr] = para_margins(core.styles, p);
-        text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline,
-                               note_marks_of(core.document, section));
+        text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline, notes);
     }
-    (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline);
+    (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
+                                                   notes);
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
@@ -218,7 +212,7 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
                                                      start ? *start : model::ColumnDef{}, core.dpi);
     const text::PaginationResult& pages = core.pagination[section];
     set_lines_after_square_object(paras, *holder, areas, core.styles, core.dpi,
-                                  core.document.outline_numbering_of(section),
+                                  core.document.outline_numbering_of(section), note_marks_of(core.document, section),
                                   square_object_page_ends(paras, pages, core.styles, core.dpi),
                                   square_object_columns(paras, pages));
 }

@@ -3,6 +3,7 @@
 // on into the next column as wide as that one, and a save keeps them so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "document_core/hwpx_save.h"
 #include "document_core/section_composition.h"
 #include "model/document.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
@@ -213,6 +215,64 @@ TEST(ColumnWidths, ABuiltDocumentIsWrittenWithTheLinesOfItsColumns) {
     ASSERT_TRUE(back);
     for (const auto& p : back->document.sections[0].paragraphs) EXPECT_FALSE(p.line_segs_reflowed);
     EXPECT_GT(expect_lines_in_their_columns(*back, "built").wide, 20u);
+}
+
+// A paragraph of words of many lengths (the `n`th of a run of them) with a
+// footnote after its word `mark`, whose mark takes room where the note stands.
+model::HwpParagraph words_with_note(int n, int mark) {
+    model::HwpParagraph p = words(0, 0);
+    uint32_t at = 0;
+    for (int i = 0; i < 12 + n % 17; ++i) {
+        p.text += std::string(size_t(1 + (n * 5 + i * 7) % 9), char('a' + (n + i) % 26));
+        if (i == mark) at = uint32_t(p.text.size());
+        p.text += ' ';
+    }
+    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + (i >= at ? 8 : 0));
+    p.char_count = uint32_t(p.text.size() + 8 + 1);
+    model::Note note;
+    note.number = 38;
+    p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+    p.control_data.resize(p.controls.size());
+    return p;
+}
+
+// Lines composed in columns of unequal widths give a note's mark the room
+// the section's note shape gives it ("(XXXVIII)", not "38)"), as a paragraph
+// composed across its column does: the same text breaks the same way
+// whichever road composes it.
+TEST(ColumnWidths, NoteMarksTakeTheRoomOfTheSectionsNoteShape) {
+    model::HwpDocument doc = columns_document({9000, 19000, 12000}, 1);
+    model::SectionDef& def = doc.sections[0].section_def;
+    def.footnote_shape.number_format = 2;  // capital Roman numerals
+    def.footnote_shape.prefix_char = U'(';
+    def.footnote_shape.suffix_char = U')';
+    for (int i = 0; i < 60; ++i) doc.sections[0].paragraphs.push_back(words_with_note(i, i % 7));
+    auto core = load_model(doc, SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    const model::Section& sec = core->document.sections[0];
+    const text::NoteMarkShapes notes = note_marks_of(sec);
+    size_t compared = 0, shape_matters = 0;
+    for (size_t i = 1; i < sec.paragraphs.size(); ++i) {
+        const model::HwpParagraph& got = sec.paragraphs[i];
+        ASSERT_FALSE(got.line_segs.empty()) << i;
+        const int32_t w = got.line_segs.front().segment_width;
+        if (std::ranges::any_of(got.line_segs, [&](const model::LineSeg& s) { return s.segment_width != w; }))
+            continue;  // split between columns
+        model::HwpParagraph plain = got, shaped = got;
+        const double width = double(w) * core->dpi / 7200.0;
+        text::reflow_paragraph(plain, width, core->styles, core->dpi);
+        text::reflow_paragraph(shaped, width, core->styles, core->dpi, 0, notes);
+        ++compared;
+        if (plain.line_segs.size() != shaped.line_segs.size() ||
+            !std::ranges::equal(plain.line_segs, shaped.line_segs,
+                                [](const auto& a, const auto& b) { return a.text_start == b.text_start; }))
+            ++shape_matters;
+        ASSERT_EQ(got.line_segs.size(), shaped.line_segs.size()) << i;
+        for (size_t k = 0; k < got.line_segs.size(); ++k)
+            EXPECT_EQ(got.line_segs[k].text_start, shaped.line_segs[k].text_start) << i << " line " << k;
+    }
+    EXPECT_GT(compared, 30u);
+    EXPECT_GT(shape_matters, 0u);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document_core/object_ops.h"
+#include "document_core/picture_properties.h"
 #include "document_core/section_composition.h"
+#include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/pagination/list_column_flow.h"
@@ -394,6 +398,61 @@ TEST(ReflowSubParagraph, CellNoteMarksTakeTheRoomOfTheSectionsNoteShape) {
         for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << at;
     }
     EXPECT_TRUE(shape_matters);
+}
+
+// The other roads that compose a paragraph's lines give its note's mark the
+// room of the section's note shape too, so that the same text breaks as a
+// paragraph composed across its column does: lines set beside a square
+// object, and a picture's caption set again when the picture changes.
+TEST(NoteMarkRoom, EveryRoadTakesTheSectionsNoteShape) {
+    const int32_t width = 30000;  // HWPUNIT
+    const auto beside_square_object = [&](DocumentCore& core, model::HwpParagraph p) {
+        EXPECT_TRUE(set_lines_in_piece(p, {0, width}, width, 0, int64_t(1) << 40, core.styles, core.dpi, 0,
+                                       note_marks_of(core.document, 0)));
+        return p.line_segs;
+    };
+    const auto picture_caption = [&](DocumentCore& core, model::HwpParagraph p) {
+        model::Picture pic;
+        pic.common.width = width;
+        pic.common.height = 6000;
+        pic.caption.emplace();
+        pic.caption->paragraphs = {std::move(p)};
+        model::HwpParagraph host = testing::text_paragraph("x", 1);
+        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        host.control_data.resize(1);
+        core.document.sections[0].paragraphs = {std::move(host)};
+        EXPECT_TRUE(set_picture_properties(core, 0, 0, 0, "{}"));
+        return core.document.sections[0].paragraphs[0].controls[0].picture()->caption->paragraphs[0].line_segs;
+    };
+    struct Road {
+        const char* name;
+        std::function<std::vector<model::LineSeg>(DocumentCore&, model::HwpParagraph)> compose;
+    };
+    for (const Road& road : {Road{"beside a square object", beside_square_object},
+                             Road{"a picture caption", picture_caption}}) {
+        DocumentCore core = testing::one_section_document();
+        core.batch_mode = true;
+        core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
+        model::SectionDef& def = core.document.sections[0].section_def;
+        number_footnotes_in_roman(def);
+        const double px_width = width * core.dpi / 7200.0;
+        const auto [text, word_ends] = words_of_many_lengths();
+        bool shape_matters = false;
+        for (const size_t at : word_ends) {
+            const model::HwpParagraph p = noted_paragraph(text, at);
+            model::HwpParagraph plain = p, shaped = p;
+            text::reflow_paragraph(plain, px_width, core.styles, core.dpi);
+            text::reflow_paragraph(shaped, px_width, core.styles, core.dpi, 0,
+                                   text::NoteMarkShapes{&def.footnote_shape, &def.endnote_shape});
+            if (plain.line_segs == shaped.line_segs) continue;
+            shape_matters = true;
+            const std::vector<model::LineSeg> got = road.compose(core, p);
+            ASSERT_EQ(got.size(), shaped.line_segs.size()) << road.name << " " << at;
+            for (size_t k = 0; k < got.size(); ++k)
+                EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << road.name << " " << at << " " << k;
+        }
+        EXPECT_TRUE(shape_matters) << road.name;
+    }
 }
 
 }  // namespace
