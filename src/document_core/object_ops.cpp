@@ -10,6 +10,7 @@
 #include "base/utf.h"
 #include "document_core/document_core.h"
 #include "document_core/section_refresh.h"
+#include "document_core/text_editing.h"
 #include "renderer/pagination/control_position.h"
 #include "serializer/body_text.h"
 
@@ -236,6 +237,8 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     HwpParagraph& target = paras[para];
     const bool has_text = !target.text.empty();
     const bool has_controls = !target.controls.empty();
+    // The paragraphs put in: from `first`, `added` of them.
+    size_t first = para + 1, added = 3;
     if (has_text && char_offset != 0) {
         HwpParagraph tail = target.split_paragraph_at(char_offset);
         paras.insert(paras.begin() + static_cast<std::ptrdiff_t>(para + 1), std::move(tail));
@@ -243,11 +246,15 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     } else if (has_text || char_offset != 0 || has_controls) {
         if (has_text && !has_controls) placed = para;
         paras.insert(paras.begin() + static_cast<std::ptrdiff_t>(placed), std::move(table_para));
+        first = placed;
+        added = 2;
     } else {
         placed = para;
         paras[para] = std::move(table_para);
+        added = 1;
     }
     paras.insert(paras.begin() + static_cast<std::ptrdiff_t>(placed + 1), std::move(trailing));
+    body_paragraphs_inserted(core, section, first, added);
 
     if (auto paged = restyle_and_paginate(core, section); !paged) return std::unexpected(paged.error());
     core.events.push_back(DocumentEvent{DocumentEventKind::TableRowInserted, {section, placed, 0, 0}});

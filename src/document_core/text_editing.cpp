@@ -199,6 +199,102 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     if (!settles) set_lines_beside_square_objects_again(core, section, paragraph);
 }
 
+namespace {
+
+// The paragraphs' lines swapped with the lines kept across (twice: there and
+// back again).
+void swap_lines_across(std::vector<HwpParagraph>& paras, std::vector<std::vector<model::LineSeg>>& across) {
+    for (size_t i = 0; i < paras.size() && i < across.size(); ++i) std::swap(paras[i].line_segs, across[i]);
+}
+
+// Where the lines of paragraph i start, or where the one before it ends.
+int64_t lines_start_of(const std::vector<HwpParagraph>& paras, size_t i) {
+    if (i < paras.size() && !paras[i].line_segs.empty()) return paras[i].line_segs.front().vertical_pos;
+    return i > 0 && i <= paras.size() ? lines_end_of(paras[i - 1]) : 0;
+}
+
+}  // namespace
+
+void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, size_t count) {
+    auto& sections = core.document.sections;
+    if (count == 0 || section >= sections.size()) return;
+    auto& paras = sections[section].paragraphs;
+    if (at + count > paras.size()) return;
+    const auto d = static_cast<std::ptrdiff_t>(at);
+    if (section < core.lines_across.size() && core.lines_across[section].size() + count == paras.size()) {
+        std::vector<std::vector<model::LineSeg>>& across = core.lines_across[section];
+        across.insert(across.begin() + d, count, {});
+        // Put in among lines composed here, they are so too.
+        if (at > 0)
+            for (size_t i = at; i < at + count; ++i) paras[i].line_segs_reflowed = paras[at - 1].line_segs_reflowed;
+        swap_lines_across(paras, across);
+        // Each one put in starts where the one before it ends across.
+        for (size_t i = at; i < at + count; ++i) {
+            const int64_t start = i > 0 ? lines_end_of(paras[i - 1]) : 0;
+            std::vector<model::LineSeg>& lines = paras[i].line_segs;
+            lines = across[i];
+            if (lines.empty()) continue;
+            const int64_t by = start - lines.front().vertical_pos;
+            for (model::LineSeg& seg : lines)
+                seg.vertical_pos = static_cast<int32_t>(std::clamp<int64_t>(
+                    seg.vertical_pos + by, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        }
+        // The ones after them move down by what they take.
+        const int64_t from = lines_start_of(paras, at);
+        if (at + count < paras.size()) move_lines_after(paras, at + count - 1, lines_end_of(paras[at + count - 1]) - from, true);
+        swap_lines_across(paras, across);
+    }
+    if (section < core.column_widths.size()) {
+        std::map<size_t, ColumnWidths> shifted;
+        for (auto& [i, w] : core.column_widths[section]) shifted.emplace(i >= at ? i + count : i, w);
+        core.column_widths[section] = std::move(shifted);
+    }
+    if (section < core.para_column_index.size()) {
+        std::vector<uint16_t>& columns = core.para_column_index[section];
+        if (at <= columns.size()) {
+            const uint16_t column = at > 0 && at - 1 < columns.size() ? columns[at - 1] : 0;
+            columns.insert(columns.begin() + d, count, column);
+        }
+    }
+    if (section < core.dirty_paragraphs.size() && core.dirty_paragraphs[section]) {
+        std::vector<bool>& dirty = *core.dirty_paragraphs[section];
+        if (at <= dirty.size()) dirty.insert(dirty.begin() + d, count, true);
+    }
+}
+
+void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size_t count) {
+    auto& sections = core.document.sections;
+    if (count == 0 || section >= sections.size()) return;
+    auto& paras = sections[section].paragraphs;
+    if (at + count > paras.size()) return;
+    const auto d = static_cast<std::ptrdiff_t>(at);
+    const auto e = static_cast<std::ptrdiff_t>(at + count);
+    if (section < core.lines_across.size() && core.lines_across[section].size() == paras.size()) {
+        std::vector<std::vector<model::LineSeg>>& across = core.lines_across[section];
+        swap_lines_across(paras, across);
+        // The ones after them move up by what they took.
+        const int64_t from = lines_start_of(paras, at);
+        const int64_t to = lines_end_of(paras[at + count - 1]);
+        if (at + count < paras.size() && to > from) move_lines_after(paras, at + count - 1, from - to, true);
+        swap_lines_across(paras, across);
+        across.erase(across.begin() + d, across.begin() + e);
+    }
+    if (section < core.column_widths.size()) {
+        std::map<size_t, ColumnWidths> shifted;
+        for (auto& [i, w] : core.column_widths[section])
+            if (i < at || i >= at + count) shifted.emplace(i >= at + count ? i - count : i, w);
+        core.column_widths[section] = std::move(shifted);
+    }
+    if (section < core.para_column_index.size()) {
+        std::vector<uint16_t>& columns = core.para_column_index[section];
+        if (at + count <= columns.size()) columns.erase(columns.begin() + d, columns.begin() + e);
+    }
+    if (section < core.dirty_paragraphs.size() && core.dirty_paragraphs[section]) {
+        std::vector<bool>& dirty = *core.dirty_paragraphs[section];
+        if (at + count <= dirty.size()) dirty.erase(dirty.begin() + d, dirty.begin() + e);
+    }
+}
+
 void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph) {
     auto& sections = core.document.sections;
     if (section >= sections.size() || section >= core.pagination.size()) return;

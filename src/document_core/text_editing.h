@@ -76,6 +76,16 @@ std::expected<model::HwpParagraph*, std::string> walk_cell_path(std::vector<mode
 // New line segments for body paragraph (section, paragraph) at the width of
 // the column pagination last put it in.
 void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph);
+// Body paragraphs [at, at + count) of the section were just put in (a
+// paragraph split, a table's paragraphs) or are about to be taken out (a
+// merge, a deletion): what the core keeps per body paragraph follows them,
+// so the next pagination sets the section's lines in their columns as a
+// fresh load would. A paragraph put in is kept across as the lines it holds
+// now, stacked after the one before it; the ones after it move down by it
+// (or, taken out, up by what it took). Call reflow_body_paragraph for the
+// paragraphs whose text changed afterwards.
+void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, size_t count);
+void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size_t count);
 // In a section whose lines drel composed, the body paragraphs after the
 // square object of body paragraph (section, paragraph), or of the one before
 // it that it runs beside, are set beside the object again as the load sets

@@ -1438,47 +1438,67 @@ namespace {
 // beside the object run in the piece of that column it leaves free. Every
 // line is drawn once inside the body, none over the object, and the lines
 // read back from the saved file stand in the same places.
+// Two columns of unequal widths and a square-wrapped picture the lines keep
+// clear of.
+struct UnequalCase {
+    const char* name;
+    int fillers;  // 60 start the object's paragraph in the second column
+    model::HorzRelTo from;
+    int32_t offset, width;
+    model::TextWrap wrap = model::TextWrap::Square;
+    model::VertRelTo down_from = model::VertRelTo::Para;
+    int32_t down = 0;
+    // The words of the paragraph after the object's: one that runs
+    // beside the object in its column and on beside it in the next is
+    // set beside it in the first only, whatever the columns' widths.
+    int next_words = 300;
+};
+constexpr int32_t kNarrow = 14000, kWide = 27386, kGap = kColumn - kNarrow - kWide;
+const UnequalCase kUnequalCases[] = {
+    {"square in the narrow column", 10, model::HorzRelTo::Column, 0, 6000},
+    {"square in the wide column", 60, model::HorzRelTo::Column, 0, 12000},
+    {"from the page across both", 10, model::HorzRelTo::Page, kNarrow - 4000, 12000, model::TextWrap::Square,
+     model::VertRelTo::Para, 0, 40},
+    {"from the page across both, its paragraph in the wide column", 60, model::HorzRelTo::Page, kNarrow - 4000,
+     12000},
+    {"top and bottom from the page", 10, model::HorzRelTo::Page, kNarrow - 4000, 12000,
+     model::TextWrap::TopAndBottom},
+    {"set down from the page", 4, model::HorzRelTo::Page, kNarrow - 4000, 12000, model::TextWrap::Square,
+     model::VertRelTo::Page, 20000}};
+
+model::HwpDocument unequal_columns_document(const UnequalCase& c) {
+    model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, c.width);
+    model::HwpParagraph& next = doc.sections[0].paragraphs[size_t(c.fillers) + 1];
+    next.text.resize(size_t(c.next_words) * 5);
+    next.char_offsets = {};
+    for (uint32_t n = 0; n < next.text.size(); ++n) next.char_offsets.push_back(n);
+    next.char_count = uint32_t(next.text.size() + 1);
+    model::ColumnDef& cols = *doc.sections[0].paragraphs[0].controls[0].column_def();
+    cols.same_width = false;
+    cols.explicit_widths = true;
+    cols.widths = {kNarrow, kWide};
+    cols.gaps = {kGap, 0};
+    model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+    cm.text_wrap = c.wrap;
+    cm.vert_rel_to = c.down_from;
+    cm.vertical_offset = uint32_t(c.down);
+    return doc;
+}
+
+// The lines the pages draw against those of the same document read again
+// with every line composed afresh.
+void expect_lines_of_a_fresh_load(DocumentCore& core, const std::string& name) {
+    model::HwpDocument again = core.document;
+    for (model::HwpParagraph& p : again.sections[0].paragraphs) p.line_segs.clear();
+    auto fresh = load_model(std::move(again), SourceFormat::Hwpx);
+    ASSERT_TRUE(fresh) << name;
+    expect_sound_pages(core, name);
+    EXPECT_EQ(line_places(drawn_lines(core)), line_places(drawn_lines(*fresh))) << name;
+}
+
 TEST(SquareWrap, LinesInColumnsOfUnequalWidthsTakeTheirColumnsWidthBesideAnObjectToo) {
-    struct UnequalCase {
-        const char* name;
-        int fillers;  // 60 start the object's paragraph in the second column
-        model::HorzRelTo from;
-        int32_t offset, width;
-        model::TextWrap wrap = model::TextWrap::Square;
-        model::VertRelTo down_from = model::VertRelTo::Para;
-        int32_t down = 0;
-        // The words of the paragraph after the object's: one that runs
-        // beside the object in its column and on beside it in the next is
-        // set beside it in the first only, whatever the columns' widths.
-        int next_words = 300;
-    };
-    using enum model::HorzRelTo;
-    constexpr int32_t kNarrow = 14000, kWide = 27386, kGap = kColumn - kNarrow - kWide;
-    for (const UnequalCase& c :
-         {UnequalCase{"square in the narrow column", 10, Column, 0, 6000},
-          UnequalCase{"square in the wide column", 60, Column, 0, 12000},
-          UnequalCase{"from the page across both", 10, Page, kNarrow - 4000, 12000, model::TextWrap::Square,
-                      model::VertRelTo::Para, 0, 40},
-          UnequalCase{"from the page across both, its paragraph in the wide column", 60, Page, kNarrow - 4000, 12000},
-          UnequalCase{"top and bottom from the page", 10, Page, kNarrow - 4000, 12000, model::TextWrap::TopAndBottom},
-          UnequalCase{"set down from the page", 4, Page, kNarrow - 4000, 12000, model::TextWrap::Square,
-                      model::VertRelTo::Page, 20000}}) {
-        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, c.width);
-        model::HwpParagraph& next = doc.sections[0].paragraphs[size_t(c.fillers) + 1];
-        next.text.resize(size_t(c.next_words) * 5);
-        next.char_offsets = {};
-        for (uint32_t n = 0; n < next.text.size(); ++n) next.char_offsets.push_back(n);
-        next.char_count = uint32_t(next.text.size() + 1);
-        model::ColumnDef& cols = *doc.sections[0].paragraphs[0].controls[0].column_def();
-        cols.same_width = false;
-        cols.explicit_widths = true;
-        cols.widths = {kNarrow, kWide};
-        cols.gaps = {kGap, 0};
-        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
-        cm.text_wrap = c.wrap;
-        cm.vert_rel_to = c.down_from;
-        cm.vertical_offset = uint32_t(c.down);
-        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    for (const UnequalCase& c : kUnequalCases) {
+        auto core = load_model(unequal_columns_document(c), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         expect_sound_pages(*core, c.name);
 
@@ -1528,12 +1548,55 @@ TEST(SquareWrap, LinesInColumnsOfUnequalWidthsTakeTheirColumnsWidthBesideAnObjec
         reflow_body_paragraph(*core, 0, 1);
         recompose_section(*core, 0);
         ASSERT_TRUE(paginate_document(*core)) << c.name;
-        model::HwpDocument again = core->document;
-        for (model::HwpParagraph& p : again.sections[0].paragraphs) p.line_segs.clear();
-        auto fresh = load_model(std::move(again), SourceFormat::Hwpx);
-        ASSERT_TRUE(fresh) << c.name;
-        expect_sound_pages(*core, c.name + std::string(", edited"));
-        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*fresh))) << c.name << ", edited";
+        expect_lines_of_a_fresh_load(*core, c.name + std::string(", edited"));
+    }
+}
+
+// A paragraph before the object's split in two, then two merged into one:
+// the section's lines are set in their columns and beside the object again,
+// as those of the document read again, after each edit.
+TEST(SquareWrap, LinesInColumnsOfUnequalWidthsAreSetAgainAfterASplitAndAMerge) {
+    const auto lengthen = [](model::HwpParagraph& p, int words) {
+        for (int k = 0; k < words; ++k) {
+            p.text += "more ";
+            for (int n = 0; n < 5; ++n) p.char_offsets.push_back(uint32_t(p.char_offsets.size()));
+        }
+        p.char_count = uint32_t(p.text.size() + 1);
+    };
+    // The objects set from the page beside their paragraph's first line are
+    // left out: their lines, set beside them again, keep to where the object
+    // stood before the split.
+    for (const UnequalCase& c : {kUnequalCases[0], kUnequalCases[1], kUnequalCases[5]}) {
+        auto core = load_model(unequal_columns_document(c), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        auto& paras = core->document.sections[0].paragraphs;
+        const size_t object = size_t(c.fillers);
+
+        // Split: the second half of a longer paragraph becomes the next one.
+        lengthen(paras[1], 40);
+        model::HwpParagraph tail = paras[1].split_paragraph_at(100);
+        paras.insert(paras.begin() + 2, std::move(tail));
+        body_paragraphs_inserted(*core, 0, 2, 1);
+        reflow_body_paragraph(*core, 0, 1);
+        reflow_body_paragraph(*core, 0, 2);
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        ASSERT_EQ(paras[object + 1].controls.size(), 1u) << c.name << ": the object moved one on";
+        expect_lines_of_a_fresh_load(*core, c.name + std::string(", split"));
+
+        // Merge: paragraph 3 joins paragraph 2.
+        model::HwpParagraph& head = paras[2];
+        for (char ch : paras[3].text) {
+            head.text += ch;
+            head.char_offsets.push_back(uint32_t(head.char_offsets.size()));
+        }
+        head.char_count = uint32_t(head.text.size() + 1);
+        body_paragraphs_removed(*core, 0, 3, 1);
+        paras.erase(paras.begin() + 3);
+        reflow_body_paragraph(*core, 0, 2);
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        expect_lines_of_a_fresh_load(*core, c.name + std::string(", merged"));
     }
 }
 
