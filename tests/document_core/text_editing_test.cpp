@@ -343,106 +343,71 @@ void number_footnotes_in_roman(model::SectionDef& def) {
     def.footnote_shape.suffix_char = U')';
 }
 
-// A body paragraph set again after an edit gives its note's mark the room
-// the section's note shape gives it: "(XXXVIII)" where the section writes
-// its numbers so, not the plain "38)".
-TEST(ReflowBodyParagraph, NoteMarksTakeTheRoomOfTheSectionsNoteShape) {
-    DocumentCore core = testing::one_section_document();
-    core.batch_mode = true;
-    core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
-    model::SectionDef& def = core.document.sections[0].section_def;
-    number_footnotes_in_roman(def);
-    const double width = (59528.0 - 2 * 8504.0) * core.dpi / 7200.0;
-    const auto [text, word_ends] = words_of_many_lengths();
-    bool shape_matters = false;
-    for (const size_t at : word_ends) {
-        const model::HwpParagraph p = noted_paragraph(text, at);
-        model::HwpParagraph plain = p, shaped = p;
-        text::reflow_paragraph(plain, width, core.styles, core.dpi);
-        text::reflow_paragraph(shaped, width, core.styles, core.dpi, 0,
-                               text::NoteMarkShapes{&def.footnote_shape, &def.endnote_shape});
-        if (plain.line_segs == shaped.line_segs) continue;
-        shape_matters = true;
-        core.document.sections[0].paragraphs = {p};
-        reflow_body_paragraph(core, 0, 0);
-        const auto& got = core.document.sections[0].paragraphs[0].line_segs;
-        ASSERT_EQ(got.size(), shaped.line_segs.size()) << at;
-        for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << at;
-    }
-    EXPECT_TRUE(shape_matters);
-}
-
-// A cell paragraph set again after an edit gives its note's mark the room
-// of the section's note shape too, as the load composes the cell's lines.
-TEST(ReflowSubParagraph, CellNoteMarksTakeTheRoomOfTheSectionsNoteShape) {
-    DocumentCore core = with_table(1, 1);
-    core.batch_mode = true;
-    core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
-    model::SectionDef& def = core.document.sections[0].section_def;
-    number_footnotes_in_roman(def);
-    const auto [text, word_ends] = words_of_many_lengths();
-    bool shape_matters = false;
-    for (const size_t at : word_ends) {
-        const model::HwpParagraph p = noted_paragraph(text, at);
-        const double width = cell_line_length(table0(core).cells[0], table0(core), core.dpi);
-        model::HwpParagraph plain = p, shaped = p;
-        text::reflow_paragraph(plain, width, core.styles, core.dpi);
-        text::reflow_paragraph(shaped, width, core.styles, core.dpi, 0,
-                               text::NoteMarkShapes{&def.footnote_shape, &def.endnote_shape});
-        if (plain.line_segs == shaped.line_segs) continue;
-        shape_matters = true;
-        table0(core).cells[0].paragraphs = {p};
-        reflow_sub_paragraph(core, {0, 0, 0, 0, 0});
-        const auto& got = table0(core).cells[0].paragraphs[0].line_segs;
-        ASSERT_EQ(got.size(), shaped.line_segs.size()) << at;
-        for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << at;
-    }
-    EXPECT_TRUE(shape_matters);
-}
-
-// The other roads that compose a paragraph's lines give its note's mark the
-// room of the section's note shape too, so that the same text breaks as a
-// paragraph composed across its column does: lines set beside a square
-// object, and a picture's caption set again when the picture changes.
+// Every road that composes a paragraph's lines gives its note's mark the
+// room of the section's note shape ("(XXXVIII)" where the section writes its
+// numbers so, not the plain "38)"), so that the same text breaks as a
+// paragraph composed across its width does: a body or cell paragraph set
+// again after an edit, lines set beside a square object, and a picture's
+// caption set again when the picture changes.
 TEST(NoteMarkRoom, EveryRoadTakesTheSectionsNoteShape) {
-    const int32_t width = 30000;  // HWPUNIT
-    const auto beside_square_object = [&](DocumentCore& core, model::HwpParagraph p) {
-        EXPECT_TRUE(set_lines_in_piece(p, {0, width}, width, 0, int64_t(1) << 40, core.styles, core.dpi, 0,
-                                       note_marks_of(core.document, 0)));
-        return p.line_segs;
-    };
-    const auto picture_caption = [&](DocumentCore& core, model::HwpParagraph p) {
-        model::Picture pic;
-        pic.common.width = width;
-        pic.common.height = 6000;
-        pic.caption.emplace();
-        pic.caption->paragraphs = {std::move(p)};
-        model::HwpParagraph host = testing::text_paragraph("x", 1);
-        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
-        host.control_data.resize(1);
-        core.document.sections[0].paragraphs = {std::move(host)};
-        EXPECT_TRUE(set_picture_properties(core, 0, 0, 0, "{}"));
-        return core.document.sections[0].paragraphs[0].controls[0].picture()->caption->paragraphs[0].line_segs;
-    };
+    const int32_t piece = 30000;  // HWPUNIT
     struct Road {
         const char* name;
+        std::function<DocumentCore()> document;
+        std::function<double(DocumentCore&)> width;  // px
         std::function<std::vector<model::LineSeg>(DocumentCore&, model::HwpParagraph)> compose;
     };
-    for (const Road& road : {Road{"beside a square object", beside_square_object},
-                             Road{"a picture caption", picture_caption}}) {
-        DocumentCore core = testing::one_section_document();
+    const auto piece_width = [&](DocumentCore& core) { return piece * core.dpi / 7200.0; };
+    const Road roads[] = {
+        {"a body paragraph after an edit", [] { return testing::one_section_document(); },
+         [](DocumentCore& core) { return (59528.0 - 2 * 8504.0) * core.dpi / 7200.0; },
+         [](DocumentCore& core, model::HwpParagraph p) {
+             core.document.sections[0].paragraphs = {std::move(p)};
+             reflow_body_paragraph(core, 0, 0);
+             return core.document.sections[0].paragraphs[0].line_segs;
+         }},
+        {"a cell paragraph after an edit", [] { return with_table(1, 1); },
+         [](DocumentCore& core) { return cell_line_length(table0(core).cells[0], table0(core), core.dpi); },
+         [](DocumentCore& core, model::HwpParagraph p) {
+             table0(core).cells[0].paragraphs = {std::move(p)};
+             reflow_sub_paragraph(core, {0, 0, 0, 0, 0});
+             return table0(core).cells[0].paragraphs[0].line_segs;
+         }},
+        {"beside a square object", [] { return testing::one_section_document(); }, piece_width,
+         [&](DocumentCore& core, model::HwpParagraph p) {
+             EXPECT_TRUE(set_lines_in_piece(p, {0, piece}, piece, 0, int64_t(1) << 40, core.styles, core.dpi, 0,
+                                            note_marks_of(core.document, 0)));
+             return p.line_segs;
+         }},
+        {"a picture caption", [] { return testing::one_section_document(); }, piece_width,
+         [&](DocumentCore& core, model::HwpParagraph p) {
+             model::Picture pic;
+             pic.common.width = piece;
+             pic.common.height = 6000;
+             pic.caption.emplace();
+             pic.caption->paragraphs = {std::move(p)};
+             model::HwpParagraph host = testing::text_paragraph("x", 1);
+             host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+             host.control_data.resize(1);
+             core.document.sections[0].paragraphs = {std::move(host)};
+             EXPECT_TRUE(set_picture_properties(core, 0, 0, 0, "{}"));
+             return core.document.sections[0].paragraphs[0].controls[0].picture()->caption->paragraphs[0].line_segs;
+         }},
+    };
+    const auto [text, word_ends] = words_of_many_lengths();
+    for (const Road& road : roads) {
+        DocumentCore core = road.document();
         core.batch_mode = true;
         core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
         model::SectionDef& def = core.document.sections[0].section_def;
         number_footnotes_in_roman(def);
-        const double px_width = width * core.dpi / 7200.0;
-        const auto [text, word_ends] = words_of_many_lengths();
+        const double width = road.width(core);
         bool shape_matters = false;
         for (const size_t at : word_ends) {
             const model::HwpParagraph p = noted_paragraph(text, at);
             model::HwpParagraph plain = p, shaped = p;
-            text::reflow_paragraph(plain, px_width, core.styles, core.dpi);
-            text::reflow_paragraph(shaped, px_width, core.styles, core.dpi, 0,
+            text::reflow_paragraph(plain, width, core.styles, core.dpi);
+            text::reflow_paragraph(shaped, width, core.styles, core.dpi, 0,
                                    text::NoteMarkShapes{&def.footnote_shape, &def.endnote_shape});
             if (plain.line_segs == shaped.line_segs) continue;
             shape_matters = true;
