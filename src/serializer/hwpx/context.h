@@ -61,6 +61,10 @@ struct HwpxWriteContext {
     // The numbering the outline paragraphs of the section being written (its
     // body or a master page of it) draw their heads from.
     uint16_t outline_numbering_id = 0;
+    // How that section shows its notes' marks, for the lines composed here
+    // for cells that have none.
+    const model::NoteShape* footnote_shape = nullptr;
+    const model::NoteShape* endnote_shape = nullptr;
     // Raised while the paragraphs of a sub-list or table cell are written.
     uint32_t sub_list_depth = 0;
     // Raised while the members of a drawing group are written.

@@ -215,6 +215,8 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
     std::vector<MasterPageItem> master_pages;
     for (const auto& section : doc.sections) {
         ctx.outline_numbering_id = section.section_def.outline_numbering_id;
+        ctx.footnote_shape = &section.section_def.footnote_shape;
+        ctx.endnote_shape = &section.section_def.endnote_shape;
         for (const auto& mp : section.section_def.master_pages) {
             MasterPageItem item{fmt::format("masterpage{}", master_pages.size()), {}};
             item.href = fmt::format("Contents/{}.xml", item.id);

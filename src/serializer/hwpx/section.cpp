@@ -191,6 +191,8 @@ std::expected<std::string, SerializeError> write_section_xml(const model::Sectio
     const model::PageDef& pd = def.page_def;
     ctx.text_width = section_text_width(pd);
     ctx.outline_numbering_id = def.outline_numbering_id;
+    ctx.footnote_shape = &def.footnote_shape;
+    ctx.endnote_shape = &def.endnote_shape;
     ctx.current_section = index;
     ctx.open_track_change.reset();
 

@@ -83,7 +83,8 @@ std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, 
     const uint32_t w = std::min<uint32_t>(text_width, std::numeric_limits<int32_t>::max());
     static const text::ResolvedStyleSet kNoStyles;
     text::reflow_paragraph(copy, double(w) * dpi / 7200.0, ctx.resolved_styles ? *ctx.resolved_styles : kNoStyles,
-                           dpi, ctx.outline_numbering_id);
+                           dpi, ctx.outline_numbering_id,
+                           text::NoteMarkShapes{ctx.footnote_shape, ctx.endnote_shape});
     if (vertical) text::set_vertical_baselines(copy);
     if (!copy.line_segs.empty()) return std::move(copy.line_segs);
     model::LineSeg seg;

@@ -10,6 +10,7 @@
 #include "document_core/load_passes.h"
 #include "model/model.h"
 #include "parser/hwpx/section.h"
+#include "renderer/composer/reflow.h"
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/controls.h"
@@ -507,6 +508,49 @@ TEST(HwpxSectionWriter, VerticalCellLinesRunDownTheCell) {
         return std::stoi(xml.substr(at, xml.find('"', at) - at));
     };
     EXPECT_EQ(attr("baseline"), attr("vertsize") / 2) << xml;
+}
+
+// Lines composed here for a cell that has none give a note's mark the room
+// of the section's note shape ("(XXXVIII)", not the plain "38)"), as the
+// lines drel draws do.
+TEST(HwpxSectionWriter, CellLinesComposedHereTakeTheSectionsNoteMarks) {
+    std::string text;
+    std::vector<size_t> word_ends;
+    for (size_t i = 0; i < 60; ++i) {
+        text += std::string(1 + (i * 7) % 9, char('a' + i % 26));
+        word_ends.push_back(text.size());
+        text += ' ';
+    }
+    model::NoteShape roman;
+    roman.number_format = 2;  // capital Roman numerals
+    roman.prefix_char = U'(';
+    roman.suffix_char = U')';
+    model::NoteShape plain_endnotes;
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    ctx.footnote_shape = &roman;
+    ctx.endnote_shape = &plain_endnotes;
+    const uint32_t width = 20000;
+    bool shape_matters = false;
+    for (const size_t at : word_ends) {
+        std::vector<uint32_t> offsets;
+        for (size_t i = 0; i < text.size(); ++i) offsets.push_back(uint32_t(i + (i >= at ? 8 : 0)));
+        model::HwpParagraph p = paragraph(text, offsets, uint32_t(text.size() + 9));
+        model::Note note;
+        note.number = 38;
+        p.controls.push_back(Control::make<ControlKind::Footnote>(note));
+        p.control_data.resize(1);
+        model::HwpParagraph plain = p, shaped = p;
+        const double px = width * ctx.dpi / 7200.0;
+        text::reflow_paragraph(plain, px, *ctx.resolved_styles, ctx.dpi);
+        text::reflow_paragraph(shaped, px, *ctx.resolved_styles, ctx.dpi, 0,
+                               text::NoteMarkShapes{&roman, &plain_endnotes});
+        if (plain.line_segs == shaped.line_segs) continue;
+        shape_matters = true;
+        const std::vector<model::LineSeg> got = cell_line_segments(p, width, false, ctx);
+        ASSERT_EQ(got.size(), shaped.line_segs.size()) << at;
+        for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].text_start, shaped.line_segs[k].text_start) << at;
+    }
+    EXPECT_TRUE(shape_matters);
 }
 
 TEST(HwpxSectionWriter, TableKeepsCellsBelowItsRowCount) {
