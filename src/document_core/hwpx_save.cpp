@@ -34,6 +34,7 @@ std::optional<model::HwpDocument> composed_lines_restarted(const DocumentCore& c
                              [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return std::nullopt;
     model::HwpDocument copy = core.document;
+    size_composed_tables_as_drawn(copy, core);
     restart_composed_sections(copy, core);
     return copy;
 }

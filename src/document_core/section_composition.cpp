@@ -1324,7 +1324,6 @@ void size_composed_tables_as_drawn(model::HwpDocument& document, const DocumentC
 void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core) {
     if (std::ranges::none_of(document.sections, [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
         return;
-    size_composed_tables_as_drawn(document, core);
     const std::vector<text::PaginationResult>& pages = core.pagination;
     const std::vector<DrawnTops> drawn = drawn_line_tops(core);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);

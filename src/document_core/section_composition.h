@@ -106,8 +106,8 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
 // The tables set between lines in those sections whose cells hold lines drel
 // composed take the size `core` draws them at where that passes the stored
 // one (the table as tall as its rows, each cell as the rows it spans); the
-// other tables keep theirs. restart_composed_sections does this first; an
-// export that fixes the tables' stored headers beforehand calls it itself.
+// other tables keep theirs. Each save calls it before restart_composed_sections
+// (the HWP 5 export before it fixes the tables' stored headers).
 void size_composed_tables_as_drawn(model::HwpDocument& document, const DocumentCore& core);
 
 // Where the page that a square object's paragraph starts on ends, for the
