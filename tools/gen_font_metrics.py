@@ -47,6 +47,40 @@ BLOCKS = [
     (0xFF00, 0xFF5E),
 ]
 
+# The symbol blocks of the Korean national character set (Greek, Cyrillic,
+# letterlike symbols, number forms, arrows, technical symbols, box drawing,
+# shades, geometric shapes, dingbats, enclosed CJK letters and the CJK unit
+# squares). The legacy Korean faces that documents name but nobody has
+# installed set these at their own advances, mostly a full em (the stored
+# lines of documents set in Gulim hold their circles and squares at a full
+# em): the stand-in designs carry the same repertoire, so their records take
+# these blocks too instead of leaving the symbols to half an em. The circled
+# numbers (U+2460-U+24FF) are left out: at the stand-ins' full em the stored
+# lines of two of three documents set in Gulim break worse than at half an
+# em, so those faces do not set them at the stand-ins' width.
+SYMBOL_BLOCKS = [
+    (0x0391, 0x03C9),
+    (0x0401, 0x0451),
+    (0x2100, 0x218F),
+    (0x2190, 0x21FF),
+    (0x2300, 0x23FF),
+    (0x2500, 0x257F),
+    (0x2580, 0x259F),
+    (0x25A0, 0x25FF),
+    (0x2600, 0x26FF),
+    (0x3200, 0x32FF),
+    (0x3300, 0x33FF),
+]
+
+# Records that stand in for legacy Korean faces (a nearest design or a fitted
+# HFT face) and take the symbol blocks from their stand-in.
+LEGACY_STANDINS = {
+    "Batang", "Gulim", "Dotum", "Gungsuh", "BatangChe", "DotumChe", "GulimChe", "GungsuhChe",
+    "HYGothic-Extra", "HYGothic-Medium", "HYGraphic-Medium", "HYGungSo-Bold", "HYHeadLine-Medium",
+    "HYMyeongJo-Extra", "HYPost-Light", "HYPost-Medium", "HYSinMyeongJo-Medium", "Hanyang Sinmyeongjo",
+    "HYgprM", "HYgsrB", "HYgtrE", "HYmjrE",
+}
+
 
 def four(base, regular, bold=None, italic=None, bold_italic=None, index=-1):
     """Variant list (bold, italic, path, face index) from file names."""
@@ -204,6 +238,7 @@ class Source:
         self.cmap = font.getBestCmap()
         self.hmtx = font["hmtx"].metrics
         src_upem = font["head"].unitsPerEm
+        self.src_upem = src_upem
         self.upem = upem or src_upem
         self.fixes = fixes or {}
         self.scale = self.upem / src_upem
@@ -235,7 +270,12 @@ class Source:
         if raw is None:
             return None
         if self.fixes.get("mono"):
-            # Fixed-pitch design: half an em for narrow characters, one em for wide.
+            # Fixed-pitch design: half an em for narrow characters, one em for
+            # wide. In the symbol blocks the design's own cell tells which (the
+            # national set's symbols are double-width cells, also where Unicode
+            # calls their width ambiguous).
+            if not any(first <= cp <= last for first, last in BLOCKS):
+                return self.upem if raw * 4 >= self.src_upem * 3 else self.upem // 2
             return self.upem if is_wide(cp) else self.upem // 2
         if is_wide(cp):
             v = raw * self.scale
@@ -296,7 +336,7 @@ class Emitter:
     def add_record(self, name, kind, bold, italic, path, index, upem, fixes):
         src = Source(path, index, upem, fixes)
         begin = len(self.ranges)
-        for first, last in BLOCKS:
+        for first, last in BLOCKS + (SYMBOL_BLOCKS if name in LEGACY_STANDINS else []):
             vals = [src.advance(cp) or 0 for cp in range(first, last + 1)]
             if not any(vals):
                 continue

@@ -350,8 +350,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 89.0);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 94.0);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 90.0);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 95.0);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/utf.h"
 #include "renderer/font_metrics_data.h"
 
 namespace drel::text {
@@ -234,6 +235,44 @@ TEST(TextMeasurement, SpacingAndJustification) {
     EXPECT_DOUBLE_EQ(measure_text_width("a a", s), 6.5 + 10.5 + 6.5);
     // Figure space: half an em, letter spacing, no word spacing.
     EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 5 + 1 + 0.5);
+}
+
+// Symbols of the Korean national set in faces that stand in for legacy
+// Korean faces take the stand-in design's own advance, not half an em; the
+// circled numbers stay at half an em; halfwidth forms are half an em where no
+// table knows them. Sizes 16 px; the source of each value is named.
+TEST(TextMeasurement, SymbolsOfLegacyKoreanFaces) {
+    struct Case {
+        const char* family;
+        char32_t c;
+        double px;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"굴림", U'\u25CB', 16, "white circle, baekmuk gulim 1000/1000"},
+        {"굴림", U'\u25A1', 16, "white square, baekmuk gulim"},
+        {"굴림", U'\u2192', 16, "rightwards arrow, baekmuk gulim"},
+        {"굴림", U'\u03B1', 16, "alpha, baekmuk gulim"},
+        {"굴림", U'\u2460', 8, "circled one: half an em, no table"},
+        {"굴림체", U'\u25CB', 16, "white circle, a double-width cell of baekmuk gulim"},
+        {"바탕", U'\u25A0', 16, "black square, UnBatang"},
+        {"바탕", U'\u03B1', 667 / 75.0, "alpha, UnBatang 556, truncated to 75ths"},
+        {"돋움", U'\u321C', 16, "parenthesized chusik, UnDotum"},
+        {"돋움", U'\u2103', 1106 / 75.0, "degree Celsius, UnDotum 922, truncated to 75ths"},
+        {"HY중고딕", U'\u2606', 16, "white star, UnDotum"},
+        {"돋움", U'\uFF62', 8, "halfwidth left corner bracket, no table"},
+        {"Missing Family", U'\uFF62', 8, "halfwidth left corner bracket"},
+        {"Missing Family", U'\uFF7C', 8, "halfwidth katakana"},
+        {"Missing Family", U'\uFFE8', 8, "halfwidth forms light vertical"},
+        {"Missing Family", U'\uFF25', 16, "fullwidth E stays one em"},
+        {"Missing Family", U'\u25CB', 8, "a family no table knows: half an em"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        base::append_utf8(text, c.c);
+        EXPECT_DOUBLE_EQ(measure_text_width(text, style(c.family, 16)), c.px)
+            << c.family << " U+" << std::hex << uint32_t(c.c) << " (" << c.source << ")";
+    }
 }
 
 }  // namespace

@@ -22,12 +22,18 @@ bool is_leading_jamo(char32_t c) { return (c >= 0x1100 && c <= 0x115F) || (c >= 
 bool is_vowel_jamo(char32_t c) { return (c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6); }
 bool is_trailing_jamo(char32_t c) { return (c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB); }
 
+// The halfwidth forms among the full-width block: halfwidth CJK punctuation,
+// katakana and Hangul letters (U+FF61-U+FFDC) and the halfwidth symbols
+// U+FFE8-U+FFEE. Their width class is half an em.
+bool is_halfwidth_form(char32_t c) { return (c >= 0xFF61 && c <= 0xFFDC) || (c >= 0xFFE8 && c <= 0xFFEE); }
+
 // Characters measured as one em when no font knows them.
 bool is_em_wide(char32_t c) {
     return (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xD7B0 && c <= 0xD7FF) ||
            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x3040 && c <= 0x30FF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || c == 0x00A3 || c == 0x00A5 || c == 0x20A9 || c == 0x20AC;
+           (c >= 0xFF00 && c <= 0xFFEF && !is_halfwidth_form(c)) || c == 0x00A3 || c == 0x00A5 || c == 0x20A9 ||
+           c == 0x20AC;
 }
 
 std::string_view trim(std::string_view s) {
