@@ -178,9 +178,8 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
                              spans, styles, dpi, depth + 1);
             bool composed = false;
             for (model::HwpCell& cell : t->cells) {
-                const auto& pad = cell.has_margin ? cell.padding : t->padding;
                 const bool vertical = cell.text_direction != 0;
-                const double w = px(double(text::list_line_length(cell.width, cell.height, pad, vertical)), dpi);
+                const double w = px(double(text::cell_line_length(cell, *t)), dpi);
                 composed |= compose_list(cell.paragraphs, std::max(w, 1.0), spans, styles, dpi, depth + 1,
                                          px(text::kMinCellLineWidth, dpi), vertical);
             }
@@ -607,9 +606,7 @@ text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t se
 }
 
 double cell_line_length(const model::HwpCell& cell, const model::HwpTable& table, double dpi) {
-    const auto& pad = cell.has_margin ? cell.padding : table.padding;
-    return std::max(px(double(text::list_line_length(cell.width, cell.height, pad, cell.text_direction != 0)), dpi),
-                    1.0);
+    return std::max(px(double(text::cell_line_length(cell, table)), dpi), 1.0);
 }
 
 double caption_line_length(const model::Caption& caption, double object_px, double dpi) {

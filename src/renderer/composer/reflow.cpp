@@ -7,6 +7,7 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "model/control.h"
 #include "renderer/composer.h"
 #include "renderer/composer/line_breaking.h"
 #include "renderer/equation/layout.h"
@@ -609,6 +610,11 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
 int64_t list_line_length(int64_t width, int64_t height, const model::Margins16& margins, bool vertical) {
     const size_t a = vertical ? 2 : 0;
     return (vertical ? height : width) - margins[a] - margins[a + 1];
+}
+
+int64_t cell_line_length(const model::HwpCell& cell, const model::HwpTable& table) {
+    return list_line_length(cell.width, cell.height, cell.has_margin ? cell.padding : table.padding,
+                            cell.text_direction != 0);
 }
 
 void set_vertical_baselines(model::HwpParagraph& p) {

@@ -15,6 +15,8 @@
 
 namespace drel::model {
 struct NoteShape;
+struct HwpCell;
+struct HwpTable;
 }
 
 namespace drel::text {
@@ -55,6 +57,13 @@ inline constexpr int32_t kMinCellLineWidth = 1440;
 // 0), which runs its lines down the list, its height less the top and bottom
 // margins (margins left, right, top, bottom).
 int64_t list_line_length(int64_t width, int64_t height, const model::Margins16& margins, bool vertical);
+
+// The length of a cell's lines, HWPUNIT: list_line_length of its stored
+// width and height less the padding that applies to it (its own margins or
+// the table's). Every road that sets a cell's text, composing, drawing and
+// saving, takes this one length: a cell whose stored width is narrower than
+// the columns it spans keeps its text at its stored width.
+int64_t cell_line_length(const model::HwpCell& cell, const model::HwpTable& table);
 
 // Lines composed for vertical writing: the characters of a column stand
 // centred across it, on a baseline half the line's height in.

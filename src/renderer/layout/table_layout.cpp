@@ -911,10 +911,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
 
         const double inner_w = std::max(box.width - pad.left - pad.right, 0.0);
         const double inner_h = std::max(box.height - pad.top - pad.bottom, 0.0);
+        const double lines_w = cell_text_width(engine, cell, table, styles, inner_w);
         // Text in columns stands side by side: it is as tall as its tallest
         // column, as the row counts it, not as its lines one below another.
         if (const auto columns = layout::list_columns(
-                cell.paragraphs, BoundingBox{box.x + pad.left, yc + pad.top, inner_w, inner_h}, engine.dpi, styles))
+                cell.paragraphs, BoundingBox{box.x + pad.left, yc + pad.top, lines_w, inner_h}, engine.dpi, styles))
             content_h = text::columns_content_height(*columns, cell.paragraphs, engine.dpi, &styles);
         const double content_x = box.x + pad.left;
         double content_y = yc + pad.top;
@@ -941,7 +942,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                 bin_data,
                                 cell.paragraphs,
                                 composed,
-                                BoundingBox{content_x, content_y, inner_w, inner_h},
+                                BoundingBox{content_x, content_y, lines_w, inner_h},
                                 content_y,
                                 yc + box.height + 0.5,
                                 a.rows.has_value(),

@@ -167,6 +167,25 @@ CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell,
     return p;
 }
 
+double cell_text_width(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table,
+                       const text::ResolvedStyleSet& styles, double inner) {
+    if (cell.text_direction != 0) return inner;
+    double w = engine.px(static_cast<double>(text::cell_line_length(cell, table)));
+    for (const auto& p : cell.paragraphs) {
+        if (p.line_segs_reflowed) continue;
+        const text::ResolvedParaStyle* s = para_style(styles, p.para_shape_id);
+        const double right = s ? std::max(s->margin_right, 0.0) : 0.0;
+        for (const auto& seg : p.line_segs)
+            if (seg.segment_width > 0)
+                w = std::max(w, engine.px(static_cast<double>(int64_t(std::max(seg.column_start, 0)) +
+                                                              seg.segment_width)) +
+                                    right);
+    }
+    // Within half a pixel of the box the box's own width stands.
+    inner = std::max(inner, 0.0);
+    return w > inner - 0.5 ? inner : std::max(w, 0.0);
+}
+
 std::vector<double> compute_table_column_widths(const LayoutEngine& engine, const model::HwpTable& table,
                                                 uint64_t column_count) {
     if (column_count > kMaxTableGridSlots) column_count = 0;

@@ -27,6 +27,14 @@ struct CellPadding {
 };
 CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table);
 
+// The width (px) a cell's lines are set in when its box leaves `inner` px
+// between its paddings: the cell's own line length (text::cell_line_length),
+// which a spanning cell stored narrower than its columns keeps, but never
+// wider than the box, nor narrower than the widest line the file stores for
+// it. A cell written vertically keeps `inner`.
+double cell_text_width(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table,
+                       const text::ResolvedStyleSet& styles, double inner);
+
 // An object (table, picture, drawing object) set in front of the text or
 // behind it, not in its line: it takes no room, so its paragraph's lines are
 // laid as any other's and the next paragraph follows them.

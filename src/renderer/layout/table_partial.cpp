@@ -435,6 +435,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         return;
     }
 
+    const double lines_w = cell_text_width(engine, cell, table, styles, inner_w);
     size_t last_visible = n;
     for (size_t i = 0; i < n; ++i) {
         const auto [st, en] = window(i);
@@ -458,7 +459,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             if (!segs.empty()) before = &segs.back();
         }
     }
-    const BoundingBox inner{text_x, text_top, inner_w, inner_h};
+    const BoundingBox inner{text_x, text_top, lines_w, inner_h};
     double running = text_top;
     bool placed = false;
     double content_pos = 0.0;
@@ -571,7 +572,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     inline_w += equation_size(engine, *eq).width;
             }
             const uint8_t align = ps ? ps->alignment : uint8_t{kAlignLeft};
-            const double free = std::max(inner_w - inline_w, 0.0);
+            const double free = std::max(lines_w - inline_w, 0.0);
             double inline_x = text_x + (align == kAlignCenter || align == kAlignDistribute ? free * 0.5
                                         : align == kAlignRight                            ? free
                                                                                           : 0.0);
@@ -586,7 +587,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         // It takes no room and goes with the paragraph's top.
                         if (!begins_here) continue;
                         lay_over_text_table(engine, tree, cell_node, *t, styles, bin_data,
-                                            BoundingBox{text_x, para_top, inner_w,
+                                            BoundingBox{text_x, para_top, lines_w,
                                                         std::max(text_top + inner_h - para_top, 0.0)},
                                             ps, nested, 1, a.section_index);
                         placed = true;
@@ -601,14 +602,14 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     double t_top = content_pos;  // where it starts in the cell's content
                     if (t->common.treat_as_char) {
                         const double w = inline_table_width(engine, *t);
-                        if (!cursor) cursor = InlineSlots(engine, p, cp, inner_w).line_start(0, ps, text_x);
+                        if (!cursor) cursor = InlineSlots(engine, p, cp, lines_w).line_start(0, ps, text_x);
                         x0 = *cursor;
                         y0 = inline_top;
                         width = w;
                         *cursor += w;
                     } else {
                         x0 += std::exchange(text_w, 0.0);
-                        width = std::max(inner_w - (x0 - text_x), 0.0);
+                        width = std::max(lines_w - (x0 - text_x), 0.0);
                         t_top = block_content;
                         block_content += H;
                     }
@@ -658,7 +659,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         inline_x += w;
                     } else {
                         layout_picture(engine, tree, cell_node, *pic,
-                                       BoundingBox{text_x, para_top, inner_w, std::max(text_top + inner_h - para_top, 0.0)},
+                                       BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)},
                                        bin_data, align, std::nullopt, std::nullopt);
                         if (pic->common.text_wrap != TextWrap::BehindText &&
                             pic->common.text_wrap != TextWrap::InFrontOfText)

@@ -55,12 +55,22 @@ void write_margin_xml(XmlWriter& w, std::string_view name, int32_t left, int32_t
 
 // The length of the cell's lines: across it, or down it when it is written
 // vertically.
-uint32_t cell_text_width(const model::HwpCell& cell) {
+namespace {
+
+uint32_t text_width_within(const model::HwpCell& cell, const model::Margins16& padding) {
     const size_t a = cell.text_direction != 0 ? 2 : 0;
-    const int64_t margins = int64_t(std::max<int16_t>(0, cell.padding[a])) + std::max<int16_t>(0, cell.padding[a + 1]);
+    const int64_t margins = int64_t(std::max<int16_t>(0, padding[a])) + std::max<int16_t>(0, padding[a + 1]);
     const int64_t wdt = int64_t(a == 2 ? cell.height : cell.width) - margins;
     const uint32_t w = wdt > 0 ? uint32_t(wdt) : 0;
     return w <= 1000 ? 1000 : w;
+}
+
+}  // namespace
+
+uint32_t cell_text_width(const model::HwpCell& cell) { return text_width_within(cell, cell.padding); }
+
+uint32_t cell_text_width(const model::HwpCell& cell, const model::HwpTable& table) {
+    return text_width_within(cell, cell.has_margin ? cell.padding : table.padding);
 }
 
 std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, uint32_t text_width, bool vertical,
@@ -97,8 +107,8 @@ std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, 
     return {seg};
 }
 
-XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell,
-                                                         HwpxWriteContext& ctx) {
+XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell, const model::HwpTable& table,
+                               HwpxWriteContext& ctx) {
     w.start_element("hp:tc");
     w.attribute("name", cell.name ? std::string_view(*cell.name) : std::string_view{});
     w.attribute("header", flag(cell.is_header));
@@ -121,7 +131,7 @@ XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell,
     w.attribute("hasTextRef", "0");
     w.attribute("hasNumRef", "0");
 
-    const uint32_t text_width = cell_text_width(cell);
+    const uint32_t text_width = cell_text_width(cell, table);
     {
         SubListDepth depth(ctx);
         uint32_t y = 0;
@@ -245,7 +255,7 @@ XmlResult write_table_xml(XmlWriter& w, const model::HwpTable& table,
         w.start_element("hp:tr");
         w.raw("");  // an empty row keeps its end tag
         for (; k < order.size() && table.cells[order[k]].row == r; ++k)
-            if (auto res = write_table_cell_xml(w, table.cells[order[k]], ctx); !res) return res;
+            if (auto res = write_table_cell_xml(w, table.cells[order[k]], table, ctx); !res) return res;
         w.end_element();
     }
     w.end_element();  // hp:tbl

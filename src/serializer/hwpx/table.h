@@ -21,8 +21,8 @@ void write_margin_xml(XmlWriter& w, std::string_view name, int32_t left, int32_t
 
 XmlResult write_table_xml(XmlWriter& w, const model::HwpTable& table,
                                                     HwpxWriteContext& ctx);
-XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell,
-                                                         HwpxWriteContext& ctx);
+XmlResult write_table_cell_xml(XmlWriter& w, const model::HwpCell& cell, const model::HwpTable& table,
+                               HwpxWriteContext& ctx);
 
 // Line segments for a cell paragraph that has none: the paragraph reflowed
 // at `text_width` (HWPUNIT), an outline paragraph keeping the room of its
@@ -35,5 +35,8 @@ std::vector<model::LineSeg> cell_line_segments(const model::HwpParagraph& para, 
 // margins, or, written vertically, its height less its top and bottom
 // margins; at least 1000.
 uint32_t cell_text_width(const model::HwpCell& cell);
+// The same with the padding that applies to the cell in `table`: its own
+// margins, or the table's where it has none of its own.
+uint32_t cell_text_width(const model::HwpCell& cell, const model::HwpTable& table);
 
 }  // namespace drel::serializer::hwpx

@@ -464,6 +464,24 @@ TEST(HwpxSectionWriter, CellTextWidth) {
     EXPECT_EQ(cell_text_width(wide), 4490u);
 }
 
+// In its table, a cell without margins of its own sets its lines within the
+// table's padding, one with its own within those.
+TEST(HwpxSectionWriter, CellTextWidthTakesThePaddingThatApplies) {
+    model::HwpTable table;
+    table.padding = {140, 140, 0, 0};
+    const struct {
+        bool own;
+        uint32_t length;
+    } cases[] = {{false, 7700}, {true, 6980}};
+    for (const auto& k : cases) {
+        model::HwpCell c;
+        c.width = 7980;
+        c.padding = {500, 500, 0, 0};
+        c.has_margin = k.own;
+        EXPECT_EQ(cell_text_width(c, table), k.length) << k.own;
+    }
+}
+
 // A cell written vertically sets its lines down its height less its top and
 // bottom margins, the written lines standing on their middle.
 TEST(HwpxSectionWriter, VerticalCellLinesRunDownTheCell) {
@@ -492,6 +510,7 @@ TEST(HwpxSectionWriter, VerticalCellLinesRunDownTheCell) {
     c.width = 1875;
     c.height = 15973;
     c.padding = {283, 283, 283, 283};
+    c.has_margin = true;
     c.text_direction = 1;
     c.paragraphs.push_back(paragraph("ANNUAL REPORT", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 14));
     t.cells.push_back(c);

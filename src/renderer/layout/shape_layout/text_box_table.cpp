@@ -8,6 +8,7 @@
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/shape_layout/shape_internal.h"
+#include "renderer/layout/table_layout_internal.h"
 
 namespace drel::shape {
 
@@ -35,10 +36,6 @@ void paint_fill_background(ShapeContext& ctx, RenderNode& target, const text::Re
         img.effect = fill.image->effect > 3 ? 0 : fill.image->effect;
         target.children.push_back(ctx.tree.make_node(std::move(img), box));
     }
-}
-
-const text::ResolvedBorderFill* border_fill_of(const text::ResolvedStyleSet& styles, uint16_t id) {
-    return (id >= 1 && id <= styles.border_fills.size()) ? &styles.border_fills[id - 1] : nullptr;
 }
 
 // A picture standing in a text line of a cell: at the content's left edge,
@@ -160,7 +157,9 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
         const double cell_height_px = engine.px(stored_height);
         if (stored_height >= 0 && cell_height_px > 0 && cell_height_px <= top + bottom)
             top = top * cell_height_px * 0.5 / (top + bottom);
-        const BoundingBox content{cell_box.x + left, cell_box.y + top, std::max(0.0, cell_box.width - left - right),
+        const BoundingBox content{cell_box.x + left, cell_box.y + top,
+                                  cell_text_width(engine, cell, table, ctx.styles,
+                                                  std::max(0.0, cell_box.width - left - right)),
                                   cell_box.height};
 
         double current = content.y;
