@@ -675,6 +675,10 @@ void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_
         text::reflow_paragraph_beside(p, first, first_lines, rest, styles, dpi, 0, outline_numbering_id, notes);
     else
         text::reflow_paragraph_beside(p, rest, SIZE_MAX, first, styles, dpi, first_lines, outline_numbering_id, notes);
+    finish_composed_lines(p);
+}
+
+void finish_composed_lines(HwpParagraph& p) {
     fit_lines_to_inline_tables(p);
     if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
     fit_lines_to_inline_equations(p);

@@ -88,6 +88,12 @@ void compose_lines_in_columns(model::HwpParagraph& paragraph, double first_width
 // Raises the line that holds a treat-as-char table to the table's height.
 void fit_lines_to_inline_tables(model::HwpParagraph& paragraph);
 
+// Lines just broken for a body paragraph, set as a load composes them: a
+// line holding a table or equation set as a character as tall as it, the
+// one line of a paragraph holding nothing but objects set between lines as
+// wide as nothing (it stands under them).
+void finish_composed_lines(model::HwpParagraph& paragraph);
+
 // Raises the line that holds a treat-as-char equation to its height.
 void fit_lines_to_inline_equations(model::HwpParagraph& paragraph);
 

@@ -187,6 +187,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     } else {
         const auto [pl, pr] = para_margins(core.styles, p);
         text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline, notes);
+        finish_composed_lines(p);
     }
     (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
                                                    notes);

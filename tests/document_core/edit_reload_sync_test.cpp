@@ -167,6 +167,104 @@ TEST(EditReloadSync, EveryPlaceDrawsAsItsSavedFileReads) {
     }
 }
 
+// A body paragraph composed again after an edit (as when a table it holds
+// grows with its cells) takes the lines the load composes: one holding
+// nothing but a table between lines keeps its one line under the table, as
+// wide as nothing, and one holding a table set as a character in its text
+// has that line as tall as the table; the saved file reads back as drawn.
+TEST(EditReloadSync, ABodyParagraphHoldingATableIsComposedAgainAsTheLoadComposesIt) {
+    DocumentCore built = new_empty_document();
+    ASSERT_TRUE(create_blank_document(built));
+    auto& paras = built.document.sections[0].paragraphs;
+    paras[0].insert_text_at_char(0, words(1));
+    paras.push_back(model::new_empty_paragraph());
+    append_table(built, 2, 2).cells[0].paragraphs[0].insert_text_at_char(0, words(1));
+    const size_t block_para = paras.size() - 2;
+    append_table(built, 2, 2).cells[0].paragraphs[0].insert_text_at_char(0, words(1));
+    const size_t char_para = paras.size() - 2;
+    body(built, char_para).controls[0].table()->common.treat_as_char = true;
+    body(built, char_para).insert_text_at_char(0, "표 앞 ");
+    paras.push_back(words_paragraph(2));
+    ASSERT_TRUE(paginate_document(built));
+
+    const DocumentCore composed = read_back(built, false);
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "lines stored" : "lines composed here");
+        for (const size_t at : {block_para, char_para}) {
+            SCOPED_TRACE(at == block_para ? "a table between lines" : "a table set as a character");
+            DocumentCore core = read_back(composed, stored);
+            const std::vector<model::LineSeg> loaded = body(core, at).line_segs;
+            reflow_body_paragraph(core, 0, at);
+            recompose_section(core, 0);
+            ASSERT_TRUE(paginate_document(core));
+            const std::vector<model::LineSeg>& again = body(core, at).line_segs;
+            ASSERT_EQ(again.size(), loaded.size());
+            for (size_t k = 0; k < again.size(); ++k) {
+                EXPECT_EQ(again[k].segment_width, loaded[k].segment_width) << "line " << k;
+                EXPECT_EQ(again[k].line_height, loaded[k].line_height) << "line " << k;
+            }
+            const std::vector<std::string> drawn = testing::render_pages(core);
+            for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+                SCOPED_TRACE(testing::reread_name(how));
+                auto reread = testing::reread(core, how);
+                ASSERT_TRUE(reread) << reread.error();
+                EXPECT_EQ(testing::compare_pages(drawn, testing::render_pages(*reread)), "");
+            }
+        }
+    }
+}
+
+// A table between lines nested in a cell, its cells stored no taller than
+// their padding (which they take half of while their text fits): typed into
+// the nested cell or the outer one, the document draws what its saved file
+// reads, which holds the nested table at the size drawn (the grown cell and
+// those of its row take their whole padding, as before the save).
+TEST(EditReloadSync, ANestedTableOfCellsNoTallerThanTheirPaddingReadsBackAsEdited) {
+    DocumentCore built = new_empty_document();
+    ASSERT_TRUE(create_blank_document(built));
+    auto& paras = built.document.sections[0].paragraphs;
+    paras[0].insert_text_at_char(0, words(1));
+    paras.push_back(model::new_empty_paragraph());
+    append_table(built, 2, 2).cells[0].paragraphs[0].insert_text_at_char(0, words(1));
+    const size_t outer_para = paras.size() - 2;
+    model::HwpTable& made = append_table(built, 2, 2);
+    for (model::HwpCell& c : made.cells) {
+        c.height = 1000;
+        c.has_margin = true;
+        c.padding = {510, 510, 600, 600};
+        c.paragraphs[0].insert_text_at_char(0, "안");
+    }
+    made.common.height = 2000;
+    model::HwpParagraph nested = std::move(paras[paras.size() - 2]);
+    paras.erase(paras.begin() + std::ptrdiff_t(paras.size() - 2));
+    model::HwpCell& host = body(built, outer_para).controls[0].table()->cells[2];
+    host.paragraphs.push_back(std::move(nested));
+    host.paragraphs.push_back(words_paragraph(1));
+    paras.push_back(words_paragraph(2));
+    ASSERT_TRUE(paginate_document(built));
+
+    const DocumentCore composed = read_back(built, false);
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "lines stored" : "lines composed here");
+        DocumentCore probe = read_back(composed, stored);
+        const std::vector<EditSite> sites = testing::find_edit_sites(probe);
+        for (const EditPlace place : {EditPlace::NestedCell, EditPlace::Cell}) {
+            SCOPED_TRACE(testing::edit_place_name(place));
+            const auto site = std::find_if(sites.begin(), sites.end(), [&](const EditSite& s) { return s.place == place; });
+            ASSERT_NE(site, sites.end());
+            DocumentCore core = read_back(composed, stored);
+            ASSERT_FALSE(testing::apply_edit(core, *site, words(1)));
+            const std::vector<std::string> edited = testing::render_pages(core);
+            for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+                SCOPED_TRACE(testing::reread_name(how));
+                auto again = testing::reread(core, how, &*site);
+                ASSERT_TRUE(again) << again.error();
+                EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
+            }
+        }
+    }
+}
+
 // Typed into the first box of a chain whose lines drel composed, the
 // paragraph after the edited one that no longer fits runs on at the top of
 // the next box, the ones after it following it, as the load sets them.

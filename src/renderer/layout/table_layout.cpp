@@ -904,10 +904,10 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const auto* fill = border_fill_of(styles, cell.border_fill_id);
         build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
 
-        const CellPadding pad = cell_padding(engine, cell, table);
         std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, cell.paragraphs, styles);
         fill_cell_page_numbers(composed, cell.paragraphs, engine.current_page_number, engine.total_page_count);
         double content_h = measure_cell_content_height(engine, composed, cell.paragraphs, styles, a.depth);
+        const CellPadding pad = cell_padding(engine, cell, table, y1 - y0);
 
         const double inner_w = std::max(box.width - pad.left - pad.right, 0.0);
         const double inner_h = std::max(box.height - pad.top - pad.bottom, 0.0);

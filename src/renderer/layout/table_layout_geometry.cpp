@@ -151,18 +151,43 @@ const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, 
     return id < styles.para_styles.size() ? &styles.para_styles[id] : nullptr;
 }
 
-CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table) {
+namespace {
+
+CellPadding own_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table) {
     const model::Margins16& m = cell.has_margin ? cell.padding : table.padding;
-    CellPadding p{engine.px(m[0]), engine.px(m[1]), engine.px(m[2]), engine.px(m[3])};
+    return CellPadding{engine.px(m[0]), engine.px(m[1]), engine.px(m[2]), engine.px(m[3])};
+}
+
+// The declared height of a cell too small for its padding (0 when it holds it).
+double squeezing_height(const LayoutEngine& engine, const model::HwpCell& cell, const CellPadding& p) {
     const int32_t h = static_cast<int32_t>(cell.height);
-    if (h >= 0) {
-        const double hc = engine.px(h);
-        const double tb = p.top + p.bottom;
-        if (hc > 0 && hc <= tb && tb > 0) {
-            const double f = hc * 0.5 / tb;
-            p.top *= f;
-            p.bottom *= f;
-        }
+    if (h < 0) return 0.0;
+    const double hc = engine.px(h);
+    const double tb = p.top + p.bottom;
+    return hc > 0 && hc <= tb && tb > 0 ? hc : 0.0;
+}
+
+double cell_content(LayoutEngine& engine, const model::HwpCell& cell, const text::ResolvedStyleSet& styles,
+                    uint64_t depth) {
+    if (cell.text_direction != 0) {
+        int32_t widest = 0;
+        for (const auto& p : cell.paragraphs)
+            for (const auto& s : p.line_segs) widest = std::max(widest, s.segment_width);
+        return widest > 0 ? engine.px(widest) : engine.px(400);
+    }
+    const auto composed = compose_for_measure(cell.paragraphs);
+    return measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth);
+}
+
+}  // namespace
+
+CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table,
+                         double held) {
+    CellPadding p = own_padding(engine, cell, table);
+    if (const double hc = squeezing_height(engine, cell, p); hc > 0 && held <= hc + 0.01) {
+        const double f = hc * 0.5 / (p.top + p.bottom);
+        p.top *= f;
+        p.bottom *= f;
     }
     return p;
 }
@@ -184,6 +209,13 @@ double cell_text_width(const LayoutEngine& engine, const model::HwpCell& cell, c
     // Within half a pixel of the box the box's own width stands.
     inner = std::max(inner, 0.0);
     return w > inner - 0.5 ? inner : std::max(w, 0.0);
+}
+
+CellPadding cell_padding(LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table,
+                         const text::ResolvedStyleSet& styles, uint64_t depth) {
+    const CellPadding p = own_padding(engine, cell, table);
+    if (squeezing_height(engine, cell, p) <= 0.0) return p;
+    return cell_padding(engine, cell, table, cell_content(engine, cell, styles, depth));
 }
 
 std::vector<double> compute_table_column_widths(const LayoutEngine& engine, const model::HwpTable& table,
@@ -251,17 +283,8 @@ std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTa
     }
     for (const auto& cell : table.cells) {
         if (cell.row_span != 1 || cell.row >= row_count) continue;
-        const CellPadding pad = cell_padding(engine, cell, table);
-        double content;
-        if (cell.text_direction != 0) {
-            int32_t widest = 0;
-            for (const auto& p : cell.paragraphs)
-                for (const auto& s : p.line_segs) widest = std::max(widest, s.segment_width);
-            content = widest > 0 ? engine.px(widest) : engine.px(400);
-        } else {
-            const auto composed = compose_for_measure(cell.paragraphs);
-            content = measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth);
-        }
+        const double content = cell_content(engine, cell, styles, depth);
+        const CellPadding pad = cell_padding(engine, cell, table, content);
         const double need = pad.top + content + pad.bottom;
         minimum[cell.row] = std::max(minimum[cell.row], need);
         height[cell.row] = std::max(height[cell.row], need);
@@ -275,10 +298,10 @@ std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTa
     resolve_constraints(spans, height);
     for (const auto& cell : table.cells) {
         if (cell.row_span < 2 || uint64_t(cell.row) + cell.row_span > row_count) continue;
-        const CellPadding pad = cell_padding(engine, cell, table);
         const auto composed = compose_for_measure(cell.paragraphs);
-        double need =
-            pad.top + measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth) + pad.bottom;
+        const double content = measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth);
+        const CellPadding pad = cell_padding(engine, cell, table, content);
+        double need = pad.top + content + pad.bottom;
         // A spanning cell declared taller than its rows makes the last of
         // them taller, as content would (the stored table height counts it).
         if (static_cast<int32_t>(cell.height) >= 0) need = std::max(need, engine.px(static_cast<int32_t>(cell.height)));

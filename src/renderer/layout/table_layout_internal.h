@@ -21,11 +21,21 @@ namespace drel::shape {
 inline constexpr uint64_t kPictureByteLimit = 268'435'456;  // 256 MiB
 
 // Paddings of a cell: its own margins or the table's, top and bottom scaled
-// to half the declared height when the height cannot hold them.
+// to half the declared height when the height cannot hold them and what the
+// cell holds, `held` px (its content, when measuring its row; its box, when
+// drawing it), is no taller than that height. A cell whose content or row
+// grew past the height takes the whole padding, as the row measured for it
+// counts it and as documents store such a table's height: a cell draws so
+// whether its height was stored before it grew or after.
 struct CellPadding {
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
 };
-CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table);
+CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table,
+                         double held);
+// The same, held being the cell's content, measured (only when the height is
+// too small for the padding).
+CellPadding cell_padding(LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table,
+                         const text::ResolvedStyleSet& styles, uint64_t depth);
 
 // The width (px) a cell's lines are set in when its box leaves `inner` px
 // between its paddings: the cell's own line length (text::cell_line_length),

@@ -150,8 +150,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         double best = 0.0, pads = 0.0, declared = 0.0;
         for (const auto& cell : table.cells) {
             if (cell.row != a.start_row || cell.row_span != 1) continue;
-            const CellPadding pad = cell_padding(engine, cell, table);
-            best = std::max(best, pad.top + remaining_cell_content(engine, cell, o, styles) + pad.bottom);
+            const double rest = remaining_cell_content(engine, cell, o, styles);
+            const CellPadding pad = cell_padding(engine, cell, table, rest);
+            best = std::max(best, pad.top + rest + pad.bottom);
             pads = std::max(pads, pad.top + pad.bottom);
             declared = std::max(declared, engine.px(int32_t(cell.height)));
         }
@@ -170,7 +171,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             double best = 0.0;
             for (const auto& cell : table.cells) {
                 if (cell.row != r || cell.row_span != 1) continue;
-                const CellPadding pad = cell_padding(engine, cell, table);
+                const CellPadding pad = cell_padding(engine, cell, table, limit);
                 best = std::max(best, pad.top + limit + pad.bottom);
             }
             if (best > 0) heights[r] = best;
@@ -301,7 +302,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         // content that its rows on this piece hold: it goes on below what its
         // rows on earlier pieces showed, and stops where its rows here end.
         if (cell.row_span > 1 && !header_copy) {
-            const CellPadding pad = cell_padding(engine, cell, table);
+            const CellPadding pad = cell_padding(engine, cell, table, styles, 0);
             if (cell.row < a.start_row) {
                 double above = 0.0;
                 for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights[r] + s;
@@ -385,7 +386,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node, const model::HwpCell& cell,
                                const model::HwpTable& table, const text::ResolvedStyleSet& styles,
                                std::span<const model::BinDataContent> bin_data, const SplitCellArgs& a) {
-    const CellPadding pad = cell_padding(engine, cell, table);
+    const CellPadding pad = cell_padding(engine, cell, table, a.box.height);
     const double inner_w = std::max(a.box.width - pad.left - pad.right, 0.0);
     const double inner_h = std::max(a.box.height - pad.top - pad.bottom, 0.0);
     const double text_x = a.box.x + pad.left;

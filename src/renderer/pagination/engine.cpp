@@ -2366,11 +2366,14 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     const double fn_total = footnote_height_ + fn + text_fn;
     const double avail_t =
         std::max(body_height() - fn_total - (fn_total > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
-    // In a paragraph drel composed, the notes stand on the page of their
-    // row: the table does not stay whole where they would run into a column
-    // filled already, and a table split by rows takes each row's notes with
-    // the row (split_table).
-    const bool row_notes = p.line_segs_reflowed && fn_count > 0;
+    // The notes of the cells stand on the page of their row: the table does
+    // not stay whole where they would run into a column filled already, and
+    // a table split by rows takes each row's notes with the row
+    // (split_table). Its lines composed here or stored alike: stored lines
+    // tell nothing of where a table's rows are cut, and a file drel saved
+    // holds the lines it composed; read back, its tables are cut where they
+    // were drawn.
+    const bool row_notes = fn_count > 0;
     const bool blocked = row_notes && notes_blocked(fn);
 
     // Spacings around the table.
@@ -2827,9 +2830,10 @@ void Paginator::place_moved_tables() {
         const HwpTable* t = mv.para < paras_.size() && mv.control < paras_[mv.para].controls.size()
                                 ? ir::table(paras_[mv.para].controls[mv.control])
                                 : nullptr;
-        // In a paragraph drel composed, the notes of the table's cells stand
-        // on its page: it waits for a column with room for both.
-        const double fn = t && paras_[mv.para].line_segs_reflowed ? table_cell_notes_height(mv.para, mv.control, *t) : 0.0;
+        // The notes of the table's cells stand on its page (as those of a
+        // table cut by rows stand on the page of their row): it waits for a
+        // column with room for both.
+        const double fn = t ? table_cell_notes_height(mv.para, mv.control, *t) : 0.0;
         const double notes = fn > 0.0 ? note_room_with(fn) : 0.0;
         if (column_has_items() && current_height_ + mv.height + notes > std::max(avail(), 0.0) + 0.5) {
             moved_tables_.assign(waiting.begin() + std::ptrdiff_t(n), waiting.end());

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/edit_reload_harness.h"
 #include "document_core/page_tree.h"
 #include "model/control.h"
 #include "renderer/composer.h"
@@ -659,47 +660,80 @@ void body_marks(const RenderNode& n, std::vector<int>& out) {
     for (const RenderNode& c : n.children) body_marks(c, out);
 }
 
+// Each of the notes 1..number is listed once, on the page where its one
+// mark is drawn, and its text is found where the page's reference says.
+void expect_notes_on_the_pages_of_their_marks(core::DocumentCore& core, int number) {
+    const auto& pages = core.pagination.at(0).pages;
+    std::vector<int> note_page(number + 1, -1), mark_page(number + 1, -1), notes(number + 1, 0), marks(number + 1, 0);
+    for (uint32_t p = 0; p < pages.size(); ++p) {
+        for (const text::FootnoteRef& ref : pages[p].footnotes) {
+            ASSERT_LE(ref.number(), number);
+            ++notes[ref.number()];
+            note_page[ref.number()] = int(p);
+            EXPECT_FALSE(text::resolve_footnote_path(ref, core.document.sections.at(0).paragraphs).empty())
+                << "note " << ref.number();
+        }
+        auto tree = core::build_page_tree(core, p, false);
+        ASSERT_TRUE(tree);
+        std::vector<int> drawn;
+        for (const RenderNode& c : tree->root.children)
+            if (c.is(RenderNodeKind::Body)) body_marks(c, drawn);
+        for (int m : drawn) {
+            ASSERT_TRUE(m >= 1 && m <= number) << m;
+            ++marks[m];
+            mark_page[m] = int(p);
+        }
+    }
+    for (int k = 1; k <= number; ++k) {
+        EXPECT_EQ(notes[k], 1) << "note " << k << " listed";
+        EXPECT_EQ(marks[k], 1) << "mark " << k << " drawn";
+        EXPECT_EQ(note_page[k], mark_page[k]) << "note " << k;
+    }
+}
+
+// The document of a cut row table after `filler` paragraphs, its notes
+// counted in `number`.
+std::vector<uint8_t> cut_row_document(bool inline_nested, int filler, int& number) {
+    std::string body;
+    for (int i = 0; i < filler; ++i) body += plain_para(kText);
+    number = 0;
+    body += cut_row_table(42520, 14, 14, inline_nested, number);
+    body += plain_para("After. " + kText);
+    return package(section_with(1, "EACH_COLUMN", "0.12 mm", body));
+}
+
 TEST(NoteArea, NotesInACutRowAndItsNestedTableStandOnThePageOfTheirOneMark) {
     for (const bool inline_nested : {true, false})
         for (int filler = 0; filler <= 30; filler += 5) {
             SCOPED_TRACE(fmt::format("nested table {}, {} filler paragraphs", inline_nested ? "as a character" : "as a block",
                                      filler));
-            std::string body;
-            for (int i = 0; i < filler; ++i) body += plain_para(kText);
             int number = 0;
-            body += cut_row_table(42520, 14, 14, inline_nested, number);
-            body += plain_para("After. " + kText);
-            auto core = core::load_document(package(section_with(1, "EACH_COLUMN", "0.12 mm", body)));
+            auto core = core::load_document(cut_row_document(inline_nested, filler, number));
             ASSERT_TRUE(core);
-            const auto& pages = core->pagination.at(0).pages;
-            ASSERT_GE(pages.size(), 2u);
+            ASSERT_GE(core->pagination.at(0).pages.size(), 2u);
             EXPECT_EQ(expect_notes_clear_of_the_body(*core), size_t(number));
-            std::vector<int> note_page(number + 1, -1), mark_page(number + 1, -1), notes(number + 1, 0),
-                marks(number + 1, 0);
-            for (uint32_t p = 0; p < pages.size(); ++p) {
-                for (const text::FootnoteRef& ref : pages[p].footnotes) {
-                    ASSERT_LE(ref.number(), number);
-                    ++notes[ref.number()];
-                    note_page[ref.number()] = int(p);
-                    // Its text is found where the reference says.
-                    EXPECT_FALSE(text::resolve_footnote_path(ref, core->document.sections.at(0).paragraphs).empty())
-                        << "note " << ref.number();
-                }
-                auto tree = core::build_page_tree(*core, p, false);
-                ASSERT_TRUE(tree);
-                std::vector<int> drawn;
-                for (const RenderNode& c : tree->root.children)
-                    if (c.is(RenderNodeKind::Body)) body_marks(c, drawn);
-                for (int m : drawn) {
-                    ASSERT_TRUE(m >= 1 && m <= number) << m;
-                    ++marks[m];
-                    mark_page[m] = int(p);
-                }
-            }
-            for (int k = 1; k <= number; ++k) {
-                EXPECT_EQ(notes[k], 1) << "note " << k << " listed";
-                EXPECT_EQ(marks[k], 1) << "mark " << k << " drawn";
-                EXPECT_EQ(note_page[k], mark_page[k]) << "note " << k;
+            expect_notes_on_the_pages_of_their_marks(*core, number);
+        }
+}
+
+// Saved with the lines drel composed and read back, the table is cut at the
+// same lines: its rows' notes keep the room they took, not that of all the
+// table's notes on the page it starts on.
+TEST(NoteArea, ACutRowWithNotesIsCutWhereItWasDrawnOnceSavedAndReadBack) {
+    for (const bool inline_nested : {true, false})
+        for (int filler = 0; filler <= 30; filler += 10) {
+            SCOPED_TRACE(fmt::format("nested table {}, {} filler paragraphs", inline_nested ? "as a character" : "as a block",
+                                     filler));
+            int number = 0;
+            auto core = core::load_document(cut_row_document(inline_nested, filler, number));
+            ASSERT_TRUE(core);
+            const std::vector<std::string> drawn = core::testing::render_pages(*core);
+            for (const auto how : {core::testing::Reread::Hwpx, core::testing::Reread::Hwp5}) {
+                SCOPED_TRACE(core::testing::reread_name(how));
+                auto again = core::testing::reread(*core, how);
+                ASSERT_TRUE(again) << again.error();
+                EXPECT_EQ(core::testing::compare_pages(drawn, core::testing::render_pages(*again)), "");
+                expect_notes_on_the_pages_of_their_marks(*again, number);
             }
         }
 }

@@ -152,18 +152,30 @@ TEST(TableGeometry, RowsWithoutCellsAndUnmeasuredRowsAre400Hwpunit) {
     EXPECT_NEAR(h[2], 400.0 * 96 / 7200, 1e-9);
 }
 
-TEST(TableGeometry, MarginsTallerThanTheCellTakeHalfItsHeight) {
+// Margins taller than the cell take half its height while its content fits
+// that height; content taller than the height takes the whole margins, as
+// the row measured for it holds them.
+TEST(TableGeometry, MarginsTallerThanTheCellTakeHalfItsHeightWhileItsContentFits) {
     Env env;
     model::HwpTable t = grid(1, 1);
     model::HwpCell c = t.cells[0];
     c.height = 1000;
     c.has_margin = true;
     c.padding = {100, 200, 800, 800};
-    const CellPadding p = cell_padding(env.engine, c, t);
-    EXPECT_NEAR(p.top, env.engine.px(250), 1e-9);
-    EXPECT_NEAR(p.bottom, env.engine.px(250), 1e-9);
-    EXPECT_NEAR(p.left, env.engine.px(100), 1e-9);
-    EXPECT_NEAR(p.right, env.engine.px(200), 1e-9);
+    struct Case {
+        double content;  // HWPUNIT
+        double top;
+    };
+    for (const Case k : {Case{0, 250}, Case{1000, 250}, Case{1001, 800}, Case{5800, 800}}) {
+        SCOPED_TRACE(k.content);
+        const CellPadding p = cell_padding(env.engine, c, t, env.engine.px(k.content));
+        EXPECT_NEAR(p.top, env.engine.px(k.top), 1e-9);
+        EXPECT_NEAR(p.bottom, env.engine.px(k.top), 1e-9);
+        EXPECT_NEAR(p.left, env.engine.px(100), 1e-9);
+        EXPECT_NEAR(p.right, env.engine.px(200), 1e-9);
+    }
+    c.height = 2000;
+    EXPECT_NEAR(cell_padding(env.engine, c, t, env.engine.px(5800)).top, env.engine.px(800), 1e-9);
 }
 
 TEST(TableGeometry, VisibleRowRangeDropsSlivers) {
