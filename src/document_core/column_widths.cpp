@@ -43,7 +43,7 @@ void set_again_beside_objects(model::Section& section, const std::vector<std::ve
         if (i >= paras.size() || paras[i].line_segs.empty() || !paras[i].line_segs_reflowed) continue;
         const int64_t end = lines_end_of(paras[i]);
         compose_lines_in_columns(paras[i], w.first, w.first_lines, w.rest, styles, dpi,
-                                 section.section_def.outline_numbering_id, note_marks_of(section));
+                                 section.section_def.outline_numbering_id, note_marks_of(section), w.later);
         move_lines_after(paras, i, lines_end_of(paras[i]) - end, true);
     }
     set_section_lines_beside_square_objects(section, styles, dpi, ends, hosts);
@@ -129,13 +129,21 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
         // again, they stand elsewhere: twice, so that the split holds.
         const auto wanted = [&]() {
             const size_t first = column_at(p.line_segs.front().vertical_pos);
-            ColumnWidths w{columns[first].width, SIZE_MAX, columns[first].width};
-            for (size_t l = 1; l < p.line_segs.size(); ++l)
-                if (const size_t c = column_at(p.line_segs[l].vertical_pos); c != first) {
+            ColumnWidths w{columns[first].width, SIZE_MAX, columns[first].width, {}};
+            // Going on over more columns, each further one of another
+            // width than the one before sets its lines in its own.
+            size_t at = first;
+            for (size_t l = 1; l < p.line_segs.size(); ++l) {
+                const size_t c = column_at(p.line_segs[l].vertical_pos);
+                if (c == at) continue;
+                at = c;
+                if (w.first_lines == SIZE_MAX) {
                     w.first_lines = l;
                     w.rest = columns[c].width;
-                    break;
+                } else if (!same_width(columns[c].width, w.later.empty() ? w.rest : w.later.back().second)) {
+                    w.later.emplace_back(l, columns[c].width);
                 }
+            }
             return std::pair{w, columns[first].narrowest};
         };
         const int64_t end = lines_end_of(p);
@@ -144,10 +152,18 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
             const auto [now, narrowest] = wanted();
             const auto was = composed.find(i);
             const ColumnWidths had = was != composed.end() ? was->second : ColumnWidths{narrowest, SIZE_MAX, narrowest};
+            const auto same_later = [&]() {
+                if (had.later.size() != now.later.size()) return false;
+                for (size_t k = 0; k < now.later.size(); ++k)
+                    if (had.later[k].first != now.later[k].first || !same_width(had.later[k].second, now.later[k].second))
+                        return false;
+                return true;
+            };
             if (same_width(had.first, now.first) && same_width(had.rest, now.rest) &&
-                (had.first_lines == now.first_lines || same_width(now.first, now.rest)))
+                (had.first_lines == now.first_lines || (same_width(now.first, now.rest) && now.later.empty())) &&
+                same_later())
                 break;
-            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline, notes);
+            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline, notes, now.later);
             composed[i] = now;
             set = true;
         }
