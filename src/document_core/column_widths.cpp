@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "document_core/document_core.h"
@@ -47,6 +49,22 @@ void set_again_beside_objects(model::Section& section, const std::vector<std::ve
         move_lines_after(paras, i, lines_end_of(paras[i]) - end, true);
     }
     set_section_lines_beside_square_objects(section, styles, dpi, ends, hosts);
+}
+
+// Whether two sets of host columns start their columns at the same lines
+// and the same places on the stack.
+bool same_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (x->first != y->first || x->second.first != y->second.first ||
+            x->second.others.size() != y->second.others.size())
+            return false;
+        for (size_t k = 0; k < x->second.others.size(); ++k) {
+            const NeighbourColumn &m = x->second.others[k], &n = y->second.others[k];
+            if (m.para != n.para || m.line != n.line || m.offset != n.offset || m.before != n.before) return false;
+        }
+    }
+    return true;
 }
 
 // Rounds of composing lines again in the columns of unequal widths the
@@ -187,6 +205,9 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
     // The wider lines take fewer, and the pages move paragraphs on to other
     // columns: a few rounds, until the columns hold what they were composed
     // for.
+    // The page ends and columns each section's lines were last set beside
+    // their objects in.
+    std::vector<std::optional<std::pair<std::map<size_t, int64_t>, std::map<size_t, HostColumn>>>> set_in;
     for (int round = 0; round < kColumnWidthRounds; ++round) {
         bool moved = false;
         for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {
@@ -204,8 +225,17 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
                 ends = square_object_page_ends(all[s].paragraphs, core.pagination[s], core.styles, core.dpi);
                 hosts = square_object_columns(all[s].paragraphs, core.pagination[s]);
             }
-            if (!set_lines_in_column_widths(all[s], core.pagination[s], core.styles, core.dpi, core.column_widths[s]))
-                continue;
+            const bool widths =
+                set_lines_in_column_widths(all[s], core.pagination[s], core.styles, core.dpi, core.column_widths[s]);
+            // Lines set beside the objects in columns the pages, cut
+            // again, start elsewhere on the stack are set again too.
+            const bool columns_moved = objects && round > 0 && s < set_in.size() && set_in[s] &&
+                                       (set_in[s]->first != ends || !same_columns(set_in[s]->second, hosts));
+            if (!widths && !columns_moved) continue;
+            if (objects) {
+                if (set_in.size() < all.size()) set_in.resize(all.size());
+                set_in[s].emplace(ends, hosts);
+            }
             if (objects) set_again_beside_objects(all[s], core.lines_across[s], core.column_widths[s], ends, hosts,
                                                   core.styles, core.dpi);
             core.composed[s] = text::compose_paragraphs(all[s].paragraphs);

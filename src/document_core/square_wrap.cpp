@@ -886,6 +886,64 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size
     set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true);
 }
 
+namespace {
+
+// The composed body paragraphs holding an object set down from the page or
+// the paper.
+std::vector<size_t> down_set_hosts(const std::vector<model::HwpParagraph>& paras) {
+    std::vector<size_t> hosts;
+    for (size_t i = 0; i < paras.size(); ++i)
+        if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
+            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
+            hosts.push_back(i);
+    return hosts;
+}
+
+}  // namespace
+
+bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t edited, const text::PageAreas& areas,
+                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                 const text::NoteMarkShapes& notes) {
+    if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
+    const int64_t col_w = hwp(areas.columns.front().width, dpi);
+    bool changed = false;
+    for (size_t k = edited + 1; k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        // The paragraphs that run beside such an object, and those holding
+        // no other object than such ones.
+        const bool runs = runs_beside_square_object(q) ||
+                          std::ranges::all_of(q.controls, [](const model::Control& c) {
+                              return !(c.table() || c.shape() || c.picture()) || down_set_object(c);
+                          });
+        if (!q.line_segs_reflowed || q.line_segs.empty() || !runs) continue;
+        // Lines beside an object set from their own paragraph or one
+        // before them keep their piece.
+        if (const auto h = square_object_holder(paras, k);
+            h && std::ranges::any_of(paras[*h].controls, [](const model::Control& c) { return square_object(c); }))
+            continue;
+        const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
+        if (std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
+                return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;
+            }))
+            continue;
+        const int64_t end = lines_end(q);
+        text::reflow_paragraph(q, px(double(room.width), dpi), styles, dpi, outline_numbering_id, notes);
+        for (model::LineSeg& seg : q.line_segs) seg.column_start = 0;
+        move_lines_after(paras, k, lines_end(q) - end, true);
+        changed = true;
+    }
+    return changed;
+}
+
+void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>& paras,
+                                               const text::ResolvedStyleSet& styles, double dpi,
+                                               uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                                               const std::map<size_t, HostColumn>& columns) {
+    for (const size_t i : down_set_hosts(paras))
+        if (const auto host = columns.find(i); host != columns.end())
+            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline_numbering_id, notes);
+}
+
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,
                                                    const text::PaginationResult& pages) {
     std::map<size_t, HostColumn> out;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "document_core/edit_reload_harness.h"
 #include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwpx_save.h"
@@ -1563,10 +1564,7 @@ TEST(SquareWrap, LinesInColumnsOfUnequalWidthsAreSetAgainAfterASplitAndAMerge) {
         }
         p.char_count = uint32_t(p.text.size() + 1);
     };
-    // The objects set from the page beside their paragraph's first line are
-    // left out: their lines, set beside them again, keep to where the object
-    // stood before the split.
-    for (const UnequalCase& c : {kUnequalCases[0], kUnequalCases[1], kUnequalCases[5]}) {
+    for (const UnequalCase& c : kUnequalCases) {
         auto core = load_model(unequal_columns_document(c), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         auto& paras = core->document.sections[0].paragraphs;
@@ -1681,6 +1679,48 @@ TEST(SquareWrap, LinesGoingOnIntoTheNextColumnKeepClearOfAnObjectSetFromThePageT
         auto back = load_document(std::span<const uint8_t>(saved->bytes));
         ASSERT_TRUE(back) << c.name;
         EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Typing into a paragraph above an object set down from the page or the
+// paper in two columns (which stays where it stands while the lines move):
+// the lines after the edited one keep clear of it as the load of the saved
+// file sets them, in both columns it crosses.
+TEST(SquareWrap, AnEditAboveAnObjectSetDownFromThePageSetsTheLinesBesideItAsTheLoadDoes) {
+    struct DownCase {
+        const char* name;
+        model::HorzRelTo from;
+        model::VertRelTo down_from;
+        int32_t offset, down;
+        int fillers;
+    };
+    using enum model::HorzRelTo;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    for (const DownCase& c : {DownCase{"set down from the page", Page, model::VertRelTo::Page, kQuarter, 20000, 4},
+                              DownCase{"set down from the paper", Paper, model::VertRelTo::Paper, 8504 + kQuarter,
+                                       26000, 6}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, kHalf);
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.vert_rel_to = c.down_from;
+        cm.vertical_offset = uint32_t(c.down);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        // Words enough for two more lines in the second paragraph.
+        const testing::EditSite site{testing::EditPlace::Body, {0, 1, 0, 0, 0}, {}};
+        ASSERT_FALSE(testing::apply_edit(*core, site, testing::words(3))) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<std::string> edited = testing::render_pages(*core);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::HwpxComposed}) {
+            auto again = testing::reread(*core, how, &site);
+            ASSERT_TRUE(again) << c.name << ": " << again.error();
+            EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "")
+                << c.name << ", " << testing::reread_name(how);
+        }
     }
 }
 
