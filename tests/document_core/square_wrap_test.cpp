@@ -1449,9 +1449,7 @@ struct UnequalCase {
     model::TextWrap wrap = model::TextWrap::Square;
     model::VertRelTo down_from = model::VertRelTo::Para;
     int32_t down = 0;
-    // The words of the paragraph after the object's: one that runs
-    // beside the object in its column and on beside it in the next is
-    // set beside it in the first only, whatever the columns' widths.
+    // The words of the paragraph after the object's.
     int next_words = 300;
 };
 constexpr int32_t kNarrow = 14000, kWide = 27386, kGap = kColumn - kNarrow - kWide;
@@ -1460,6 +1458,8 @@ const UnequalCase kUnequalCases[] = {
     {"square in the wide column", 60, model::HorzRelTo::Column, 0, 12000},
     {"from the page across both", 10, model::HorzRelTo::Page, kNarrow - 4000, 12000, model::TextWrap::Square,
      model::VertRelTo::Para, 0, 40},
+    {"from the page across both, the paragraph after it going on beside it in the wide column", 10,
+     model::HorzRelTo::Page, kNarrow - 4000, 12000, model::TextWrap::Square, model::VertRelTo::Para, 0, 450},
     {"from the page across both, its paragraph in the wide column", 60, model::HorzRelTo::Page, kNarrow - 4000,
      12000},
     {"top and bottom from the page", 10, model::HorzRelTo::Page, kNarrow - 4000, 12000,
