@@ -905,6 +905,14 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                                  const text::NoteMarkShapes& notes) {
     if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
+    // Lines beside objects set from their paragraphs move with them: in a
+    // section holding such objects too, the lines are left as they are.
+    if (std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+            return std::ranges::any_of(p.controls, [](const model::Control& c) {
+                return square_object(c) != nullptr || page_set_object(c) != nullptr;
+            });
+        }))
+        return false;
     const int64_t col_w = hwp(areas.columns.front().width, dpi);
     bool changed = false;
     for (size_t k = edited + 1; k < paras.size(); ++k) {
@@ -916,11 +924,6 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
                               return !(c.table() || c.shape() || c.picture()) || down_set_object(c);
                           });
         if (!q.line_segs_reflowed || q.line_segs.empty() || !runs) continue;
-        // Lines beside an object set from their own paragraph or one
-        // before them keep their piece.
-        if (const auto h = square_object_holder(paras, k);
-            h && std::ranges::any_of(paras[*h].controls, [](const model::Control& c) { return square_object(c); }))
-            continue;
         const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
         if (std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
                 return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;
