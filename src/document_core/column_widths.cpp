@@ -202,12 +202,12 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
         any = any || (here[s] = marked(s) && sets_lines_in_column_widths(all[s]));
     if (!any) return {};
     core.column_widths.resize(all.size());
-    // The wider lines take fewer, and the pages move paragraphs on to other
-    // columns: a few rounds, until the columns hold what they were composed
-    // for.
     // The page ends and columns each section's lines were last set beside
     // their objects in.
     std::vector<std::optional<std::pair<std::map<size_t, int64_t>, std::map<size_t, HostColumn>>>> set_in;
+    // The wider lines take fewer, and the pages move paragraphs on to other
+    // columns: a few rounds, until the columns hold what they were composed
+    // for and start where the lines were set beside the objects for.
     for (int round = 0; round < kColumnWidthRounds; ++round) {
         bool moved = false;
         for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {

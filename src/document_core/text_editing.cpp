@@ -300,8 +300,8 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
     auto& sections = core.document.sections;
     if (section >= sections.size() || section >= core.pagination.size()) return;
     auto& paras = sections[section].paragraphs;
-    // Only the paragraphs from the object's own to the edited one are looked
-    // at, unless there is such an object.
+    // The paragraphs from the object's own to the edited one, when the
+    // edited one runs beside such an object.
     const std::optional<size_t> holder = square_object_holder(paras, paragraph);
     if (!lines_composed_here(paras)) return;
     const model::ColumnDef* start = text::section_start_columns(paras);
