@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "document_core/document_core.h"
@@ -43,10 +45,26 @@ void set_again_beside_objects(model::Section& section, const std::vector<std::ve
         if (i >= paras.size() || paras[i].line_segs.empty() || !paras[i].line_segs_reflowed) continue;
         const int64_t end = lines_end_of(paras[i]);
         compose_lines_in_columns(paras[i], w.first, w.first_lines, w.rest, styles, dpi,
-                                 section.section_def.outline_numbering_id, note_marks_of(section));
+                                 section.section_def.outline_numbering_id, note_marks_of(section), w.later);
         move_lines_after(paras, i, lines_end_of(paras[i]) - end, true);
     }
     set_section_lines_beside_square_objects(section, styles, dpi, ends, hosts);
+}
+
+// Whether two sets of host columns start their columns at the same lines
+// and the same places on the stack.
+bool same_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (x->first != y->first || x->second.first != y->second.first ||
+            x->second.others.size() != y->second.others.size())
+            return false;
+        for (size_t k = 0; k < x->second.others.size(); ++k) {
+            const NeighbourColumn &m = x->second.others[k], &n = y->second.others[k];
+            if (m.para != n.para || m.line != n.line || m.offset != n.offset || m.before != n.before) return false;
+        }
+    }
+    return true;
 }
 
 // Rounds of composing lines again in the columns of unequal widths the
@@ -129,13 +147,21 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
         // again, they stand elsewhere: twice, so that the split holds.
         const auto wanted = [&]() {
             const size_t first = column_at(p.line_segs.front().vertical_pos);
-            ColumnWidths w{columns[first].width, SIZE_MAX, columns[first].width};
-            for (size_t l = 1; l < p.line_segs.size(); ++l)
-                if (const size_t c = column_at(p.line_segs[l].vertical_pos); c != first) {
+            ColumnWidths w{columns[first].width, SIZE_MAX, columns[first].width, {}};
+            // Going on over more columns, each further one of another
+            // width than the one before sets its lines in its own.
+            size_t at = first;
+            for (size_t l = 1; l < p.line_segs.size(); ++l) {
+                const size_t c = column_at(p.line_segs[l].vertical_pos);
+                if (c == at) continue;
+                at = c;
+                if (w.first_lines == SIZE_MAX) {
                     w.first_lines = l;
                     w.rest = columns[c].width;
-                    break;
+                } else if (!same_width(columns[c].width, w.later.empty() ? w.rest : w.later.back().second)) {
+                    w.later.emplace_back(l, columns[c].width);
                 }
+            }
             return std::pair{w, columns[first].narrowest};
         };
         const int64_t end = lines_end_of(p);
@@ -144,10 +170,18 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
             const auto [now, narrowest] = wanted();
             const auto was = composed.find(i);
             const ColumnWidths had = was != composed.end() ? was->second : ColumnWidths{narrowest, SIZE_MAX, narrowest};
+            const auto same_later = [&]() {
+                if (had.later.size() != now.later.size()) return false;
+                for (size_t k = 0; k < now.later.size(); ++k)
+                    if (had.later[k].first != now.later[k].first || !same_width(had.later[k].second, now.later[k].second))
+                        return false;
+                return true;
+            };
             if (same_width(had.first, now.first) && same_width(had.rest, now.rest) &&
-                (had.first_lines == now.first_lines || same_width(now.first, now.rest)))
+                (had.first_lines == now.first_lines || (same_width(now.first, now.rest) && now.later.empty())) &&
+                same_later())
                 break;
-            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline, notes);
+            compose_lines_in_columns(p, now.first, now.first_lines, now.rest, styles, dpi, outline, notes, now.later);
             composed[i] = now;
             set = true;
         }
@@ -168,9 +202,12 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
         any = any || (here[s] = marked(s) && sets_lines_in_column_widths(all[s]));
     if (!any) return {};
     core.column_widths.resize(all.size());
+    // The page ends and columns each section's lines were last set beside
+    // their objects in.
+    std::vector<std::optional<std::pair<std::map<size_t, int64_t>, std::map<size_t, HostColumn>>>> set_in;
     // The wider lines take fewer, and the pages move paragraphs on to other
     // columns: a few rounds, until the columns hold what they were composed
-    // for.
+    // for and start where the lines were set beside the objects for.
     for (int round = 0; round < kColumnWidthRounds; ++round) {
         bool moved = false;
         for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {
@@ -188,8 +225,17 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
                 ends = square_object_page_ends(all[s].paragraphs, core.pagination[s], core.styles, core.dpi);
                 hosts = square_object_columns(all[s].paragraphs, core.pagination[s]);
             }
-            if (!set_lines_in_column_widths(all[s], core.pagination[s], core.styles, core.dpi, core.column_widths[s]))
-                continue;
+            const bool widths =
+                set_lines_in_column_widths(all[s], core.pagination[s], core.styles, core.dpi, core.column_widths[s]);
+            // Lines set beside the objects in columns the pages, cut
+            // again, start elsewhere on the stack are set again too.
+            const bool columns_moved = objects && round > 0 && s < set_in.size() && set_in[s] &&
+                                       (set_in[s]->first != ends || !same_columns(set_in[s]->second, hosts));
+            if (!widths && !columns_moved) continue;
+            if (objects) {
+                if (set_in.size() < all.size()) set_in.resize(all.size());
+                set_in[s].emplace(ends, hosts);
+            }
             if (objects) set_again_beside_objects(all[s], core.lines_across[s], core.column_widths[s], ends, hosts,
                                                   core.styles, core.dpi);
             core.composed[s] = text::compose_paragraphs(all[s].paragraphs);

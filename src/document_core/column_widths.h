@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "document_core/error.h"
@@ -31,6 +32,8 @@ struct ColumnWidths {
     double first = 0.0;
     size_t first_lines = 0;
     double rest = 0.0;
+    // Lines from `first` on in a further column `second` px wide.
+    std::vector<std::pair<size_t, double>> later;
 };
 
 // Whether a column definition of the paragraphs sets columns of other

@@ -664,14 +664,22 @@ void compose_shape_text(model::ShapeObject& shape, double width, const text::Res
 
 void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_lines, double rest_width,
                               const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
-                              const text::NoteMarkShapes& notes) {
+                              const text::NoteMarkShapes& notes, const std::vector<std::pair<size_t, double>>& later) {
     double margins = 0.0;
     if (p.para_shape_id < styles.para_styles.size())
         margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
     const double first = std::max(first_width - margins, 1.0), rest = std::max(rest_width - margins, 1.0);
-    // The composer widens lines past the narrow ones: the narrower of the
-    // two columns gives the lines their width, the other widens its own.
-    if (first_lines == SIZE_MAX || first <= rest)
+    if (!later.empty() && first_lines != SIZE_MAX) {
+        // Each line in the width of the column it goes on in.
+        std::vector<double> widths(first_lines, first);
+        double w = rest;
+        for (const auto& [from, width] : later) {
+            while (widths.size() < from) widths.push_back(w);
+            w = std::max(width - margins, 1.0);
+        }
+        widths.push_back(w);
+        text::reflow_paragraph_in_widths(p, widths, styles, dpi, outline_numbering_id, notes);
+    } else if (first_lines == SIZE_MAX || first <= rest)
         text::reflow_paragraph_beside(p, first, first_lines, rest, styles, dpi, 0, outline_numbering_id, notes);
     else
         text::reflow_paragraph_beside(p, rest, SIZE_MAX, first, styles, dpi, first_lines, outline_numbering_id, notes);

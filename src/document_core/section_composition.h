@@ -81,9 +81,12 @@ void restart_linked_text_boxes(std::vector<model::HwpParagraph>& paragraphs, con
 // in), the ones after them `rest_width` px (the column it goes on in). The
 // first line keeps its place. Notes' marks take the room the section's
 // note shapes `notes` give them.
+// With `later`, the lines from later[k].first on go on in a further column,
+// later[k].second px wide (a paragraph running over three columns or more).
 void compose_lines_in_columns(model::HwpParagraph& paragraph, double first_width, size_t first_lines,
                               double rest_width, const text::ResolvedStyleSet& styles, double dpi,
-                              uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);
+                              uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                              const std::vector<std::pair<size_t, double>>& later = {});
 
 // Raises the line that holds a treat-as-char table to the table's height.
 void fit_lines_to_inline_tables(model::HwpParagraph& paragraph);

@@ -263,13 +263,98 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
 
 namespace {
 
+// A column of the page on the section's stack of composed lines, as the
+// pages cut it: the stretch [start, end) it holds, its width, and the band
+// [top, bottom) an object keeps clear in it with the piece of the column
+// beside the object (HWPUNIT, from the column's left edge).
+struct StackRoom {
+    int64_t start = 0, end = 0;
+    int64_t col_w = 0;
+    std::optional<std::pair<int64_t, int64_t>> piece;
+    int64_t top = 0, bottom = 0;
+};
+
+// The room at `y` on the stack; null past the columns.
+const StackRoom* room_at(const std::vector<StackRoom>& rooms, int64_t y) {
+    for (const StackRoom& r : rooms)
+        if (y >= r.start && y < r.end) return &r;
+    return nullptr;
+}
+
+// Whether the lines of `q` stand in more than one of the rooms, or run on
+// past the one they start in.
+bool spans_rooms(const model::HwpParagraph& q, const std::vector<StackRoom>& rooms) {
+    if (q.line_segs.empty() || rooms.size() < 2) return false;
+    const StackRoom* first = room_at(rooms, q.line_segs.front().vertical_pos);
+    if (!first) return false;
+    return std::ranges::any_of(q.line_segs, [&](const model::LineSeg& s) {
+        return room_at(rooms, s.vertical_pos) != first;
+    });
+}
+
+// Sets the composed lines of `q`, which run from one column into the next,
+// in the rooms they stand in: in a column's band beside its object in the
+// piece it leaves, elsewhere across the column they stand in, each column
+// in its own width. Lines past the rooms keep the widths they were composed
+// in. The lines' places follow their heights, so they are set again until
+// each stands in the width of where it stands.
+void set_lines_in_rooms(model::HwpParagraph& q, const std::vector<StackRoom>& rooms,
+                        const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                        const text::NoteMarkShapes& notes) {
+    if (q.line_segs.empty()) return;
+    const PieceRoom margins = piece_room(q, {0, 0}, styles, dpi);
+    const std::vector<model::LineSeg> composed = q.line_segs;
+    struct Place {
+        int64_t from = 0, width = 0;
+        bool operator==(const Place&) const = default;
+    };
+    const auto places = [&]() {
+        std::vector<Place> out;
+        for (size_t n = 0; n < q.line_segs.size(); ++n) {
+            const model::LineSeg& seg = q.line_segs[n];
+            const StackRoom* r = room_at(rooms, seg.vertical_pos);
+            if (!r) {
+                const model::LineSeg& was = composed[std::min(n, composed.size() - 1)];
+                out.push_back({was.column_start, std::max<int64_t>(was.segment_width, 1)});
+                continue;
+            }
+            const bool beside = r->piece && int64_t(seg.vertical_pos) + seg.line_height > r->top &&
+                                seg.vertical_pos < r->bottom;
+            const PieceRoom room = piece_room(q, beside ? *r->piece : std::pair<int64_t, int64_t>{0, r->col_w},
+                                              styles, dpi);
+            if (beside && room.width >= 1)
+                out.push_back({room.from, room.width});
+            else
+                out.push_back({margins.left, std::max<int64_t>(r->col_w - margins.margins, 1)});
+        }
+        return out;
+    };
+    std::vector<Place> want = places(), had;
+    for (int pass = 0; pass < 5 && want != had; ++pass) {
+        std::vector<double> widths;
+        for (const Place& p : want) widths.push_back(px(double(p.width), dpi));
+        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        had = std::move(want);
+        want = places();
+        // Lines after the last width asked for take the last one.
+        if (had.size() < want.size())
+            for (size_t n = had.size(); n < want.size(); ++n) had.push_back(had.back());
+        had.resize(want.size());
+    }
+    for (size_t n = 0; n < q.line_segs.size() && n < want.size(); ++n) {
+        q.line_segs[n].column_start = int32_t(want[n].from);
+        q.line_segs[n].segment_width = int32_t(want[n].width);
+    }
+}
+
 // The paragraphs after paragraph i, whose lines were set beside its square
 // object, that start beside the object run beside it too, up to its foot:
 // the first of them follows paragraph i's last line instead of the object's
 // foot. The paragraph after the last of them starts no higher than the foot.
 void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
                           const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi,
-                          uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, std::optional<int64_t> page_end) {
+                          uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, std::optional<int64_t> page_end,
+                          const std::vector<StackRoom>& rooms) {
     const model::HwpParagraph& host = paras[i];
     for (const model::Control& c : host.controls) {
         const model::CommonObjAttr* cm = square_object(c);
@@ -290,6 +375,14 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
             const int64_t start = q.line_segs.front().vertical_pos;
             if (start >= bottom) return;
             const int64_t end = lines_end(q);
+            // One going on into the next column runs beside the object
+            // there too, and takes that column's width.
+            if (q.line_segs_reflowed && runs_beside_square_object(q) && spans_rooms(q, rooms)) {
+                set_lines_in_rooms(q, rooms, styles, dpi, outline_numbering_id, notes);
+                move_lines_after(paras, k, lines_end(q) - end, true);
+                prev = k;
+                continue;
+            }
             if (!q.line_segs_reflowed || !runs_beside_square_object(q) ||
                 !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) {
                 // Not set beside: it and the ones after it go below the foot.
@@ -409,6 +502,57 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
         tops.others.push_back(top);
     }
     return tops;
+}
+
+// The columns of host paragraph i's zone on its page as rooms on the stack
+// (ZoneTops), with the band its first object set square from its top
+// keeps clear in its own column, and, for one set from the page or the
+// paper, in the others it reaches into. Empty without other columns.
+std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
+                                   const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi) {
+    std::vector<StackRoom> rooms;
+    if (paras[i].line_segs.empty() || host.others.empty()) return rooms;
+    const model::Control* object = nullptr;
+    const model::CommonObjAttr* cm = nullptr;
+    for (const model::Control& c : paras[i].controls)
+        if ((cm = square_object(c))) {
+            object = &c;
+            break;
+        }
+    if (!object) return rooms;
+    const auto [top, bottom] = object_band(*object, *cm, paras[i].line_segs.front().vertical_pos, styles, dpi);
+    const bool square = cm->text_wrap == model::TextWrap::Square;
+    // A column ends where the next one starts, and at its foot.
+    const auto end_of = [&](int64_t start, const text::Rect& col) {
+        int64_t end = start + hwp(col.height, dpi);
+        if (tops.own > start) end = std::min(end, tops.own);
+        for (const int64_t t : tops.others)
+            if (t > start) end = std::min(end, t);
+        return end;
+    };
+    StackRoom own{tops.own, end_of(tops.own, host.column), hwp(host.column.width, dpi)};
+    if (const auto piece = free_piece_in(*object, *cm, host.areas, host.column, host.column, dpi); piece && square) {
+        own.piece = piece;
+        own.top = top;
+        own.bottom = bottom;
+    }
+    rooms.push_back(own);
+    const bool from_page = page_set_object(*object) != nullptr;
+    for (size_t m = 0; m < host.others.size(); ++m) {
+        const NeighbourColumn& n = host.others[m];
+        StackRoom r{tops.others[m], end_of(tops.others[m], n.column), hwp(n.column.width, dpi)};
+        bool inside = false;
+        const auto piece = free_piece_in(*object, *cm, host.areas, host.column, n.column, dpi, &inside);
+        if (from_page && inside && piece && square && !n.before) {
+            const int64_t dy = r.start - tops.own + hwp(host.column.y - n.column.y, dpi);
+            r.piece = piece;
+            r.top = top + dy;
+            r.bottom = bottom + dy;
+        }
+        rooms.push_back(r);
+    }
+    std::ranges::sort(rooms, [](const StackRoom& a, const StackRoom& b) { return a.start < b.start; });
+    return rooms;
 }
 
 // Lines already cut into pages start again at each column's top: those of
@@ -672,7 +816,9 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
                      (again && std::ranges::any_of(p.controls, [](const model::Control& c) {
                           return square_object(c) != nullptr;
                       }));
-    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end);
+    std::vector<StackRoom> rooms;
+    if (tops) rooms = stack_rooms(paras, i, host->second, *tops, styles, dpi);
+    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
     if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
     if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0);
@@ -740,6 +886,67 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size
     set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true);
 }
 
+namespace {
+
+// The composed body paragraphs holding an object set down from the page or
+// the paper.
+std::vector<size_t> down_set_hosts(const std::vector<model::HwpParagraph>& paras) {
+    std::vector<size_t> hosts;
+    for (size_t i = 0; i < paras.size(); ++i)
+        if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
+            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
+            hosts.push_back(i);
+    return hosts;
+}
+
+}  // namespace
+
+bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t edited, const text::PageAreas& areas,
+                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                 const text::NoteMarkShapes& notes) {
+    if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
+    // Lines beside objects set from their paragraphs move with them: in a
+    // section holding such objects too, the lines are left as they are.
+    if (std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+            return std::ranges::any_of(p.controls, [](const model::Control& c) {
+                return square_object(c) != nullptr || page_set_object(c) != nullptr;
+            });
+        }))
+        return false;
+    const int64_t col_w = hwp(areas.columns.front().width, dpi);
+    bool changed = false;
+    for (size_t k = edited + 1; k < paras.size(); ++k) {
+        model::HwpParagraph& q = paras[k];
+        // The paragraphs that run beside such an object, and those holding
+        // no other object than such ones.
+        const bool runs = runs_beside_square_object(q) ||
+                          std::ranges::all_of(q.controls, [](const model::Control& c) {
+                              return !(c.table() || c.shape() || c.picture()) || down_set_object(c);
+                          });
+        if (!q.line_segs_reflowed || q.line_segs.empty() || !runs) continue;
+        const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
+        if (std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
+                return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;
+            }))
+            continue;
+        const int64_t end = lines_end(q);
+        text::reflow_paragraph(q, px(double(room.width), dpi), styles, dpi, outline_numbering_id, notes);
+        for (model::LineSeg& seg : q.line_segs) seg.column_start = 0;
+        move_lines_after(paras, k, lines_end(q) - end, true);
+        changed = true;
+    }
+    return changed;
+}
+
+void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>& paras,
+                                               const text::ResolvedStyleSet& styles, double dpi,
+                                               uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                                               const std::map<size_t, HostColumn>& columns) {
+    for (const size_t i : down_set_hosts(paras))
+        if (const auto host = columns.find(i); host != columns.end())
+            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline_numbering_id, notes);
+}
+
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,
                                                    const text::PaginationResult& pages) {
     std::map<size_t, HostColumn> out;
@@ -794,7 +1001,7 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
                     return paras[line.first].line_segs[line.second].vertical_pos;
                 };
                 const std::optional<int64_t> own = host.first ? at(*host.first) : std::nullopt;
-                if (from_page && own)
+                if ((from_page || square) && own)
                     for (size_t k = zone_from; k < zone_to; ++k) {
                         const text::ColumnContent& other = page.columns[k];
                         const auto first = first_line(other);

@@ -157,6 +157,22 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paragraphs,
                                    const std::map<size_t, int64_t>& page_ends,
                                    const std::map<size_t, HostColumn>& columns);
 
+// After an edit of body paragraph `edited` moved the composed lines after
+// it, in a section holding an object set down from the page or the paper
+// (which stays where it stands): the lines after it that stood beside such
+// an object are set across their columns again (`areas`' first column), for
+// the pages to be cut again. True when any were. A section that also holds
+// objects set from their paragraphs is left alone.
+bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paragraphs, size_t edited,
+                                 const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
+                                 uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);
+// Then, with the pages cut again, the lines keep clear of every such object
+// in the columns `columns` (square_object_columns) gives their paragraphs.
+void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>& paragraphs,
+                                               const text::ResolvedStyleSet& styles, double dpi,
+                                               uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                                               const std::map<size_t, HostColumn>& columns);
+
 // The columns the paragraphs holding a square object start in, by paragraph
 // index, for those that start in a column other than the first of the
 // page's first zone, and for those whose object, set from the page or the

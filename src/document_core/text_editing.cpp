@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "document_core/column_widths.h"
 #include "document_core/document_core.h"
+#include "document_core/document_loading.h"
 #include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
@@ -300,18 +301,31 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
     auto& sections = core.document.sections;
     if (section >= sections.size() || section >= core.pagination.size()) return;
     auto& paras = sections[section].paragraphs;
-    // Only the paragraphs from the object's own to the edited one are looked
-    // at, unless there is such an object.
+    // The paragraphs from the object's own to the edited one, when the
+    // edited one runs beside such an object.
     const std::optional<size_t> holder = square_object_holder(paras, paragraph);
-    if (!holder || !lines_composed_here(paras)) return;
+    if (!lines_composed_here(paras)) return;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas = text::column_areas(sections[section].section_def.page_def,
                                                      start ? *start : model::ColumnDef{}, core.dpi);
     const text::PaginationResult& pages = core.pagination[section];
-    set_lines_after_square_object(paras, *holder, areas, core.styles, core.dpi,
-                                  core.document.outline_numbering_of(section), note_marks_of(core.document, section),
-                                  square_object_page_ends(paras, pages, core.styles, core.dpi),
-                                  square_object_columns(paras, pages));
+    const uint16_t outline = core.document.outline_numbering_of(section);
+    const text::NoteMarkShapes notes = note_marks_of(core.document, section);
+    if (holder)
+        set_lines_after_square_object(paras, *holder, areas, core.styles, core.dpi, outline, notes,
+                                      square_object_page_ends(paras, pages, core.styles, core.dpi),
+                                      square_object_columns(paras, pages));
+    // An object set down from the page or the paper stays where it stands
+    // while the lines after the edited paragraph move: those lines are set
+    // across their columns again, the pages cut again, and then the lines
+    // are set clear of it, as the load sets them.
+    if (!set_lines_across_after_edit(paras, paragraph, areas, core.styles, core.dpi, outline, notes)) return;
+    core.composed[section] = text::compose_paragraphs(paras);
+    core.dirty_sections[section] = true;
+    if (section < core.dirty_paragraphs.size()) core.dirty_paragraphs[section].reset();
+    if (!paginate_core(core)) return;
+    set_lines_clear_of_down_set_objects_again(paras, core.styles, core.dpi, outline, notes,
+                                              square_object_columns(paras, core.pagination[section]));
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,

@@ -89,7 +89,9 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
 // In a section whose lines drel composed, the body paragraphs after the
 // square object of body paragraph (section, paragraph), or of the one before
 // it that it runs beside, are set beside the object again as the load sets
-// them, kept to the page and column the pages put the object on.
+// them, kept to the page and column the pages put the object on; the lines
+// after it that ran beside an object set down from the page, which stays
+// where it stands, are set clear of it again (the pages cut once more).
 void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph);
 // New line segments for the addressed paragraph (restacking its list for a
 // cell or table caption), then refresh_table_after_edit.

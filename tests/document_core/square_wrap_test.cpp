@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "document_core/edit_reload_harness.h"
 #include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwpx_save.h"
@@ -1448,9 +1449,7 @@ struct UnequalCase {
     model::TextWrap wrap = model::TextWrap::Square;
     model::VertRelTo down_from = model::VertRelTo::Para;
     int32_t down = 0;
-    // The words of the paragraph after the object's: one that runs
-    // beside the object in its column and on beside it in the next is
-    // set beside it in the first only, whatever the columns' widths.
+    // The words of the paragraph after the object's.
     int next_words = 300;
 };
 constexpr int32_t kNarrow = 14000, kWide = 27386, kGap = kColumn - kNarrow - kWide;
@@ -1459,6 +1458,8 @@ const UnequalCase kUnequalCases[] = {
     {"square in the wide column", 60, model::HorzRelTo::Column, 0, 12000},
     {"from the page across both", 10, model::HorzRelTo::Page, kNarrow - 4000, 12000, model::TextWrap::Square,
      model::VertRelTo::Para, 0, 40},
+    {"from the page across both, the paragraph after it going on beside it in the wide column", 10,
+     model::HorzRelTo::Page, kNarrow - 4000, 12000, model::TextWrap::Square, model::VertRelTo::Para, 0, 450},
     {"from the page across both, its paragraph in the wide column", 60, model::HorzRelTo::Page, kNarrow - 4000,
      12000},
     {"top and bottom from the page", 10, model::HorzRelTo::Page, kNarrow - 4000, 12000,
@@ -1563,10 +1564,7 @@ TEST(SquareWrap, LinesInColumnsOfUnequalWidthsAreSetAgainAfterASplitAndAMerge) {
         }
         p.char_count = uint32_t(p.text.size() + 1);
     };
-    // The objects set from the page beside their paragraph's first line are
-    // left out: their lines, set beside them again, keep to where the object
-    // stood before the split.
-    for (const UnequalCase& c : {kUnequalCases[0], kUnequalCases[1], kUnequalCases[5]}) {
+    for (const UnequalCase& c : kUnequalCases) {
         auto core = load_model(unequal_columns_document(c), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         auto& paras = core->document.sections[0].paragraphs;
@@ -1597,6 +1595,132 @@ TEST(SquareWrap, LinesInColumnsOfUnequalWidthsAreSetAgainAfterASplitAndAMerge) {
         recompose_section(*core, 0);
         ASSERT_TRUE(paginate_document(*core)) << c.name;
         expect_lines_of_a_fresh_load(*core, c.name + std::string(", merged"));
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A paragraph beside an object set from the page or the paper that goes on
+// into the next column, where the object's band also stands: its lines keep
+// clear of the object in both columns, and outside the band they take the
+// width of the column they stand in, in equal columns and unequal ones.
+TEST(SquareWrap, LinesGoingOnIntoTheNextColumnKeepClearOfAnObjectSetFromThePageThere) {
+    struct AcrossCase {
+        const char* name;
+        int fillers;
+        model::HorzRelTo from;
+        int32_t offset, width, height;
+        int words;  // of the paragraph after the object's
+        bool unequal = false;
+        bool reaches_second = true;  // the object stands in the second column too
+    };
+    using enum model::HorzRelTo;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    constexpr int32_t kNarrow = 14000, kWide = 27386, kGap = kColumn - kNarrow - kWide;
+    for (const AcrossCase& c :
+         {AcrossCase{"equal columns, tall picture from the page", 20, Page, kQuarter, kHalf, 40000, 900},
+          AcrossCase{"equal columns, picture from the paper near the foot", 38, Paper, 8504 + kQuarter, kHalf,
+                     7200, 1500},
+          AcrossCase{"unequal columns, tall picture from the page", 20, Page, kNarrow - 4000, 12000, 40000, 700,
+                     true},
+          AcrossCase{"unequal columns, tall picture from the narrow column", 20, Column, 0, 6000, 40000, 700, true,
+                     false}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, c.width);
+        auto& paras = doc.sections[0].paragraphs;
+        model::HwpParagraph& next = paras[size_t(c.fillers) + 1];
+        next.text.clear();
+        for (int k = 0; k < c.words; ++k) next.text += "word ";
+        next.char_offsets = {};
+        for (uint32_t n = 0; n < next.text.size(); ++n) next.char_offsets.push_back(n);
+        next.char_count = uint32_t(next.text.size() + 1);
+        object_common(doc, size_t(c.fillers)).height = uint32_t(c.height);
+        // It ends on the first page.
+        paras.resize(size_t(c.fillers) + 2);
+        if (c.unequal) {
+            model::ColumnDef& cols = *paras[0].controls[0].column_def();
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths = {kNarrow, kWide};
+            cols.gaps = {kGap, 0};
+        }
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        const layout::BoundingBox& o = objects[0];
+        // The paragraph after the object's stands in both columns of the
+        // first page, and in the second some of its lines run beside the
+        // object.
+        const size_t para = size_t(c.fillers) + 1;
+        const text::PageContent& page = core->pagination[0].pages.at(0);
+        ASSERT_EQ(page.columns.size(), 2u) << c.name;
+        const double second_x = page.areas.columns[1].x, second_w = page.areas.columns[1].width;
+        size_t beside = 0, across = 0;
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.page != 0 || d.para != para || d.box.x < second_x - 1.0) continue;
+            EXPECT_LE(d.box.x + d.box.width, second_x + second_w + 1.0) << c.name << ", line " << d.line;
+            if (c.reaches_second && d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5) {
+                ++beside;
+                EXPECT_LT(d.box.width, second_w - 20.0) << c.name << ", line " << d.line;
+            } else {
+                ++across;
+                EXPECT_NEAR(d.box.width, second_w, 1.0) << c.name << ", line " << d.line;
+            }
+        }
+        if (c.reaches_second) EXPECT_GT(beside, 2u) << c.name;
+        EXPECT_GT(across, 2u) << c.name;
+        // Saved as HWPX and read back, they stand where they were drawn.
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Typing into a paragraph above an object set down from the page or the
+// paper in two columns (which stays where it stands while the lines move):
+// the lines after the edited one keep clear of it as the load of the saved
+// file sets them, in both columns it crosses.
+TEST(SquareWrap, AnEditAboveAnObjectSetDownFromThePageSetsTheLinesBesideItAsTheLoadDoes) {
+    struct DownCase {
+        const char* name;
+        model::HorzRelTo from;
+        model::VertRelTo down_from;
+        int32_t offset, down;
+        int fillers;
+    };
+    using enum model::HorzRelTo;
+    constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
+    for (const DownCase& c : {DownCase{"set down from the page", Page, model::VertRelTo::Page, kQuarter, 20000, 4},
+                              DownCase{"set down from the paper", Paper, model::VertRelTo::Paper, 8504 + kQuarter,
+                                       26000, 6}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, kHalf);
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.vert_rel_to = c.down_from;
+        cm.vertical_offset = uint32_t(c.down);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        // Words enough for two more lines in the second paragraph.
+        const testing::EditSite site{testing::EditPlace::Body, {0, 1, 0, 0, 0}, {}};
+        ASSERT_FALSE(testing::apply_edit(*core, site, testing::words(3))) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<std::string> edited = testing::render_pages(*core);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::HwpxComposed}) {
+            auto again = testing::reread(*core, how, &site);
+            ASSERT_TRUE(again) << c.name << ": " << again.error();
+            EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "")
+                << c.name << ", " << testing::reread_name(how);
+        }
     }
 }
 

@@ -193,12 +193,13 @@ struct TabRule {
 class LineFiller {
 public:
     // Lines before the `narrow_from`-th and from the `narrow_lines`-th on
-    // have `widen` more room.
+    // have `widen` more room; with `extras`, line n has extras[n] more (the
+    // last one for the lines after them) instead.
     LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
                int64_t avail_other, const TabRule& tabs, size_t narrow_lines = SIZE_MAX, int64_t widen = 0,
-               size_t narrow_from = 0)
+               size_t narrow_from = 0, const std::vector<int64_t>* extras = nullptr)
         : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), tabs_(tabs),
-          step_(tabs.step), narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen) {
+          step_(tabs.step), narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen), extras_(extras) {
         for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
     }
 
@@ -221,6 +222,8 @@ private:
 
     int64_t avail() const {
         const size_t n = lines_.size();
+        if (extras_ && !extras_->empty())
+            return (first_line_ ? avail_first_ : avail_other_) + (*extras_)[std::min(n, extras_->size() - 1)];
         return (first_line_ ? avail_first_ : avail_other_) + (n < narrow_from_ || n >= narrow_lines_ ? widen_ : 0);
     }
 
@@ -458,6 +461,7 @@ private:
     size_t narrow_from_;
     size_t narrow_lines_;
     int64_t widen_;
+    const std::vector<int64_t>* extras_;
     std::vector<LineEntry> lines_;
     size_t s_ = 0;
     int64_t x_ = 0;
@@ -626,9 +630,20 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
     reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi, 0, outline_numbering_id, notes);
 }
 
-void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
-                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from,
-                             uint16_t outline_numbering_id, const NoteMarkShapes& notes) {
+namespace {
+
+// reflow_paragraph_beside, or with `widths` (px, one a line, the last one
+// for the lines after them) each line in its own width.
+void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
+                  const ResolvedStyleSet& styles, double dpi, size_t narrow_from, uint16_t outline_numbering_id,
+                  const NoteMarkShapes& notes, const std::vector<double>* widths) {
+    if (widths && widths->empty()) widths = nullptr;
+    if (widths) {
+        width = *std::min_element(widths->begin(), widths->end());
+        narrow_lines = SIZE_MAX;
+        narrow_from = 0;
+        wide_width = width;
+    }
     p.line_segs_reflowed = true;
     if (!(dpi > 0)) dpi = 96;
     SegmentRule rule;
@@ -885,7 +900,12 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         tabs.origin_first = ps->margin_left + std::max(indent, 0.0) + head_first;
         tabs.origin_other = ps->margin_left + std::max(-indent, 0.0) + head_other;
     }
-    LineFiller filler(tokens, chars, avail_first, avail_other, tabs, narrow_lines, widen, narrow_from);
+    // Each line's room over the narrowest one's.
+    std::vector<int64_t> extras;
+    if (widths)
+        for (const double w : *widths) extras.push_back(std::max<int64_t>(units(w) - units(width), 0));
+    LineFiller filler(tokens, chars, avail_first, avail_other, tabs, narrow_lines, widen, narrow_from,
+                      widths ? &extras : nullptr);
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
@@ -938,6 +958,7 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
             seg.line_spacing = f.line_spacing;
         }
         if ((li < narrow_from || li >= narrow_lines) && widen > 0) seg.segment_width = base::to_i32(wide_width * 7200.0 / dpi);
+        if (widths) seg.segment_width = base::to_i32((*widths)[std::min(li, widths->size() - 1)] * 7200.0 / dpi);
         const size_t start = lines[li].start;
         if (li == 0) {
             seg.text_start = 0;
@@ -1070,6 +1091,21 @@ void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow
         y = sat_add(int64_t{y} + seg.line_height, seg.line_spacing);
     }
     p.line_segs = std::move(segs);
+}
+
+}  // namespace
+
+void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
+                             const ResolvedStyleSet& styles, double dpi, size_t narrow_from,
+                             uint16_t outline_numbering_id, const NoteMarkShapes& notes) {
+    reflow_lines(p, width, narrow_lines, wide_width, styles, dpi, narrow_from, outline_numbering_id, notes, nullptr);
+}
+
+void reflow_paragraph_in_widths(model::HwpParagraph& p, const std::vector<double>& widths,
+                                const ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                const NoteMarkShapes& notes) {
+    reflow_lines(p, widths.empty() ? 1.0 : widths.front(), SIZE_MAX, 0.0, styles, dpi, 0, outline_numbering_id, notes,
+                 &widths);
 }
 
 namespace {

@@ -84,6 +84,12 @@ void reflow_paragraph_beside(model::HwpParagraph& paragraph, double width, size_
                              const ResolvedStyleSet& styles, double dpi, size_t narrow_from = 0,
                              uint16_t outline_numbering_id = 0, const NoteMarkShapes& notes = {});
 
+// As reflow_paragraph, line n `widths[n]` px wide, the lines after the
+// last width the last one's (lines that stand in pieces of several columns).
+void reflow_paragraph_in_widths(model::HwpParagraph& paragraph, const std::vector<double>& widths,
+                                const ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id = 0,
+                                const NoteMarkShapes& notes = {});
+
 // Moves the segments of paragraphs [from, count) so that each starts where the
 // previous one ends.
 void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from);
