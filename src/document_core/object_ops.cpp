@@ -212,6 +212,8 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     common.width_rel_to = model::SizeRelTo::Absolute;
     common.height_rel_to = model::SizeRelTo::Absolute;
     common.text_wrap = model::TextWrap::TopAndBottom;
+    // The object's margins are the table's outer ones, as its header reads.
+    for (size_t k = 0; k < 4; ++k) common.margins[k] = static_cast<uint16_t>(table.outer_margin[k]);
     table.raw_ctrl_data = table_ctrl_header(common.width, common.height, rows, cols);
 
     HwpParagraph table_para = model::new_empty_paragraph();

@@ -245,6 +245,35 @@ void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, siz
         const int64_t from = lines_start_of(paras, at);
         if (at + count < paras.size()) move_lines_after(paras, at + count - 1, lines_end_of(paras[at + count - 1]) - from, true);
         swap_lines_across(paras, across);
+    } else {
+        // Elsewhere the lines themselves: each one put in stands after the
+        // one before it, and the ones after them move down by what they take,
+        // as the load stacks the lines it reads. Where the paragraph after
+        // them starts, unless it starts a page of its own:
+        int64_t next = at + count < paras.size() && !paras[at + count].line_segs.empty()
+                           ? int64_t{paras[at + count].line_segs.front().vertical_pos}
+                           : -1;
+        if (at > 0 && next < lines_start_of(paras, at - 1)) next = -1;
+        for (size_t i = at; i < at + count; ++i) {
+            std::vector<model::LineSeg>& lines = paras[i].line_segs;
+            if (i == 0 || lines.empty()) continue;
+            const int64_t by = lines_end_of(paras[i - 1]) - lines.front().vertical_pos;
+            for (model::LineSeg& seg : lines)
+                seg.vertical_pos = static_cast<int32_t>(std::clamp<int64_t>(
+                    seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
+        }
+        // Up to where the lines start a page or column again.
+        const int64_t by = lines_end_of(paras[at + count - 1]) - next;
+        int64_t prev = next;
+        for (size_t k = at + count; next >= 0 && by != 0 && k < paras.size(); ++k) {
+            std::vector<model::LineSeg>& lines = paras[k].line_segs;
+            if (lines.empty()) continue;
+            if (lines.front().vertical_pos < prev) break;
+            prev = lines.front().vertical_pos;
+            for (model::LineSeg& seg : lines)
+                seg.vertical_pos = static_cast<int32_t>(
+                    std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
+        }
     }
     if (section < core.column_widths.size()) {
         std::map<size_t, ColumnWidths> shifted;
@@ -280,6 +309,11 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
         if (at + count < paras.size() && to > from) move_lines_after(paras, at + count - 1, from - to, true);
         swap_lines_across(paras, across);
         across.erase(across.begin() + d, across.begin() + e);
+    } else {
+        // The lines after them move up by what they took.
+        const int64_t from = lines_start_of(paras, at);
+        const int64_t to = lines_end_of(paras[at + count - 1]);
+        if (at + count < paras.size() && to > from) move_lines_after(paras, at + count - 1, from - to, false);
     }
     if (section < core.column_widths.size()) {
         std::map<size_t, ColumnWidths> shifted;

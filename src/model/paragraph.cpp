@@ -416,14 +416,18 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     line_geometry_flag = 0;
     tail.line_geometry_flag = 0;
 
-    // Line segments: one fresh segment each, shaped like the first one.
+    // Line segments: one fresh segment each, shaped like the first one; the
+    // head's stands where its first line stood.
     LineSeg seg{0, 0, 400, 400, 320, 0, 0, 0, 0x60000};
+    int32_t head_pos = 0;
     if (!line_segs.empty() && line_segs.front().line_height >= 1) {
         const LineSeg& f = line_segs.front();
         seg = LineSeg{0, 0, f.line_height, f.text_height, f.baseline_distance, f.line_spacing, 0, f.segment_width, f.tag};
+        head_pos = f.vertical_pos;
     }
-    line_segs.assign(1, seg);
     tail.line_segs.assign(1, seg);
+    seg.vertical_pos = head_pos;
+    line_segs.assign(1, seg);
 
     // Range tags.
     std::vector<RangeTag> head_tags;

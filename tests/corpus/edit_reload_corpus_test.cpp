@@ -33,6 +33,15 @@ void keep_pages(const std::filesystem::path& file, const std::string& place, con
     }
 }
 
+// DREL_EDIT_RELOAD_OPS, a list of edit names ("type,split,…"), narrows
+// the edits made; all of them without it.
+bool ops_wanted(EditOp op) {
+    const char* only = std::getenv("DREL_EDIT_RELOAD_OPS");
+    if (!only) return true;
+    const std::string list = std::string(",") + only + ",";
+    return list.find(std::string(",") + edit_op_name(op) + ",") != std::string::npos;
+}
+
 std::string survey(const std::filesystem::path& path) {
     const auto bytes = read_file(path);
     auto first = core::load_document(std::span<const uint8_t>(bytes));
@@ -49,28 +58,40 @@ std::string survey(const std::filesystem::path& path) {
         base_diff.push_back(again ? compare_pages(base, pages) : again.error());
         if (!base_diff.back().empty()) report += fmt::format("  unedited, {}: {}\n", reread_name(how), base_diff.back());
     }
-    for (const EditSite& site : find_edit_sites(*first)) {
-        auto loaded = core::load_document(std::span<const uint8_t>(bytes));
-        if (!loaded) continue;
-        if (auto e = apply_edit(*loaded, site, "가나다라 마바사 아자차카 타파하 ")) {
-            report += fmt::format("  {}: edit failed: {}\n", edit_place_name(site.place), *e);
-            continue;
-        }
-        const auto edited = render_pages(*loaded);
-        keep_pages(path, edit_place_name(site.place), "edited", edited);
-        for (Reread how : {Reread::Hwpx, Reread::Hwp5, Reread::HwpxComposed}) {
-            auto again = reread(*loaded, how, &site);
-            const auto pages = again ? render_pages(*again) : std::vector<std::string>{};
-            keep_pages(path, edit_place_name(site.place), reread_name(how), pages);
-            const std::string d = again ? compare_pages(edited, pages) : again.error();
-            // Where the unedited document reads back as it was drawn, the
-            // edited one must too.
-            if (!d.empty() && how != Reread::HwpxComposed && base_diff[how == Reread::Hwp5].empty())
-                failure += fmt::format("{} {}: {}; ", edit_place_name(site.place), reread_name(how), d);
-            if (!d.empty())
-                report += fmt::format("  {} (s{} p{} c{} cell{} q{} depth{}), {}: {}\n", edit_place_name(site.place),
-                                      site.at.section, site.at.paragraph, site.at.control, site.at.cell,
-                                      site.at.cell_paragraph, site.path.size(), reread_name(how), d);
+    const std::vector<EditSite> sites = find_edit_sites(*first);
+    for (const EditOp op : kEditOps) {
+        if (!ops_wanted(op)) continue;
+        for (const EditSite& site : sites) {
+            if (!edit_applies(*first, site, op)) continue;
+            auto loaded = core::load_document(std::span<const uint8_t>(bytes));
+            if (!loaded) continue;
+            const std::string what = op == EditOp::Type ? std::string(edit_place_name(site.place))
+                                                         : fmt::format("{} {}", edit_op_name(op), edit_place_name(site.place));
+            if (auto e = apply_edit_op(*loaded, site, op, "가나다라 마바사 아자차카 타파하 ")) {
+                report += fmt::format("  {}: edit failed: {}\n", what, *e);
+                continue;
+            }
+            const auto edited = render_pages(*loaded);
+            keep_pages(path, what, "edited", edited);
+            for (Reread how : {Reread::Hwpx, Reread::Hwp5, Reread::HwpxComposed}) {
+                // The paragraphs a split or a join leaves are not where the
+                // site names.
+                const bool moved = op == EditOp::Split || op == EditOp::Merge || op == EditOp::DeleteAcross ||
+                                   op == EditOp::InsertTable;
+                if (how == Reread::HwpxComposed && moved) continue;
+                auto again = reread(*loaded, how, &site);
+                const auto pages = again ? render_pages(*again) : std::vector<std::string>{};
+                keep_pages(path, what, reread_name(how), pages);
+                const std::string d = again ? compare_pages(edited, pages) : again.error();
+                // Where the unedited document reads back as it was drawn, the
+                // edited one must too.
+                if (!d.empty() && how != Reread::HwpxComposed && base_diff[how == Reread::Hwp5].empty())
+                    failure += fmt::format("{} {}: {}; ", what, reread_name(how), d);
+                if (!d.empty())
+                    report += fmt::format("  {} (s{} p{} c{} cell{} q{} depth{}), {}: {}\n", what, site.at.section,
+                                          site.at.paragraph, site.at.control, site.at.cell, site.at.cell_paragraph,
+                                          site.path.size(), reread_name(how), d);
+            }
         }
     }
     if (!report.empty()) std::printf("%s\n%s", path.filename().c_str(), report.c_str());

@@ -28,6 +28,7 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/load_passes.h"
+#include "document_core/object_ops.h"
 #include "document_core/page_rendering.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
@@ -155,6 +156,212 @@ inline std::optional<std::string> apply_edit(DocumentCore& core, const EditSite&
     auto r = insert_text_in_cell(core, site.at, 0, text);
     if (!r) return to_string(r.error());
     return std::nullopt;
+}
+
+// The edits the harness makes at a site: typing at its start, deleting
+// within the paragraph and from its middle into the next one's, splitting it
+// in two (Enter) and joining the next one to it (Backspace at that one's
+// start), another character shape over its first half, another paragraph
+// shape, and (body paragraphs only) a table put in at its start.
+enum class EditOp { Type, Delete, DeleteAcross, Split, Merge, CharShape, ParaShape, InsertTable };
+
+inline constexpr EditOp kEditOps[] = {EditOp::Type,  EditOp::Delete,    EditOp::DeleteAcross, EditOp::Split,
+                                      EditOp::Merge, EditOp::CharShape, EditOp::ParaShape,    EditOp::InsertTable};
+
+inline const char* edit_op_name(EditOp op) {
+    switch (op) {
+        case EditOp::Type: return "type";
+        case EditOp::Delete: return "delete";
+        case EditOp::DeleteAcross: return "delete across";
+        case EditOp::Split: return "split";
+        case EditOp::Merge: return "merge";
+        case EditOp::CharShape: return "char shape";
+        case EditOp::ParaShape: return "para shape";
+        case EditOp::InsertTable: return "insert table";
+    }
+    return "?";
+}
+
+// The paragraph list the site's paragraph lies in, and its index there.
+inline std::pair<std::vector<model::HwpParagraph>*, size_t> site_list(DocumentCore& core, const EditSite& site) {
+    auto& sections = core.document.sections;
+    if (site.at.section >= sections.size()) return {nullptr, 0};
+    auto& body = sections[site.at.section].paragraphs;
+    if (site.place == EditPlace::Body) return {site.at.paragraph < body.size() ? &body : nullptr, site.at.paragraph};
+    if (site.path.size() > 1) {
+        std::vector<CellPathStep> head(site.path.begin(), site.path.end() - 1);
+        auto holder = walk_cell_path(sections, site.at.section, site.at.paragraph, head);
+        if (!holder) return {nullptr, 0};
+        const CellPathStep& last = site.path.back();
+        if (last.control >= (*holder)->controls.size()) return {nullptr, 0};
+        model::Control& c = (*holder)->controls[last.control];
+        if (last.text_box) {
+            model::DrawText* box = site_text_box(c);
+            return {box ? &box->paragraphs : nullptr, last.cell_paragraph};
+        }
+        model::HwpTable* t = c.table();
+        if (!t || last.cell >= t->cells.size()) return {nullptr, 0};
+        return {&t->cells[last.cell].paragraphs, last.cell_paragraph};
+    }
+    if (site.at.paragraph >= body.size() || site.at.control >= body[site.at.paragraph].controls.size())
+        return {nullptr, 0};
+    model::Control& c = body[site.at.paragraph].controls[site.at.control];
+    if (model::HwpTable* t = c.table()) {
+        if (site.at.cell == kCaptionCellIndex)
+            return {t->caption ? &t->caption->paragraphs : nullptr, site.at.cell_paragraph};
+        if (site.at.cell >= t->cells.size()) return {nullptr, 0};
+        return {&t->cells[site.at.cell].paragraphs, site.at.cell_paragraph};
+    }
+    if (model::DrawText* box = site_text_box(c)) return {&box->paragraphs, site.at.cell_paragraph};
+    return {nullptr, 0};
+}
+
+// The site moved to paragraph `index` of its list.
+inline EditSite site_at(const EditSite& site, size_t index) {
+    EditSite moved = site;
+    if (site.place == EditPlace::Body)
+        moved.at.paragraph = index;
+    else if (site.path.size() > 1)
+        moved.path.back().cell_paragraph = index;
+    else
+        moved.at.cell_paragraph = index;
+    return moved;
+}
+
+// Paragraph `index` of the site's list laid out again by the editing road
+// for that place.
+inline std::optional<std::string> relayout(DocumentCore& core, const EditSite& site, size_t index) {
+    const EditSite at = site_at(site, index);
+    if (at.path.size() > 1) return reflow_nested_cell_paragraph(core, at.at.section, at.at.paragraph, at.path);
+    if (at.place == EditPlace::Body) {
+        reflow_body_paragraph(core, at.at.section, at.at.paragraph);
+        return std::nullopt;
+    }
+    model::Control& c = core.document.sections[at.at.section].paragraphs[at.at.paragraph].controls[at.at.control];
+    if (model::HwpTable* t = c.table()) t->dirty = true;
+    reflow_sub_paragraph(core, at.at);
+    return std::nullopt;
+}
+
+inline std::optional<std::string> finish_edit(DocumentCore& core, size_t section) {
+    core.document.sections[section].mark_modified();
+    recompose_section(core, section);
+    if (auto paged = paginate_document(core); !paged) return to_string(paged.error());
+    return std::nullopt;
+}
+
+// Whether `op` applies at the site: a paragraph of text to delete from or
+// split, one after it without objects or fields to join, a shape other than
+// its own to give it.
+inline bool edit_applies(DocumentCore& core, const EditSite& site, EditOp op) {
+    auto [list, index] = site_list(core, site);
+    if (!list || index >= list->size()) return false;
+    const model::HwpParagraph& p = (*list)[index];
+    const size_t n = p.text_char_count();
+    const auto joinable = [&] {
+        if (index + 1 >= list->size()) return false;
+        const model::HwpParagraph& next = (*list)[index + 1];
+        return next.controls.empty() && next.field_ranges.empty() && next.text_char_count() >= 2 &&
+               p.field_ranges.empty() && next.break_type == 0;
+    };
+    switch (op) {
+        case EditOp::Type: return true;
+        case EditOp::Delete:
+        case EditOp::CharShape: return n >= 4 && p.field_ranges.empty();
+        case EditOp::Split: return n >= 4 && p.field_ranges.empty();
+        case EditOp::Merge: return joinable();
+        case EditOp::DeleteAcross: return n >= 4 && p.controls.empty() && joinable();
+        case EditOp::ParaShape: return core.document.doc_info.para_shapes.size() > 1;
+        case EditOp::InsertTable: return site.place == EditPlace::Body;
+    }
+    return false;
+}
+
+// Joins paragraph index + 1 of the list to paragraph `index`, its text
+// keeping its character shapes.
+inline void join_next(std::vector<model::HwpParagraph>& list, size_t index) {
+    model::HwpParagraph& head = list[index];
+    const model::HwpParagraph& tail = list[index + 1];
+    const size_t n = head.text_char_count();
+    const uint32_t base = head.utf16_position_of_char(n);
+    head.insert_text_at_char(n, tail.text);
+    std::vector<model::CharShapeRef> runs;
+    for (const auto& r : head.char_shapes)
+        if (r.start < base || head.char_shapes.size() == 1) runs.push_back(r);
+    for (const auto& r : tail.char_shapes) {
+        const model::CharShapeRef moved{base + r.start, r.char_shape_id};
+        if (!runs.empty() && runs.back().start == moved.start)
+            runs.back() = moved;
+        else if (runs.empty() || runs.back().char_shape_id != moved.char_shape_id)
+            runs.push_back(moved);
+    }
+    head.char_shapes.assign(runs.begin(), runs.end());
+}
+
+// The edit `op` made at the site through the editing road for its place.
+// An error text, or nothing.
+inline std::optional<std::string> apply_edit_op(DocumentCore& core, const EditSite& site, EditOp op,
+                                                std::string_view text) {
+    if (op == EditOp::Type) return apply_edit(core, site, text);
+    const size_t s = site.at.section;
+    if (op == EditOp::InsertTable) {
+        auto r = insert_table(core, s, site.at.paragraph, 0, 2, 2);
+        if (!r) return to_string(r.error());
+        return std::nullopt;
+    }
+    auto [list, index] = site_list(core, site);
+    if (!list || index >= list->size()) return "paragraph not found";
+    model::HwpParagraph& p = (*list)[index];
+    const size_t n = p.text_char_count();
+    const bool body = site.place == EditPlace::Body;
+    switch (op) {
+        case EditOp::Delete: p.delete_text_range(n / 4, n / 2); break;
+        case EditOp::CharShape: {
+            const auto& shapes = core.document.doc_info.char_shapes;
+            const uint32_t was = p.char_shape_id_at(0).value_or(0);
+            // The largest of the others, so that the lines change.
+            uint32_t pick = was;
+            for (uint32_t i = 0; i < shapes.size(); ++i)
+                if (i != was && (pick == was || shapes[i].base_size > shapes[pick].base_size)) pick = i;
+            if (pick == was) return "no other character shape";
+            const uint32_t mid = p.utf16_position_of_char(n / 2);
+            const uint32_t after = p.char_shape_id_at(n / 2).value_or(was);
+            std::vector<model::CharShapeRef> runs{{0, pick}, {mid, after}};
+            for (const auto& r : p.char_shapes)
+                if (r.start > mid) runs.push_back(r);
+            p.char_shapes.assign(runs.begin(), runs.end());
+            break;
+        }
+        case EditOp::ParaShape: {
+            const size_t count = core.document.doc_info.para_shapes.size();
+            p.para_shape_id = static_cast<uint16_t>((p.para_shape_id + 1) % count);
+            break;
+        }
+        case EditOp::Split: {
+            model::HwpParagraph tail = p.split_paragraph_at(n / 2);
+            list->insert(list->begin() + std::ptrdiff_t(index + 1), std::move(tail));
+            if (body) body_paragraphs_inserted(core, s, index + 1, 1);
+            if (auto e = relayout(core, site, index)) return e;
+            if (auto e = relayout(core, site, index + 1)) return e;
+            return finish_edit(core, s);
+        }
+        case EditOp::DeleteAcross:
+        case EditOp::Merge: {
+            if (op == EditOp::DeleteAcross) {
+                p.delete_text_range(n / 2, n);
+                model::HwpParagraph& next = (*list)[index + 1];
+                next.delete_text_range(0, next.text_char_count() / 2);
+            }
+            join_next(*list, index);
+            if (body) body_paragraphs_removed(core, s, index + 1, 1);
+            list->erase(list->begin() + std::ptrdiff_t(index + 1));
+            break;
+        }
+        case EditOp::Type:
+        case EditOp::InsertTable: break;
+    }
+    if (auto e = relayout(core, site, index)) return e;
+    return finish_edit(core, s);
 }
 
 inline std::vector<std::string> render_pages(DocumentCore& core) {

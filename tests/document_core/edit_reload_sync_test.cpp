@@ -5,6 +5,7 @@
 
 #include "document_core/hwp5_export.h"
 #include "document_core/object_ops.h"
+#include "document_core/square_wrap.h"
 #include "edit_reload_harness.h"
 #include "editing_fixtures.h"
 
@@ -261,6 +262,77 @@ TEST(EditReloadSync, ANestedTableOfCellsNoTallerThanTheirPaddingReadsBackAsEdite
                 ASSERT_TRUE(again) << again.error();
                 EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
             }
+        }
+    }
+}
+
+// Every other edit in each kind of place where it applies: deleting,
+// splitting and joining paragraphs, other shapes, a table put in.
+TEST(EditReloadSync, EveryEditDrawsAsItsSavedFileReads) {
+    const DocumentCore built = [] {
+        DocumentCore c = built_document();
+        EXPECT_TRUE(paginate_document(c));
+        return c;
+    }();
+    const DocumentCore composed = read_back(built, false);
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "lines stored" : "lines composed here");
+        DocumentCore probe = read_back(composed, stored);
+        const std::vector<EditSite> sites = testing::find_edit_sites(probe);
+        size_t made = 0;
+        for (const testing::EditOp op : testing::kEditOps) {
+            if (op == testing::EditOp::Type) continue;
+            for (const EditSite& site : sites) {
+                if (!testing::edit_applies(probe, site, op)) continue;
+                SCOPED_TRACE(fmt::format("{} in {} at paragraph {}", testing::edit_op_name(op),
+                                         testing::edit_place_name(site.place), site.at.paragraph));
+                DocumentCore core = read_back(composed, stored);
+                ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(2)));
+                ++made;
+                const std::vector<std::string> edited = testing::render_pages(core);
+                for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+                    SCOPED_TRACE(testing::reread_name(how));
+                    auto again = testing::reread(core, how, &site);
+                    ASSERT_TRUE(again) << again.error();
+                    EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
+                }
+            }
+        }
+        EXPECT_GE(made, 20u);
+    }
+}
+
+// Paragraphs put in or taken out of a body whose lines the file stores:
+// each one's lines stand after the one before it, as the load reads them,
+// and the pages draw as the saved file does.
+TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
+    const DocumentCore built = [] {
+        DocumentCore c = new_empty_document();
+        EXPECT_TRUE(create_blank_document(c));
+        auto& paras = c.document.sections[0].paragraphs;
+        for (int i = 0; i < 4; ++i) paras.push_back(words_paragraph(2));
+        EXPECT_TRUE(paginate_document(c));
+        return c;
+    }();
+    const DocumentCore stored = read_back(read_back(built, false), true);
+    for (const testing::EditOp op : {testing::EditOp::Split, testing::EditOp::Merge, testing::EditOp::DeleteAcross,
+                                     testing::EditOp::InsertTable}) {
+        SCOPED_TRACE(testing::edit_op_name(op));
+        DocumentCore core = read_back(stored, true);
+        const EditSite site{EditPlace::Body, {0, 2, 0, 0, 0}, {}};
+        ASSERT_TRUE(testing::edit_applies(core, site, op));
+        ASSERT_FALSE(testing::apply_edit_op(core, site, op, ""));
+        const auto& paras = core.document.sections[0].paragraphs;
+        for (size_t i = 1; i < paras.size(); ++i) {
+            ASSERT_FALSE(paras[i].line_segs.empty());
+            EXPECT_EQ(paras[i].line_segs.front().vertical_pos, lines_end_of(paras[i - 1])) << "paragraph " << i;
+        }
+        const std::vector<std::string> edited = testing::render_pages(core);
+        for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+            SCOPED_TRACE(testing::reread_name(how));
+            auto again = testing::reread(core, how, &site);
+            ASSERT_TRUE(again) << again.error();
+            EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
         }
     }
 }

@@ -284,8 +284,11 @@ TEST(SplitParagraph, HeadAndTailHeaders) {
     EXPECT_EQ(tail.break_type, 0);
     EXPECT_EQ(tail.break_flags, 0);
     EXPECT_EQ(tail.raw_extra, (Bytes{1, 2, 3}));
+    // The head's fresh segment stands where its first line stood; the
+    // tail's at the top, for whoever puts it in a list to place.
     const LineSeg expected{0, 0, 1200, 1100, 900, 500, 0, 30000, 0x60000};
-    EXPECT_EQ(p.line_segs, std::vector<LineSeg>{expected});
+    const LineSeg head_expected{0, 100, 1200, 1100, 900, 500, 0, 30000, 0x60000};
+    EXPECT_EQ(p.line_segs, std::vector<LineSeg>{head_expected});
     EXPECT_EQ(tail.line_segs, std::vector<LineSeg>{expected});
 
     HwpParagraph q = para("abcdef");
