@@ -635,7 +635,10 @@ void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, dou
                 break;
             }
     HwpParagraph& p = list[index];
-    p.line_segs.clear();
+    // One segment without a height: composed anew, even when the paragraph
+    // holds nothing (the load leaves such a paragraph only when its file
+    // gave it no lines).
+    p.line_segs.assign(1, model::LineSeg{});
     p.line_measured = false;
     compose_one(p, width, Spans{list_width, list_width, outline_numbering_id, notes}, styles, dpi, 0, min_line,
                 vertical);

@@ -302,6 +302,40 @@ TEST(EditReloadSync, EveryEditDrawsAsItsSavedFileReads) {
     }
 }
 
+// A paragraph that holds nothing keeps a line when an edit lays it out
+// again (another paragraph shape for an empty cell's), as its saved files
+// read back.
+TEST(EditReloadSync, AnEmptyParagraphLaidOutAgainKeepsItsLine) {
+    const DocumentCore built = [] {
+        DocumentCore c = built_document();
+        EXPECT_TRUE(paginate_document(c));
+        return c;
+    }();
+    const DocumentCore composed = read_back(built, false);
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "lines stored" : "lines composed here");
+        DocumentCore core = read_back(composed, stored);
+        const auto& paras = core.document.sections[0].paragraphs;
+        const auto holder = std::find_if(paras.begin(), paras.end(), [](const model::HwpParagraph& p) {
+            return !p.controls.empty() && p.controls[0].table() && p.controls[0].table()->cells.size() == 6;
+        });
+        ASSERT_NE(holder, paras.end());
+        const EditSite site{EditPlace::Cell, {0, size_t(holder - paras.begin()), 0, 4, 0}, {}};
+        const model::HwpParagraph* empty = testing::site_paragraph(core, site);
+        ASSERT_TRUE(empty && empty->text.empty() && empty->controls.empty());
+        ASSERT_TRUE(testing::edit_applies(core, site, testing::EditOp::ParaShape));
+        ASSERT_FALSE(testing::apply_edit_op(core, site, testing::EditOp::ParaShape, ""));
+        EXPECT_EQ(testing::site_paragraph(core, site)->line_segs.size(), 1u);
+        const std::vector<std::string> edited = testing::render_pages(core);
+        for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+            SCOPED_TRACE(testing::reread_name(how));
+            auto again = testing::reread(core, how, &site);
+            ASSERT_TRUE(again) << again.error();
+            EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
+        }
+    }
+}
+
 // Paragraphs put in or taken out of a body whose lines the file stores:
 // each one's lines stand after the one before it, as the load reads them,
 // and the pages draw as the saved file does.
