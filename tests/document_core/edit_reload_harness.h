@@ -159,7 +159,7 @@ inline std::optional<std::string> apply_edit(DocumentCore& core, const EditSite&
 }
 
 // The edits the harness makes at a site: typing at its start, deleting
-// within the paragraph and from its middle into the next one's, splitting it
+// text within the paragraph and from its middle into the next one's, splitting it
 // in two (Enter) and joining the next one to it (Backspace at that one's
 // start), another character shape over its first half, another paragraph
 // shape, and (body paragraphs only) a table put in at its start.
@@ -250,6 +250,21 @@ inline std::optional<std::string> finish_edit(DocumentCore& core, size_t section
     return std::nullopt;
 }
 
+// The longest run of the paragraph's characters with nothing between them
+// (no object's or field's slot): [first, last).
+inline std::pair<size_t, size_t> plain_run(const model::HwpParagraph& p) {
+    const size_t n = p.text_char_count();
+    std::pair<size_t, size_t> best{0, 0};
+    size_t from = 0;
+    for (size_t i = 1; i <= n; ++i) {
+        const bool breaks = i == n || p.utf16_position_of_char(i) != p.utf16_position_of_char(i - 1) + 1;
+        if (!breaks) continue;
+        if (i - from > best.second - best.first) best = {from, i};
+        from = i;
+    }
+    return best;
+}
+
 // Whether `op` applies at the site: a paragraph of text to delete from or
 // split, one after it without objects or fields to join, a shape other than
 // its own to give it.
@@ -266,7 +281,10 @@ inline bool edit_applies(DocumentCore& core, const EditSite& site, EditOp op) {
     };
     switch (op) {
         case EditOp::Type: return true;
-        case EditOp::Delete:
+        case EditOp::Delete: {
+            const auto [first, last] = plain_run(p);
+            return last - first >= 4 && p.field_ranges.empty();
+        }
         case EditOp::CharShape: return n >= 4 && p.field_ranges.empty();
         case EditOp::Split: return n >= 4 && p.field_ranges.empty();
         case EditOp::Merge: return joinable();
@@ -315,7 +333,12 @@ inline std::optional<std::string> apply_edit_op(DocumentCore& core, const EditSi
     const size_t n = p.text_char_count();
     const bool body = site.place == EditPlace::Body;
     switch (op) {
-        case EditOp::Delete: p.delete_text_range(n / 4, n / 2); break;
+        case EditOp::Delete: {
+            // Text only: the objects stay.
+            const auto [first, last] = plain_run(p);
+            p.delete_text_range(first + (last - first) / 4, (last - first) / 2);
+            break;
+        }
         case EditOp::CharShape: {
             const auto& shapes = core.document.doc_info.char_shapes;
             const uint32_t was = p.char_shape_id_at(0).value_or(0);
