@@ -215,6 +215,25 @@ int64_t lines_start_of(const std::vector<HwpParagraph>& paras, size_t i) {
     return i > 0 && i <= paras.size() ? lines_end_of(paras[i - 1]) : 0;
 }
 
+// The section's measurements follow paragraphs put in at `at` (`count` > 0)
+// or taken out from it (`count` < 0): what pagination keeps of a clean
+// table is found by its paragraph's index, which must not name another's.
+void shift_measurements(DocumentCore& core, size_t section, size_t at, std::ptrdiff_t count) {
+    if (section >= core.measured_sections.size()) return;
+    text::MeasuredSection& m = core.measured_sections[section];
+    const size_t gone = count < 0 ? size_t(-count) : 0;
+    std::erase_if(m.tables, [&](const text::MeasuredTable& t) { return t.para_index >= at && t.para_index < at + gone; });
+    for (text::MeasuredTable& t : m.tables)
+        if (t.para_index >= at) t.para_index = size_t(std::ptrdiff_t(t.para_index) + count);
+    if (at > m.paragraphs.size()) return;
+    const auto d = static_cast<std::ptrdiff_t>(at);
+    if (count > 0)
+        m.paragraphs.insert(m.paragraphs.begin() + d, size_t(count), text::MeasuredParagraph{});
+    else
+        m.paragraphs.erase(m.paragraphs.begin() + d, m.paragraphs.begin() + std::ptrdiff_t(std::min(at + gone, m.paragraphs.size())));
+    for (size_t i = at; i < m.paragraphs.size(); ++i) m.paragraphs[i].para_index = i;
+}
+
 }  // namespace
 
 void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, size_t count) {
@@ -291,6 +310,7 @@ void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, siz
         std::vector<bool>& dirty = *core.dirty_paragraphs[section];
         if (at <= dirty.size()) dirty.insert(dirty.begin() + d, count, true);
     }
+    shift_measurements(core, section, at, std::ptrdiff_t(count));
 }
 
 void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size_t count) {
@@ -329,6 +349,7 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
         std::vector<bool>& dirty = *core.dirty_paragraphs[section];
         if (at + count <= dirty.size()) dirty.erase(dirty.begin() + d, dirty.begin() + e);
     }
+    shift_measurements(core, section, at, -std::ptrdiff_t(count));
 }
 
 void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph) {

@@ -345,6 +345,11 @@ TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
         EXPECT_TRUE(create_blank_document(c));
         auto& paras = c.document.sections[0].paragraphs;
         for (int i = 0; i < 4; ++i) paras.push_back(words_paragraph(2));
+        // Two tables of other heights after them: what pagination keeps of
+        // each is found by its paragraph.
+        paras.push_back(model::new_empty_paragraph());
+        append_table(c, 6, 2);
+        append_table(c, 1, 2);
         EXPECT_TRUE(paginate_document(c));
         return c;
     }();
@@ -357,7 +362,7 @@ TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
         ASSERT_TRUE(testing::edit_applies(core, site, op));
         ASSERT_FALSE(testing::apply_edit_op(core, site, op, ""));
         const auto& paras = core.document.sections[0].paragraphs;
-        for (size_t i = 1; i < paras.size(); ++i) {
+        for (size_t i = 1; i < paras.size() && paras[i].controls.empty(); ++i) {
             ASSERT_FALSE(paras[i].line_segs.empty());
             EXPECT_EQ(paras[i].line_segs.front().vertical_pos, lines_end_of(paras[i - 1])) << "paragraph " << i;
         }
