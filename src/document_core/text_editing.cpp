@@ -215,6 +215,43 @@ int64_t lines_start_of(const std::vector<HwpParagraph>& paras, size_t i) {
     return i > 0 && i <= paras.size() ? lines_end_of(paras[i - 1]) : 0;
 }
 
+// Moves the paragraph's lines by `by` (HWPUNIT).
+void shift_lines(HwpParagraph& p, int64_t by) {
+    if (by == 0) return;
+    for (model::LineSeg& seg : p.line_segs)
+        seg.vertical_pos =
+            static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// Where the lines of paragraph `next` start when it follows paragraph
+// `prev`: the end of its last line, its spacing after and the next one's
+// spacing before.
+int64_t stacked_start(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t prev, size_t next) {
+    return lines_end_of(paras[prev]) + paragraph_spacing(paras[prev], core.styles, core.dpi, true) +
+           paragraph_spacing(paras[next], core.styles, core.dpi, false);
+}
+int64_t stacked_start(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t i) {
+    return stacked_start(core, paras, i - 1, i);
+}
+
+// Paragraph `k` and the ones after it, up to where the lines start a page
+// or column again, move so that `k` starts at `to` (by default after the
+// paragraph before it).
+void move_lines_from(const DocumentCore& core, std::vector<HwpParagraph>& paras, size_t k,
+                     std::optional<int64_t> to = std::nullopt) {
+    if (k >= paras.size() || paras[k].line_segs.empty() || (!to && k == 0)) return;
+    const int64_t by = (to ? *to : stacked_start(core, paras, k)) - paras[k].line_segs.front().vertical_pos;
+    if (by == 0) return;
+    int64_t prev = paras[k].line_segs.front().vertical_pos;
+    for (size_t i = k; i < paras.size(); ++i) {
+        std::vector<model::LineSeg>& lines = paras[i].line_segs;
+        if (lines.empty()) continue;
+        if (lines.front().vertical_pos < prev) break;
+        prev = lines.front().vertical_pos;
+        shift_lines(paras[i], by);
+    }
+}
+
 // The section's measurements follow paragraphs put in at `at` (`count` > 0)
 // or taken out from it (`count` < 0): what pagination keeps of a clean
 // table is found by its paragraph's index, which must not name another's.
@@ -266,33 +303,16 @@ void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, siz
         swap_lines_across(paras, across);
     } else {
         // Elsewhere the lines themselves: each one put in stands after the
-        // one before it, and the ones after them move down by what they take,
-        // as the load stacks the lines it reads. Where the paragraph after
-        // them starts, unless it starts a page of its own:
-        int64_t next = at + count < paras.size() && !paras[at + count].line_segs.empty()
-                           ? int64_t{paras[at + count].line_segs.front().vertical_pos}
-                           : -1;
-        if (at > 0 && next < lines_start_of(paras, at - 1)) next = -1;
-        for (size_t i = at; i < at + count; ++i) {
-            std::vector<model::LineSeg>& lines = paras[i].line_segs;
-            if (i == 0 || lines.empty()) continue;
-            const int64_t by = lines_end_of(paras[i - 1]) - lines.front().vertical_pos;
-            for (model::LineSeg& seg : lines)
-                seg.vertical_pos = static_cast<int32_t>(std::clamp<int64_t>(
-                    seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
-        }
-        // Up to where the lines start a page or column again.
-        const int64_t by = lines_end_of(paras[at + count - 1]) - next;
-        int64_t prev = next;
-        for (size_t k = at + count; next >= 0 && by != 0 && k < paras.size(); ++k) {
-            std::vector<model::LineSeg>& lines = paras[k].line_segs;
-            if (lines.empty()) continue;
-            if (lines.front().vertical_pos < prev) break;
-            prev = lines.front().vertical_pos;
-            for (model::LineSeg& seg : lines)
-                seg.vertical_pos = static_cast<int32_t>(
-                    std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
-        }
+        // one before it, and the ones after them follow the last, as the load
+        // stacks the lines it reads (unless the next one starts a page of its
+        // own).
+        const bool next_follows = at + count < paras.size() && !paras[at + count].line_segs.empty() &&
+                                  (at == 0 || paras[at + count].line_segs.front().vertical_pos >=
+                                                  lines_start_of(paras, at - 1));
+        for (size_t i = at; i < at + count; ++i)
+            if (i > 0 && !paras[i].line_segs.empty())
+                shift_lines(paras[i], stacked_start(core, paras, i) - paras[i].line_segs.front().vertical_pos);
+        if (next_follows) move_lines_from(core, paras, at + count);
     }
     if (section < core.column_widths.size()) {
         std::map<size_t, ColumnWidths> shifted;
@@ -330,10 +350,15 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
         swap_lines_across(paras, across);
         across.erase(across.begin() + d, across.begin() + e);
     } else {
-        // The lines after them move up by what they took.
-        const int64_t from = lines_start_of(paras, at);
-        const int64_t to = lines_end_of(paras[at + count - 1]);
-        if (at + count < paras.size() && to > from) move_lines_after(paras, at + count - 1, from - to, false);
+        // The lines after them follow the one before them, or stand where
+        // the first taken out stood when that one started a page.
+        const size_t next = at + count;
+        if (next < paras.size() && !paras[next].line_segs.empty()) {
+            const int64_t from = lines_start_of(paras, at);
+            const bool restarts = at > 0 && from < lines_start_of(paras, at - 1);
+            const int64_t to = at == 0 || restarts ? from : stacked_start(core, paras, at - 1, next);
+            move_lines_from(core, paras, next, to);
+        }
     }
     if (section < core.column_widths.size()) {
         std::map<size_t, ColumnWidths> shifted;

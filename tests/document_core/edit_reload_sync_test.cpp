@@ -337,14 +337,27 @@ TEST(EditReloadSync, AnEmptyParagraphLaidOutAgainKeepsItsLine) {
 }
 
 // Paragraphs put in or taken out of a body whose lines the file stores:
-// each one's lines stand after the one before it, as the load reads them,
+// each one's lines stand after the one before it and the spacing between
+// them, as the load reads them,
 // and the pages draw as the saved file does.
 TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
     const DocumentCore built = [] {
         DocumentCore c = new_empty_document();
         EXPECT_TRUE(create_blank_document(c));
         auto& paras = c.document.sections[0].paragraphs;
-        for (int i = 0; i < 4; ++i) paras.push_back(words_paragraph(2));
+        // Spacing before and after of their own, unlike each other's.
+        auto& shapes = c.document.doc_info.para_shapes;
+        const uint16_t first_shape = uint16_t(shapes.size());
+        for (const auto [before, after] : {std::pair{600, 1000}, std::pair{0, 400}}) {
+            model::ParaShape spaced = shapes[paras.back().para_shape_id];
+            spaced.spacing_before = before;
+            spaced.spacing_after = after;
+            shapes.push_back(spaced);
+        }
+        for (int i = 0; i < 4; ++i) {
+            paras.push_back(words_paragraph(2));
+            paras.back().para_shape_id = uint16_t(first_shape + i % 2);
+        }
         // Two tables of other heights after them: what pagination keeps of
         // each is found by its paragraph.
         paras.push_back(model::new_empty_paragraph());
@@ -364,7 +377,10 @@ TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
         const auto& paras = core.document.sections[0].paragraphs;
         for (size_t i = 1; i < paras.size() && paras[i].controls.empty(); ++i) {
             ASSERT_FALSE(paras[i].line_segs.empty());
-            EXPECT_EQ(paras[i].line_segs.front().vertical_pos, lines_end_of(paras[i - 1])) << "paragraph " << i;
+            EXPECT_EQ(paras[i].line_segs.front().vertical_pos,
+                      lines_end_of(paras[i - 1]) + paragraph_spacing(paras[i - 1], core.styles, core.dpi, true) +
+                          paragraph_spacing(paras[i], core.styles, core.dpi, false))
+                << "paragraph " << i;
         }
         const std::vector<std::string> edited = testing::render_pages(core);
         for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
