@@ -70,6 +70,14 @@ uint32_t to_hwpunit_ceil(double px_value, double dpi) {
     return static_cast<uint32_t>(v);
 }
 
+// Moves the paragraph's lines by `by` (HWPUNIT).
+void shift_lines(HwpParagraph& p, int64_t by) {
+    if (by == 0) return;
+    for (model::LineSeg& seg : p.line_segs)
+        seg.vertical_pos =
+            static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 std::expected<HwpParagraph*, std::string> resolve_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
@@ -163,6 +171,8 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     if (column >= areas.columns.size()) column = 0;
     HwpParagraph& p = paras[paragraph];
     const int64_t end = lines_end_of(p);
+    const std::optional<int32_t> top =
+        p.line_segs.empty() ? std::nullopt : std::optional<int32_t>(p.line_segs.front().vertical_pos);
     const uint16_t outline = core.document.outline_numbering_of(section);
     const text::NoteMarkShapes notes = note_marks_of(core.document, section);
     // In columns of unequal widths the paragraph is composed as loading
@@ -190,6 +200,9 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
         text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi, outline, notes);
         finish_composed_lines(p);
     }
+    // The paragraph starts where it started (a paragraph that holds nothing
+    // is composed at the top).
+    if (top && !p.line_segs.empty()) shift_lines(p, int64_t{*top} - p.line_segs.front().vertical_pos);
     (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
                                                    notes);
     // The lines after it on its page (up to where they start a page or
@@ -213,14 +226,6 @@ void swap_lines_across(std::vector<HwpParagraph>& paras, std::vector<std::vector
 int64_t lines_start_of(const std::vector<HwpParagraph>& paras, size_t i) {
     if (i < paras.size() && !paras[i].line_segs.empty()) return paras[i].line_segs.front().vertical_pos;
     return i > 0 && i <= paras.size() ? lines_end_of(paras[i - 1]) : 0;
-}
-
-// Moves the paragraph's lines by `by` (HWPUNIT).
-void shift_lines(HwpParagraph& p, int64_t by) {
-    if (by == 0) return;
-    for (model::LineSeg& seg : p.line_segs)
-        seg.vertical_pos =
-            static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
 }
 
 // Where the lines of paragraph `next` start when it follows paragraph

@@ -77,7 +77,8 @@ std::string survey(const std::filesystem::path& path) {
                 // The paragraphs a split or a join leaves are not where the
                 // site names.
                 const bool moved = op == EditOp::Split || op == EditOp::Merge || op == EditOp::DeleteAcross ||
-                                   op == EditOp::InsertTable;
+                                   op == EditOp::InsertTable || op == EditOp::InsertParagraph ||
+                                   op == EditOp::DeleteParagraph;
                 if (how == Reread::HwpxComposed && moved) continue;
                 auto again = reread(*loaded, how, &site);
                 const auto pages = again ? render_pages(*again) : std::vector<std::string>{};

@@ -161,12 +161,27 @@ inline std::optional<std::string> apply_edit(DocumentCore& core, const EditSite&
 // The edits the harness makes at a site: typing at its start, deleting
 // text within the paragraph and from its middle into the next one's, splitting it
 // in two (Enter) and joining the next one to it (Backspace at that one's
-// start), another character shape over its first half, another paragraph
-// shape, and (body paragraphs only) a table put in at its start.
-enum class EditOp { Type, Delete, DeleteAcross, Split, Merge, CharShape, ParaShape, InsertTable };
+// start), an empty paragraph put in after it (Enter at its end), the next
+// paragraph taken out whole, another character shape over its first half,
+// another paragraph shape, and (body paragraphs only) a table put in at its
+// start.
+enum class EditOp {
+    Type,
+    Delete,
+    DeleteAcross,
+    Split,
+    Merge,
+    CharShape,
+    ParaShape,
+    InsertTable,
+    InsertParagraph,
+    DeleteParagraph
+};
 
-inline constexpr EditOp kEditOps[] = {EditOp::Type,  EditOp::Delete,    EditOp::DeleteAcross, EditOp::Split,
-                                      EditOp::Merge, EditOp::CharShape, EditOp::ParaShape,    EditOp::InsertTable};
+inline constexpr EditOp kEditOps[] = {EditOp::Type,        EditOp::Delete,          EditOp::DeleteAcross,
+                                      EditOp::Split,       EditOp::Merge,           EditOp::CharShape,
+                                      EditOp::ParaShape,   EditOp::InsertTable,     EditOp::InsertParagraph,
+                                      EditOp::DeleteParagraph};
 
 inline const char* edit_op_name(EditOp op) {
     switch (op) {
@@ -178,6 +193,8 @@ inline const char* edit_op_name(EditOp op) {
         case EditOp::CharShape: return "char shape";
         case EditOp::ParaShape: return "para shape";
         case EditOp::InsertTable: return "insert table";
+        case EditOp::InsertParagraph: return "insert paragraph";
+        case EditOp::DeleteParagraph: return "delete paragraph";
     }
     return "?";
 }
@@ -293,6 +310,10 @@ inline bool edit_applies(DocumentCore& core, const EditSite& site, EditOp op) {
         case EditOp::DeleteAcross: return n >= 4 && p.controls.empty() && joinable();
         case EditOp::ParaShape: return core.document.doc_info.para_shapes.size() > 1;
         case EditOp::InsertTable: return site.place == EditPlace::Body;
+        case EditOp::InsertParagraph: return p.field_ranges.empty() && p.controls.empty();
+        case EditOp::DeleteParagraph:
+            return index + 1 < list->size() && (*list)[index + 1].controls.empty() &&
+                   (*list)[index + 1].break_type == 0;
     }
     return false;
 }
@@ -362,8 +383,9 @@ inline std::optional<std::string> apply_edit_op(DocumentCore& core, const EditSi
             p.para_shape_id = static_cast<uint16_t>((p.para_shape_id + 1) % count);
             break;
         }
-        case EditOp::Split: {
-            model::HwpParagraph tail = p.split_paragraph_at(n / 2);
+        case EditOp::Split:
+        case EditOp::InsertParagraph: {
+            model::HwpParagraph tail = p.split_paragraph_at(op == EditOp::Split ? n / 2 : n);
             list->insert(list->begin() + std::ptrdiff_t(index + 1), std::move(tail));
             if (body) body_paragraphs_inserted(core, s, index + 1, 1);
             if (auto e = relayout(core, site, index)) return e;
@@ -378,6 +400,11 @@ inline std::optional<std::string> apply_edit_op(DocumentCore& core, const EditSi
                 next.delete_text_range(0, next.text_char_count() / 2);
             }
             join_next(*list, index);
+            if (body) body_paragraphs_removed(core, s, index + 1, 1);
+            list->erase(list->begin() + std::ptrdiff_t(index + 1));
+            break;
+        }
+        case EditOp::DeleteParagraph: {
             if (body) body_paragraphs_removed(core, s, index + 1, 1);
             list->erase(list->begin() + std::ptrdiff_t(index + 1));
             break;

@@ -368,7 +368,8 @@ TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
     }();
     const DocumentCore stored = read_back(read_back(built, false), true);
     for (const testing::EditOp op : {testing::EditOp::Split, testing::EditOp::Merge, testing::EditOp::DeleteAcross,
-                                     testing::EditOp::InsertTable}) {
+                                     testing::EditOp::InsertTable, testing::EditOp::InsertParagraph,
+                                     testing::EditOp::DeleteParagraph}) {
         SCOPED_TRACE(testing::edit_op_name(op));
         DocumentCore core = read_back(stored, true);
         const EditSite site{EditPlace::Body, {0, 2, 0, 0, 0}, {}};
