@@ -8,6 +8,7 @@
 
 #include "corpus/corpus.h"
 #include "document_core/edit_reload_harness.h"
+#include "document_core/field_query.h"
 
 namespace drel::testing {
 namespace {
@@ -33,14 +34,16 @@ void keep_pages(const std::filesystem::path& file, const std::string& place, con
     }
 }
 
-// DREL_EDIT_RELOAD_OPS, a list of edit names ("type,split,…"), narrows
-// the edits made; all of them without it.
-bool ops_wanted(EditOp op) {
+// DREL_EDIT_RELOAD_OPS, a list of edit names ("type,split,field,…"),
+// narrows the edits made; all of them without it.
+bool ops_wanted_name(std::string_view name) {
     const char* only = std::getenv("DREL_EDIT_RELOAD_OPS");
     if (!only) return true;
     const std::string list = std::string(",") + only + ",";
-    return list.find(std::string(",") + edit_op_name(op) + ",") != std::string::npos;
+    return list.find(fmt::format(",{},", name)) != std::string::npos;
 }
+
+bool ops_wanted(EditOp op) { return ops_wanted_name(edit_op_name(op)); }
 
 std::string survey(const std::filesystem::path& path) {
     const auto bytes = read_file(path);
@@ -92,6 +95,34 @@ std::string survey(const std::filesystem::path& path) {
                     report += fmt::format("  {} (s{} p{} c{} cell{} q{} depth{}), {}: {}\n", what, site.at.section,
                                           site.at.paragraph, site.at.control, site.at.cell, site.at.cell_paragraph,
                                           site.path.size(), reread_name(how), d);
+            }
+        }
+    }
+    // A click-here field given new text by name, for the first few names.
+    if (ops_wanted_name("field")) {
+        std::vector<std::string> names;
+        for (const core::FieldEntry& f : core::collect_fields(*first)) {
+            if (f.field.field_type != model::FieldType::ClickHere) continue;
+            const auto name = model::field_control_name(f.field);
+            if (name && !name->empty() && std::find(names.begin(), names.end(), *name) == names.end())
+                names.push_back(*name);
+            if (names.size() == 4) break;
+        }
+        for (const std::string& name : names) {
+            auto loaded = core::load_document(std::span<const uint8_t>(bytes));
+            if (!loaded) continue;
+            const std::string what = "field " + name;
+            if (auto r = core::set_field_value_by_name(*loaded, name, "가나다라 마바사 아자차카 타파하"); !r) {
+                report += fmt::format("  {}: edit failed: {}\n", what, core::to_string(r.error()));
+                continue;
+            }
+            const auto edited = render_pages(*loaded);
+            for (Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+                auto again = reread(*loaded, how);
+                const std::string d = again ? compare_pages(edited, render_pages(*again)) : again.error();
+                if (!d.empty() && base_diff[how == Reread::Hwp5].empty())
+                    failure += fmt::format("{} {}: {}; ", what, reread_name(how), d);
+                if (!d.empty()) report += fmt::format("  {}, {}: {}\n", what, reread_name(how), d);
             }
         }
     }
