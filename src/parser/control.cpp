@@ -78,6 +78,8 @@ void read_table_record(std::span<const uint8_t> data, model::HwpTable& t) {
     for (auto& v : t.padding) v = c.i16();
     t.row_sizes.clear();
     for (uint16_t r = 0; r < t.rows && c.has(2); ++r) t.row_sizes.push_back(c.u16());
+    // Rows whose cell counts the record does not hold are not there.
+    if (t.row_sizes.size() < t.rows) t.rows = static_cast<uint16_t>(t.row_sizes.size());
     t.border_fill_id = c.u16();
     t.zones.clear();
     t.raw_table_tail.clear();

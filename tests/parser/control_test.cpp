@@ -167,6 +167,7 @@ TEST(Tables, ShortTableRecords) {
     EXPECT_EQ(a.cell_spacing, -1);
     EXPECT_EQ(a.padding, (model::Margins16{1, 2, 3, 4}));
     EXPECT_EQ(a.row_sizes, (std::vector<uint16_t>{100, 200}));
+    EXPECT_EQ(a.rows, 2);  // the third row's cell count is not in the record
     EXPECT_EQ(a.border_fill_id, 0);
     EXPECT_TRUE(a.zones.empty());
 
@@ -184,6 +185,22 @@ TEST(Tables, ShortTableRecords) {
     EXPECT_EQ(b.zones[0].end_col, 4);
     EXPECT_EQ(b.zones[0].border_fill_id, 5);
     EXPECT_EQ(b.raw_table_tail, (std::vector<uint8_t>{6, 0, 7, 0}));
+}
+
+// A row count the record's cell counts do not back (found by fuzzing: 65535
+// rows laid out as hundreds of pages of empty rows, nested tables far more)
+// is cut to the rows the record holds.
+TEST(Tables, RowCountPastTheRecordIsCut) {
+    Records sub;
+    sub.add(tags::TABLE, 2, Bytes().u32(6).u16(0xFFFF).u16(1).zeros(10).u16(1));
+    sub.add(tags::LIST_HEADER, 2, fixture::cell_header(0, 0));
+    sub.add_all(fixture::text_paragraph(2, "only cell"));
+    const auto c = control("tbl ", {}, sub);
+    const auto& t = *c.table();
+    EXPECT_EQ(t.rows, 1);
+    EXPECT_EQ(t.row_sizes, (std::vector<uint16_t>{1}));
+    ASSERT_EQ(t.cells.size(), 1u);
+    EXPECT_EQ(t.cell_grid, (std::vector<std::optional<uint32_t>>{0u}));
 }
 
 TEST(Tables, CellListHeader) {

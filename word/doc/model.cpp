@@ -25,6 +25,8 @@ bool Matrix::operator==(const Matrix&) const = default;
 bool Phant::operator==(const Phant&) const = default;
 }  // namespace math
 
+bool MNode::operator==(const MNode&) const = default;
+
 bool GroupChild::operator==(const GroupChild&) const = default;
 bool obj::Group::operator==(const Group&) const = default;
 

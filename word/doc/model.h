@@ -1038,7 +1038,7 @@ struct MNode {
                  math::Lim, math::Acc, math::Bar, math::BorderBox, math::Boxed, math::GroupChr,
                  math::EqArr, math::Matrix, math::Phant>
         v;
-    bool operator==(const MNode&) const = default;
+    bool operator==(const MNode&) const;
 };
 
 struct Math {

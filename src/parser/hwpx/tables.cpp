@@ -193,6 +193,12 @@ std::expected<model::HwpTable, model::HwpxError> read_table_xml(const XmlEvent& 
         }
     }
 
+    // A row count past every row the table holds (its rows and the rows its
+    // cells reach) counts rows that are not there: it is cut to those.
+    uint32_t rows_held = rows_closed;
+    for (const auto& c : t.cells)
+        rows_held = std::max<uint32_t>(rows_held, uint32_t(c.row) + std::max<uint16_t>(c.row_span, 1));
+    if (t.rows > rows_held) t.rows = static_cast<uint16_t>(rows_held);
     // Cells per row, counted in one pass over the cells.
     t.row_sizes.assign(t.rows, 0);
     for (const auto& c : t.cells)

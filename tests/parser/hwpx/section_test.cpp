@@ -401,6 +401,40 @@ TEST(HwpxSection, TableCellsAndRowSizes) {
     EXPECT_EQ(t->cells[2].row, 1);
 }
 
+// A row count past the rows a table holds (its rows and the rows its cells
+// reach) is cut to those (found by fuzzing: rowCnt 65535 on a table of three
+// rows gave hundreds of pages of empty rows, nested tables minutes of work);
+// a count within them is kept.
+TEST(HwpxSection, RowCountPastTheRowsHeldIsCut) {
+    const std::string cell = R"(<hp:tc><hp:subList><hp:p><hp:run><hp:t>x</hp:t></hp:run></hp:p></hp:subList></hp:tc>)";
+    const std::string two_rows = "<hp:tr>" + cell + "</hp:tr><hp:tr>" + cell + "</hp:tr>";
+    const std::string far_cell =
+        R"(<hp:tr><hp:tc><hp:cellAddr colAddr="0" rowAddr="3"/><hp:cellSpan rowSpan="2"/></hp:tc></hp:tr>)";
+    struct Case {
+        const char* row_count;
+        std::string rows;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"65535", two_rows, 2},
+        {"3", two_rows, 2},
+        {"2", two_rows, 2},
+        {"1", two_rows, 1},
+        {"0", two_rows, 0},
+        {"9", far_cell, 5},  // the cell at row 3 reaches row 4
+        {"4", far_cell, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row_count) + " " + c.rows);
+        auto s = read(std::string(R"(<hp:p><hp:run><hp:tbl rowCnt=")") + c.row_count + R"(" colCnt="1">)" + c.rows +
+                      "</hp:tbl></hp:run></hp:p>");
+        const auto* t = s.paragraphs.at(0).controls.vec().at(0).table();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->rows, c.expected);
+        EXPECT_EQ(t->row_sizes.size(), c.expected);
+    }
+}
+
 // An arc's kind and an ellipse's arc attributes: a pie or a chord is not
 // read as an open arc (it would draw without its closing lines).
 TEST(HwpxSection, ArcKindsAndEllipseArcAttributes) {
