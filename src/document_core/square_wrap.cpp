@@ -995,14 +995,23 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                                  const text::NoteMarkShapes& notes) {
     if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
-    // Lines beside objects set from their paragraphs move with them: in a
-    // section holding such objects too, the lines are left as they are.
-    if (std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-            return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                return square_object(c) != nullptr || page_set_object(c) != nullptr;
-            });
-        }))
-        return false;
+    // Lines beside objects set from their paragraphs move with them: the
+    // lines a page's worth of the stack above or below such an object (in
+    // its column, or in the others of its page it may reach into) are left
+    // as they are.
+    int64_t page_span = 0;
+    for (const text::Rect& col : areas.columns) page_span += hwp(col.height, dpi);
+    std::vector<std::pair<int64_t, int64_t>> kept;
+    for (const model::HwpParagraph& p : paras) {
+        if (p.line_segs.empty()) continue;
+        for (const model::Control& c : p.controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) cm = page_set_object(c);
+            if (!cm) continue;
+            const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
+            kept.emplace_back(top - page_span, bottom + page_span);
+        }
+    }
     const int64_t col_w = hwp(areas.columns.front().width, dpi);
     bool changed = false;
     for (size_t k = edited + 1; k < paras.size(); ++k) {
@@ -1014,6 +1023,10 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
                               return !(c.table() || c.shape() || c.picture()) || down_set_object(c);
                           });
         if (!q.line_segs_reflowed || q.line_segs.empty() || !runs) continue;
+        if (std::ranges::any_of(kept, [&](const std::pair<int64_t, int64_t>& near) {
+                return lines_end(q) > near.first && q.line_segs.front().vertical_pos < near.second;
+            }))
+            continue;
         const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
         if (std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
                 return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;

@@ -1698,13 +1698,31 @@ TEST(SquareWrap, AnEditAboveAnObjectSetDownFromThePageSetsTheLinesBesideItAsTheL
         model::VertRelTo down_from;
         int32_t offset, down;
         int fillers;
+        // A square picture set from its paragraph in the last one, pages
+        // further on, whose lines keep running beside it.
+        bool later_object = false;
     };
     using enum model::HorzRelTo;
     constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
     for (const DownCase& c : {DownCase{"set down from the page", Page, model::VertRelTo::Page, kQuarter, 20000, 4},
                               DownCase{"set down from the paper", Paper, model::VertRelTo::Paper, 8504 + kQuarter,
-                                       26000, 6}}) {
+                                       26000, 6},
+                              DownCase{"set down from the page, an object set from its paragraph further on", Page,
+                                       model::VertRelTo::Page, kQuarter, 20000, 4, true}}) {
         model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, kHalf);
+        if (c.later_object) {
+            auto& paras = doc.sections[0].paragraphs;
+            for (int k = 0; k < 6; ++k) paras.push_back(paras.back());
+            model::HwpParagraph& last = paras.back();
+            last.controls.insert(last.controls.begin(), paras[size_t(c.fillers)].controls.front());
+            model::CommonObjAttr& pc = last.controls.front().picture()->common;
+            pc.horz_rel_to = model::HorzRelTo::Column;
+            pc.horizontal_offset = 0;
+            pc.width = uint32_t(kQuarter);
+            last.char_offsets = {};
+            for (uint32_t n = 0; n < last.text.size(); ++n) last.char_offsets.push_back(n + 8);
+            last.char_count += 8;
+        }
         model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
         cm.vert_rel_to = c.down_from;
         cm.vertical_offset = uint32_t(c.down);
