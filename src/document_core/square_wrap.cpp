@@ -267,11 +267,15 @@ namespace {
 // pages cut it: the stretch [start, end) it holds, its width, and the band
 // [top, bottom) an object keeps clear in it with the piece of the column
 // beside the object (HWPUNIT, from the column's left edge).
+// A band that leaves no room beside the object (it covers the column, or
+// it is set top and bottom) is `blocked`: the lines in it go below it.
 struct StackRoom {
     int64_t start = 0, end = 0;
     int64_t col_w = 0;
     std::optional<std::pair<int64_t, int64_t>> piece;
     int64_t top = 0, bottom = 0;
+    bool blocked = false;
+    int64_t foot = 0;  // the column's foot on the stack
 };
 
 // The room at `y` on the stack; null past the columns.
@@ -308,18 +312,65 @@ void set_lines_in_rooms(model::HwpParagraph& q, const std::vector<StackRoom>& ro
         int64_t from = 0, width = 0;
         bool operator==(const Place&) const = default;
     };
-    const auto places = [&]() {
-        std::vector<Place> out;
+    // The room each line stands in, and how much lower on the stack that
+    // room starts than the pages had it start: a line that no longer fits
+    // in its column above the column's foot starts the next one, and the
+    // band there stands as far below it. With `push`, the lines standing in
+    // a band that leaves no room go below it: the line above takes the room
+    // in its spacing, so that the lines keep their places once stored. The
+    // first line of a column stays at its top.
+    struct Where {
+        const StackRoom* room = nullptr;
+        int64_t shift = 0;
+    };
+    const auto walk = [&](bool push) {
+        std::vector<Where> out;
+        size_t at = rooms.size(), first = rooms.size();
+        int64_t shift = 0;
         for (size_t n = 0; n < q.line_segs.size(); ++n) {
             const model::LineSeg& seg = q.line_segs[n];
-            const StackRoom* r = room_at(rooms, seg.vertical_pos);
+            const int64_t y = seg.vertical_pos;
+            bool top = false;
+            if (n == 0) {
+                if (const StackRoom* r = room_at(rooms, y)) at = first = size_t(r - rooms.data());
+            } else {
+                // The column the paragraph starts in ends where the pages
+                // started the next one; the later ones, which it fills,
+                // where a line no longer fits above the foot.
+                while (at < rooms.size() && y + seg.line_height > (at == first ? rooms[at].end : rooms[at].foot + shift)) {
+                    if (++at < rooms.size()) shift = y - rooms[at].start;
+                    top = true;
+                }
+            }
+            const StackRoom* r = at < rooms.size() ? &rooms[at] : nullptr;
+            if (push && r && r->blocked && n > 0 && !top && y + seg.line_height > r->top + shift &&
+                y < r->bottom + shift) {
+                const int64_t d = r->bottom + shift - y;
+                model::LineSeg& above = q.line_segs[n - 1];
+                above.line_spacing =
+                    int32_t(std::clamp<int64_t>(int64_t(above.line_spacing) + d, INT32_MIN, INT32_MAX));
+                for (size_t m = n; m < q.line_segs.size(); ++m)
+                    q.line_segs[m].vertical_pos =
+                        int32_t(std::clamp<int64_t>(int64_t(q.line_segs[m].vertical_pos) + d, 0, INT32_MAX));
+            }
+            out.push_back({r, shift});
+        }
+        return out;
+    };
+    const auto places = [&]() {
+        std::vector<Place> out;
+        const std::vector<Where> where = walk(false);
+        for (size_t n = 0; n < q.line_segs.size(); ++n) {
+            const model::LineSeg& seg = q.line_segs[n];
+            const StackRoom* r = where[n].room;
             if (!r) {
                 const model::LineSeg& was = composed[std::min(n, composed.size() - 1)];
                 out.push_back({was.column_start, std::max<int64_t>(was.segment_width, 1)});
                 continue;
             }
-            const bool beside = r->piece && int64_t(seg.vertical_pos) + seg.line_height > r->top &&
-                                seg.vertical_pos < r->bottom;
+            const int64_t shift = where[n].shift;
+            const bool beside = r->piece && int64_t(seg.vertical_pos) + seg.line_height > r->top + shift &&
+                                seg.vertical_pos < r->bottom + shift;
             const PieceRoom room = piece_room(q, beside ? *r->piece : std::pair<int64_t, int64_t>{0, r->col_w},
                                               styles, dpi);
             if (beside && room.width >= 1)
@@ -329,11 +380,14 @@ void set_lines_in_rooms(model::HwpParagraph& q, const std::vector<StackRoom>& ro
         }
         return out;
     };
+    const auto go_below = [&]() { walk(true); };
+    go_below();
     std::vector<Place> want = places(), had;
     for (int pass = 0; pass < 5 && want != had; ++pass) {
         std::vector<double> widths;
         for (const Place& p : want) widths.push_back(px(double(p.width), dpi));
         text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        go_below();
         had = std::move(want);
         want = places();
         // Lines after the last width asked for take the last one.
@@ -505,9 +559,11 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
 }
 
 // The columns of host paragraph i's zone on its page as rooms on the stack
-// (ZoneTops), with the band its first object set square from its top
-// keeps clear in its own column, and, for one set from the page or the
-// paper, in the others it reaches into. Empty without other columns.
+// (ZoneTops), with the band its first object set square from its top (or
+// set top and bottom from the page) keeps clear in its own column, and, for
+// one set from the page or the paper, in the others it reaches into: beside
+// it in the piece it leaves there, or, leaving none, below it. Empty
+// without other columns.
 std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                    const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi) {
     std::vector<StackRoom> rooms;
@@ -515,7 +571,7 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
     const model::Control* object = nullptr;
     const model::CommonObjAttr* cm = nullptr;
     for (const model::Control& c : paras[i].controls)
-        if ((cm = square_object(c))) {
+        if ((cm = square_object(c)) || (cm = page_set_object(c))) {
             object = &c;
             break;
         }
@@ -531,6 +587,7 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
         return end;
     };
     StackRoom own{tops.own, end_of(tops.own, host.column), hwp(host.column.width, dpi)};
+    own.foot = tops.own + hwp(host.column.height, dpi);
     if (const auto piece = free_piece_in(*object, *cm, host.areas, host.column, host.column, dpi); piece && square) {
         own.piece = piece;
         own.top = top;
@@ -541,11 +598,15 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
     for (size_t m = 0; m < host.others.size(); ++m) {
         const NeighbourColumn& n = host.others[m];
         StackRoom r{tops.others[m], end_of(tops.others[m], n.column), hwp(n.column.width, dpi)};
+        r.foot = tops.others[m] + hwp(n.column.height, dpi);
         bool inside = false;
         const auto piece = free_piece_in(*object, *cm, host.areas, host.column, n.column, dpi, &inside);
-        if (from_page && inside && piece && square && !n.before) {
+        if (from_page && inside && !n.before) {
             const int64_t dy = r.start - tops.own + hwp(host.column.y - n.column.y, dpi);
-            r.piece = piece;
+            if (piece && square)
+                r.piece = piece;
+            else
+                r.blocked = true;
             r.top = top + dy;
             r.bottom = bottom + dy;
         }
@@ -572,6 +633,23 @@ bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optio
     return spans && k > from;
 }
 
+// A composed paragraph k going on from one of the `rooms` into the next is
+// set in the rooms it stands in (set_lines_in_rooms), and the lines after it
+// move with its end, `grown` taking how far. False for any other.
+bool set_spanning_lines_in_rooms(std::vector<model::HwpParagraph>& paras, size_t k, const std::vector<StackRoom>& rooms,
+                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                 const text::NoteMarkShapes& notes, int64_t& grown) {
+    model::HwpParagraph& q = paras[k];
+    if (!q.line_segs_reflowed || !runs_beside_square_object(q) || !spans_rooms(q, rooms)) return false;
+    if (std::ranges::none_of(rooms, [](const StackRoom& r) { return r.piece || r.blocked; })) return false;
+    const int64_t end = lines_end(q);
+    set_lines_in_rooms(q, rooms, styles, dpi, outline_numbering_id, notes);
+    const int64_t d = lines_end(q) - end;
+    if (d != 0) move_lines_after(paras, k, d, true);
+    grown += d;
+    return true;
+}
+
 // Sets the composed lines of the paragraphs [from, to) that stand in the
 // band [top, bottom) of the stack in the piece of a column `col_w` wide
 // (HWPUNIT) beside an object; the lines after each paragraph set again move
@@ -581,7 +659,7 @@ bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optio
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                size_t host = SIZE_MAX) {
+                                size_t host = SIZE_MAX, const std::vector<StackRoom>& rooms = {}) {
     int64_t grown = 0;
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
@@ -592,6 +670,7 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
             continue;
         const int64_t end = lines_end(q);
         if (end <= top || q.line_segs.front().vertical_pos >= bottom) continue;
+        if (set_spanning_lines_in_rooms(paras, k, rooms, styles, dpi, outline_numbering_id, notes, grown)) continue;
         const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
         if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& seg) {
                 return int64_t(seg.segment_width) < wide - 75;
@@ -611,7 +690,10 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // spacing, and the lines after it move down with it. Nothing moves when that
 // line stands at the column's top. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
-                               int64_t bottom, int64_t start, size_t host = SIZE_MAX) {
+                               int64_t bottom, int64_t start, size_t host = SIZE_MAX,
+                               const std::vector<StackRoom>& rooms = {}, const text::ResolvedStyleSet* styles = nullptr,
+                               double dpi = 96.0, uint16_t outline_numbering_id = 0,
+                               const text::NoteMarkShapes* notes = nullptr) {
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
@@ -619,6 +701,9 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
         if (past_column(q, k, from, last, spans)) break;
         if (spans || q.line_segs.empty() || !q.line_segs_reflowed) continue;
         if (lines_end(q) <= top || q.line_segs.front().vertical_pos >= bottom) continue;
+        if (int64_t grown = 0; styles && notes && k != host &&
+                               set_spanning_lines_in_rooms(paras, k, rooms, *styles, dpi, outline_numbering_id, *notes, grown))
+            return grown;
         size_t n = 0;
         while (n < q.line_segs.size() &&
                int64_t(q.line_segs[n].vertical_pos) + q.line_segs[n].line_height <= top)
@@ -654,7 +739,8 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
 // how much longer those columns' paragraphs got.
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
-                                     uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift) {
+                                     uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift,
+                                     const std::vector<StackRoom>& rooms = {}) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
@@ -678,12 +764,16 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
             if (!(b > t)) continue;
             const size_t from = before ? 0 : i + 1, to = before ? i : paras.size();
+            // A paragraph going on into a later column is set in all the
+            // columns it stands in.
+            const std::vector<StackRoom>& in_rooms = before ? std::vector<StackRoom>{} : rooms;
             // No text beside it: the lines go below it.
             if (!piece || cm->text_wrap != model::TextWrap::Square)
-                grown += set_column_lines_below(paras, from, to, t, b, start);
+                grown += set_column_lines_below(paras, from, to, t, b, start, SIZE_MAX, in_rooms, &styles, dpi,
+                                                outline_numbering_id, &notes);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
-                                                 outline_numbering_id, notes);
+                                                 outline_numbering_id, notes, SIZE_MAX, in_rooms);
         }
     }
     return grown;
@@ -821,7 +911,7 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
     if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
-    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0);
+    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, rooms);
     if (composed && host != columns.end() &&
         std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
         set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline, notes);
@@ -905,14 +995,23 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                                  const text::NoteMarkShapes& notes) {
     if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
-    // Lines beside objects set from their paragraphs move with them: in a
-    // section holding such objects too, the lines are left as they are.
-    if (std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-            return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                return square_object(c) != nullptr || page_set_object(c) != nullptr;
-            });
-        }))
-        return false;
+    // Lines beside objects set from their paragraphs move with them: the
+    // lines a page's worth of the stack above or below such an object (in
+    // its column, or in the others of its page it may reach into) are left
+    // as they are.
+    int64_t page_span = 0;
+    for (const text::Rect& col : areas.columns) page_span += hwp(col.height, dpi);
+    std::vector<std::pair<int64_t, int64_t>> kept;
+    for (const model::HwpParagraph& p : paras) {
+        if (p.line_segs.empty()) continue;
+        for (const model::Control& c : p.controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) cm = page_set_object(c);
+            if (!cm) continue;
+            const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
+            kept.emplace_back(top - page_span, bottom + page_span);
+        }
+    }
     const int64_t col_w = hwp(areas.columns.front().width, dpi);
     bool changed = false;
     for (size_t k = edited + 1; k < paras.size(); ++k) {
@@ -924,6 +1023,10 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
                               return !(c.table() || c.shape() || c.picture()) || down_set_object(c);
                           });
         if (!q.line_segs_reflowed || q.line_segs.empty() || !runs) continue;
+        if (std::ranges::any_of(kept, [&](const std::pair<int64_t, int64_t>& near) {
+                return lines_end(q) > near.first && q.line_segs.front().vertical_pos < near.second;
+            }))
+            continue;
         const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
         if (std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
                 return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;

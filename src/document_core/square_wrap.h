@@ -161,8 +161,8 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paragraphs,
 // it, in a section holding an object set down from the page or the paper
 // (which stays where it stands): the lines after it that stood beside such
 // an object are set across their columns again (`areas`' first column), for
-// the pages to be cut again. True when any were. A section that also holds
-// objects set from their paragraphs is left alone.
+// the pages to be cut again. True when any were. The lines near an object
+// set from its paragraph (within a page's worth of the stack) are left alone.
 bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paragraphs, size_t edited,
                                  const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
                                  uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);

@@ -1698,13 +1698,31 @@ TEST(SquareWrap, AnEditAboveAnObjectSetDownFromThePageSetsTheLinesBesideItAsTheL
         model::VertRelTo down_from;
         int32_t offset, down;
         int fillers;
+        // A square picture set from its paragraph in the last one, pages
+        // further on, whose lines keep running beside it.
+        bool later_object = false;
     };
     using enum model::HorzRelTo;
     constexpr int32_t kHalf = kColumn / 2, kQuarter = kColumn / 4;
     for (const DownCase& c : {DownCase{"set down from the page", Page, model::VertRelTo::Page, kQuarter, 20000, 4},
                               DownCase{"set down from the paper", Paper, model::VertRelTo::Paper, 8504 + kQuarter,
-                                       26000, 6}}) {
+                                       26000, 6},
+                              DownCase{"set down from the page, an object set from its paragraph further on", Page,
+                                       model::VertRelTo::Page, kQuarter, 20000, 4, true}}) {
         model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, c.from, c.offset, kHalf);
+        if (c.later_object) {
+            auto& paras = doc.sections[0].paragraphs;
+            for (int k = 0; k < 6; ++k) paras.push_back(paras.back());
+            model::HwpParagraph& last = paras.back();
+            last.controls.insert(last.controls.begin(), paras[size_t(c.fillers)].controls.front());
+            model::CommonObjAttr& pc = last.controls.front().picture()->common;
+            pc.horz_rel_to = model::HorzRelTo::Column;
+            pc.horizontal_offset = 0;
+            pc.width = uint32_t(kQuarter);
+            last.char_offsets = {};
+            for (uint32_t n = 0; n < last.text.size(); ++n) last.char_offsets.push_back(n + 8);
+            last.char_count += 8;
+        }
         model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
         cm.vert_rel_to = c.down_from;
         cm.vertical_offset = uint32_t(c.down);
@@ -1721,6 +1739,81 @@ TEST(SquareWrap, AnEditAboveAnObjectSetDownFromThePageSetsTheLinesBesideItAsTheL
             EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "")
                 << c.name << ", " << testing::reread_name(how);
         }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A long paragraph after one holding a tall object set from the page, going
+// on from the column it starts in into the later ones the object reaches
+// into: where the object leaves no room beside it in a column (it covers
+// the column, or it is set top and bottom), the lines going on there stand
+// below it, as in the column they start in; where it leaves a piece, they
+// run in it, in each column they reach. Every line is drawn once and none
+// over the object, and so they stand once saved and read back.
+TEST(SquareWrap, LinesGoingOnIntoLaterColumnsKeepClearOfAnObjectSetFromThePageInEach) {
+    struct LaterCase {
+        const char* name;
+        int fillers;
+        int32_t offset, width, height;
+        model::TextWrap wrap;
+        int words;
+        uint16_t columns = 2;
+        int between = 0;  // words of a paragraph between the object's and the long one
+    };
+    using enum model::TextWrap;
+    for (const LaterCase& c :
+         {LaterCase{"top and bottom over three columns", 20, kColumn / 8, kColumn * 3 / 4, 30000, TopAndBottom, 1400,
+                    3},
+          LaterCase{"square in the second and third columns, from the first", 20, 20000, 14000, 30000, Square, 1400,
+                    3},
+          LaterCase{"square in the second and third columns, a paragraph from the second into the third", 20, 20000,
+                    14000, 30000, Square, 1000, 3, 200}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, model::HorzRelTo::Page, c.offset,
+                                                     c.width);
+        auto& paras = doc.sections[0].paragraphs;
+        paras[0].controls[0].column_def()->column_count = c.columns;
+        const auto fill = [](model::HwpParagraph& q, int words) {
+            q.text.clear();
+            for (int k = 0; k < words; ++k) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        };
+        fill(paras[size_t(c.fillers) + 1], c.between > 0 ? c.between : c.words);
+        if (c.between > 0) fill(paras[size_t(c.fillers) + 2], c.words);
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.height = uint32_t(c.height);
+        cm.text_wrap = c.wrap;
+        paras.resize(size_t(c.fillers) + (c.between > 0 ? 3 : 2));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        // In the last column, the long paragraph's lines in the object's
+        // band run beside it, where it leaves a piece.
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        const layout::BoundingBox& o = objects[0];
+        const text::PageContent& page = core->pagination[0].pages.at(0);
+        ASSERT_EQ(page.columns.size(), size_t(c.columns)) << c.name;
+        const text::Rect& last = page.areas.columns.back();
+        const size_t para = size_t(c.fillers) + (c.between > 0 ? 2 : 1);
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn_lines(*core))
+            if (d.page == 0 && d.para == para && d.box.x >= last.x - 1.0 && d.box.y + d.box.height > o.y + 0.5 &&
+                d.box.y < o.y + o.height - 0.5) {
+                ++beside;
+                EXPECT_LT(d.box.width, last.width - 20.0) << c.name << ", line " << d.line;
+            }
+        EXPECT_EQ(beside > 2, c.wrap == Square) << c.name;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
     }
 }
 
