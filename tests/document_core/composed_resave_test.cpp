@@ -78,12 +78,7 @@ TEST(ComposedResave, SavedAndReadBackDrawsAsComposed) {
         DocumentCore composed = read_back(built, false);
         const std::vector<std::string> pages = testing::render_pages(composed);
         ASSERT_GE(pages.size(), 2u);
-        for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-            SCOPED_TRACE(testing::reread_name(how));
-            auto again = testing::reread(composed, how);
-            ASSERT_TRUE(again) << again.error();
-            EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*again)), "");
-        }
+        testing::expect_saves_draw(composed, pages);
     }
 }
 

@@ -524,6 +524,18 @@ inline std::expected<DocumentCore, std::string> reread(const DocumentCore& core,
     return std::move(*loaded);
 }
 
+// `drawn` (the pages `core` draws) against the pages of its HWPX and HWP 5
+// saves read back: a failure names the save and the first page that differs.
+inline void expect_saves_draw(const DocumentCore& core, const std::vector<std::string>& drawn,
+                              const EditSite* site = nullptr) {
+    for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
+        SCOPED_TRACE(reread_name(how));
+        auto again = reread(core, how, site);
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(compare_pages(drawn, render_pages(*again)), "");
+    }
+}
+
 // A line of words with spaces between them, `n` times over, and a
 // paragraph of it.
 inline const std::string kWords = "가나다라 마바사 아자차카 타파하 거너더러 머버서 어저처커 ";

@@ -128,13 +128,7 @@ TEST(EditReloadSync, EveryPlaceDrawsAsItsSavedFileReads) {
         {
             SCOPED_TRACE("unedited");
             const std::vector<std::string> pages = testing::render_pages(probe);
-            for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-                SCOPED_TRACE(testing::reread_name(how));
-                auto again = testing::reread(probe, how);
-                ASSERT_TRUE(again) << again.error();
-                const auto pages2 = testing::render_pages(*again);
-                EXPECT_EQ(testing::compare_pages(pages, pages2), "");
-            }
+            testing::expect_saves_draw(probe, pages);
         }
         ASSERT_EQ(page_count(probe), 1u);
         std::vector<EditSite> edits;
@@ -205,12 +199,7 @@ TEST(EditReloadSync, ABodyParagraphHoldingATableIsComposedAgainAsTheLoadComposes
                 EXPECT_EQ(again[k].line_height, loaded[k].line_height) << "line " << k;
             }
             const std::vector<std::string> drawn = testing::render_pages(core);
-            for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-                SCOPED_TRACE(testing::reread_name(how));
-                auto reread = testing::reread(core, how);
-                ASSERT_TRUE(reread) << reread.error();
-                EXPECT_EQ(testing::compare_pages(drawn, testing::render_pages(*reread)), "");
-            }
+            testing::expect_saves_draw(core, drawn);
         }
     }
 }
@@ -256,12 +245,7 @@ TEST(EditReloadSync, ANestedTableOfCellsNoTallerThanTheirPaddingReadsBackAsEdite
             DocumentCore core = read_back(composed, stored);
             ASSERT_FALSE(testing::apply_edit(core, *site, words(1)));
             const std::vector<std::string> edited = testing::render_pages(core);
-            for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-                SCOPED_TRACE(testing::reread_name(how));
-                auto again = testing::reread(core, how, &*site);
-                ASSERT_TRUE(again) << again.error();
-                EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
-            }
+            testing::expect_saves_draw(core, edited, &*site);
         }
     }
 }
@@ -290,12 +274,7 @@ TEST(EditReloadSync, EveryEditDrawsAsItsSavedFileReads) {
                 ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(2)));
                 ++made;
                 const std::vector<std::string> edited = testing::render_pages(core);
-                for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-                    SCOPED_TRACE(testing::reread_name(how));
-                    auto again = testing::reread(core, how, &site);
-                    ASSERT_TRUE(again) << again.error();
-                    EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
-                }
+                testing::expect_saves_draw(core, edited, &site);
             }
         }
         EXPECT_GE(made, 20u);
@@ -327,12 +306,7 @@ TEST(EditReloadSync, AnEmptyParagraphLaidOutAgainKeepsItsLine) {
         ASSERT_FALSE(testing::apply_edit_op(core, site, testing::EditOp::ParaShape, ""));
         EXPECT_EQ(testing::site_paragraph(core, site)->line_segs.size(), 1u);
         const std::vector<std::string> edited = testing::render_pages(core);
-        for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-            SCOPED_TRACE(testing::reread_name(how));
-            auto again = testing::reread(core, how, &site);
-            ASSERT_TRUE(again) << again.error();
-            EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
-        }
+        testing::expect_saves_draw(core, edited, &site);
     }
 }
 
@@ -384,12 +358,7 @@ TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
                 << "paragraph " << i;
         }
         const std::vector<std::string> edited = testing::render_pages(core);
-        for (const Reread how : {Reread::Hwpx, Reread::Hwp5}) {
-            SCOPED_TRACE(testing::reread_name(how));
-            auto again = testing::reread(core, how, &site);
-            ASSERT_TRUE(again) << again.error();
-            EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "");
-        }
+        testing::expect_saves_draw(core, edited, &site);
     }
 }
 
