@@ -24,14 +24,7 @@
 namespace drel::core {
 namespace {
 
-model::HwpParagraph text_paragraph(const std::string& text) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.text = text;
-    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
-    p.line_segs.clear();
-    p.char_shapes = {{0, 0}};
-    return p;
-}
+using testing::text_paragraph;
 
 model::CommonObjAttr between_lines(uint32_t offset, uint32_t height, int16_t margin) {
     model::CommonObjAttr c;

@@ -29,14 +29,7 @@ namespace {
 
 constexpr double kPx = 96.0 / 7200.0;
 
-model::HwpParagraph text_paragraph(const std::string& text) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.text = text;
-    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
-    p.line_segs.clear();
-    p.char_shapes = {{0, 0}};
-    return p;
-}
+using testing::text_paragraph;
 
 model::Control table_of_lines(bool inline_table, uint32_t height, int16_t pad_top, size_t lines) {
     model::HwpTable t;

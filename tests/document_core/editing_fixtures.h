@@ -13,6 +13,17 @@
 
 namespace drel::core::testing {
 
+// A paragraph of ASCII `text` in character shape 0, without lines (the load
+// composes them).
+inline model::HwpParagraph text_paragraph(const std::string& text) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.text = text;
+    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
+    p.line_segs.clear();
+    p.char_shapes = {{0, 0}};
+    return p;
+}
+
 // The sample HWP 5 document loaded through the whole load.
 inline DocumentCore loaded_sample() {
     auto core = load_document(cli::build_sample_hwp5());

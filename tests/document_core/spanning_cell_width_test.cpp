@@ -26,14 +26,7 @@ constexpr double kPx = 96.0 / 7200.0;
 constexpr uint32_t kColumn = 15000;  // each column's width, HWPUNIT
 constexpr int16_t kPad = 510;        // left and right padding of every cell
 
-model::HwpParagraph text_paragraph(const std::string& text) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.text = text;
-    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
-    p.line_segs.clear();
-    p.char_shapes = {{0, 0}};
-    return p;
-}
+using testing::text_paragraph;
 
 std::string long_text() {
     std::string s;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/editing_fixtures.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/page_tree.h"
 #include "renderer/layout/render_tree.h"
@@ -28,14 +29,7 @@ using model::TextWrap;
 using model::VertAlign;
 using model::VertRelTo;
 
-model::HwpParagraph text_paragraph(const std::string& text) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.text = text;
-    p.char_count = uint32_t(text.size()) + 1;  // ASCII only
-    p.line_segs.clear();
-    p.char_shapes = {{0, 0}};
-    return p;
-}
+using testing::text_paragraph;
 
 struct Placement {
     const char* name;
