@@ -1058,6 +1058,16 @@ bool holds_down_set_block_object(const HwpParagraph& p) {
     });
 }
 
+// A paragraph holding a picture, drawing object or table set square from
+// its paragraph: where the object covers the column the paragraph stands
+// in, leaving no room beside it, drel draws the paragraph's lines below it.
+bool holds_square_object(const HwpParagraph& p) {
+    return std::ranges::any_of(p.controls, [](const model::Control& c) {
+        const model::CommonObjAttr* cm = page_set_object(c);
+        return square_set_object(c) || (cm && cm->text_wrap == model::TextWrap::Square);
+    });
+}
+
 // Where drel draws the body lines of a section's pages: by (paragraph,
 // line), the line's top below the top of the column it stands in, HWPUNIT.
 using DrawnTops = std::map<std::pair<size_t, size_t>, int64_t>;
@@ -1076,7 +1086,8 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
         // stored where they are drawn; a section without any is not drawn.
         if (s >= out.size() || !lines_composed_here(core.document.sections[s].paragraphs) ||
             (std::ranges::none_of(core.document.sections[s].paragraphs, holds_table_or_block_object) &&
-             std::ranges::none_of(core.document.sections[s].paragraphs, holds_down_set_block_object))) {
+             std::ranges::none_of(core.document.sections[s].paragraphs, holds_down_set_block_object) &&
+             std::ranges::none_of(core.document.sections[s].paragraphs, holds_square_object))) {
             global += uint32_t(count);
             continue;
         }
@@ -1126,6 +1137,9 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
     int64_t column_top = 0;  // where the lines of the column being stacked start from
     const HwpParagraph* prev = nullptr;  // the last paragraph with lines
     bool prev_line_below_table = false;
+    // The paragraph above is drawn below its square object, which leaves no
+    // room beside it in the paragraph's column.
+    bool prev_below_square = false;
     for (size_t i = 0; i < paras.size(); ++i) {
         HwpParagraph& para = paras[i];
         // The foot of the tables this paragraph sets between lines, when
@@ -1143,9 +1157,11 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         // table's stored height, an object set lower than the first line.
         // After an empty paragraph whose line goes below its table (a line
         // drel does not draw), they stay below that line, as stacked.
-        const bool follow_drawn = drawn && !prev_line_below_table &&
-                                  (holds_table_or_block_object(para) || (prev && holds_table_or_block_object(*prev)));
+        bool follow_drawn = drawn && !prev_line_below_table &&
+                            (holds_table_or_block_object(para) || (prev && holds_table_or_block_object(*prev)) ||
+                             prev_below_square);
         prev_line_below_table = false;
+        prev_below_square = false;
         for (size_t k = 0; k < para.line_segs.size(); ++k) {
             model::LineSeg& seg = para.line_segs[k];
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
@@ -1182,6 +1198,14 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     prev_line_below_table = true;
                 }
             }
+            // A paragraph drawn below the square object it holds, as the
+            // object covers its column, keeps its lines at its top (they are
+            // drawn below the object again), but the paragraph after it goes
+            // where it is drawn, below the object: stacked after the lines
+            // it would stand over the object.
+            if (k == 0 && drawn && !follow_drawn && !table_line && holds_square_object(para))
+                if (const auto d = drawn->find({i, 0}); d != drawn->end() && d->second > y - column_top + 75)
+                    prev_below_square = true;
             if (follow_drawn && !table_line)
                 if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
             if (below_down_set && y == column_top + (k == 0 ? paragraph_spacing(para, styles, dpi, false) : 0) &&

@@ -934,7 +934,11 @@ TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClea
           ColumnCase{"picture over the whole middle column", Picture, 130, Page, kColumn / 8, kColumn * 3 / 4, false,
                      kSquare, 3},
           ColumnCase{"picture from the first column over the others", Picture, 40, Page, kColumn / 8,
-                     kColumn * 3 / 4, false, kSquare, 3}}) {
+                     kColumn * 3 / 4, false, kSquare, 3},
+          // Its paragraph in the second column, the object over all of it:
+          // the paragraph after it goes on below the object.
+          ColumnCase{"picture over the whole column of its paragraph", Picture, 60, Page, kColumn / 3,
+                     kColumn / 3 + 1, false, kSquare, 3}}) {
         model::HwpDocument doc = two_column_document(c.object, c.fillers, c.from, c.offset, c.width, c.boxed_text);
         doc.sections[0].paragraphs[0].controls[0].column_def()->column_count = c.columns;
         object_common(doc, size_t(c.fillers)).text_wrap = c.wrap;
@@ -944,15 +948,15 @@ TEST(SquareWrap, ComposedLinesOfEveryColumnAnObjectSetFromThePageCrossesKeepClea
         const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
         ASSERT_FALSE(objects.empty()) << c.name;
         const layout::BoundingBox& o = objects.front();
-        // Saved as HWPX and read back, the lines stand where they were drawn
-        // (the test's table is too bare to be written).
-        if (c.object != Table) {
-            auto saved = save_hwpx(*core);
-            ASSERT_TRUE(saved) << c.name;
-            auto back = load_document(std::span<const uint8_t>(saved->bytes));
-            ASSERT_TRUE(back) << c.name;
-            EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
-        }
+        // Saved as HWPX or HWP 5 and read back, the lines stand where they
+        // were drawn (the test's table is too bare to be written).
+        if (c.object != Table)
+            for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+                auto back = testing::reread(*core, how);
+                ASSERT_TRUE(back) << c.name << ", " << testing::reread_name(how) << ": " << back.error();
+                EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back)))
+                    << c.name << ", " << testing::reread_name(how);
+            }
         // The lines of each column the object crosses run beside it there.
         if (c.wrap != kSquare || c.columns != 2) continue;
         const double gap = (px(kColumn) - 2 * px(kHalf)) / 2;
