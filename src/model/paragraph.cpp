@@ -312,11 +312,23 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     return r;
 }
 
-std::vector<size_t> HwpParagraph::control_char_positions() const {
-    std::vector<size_t> out;
+bool control_shown_as_space(const Control& c) {
+    switch (c.kind()) {
+        case ControlKind::AutoNumber: return true;
+        case ControlKind::FormObject: return c.form_object()->text_code == 18;
+        case ControlKind::Unknown:
+            return c.unknown()->text_code == 18 && c.unknown()->ctrl_id != 0 &&
+                   c.unknown()->ctrl_id != ctrl_id::kNewNumber;
+        default: return false;
+    }
+}
+
+std::vector<HwpParagraph::ControlPlace> HwpParagraph::control_places() const {
+    std::vector<ControlPlace> out;
     out.reserve(controls.size());
     if (controls.empty()) return out;
     const size_t n = text_char_count();
+    const size_t m = char_offsets.size();
 
     // Field ends occupy 8-unit slots of their own in the gap before the
     // character they precede; they are set aside so that a control after a
@@ -334,7 +346,8 @@ std::vector<size_t> HwpParagraph::control_char_positions() const {
     size_t pos = 0;
     while (pos < text.size() && out.size() < controls.size()) {
         const char32_t c = base::decode_utf8(text, pos);
-        const uint64_t o = x < char_offsets.size() ? char_offsets[x] : q;
+        const uint64_t o = x < m ? char_offsets[x] : q;
+        const bool whole_slots = o >= q && (o - q) % 8 == 0;
         if (o >= q + 8) {
             uint64_t slots = (o - q) / 8;
             if (any_ends) {
@@ -342,14 +355,31 @@ std::vector<size_t> HwpParagraph::control_char_positions() const {
                 slots = slots > set_aside ? slots - set_aside : 0;
             }
             while (slots > 0 && out.size() < controls.size()) {
-                out.push_back(x);
+                out.push_back({x, false});
                 --slots;
             }
         }
         q = o + paragraph_units(c);
+        // A space at the slot of a control shown by one, with the slot's
+        // eight units clear of the next character, is that control (as the
+        // writers take it).
+        if (c == U' ' && whole_slots && out.size() < controls.size() && control_shown_as_space(controls[out.size()])) {
+            const uint64_t next = x + 1 < m ? char_offsets[x + 1] : uint64_t(char_count);
+            if (next >= o + 8) {
+                out.push_back({x, true});
+                q = o + 8;
+            }
+        }
         ++x;
     }
-    while (out.size() < controls.size()) out.push_back(n);
+    while (out.size() < controls.size()) out.push_back({n, false});
+    return out;
+}
+
+std::vector<size_t> HwpParagraph::control_char_positions() const {
+    std::vector<size_t> out;
+    out.reserve(controls.size());
+    for (const ControlPlace& place : control_places()) out.push_back(place.char_index);
     return out;
 }
 
@@ -361,16 +391,20 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
 
     // Which controls go: those at or after h, except the controls of fields
     // that start in the head (they stay with their field).
-    const std::vector<size_t> positions = control_char_positions();
+    // A control shown by a character goes with that character; its slot is
+    // the character's own place.
+    const std::vector<ControlPlace> places = control_places();
     std::vector<bool> stays_for_field(controls.size(), false);
     for (const FieldRange& fr : field_ranges) {
         if (fr.start_char_idx < h && fr.control_idx < controls.size()) stays_for_field[fr.control_idx] = true;
     }
     std::vector<bool> moves(controls.size(), false);
     size_t t = 0;
+    size_t head_shown = 0, tail_shown = 0;
     for (size_t k = 0; k < controls.size(); ++k) {
-        moves[k] = positions[k] >= h && !stays_for_field[k];
-        if (moves[k] && positions[k] == h && h < n) ++t;
+        moves[k] = places[k].char_index >= h && !stays_for_field[k];
+        if (moves[k] && places[k].char_index == h && h < n && !places[k].shown) ++t;
+        if (places[k].shown) ++(moves[k] ? tail_shown : head_shown);
     }
     const uint32_t b = h == n ? e : sub_sat(e, clamp_u32(uint64_t(8) * t));
 
@@ -513,12 +547,12 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
         tab_ext.resize(head_tabs);
     }
 
-    // Headers.
-    char_count = clamp_u32(text_units(text) +
+    // Headers; a character that shows a control takes no units beside its slot.
+    char_count = clamp_u32(text_units(text) - head_shown +
                            8 * uint64_t(controls.size() + field_ranges.size() + field_end_markers.size()) + 1);
     if (text.empty() && controls.empty()) has_para_text = false;
 
-    tail.char_count = clamp_u32(text_units(tail.text) +
+    tail.char_count = clamp_u32(text_units(tail.text) - tail_shown +
                                 8 * uint64_t(tail.controls.size() + tail.field_ranges.size() +
                                              tail.field_end_markers.size()) +
                                 1);
@@ -532,6 +566,65 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     tail.line_segs_reflowed = line_segs_reflowed;
     tail.raw_extra = raw_extra;
     return tail;
+}
+
+void HwpParagraph::append_paragraph(HwpParagraph tail) {
+    const size_t n = text_char_count();
+    // Positions of the tail start after everything this paragraph holds.
+    const uint32_t from = char_count > 0 ? char_count - 1 : 0;
+    const size_t c = controls.size();
+
+    // Offsets: missing ones of this paragraph are filled in first.
+    if (!tail.char_offsets.empty() || !char_offsets.empty()) {
+        std::vector<uint32_t> offsets = char_offsets.to_vector();
+        size_t pos = base::utf8_offset_of_char(text, offsets.size());
+        uint32_t q = offsets.empty() ? 0 : utf16_position_of_char(offsets.size());
+        while (offsets.size() < n) {
+            offsets.push_back(q);
+            q = add_sat(q, paragraph_units(base::decode_utf8(text, pos)));
+        }
+        uint32_t t = 0;
+        size_t tpos = 0;
+        for (size_t x = 0; x < tail.text_char_count(); ++x) {
+            const uint32_t o = x < tail.char_offsets.size() ? tail.char_offsets[x] : t;
+            offsets.push_back(add_sat(from, o));
+            t = add_sat(o, paragraph_units(base::decode_utf8(tail.text, tpos)));
+        }
+        char_offsets.assign(offsets.begin(), offsets.end());
+    }
+    text += tail.text;
+
+    // Runs: the tail's first run is dropped when it repeats the one in effect.
+    std::vector<CharShapeRef> runs(char_shapes.begin(), char_shapes.end());
+    for (const CharShapeRef& r : tail.char_shapes) {
+        const CharShapeRef moved{add_sat(from, r.start), r.char_shape_id};
+        if (!runs.empty() && runs.back().start == moved.start) runs.back() = moved;
+        else if (runs.empty() || runs.back().char_shape_id != moved.char_shape_id) runs.push_back(moved);
+    }
+    char_shapes.assign(runs.begin(), runs.end());
+
+    for (const RangeTag& tg : tail.range_tags)
+        range_tags.push_back(RangeTag{add_sat(from, tg.start), add_sat(from, tg.end), tg.tag});
+    for (const TrackChangeMark& t : tail.track_changes)
+        track_changes.push_back(TrackChangeMark{add_sat(from, t.start), add_sat(from, t.end), t.change_id, t.deletion});
+
+    // Controls, their kept data and the fields that name them.
+    if (!control_data.empty() || !tail.control_data.empty()) {
+        control_data.resize(c);
+        tail.control_data.resize(tail.controls.size());
+        for (auto& d : tail.control_data) control_data.push_back(std::move(d));
+    }
+    for (Control& ctrl : tail.controls) controls.push_back(std::move(ctrl));
+    for (const FieldRange& fr : tail.field_ranges)
+        field_ranges.push_back(FieldRange{fr.start_char_idx + n, fr.end_char_idx + n, fr.control_idx + c});
+    for (FieldEndMarker mk : tail.field_end_markers) {
+        mk.char_position += n;
+        field_end_markers.push_back(mk);
+    }
+    for (const TabExt& ext : tail.tab_ext) tab_ext.push_back(ext);
+
+    char_count = add_sat(from, std::max<uint32_t>(tail.char_count, 1));
+    has_para_text = has_para_text || tail.has_para_text || !text.empty() || !controls.empty();
 }
 
 }  // namespace drel::model

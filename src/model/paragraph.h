@@ -158,10 +158,31 @@ struct HwpParagraph {
     // returned paragraph is the tail.
     HwpParagraph split_paragraph_at(size_t char_index);
 
-    // For each control, the index of the character that follows its slot;
-    // controls after the last character get the character count.
+    // Joins `tail` to the end of this paragraph, the inverse of a split:
+    // its text, controls and marks follow this paragraph's, each where it
+    // stood in `tail`; this paragraph keeps its header and line segments.
+    void append_paragraph(HwpParagraph tail);
+
+    // Where each control stands. A control in an 8-unit slot of its own
+    // stands before the character that follows the slot; an automatic
+    // number is read with a space in place of its number, set at its slot
+    // (the next character 8 units on), and stands at that space, which
+    // `shown` marks. Controls after the last character stand at the
+    // character count.
+    struct ControlPlace {
+        size_t char_index = 0;
+        bool shown = false;
+        friend constexpr bool operator==(const ControlPlace&, const ControlPlace&) = default;
+    };
+    std::vector<ControlPlace> control_places() const;
+
+    // control_places() by character index only.
     std::vector<size_t> control_char_positions() const;
 };
+
+// Whether the paragraph text shows the control as a space set at its slot
+// (an automatic number, or a kept control of that text code).
+bool control_shown_as_space(const Control& c);
 
 // Inserts one line feed before each character of `char_indexes` (strictly
 // ascending) in one pass; the result equals inserting them one by one with

@@ -303,9 +303,7 @@ inline bool edit_applies(DocumentCore& core, const EditSite& site, EditOp op) {
             return last - first >= 4 && p.field_ranges.empty();
         }
         case EditOp::CharShape: return n >= 4 && p.field_ranges.empty();
-        // Not through objects: a caption's number stands in a character's
-        // place that splitting does not move with it.
-        case EditOp::Split: return n >= 4 && p.field_ranges.empty() && p.controls.empty();
+        case EditOp::Split: return n >= 4 && p.field_ranges.empty();
         case EditOp::Merge: return joinable();
         case EditOp::DeleteAcross: return n >= 4 && p.controls.empty() && joinable();
         case EditOp::ParaShape: return core.document.doc_info.para_shapes.size() > 1;

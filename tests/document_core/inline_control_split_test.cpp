@@ -1,0 +1,140 @@
+// A paragraph holding a control set in its text (a caption's number, a page
+// number, a bookmark, a note mark, a field) split at every character and
+// joined again: each control stays with the text it stood in, the halves
+// and the joined paragraph save and read back as they are, and the joined
+// one equals the paragraph it was split from.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "edit_reload_harness.h"
+#include "editing_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using testing::Reread;
+
+struct InlineCase {
+    const char* name;
+    model::Control control;
+    bool shown;  // the text shows the control as a space at its slot
+};
+
+std::vector<InlineCase> inline_cases() {
+    std::vector<InlineCase> cases;
+    model::AutoNumber number;
+    number.number_type = model::NumberType::Table;
+    cases.push_back({"auto number", model::Control::make<model::ControlKind::AutoNumber>(number), true});
+    cases.push_back({"page number", model::Control::make<model::ControlKind::PageNumberPos>(model::PageNumberPos{}), false});
+    model::Bookmark mark;
+    mark.name = "here";
+    cases.push_back({"bookmark", model::Control::make<model::ControlKind::Bookmark>(mark), false});
+    model::Note note;
+    note.paragraphs.push_back(model::new_empty_paragraph());
+    cases.push_back({"footnote", model::Control::make<model::ControlKind::Footnote>(note), false});
+    return cases;
+}
+
+// "표 " [control] " 제목" as a reader gives it: the control in a slot of its
+// own, or shown by a space at its slot.
+model::HwpParagraph caption_like(const InlineCase& c) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.controls.push_back(c.control);
+    p.control_data.resize(1);
+    p.has_para_text = true;
+    if (c.shown) {
+        p.text = "표   제목";  // the middle space is the number
+        p.char_offsets = {0, 1, 2, 10, 11, 12};
+        p.char_count = 14;
+    } else {
+        p.text = "표  제목";
+        p.char_offsets = {0, 1, 10, 11, 12};
+        p.char_count = 14;
+    }
+    return p;
+}
+
+std::vector<model::ControlKind> kinds(const model::HwpParagraph& p) {
+    std::vector<model::ControlKind> out;
+    for (const auto& c : p.controls) out.push_back(c.kind());
+    return out;
+}
+
+// Text and control kinds of the body paragraphs after the first (which the
+// save gives the section's definitions).
+std::vector<std::pair<std::string, std::vector<model::ControlKind>>> body_of(const DocumentCore& core) {
+    std::vector<std::pair<std::string, std::vector<model::ControlKind>>> out;
+    const auto& body = core.document.sections[0].paragraphs;
+    for (size_t k = 1; k < body.size(); ++k) out.push_back({body[k].text, kinds(body[k])});
+    return out;
+}
+
+TEST(InlineControlSplit, ControlPlaces) {
+    for (const InlineCase& c : inline_cases()) {
+        SCOPED_TRACE(c.name);
+        const model::HwpParagraph p = caption_like(c);
+        EXPECT_EQ(p.control_places(), (std::vector<model::HwpParagraph::ControlPlace>{{2, c.shown}}));
+    }
+    // A space that is not at a control's slot, or not followed by its eight
+    // units, is a space.
+    model::HwpParagraph plain = caption_like(inline_cases()[0]);
+    plain.char_offsets = {0, 1, 2, 3, 4, 5};
+    plain.char_count = 6 + 8 + 1;
+    EXPECT_EQ(plain.control_places(), (std::vector<model::HwpParagraph::ControlPlace>{{6, false}}));
+}
+
+TEST(InlineControlSplit, SplitAndJoinKeepEachControlInPlace) {
+    for (const InlineCase& c : inline_cases()) {
+        const model::HwpParagraph original = caption_like(c);
+        const size_t n = original.text_char_count();
+        const size_t stands = original.control_places()[0].char_index;
+        for (size_t h = 0; h <= n; ++h) {
+            SCOPED_TRACE(fmt::format("{}, split at {}", c.name, h));
+            model::HwpParagraph head = original;
+            model::HwpParagraph tail = head.split_paragraph_at(h);
+            EXPECT_EQ(head.text + tail.text, original.text);
+            // The control goes with the text after it (shown: with its space).
+            const bool in_tail = stands >= h;
+            ASSERT_EQ(head.controls.size(), in_tail ? 0u : 1u);
+            ASSERT_EQ(tail.controls.size(), in_tail ? 1u : 0u);
+            const model::HwpParagraph& holder = in_tail ? tail : head;
+            const size_t local = in_tail ? stands - h : stands;
+            EXPECT_EQ(holder.control_places(), (std::vector<model::HwpParagraph::ControlPlace>{{local, c.shown}}));
+            EXPECT_EQ(head.control_data.size(), head.controls.size());
+            EXPECT_EQ(tail.control_data.size(), tail.controls.size());
+
+            // Saved and read back, both halves hold what they held.
+            DocumentCore core = testing::one_section_document();
+            auto& body = core.document.sections[0].paragraphs;
+            body.push_back(head);
+            body.push_back(tail);
+            body_paragraphs_inserted(core, 0, 1, 2);
+            reflow_body_paragraph(core, 0, 1);
+            reflow_body_paragraph(core, 0, 2);
+            const auto expected = body_of(core);
+            for (Reread how : {Reread::Hwp5, Reread::Hwpx}) {
+                SCOPED_TRACE(testing::reread_name(how));
+                auto again = testing::reread(core, how);
+                ASSERT_TRUE(again) << again.error();
+                EXPECT_EQ(body_of(*again), expected);
+                const auto& read = again->document.sections[0].paragraphs;
+                ASSERT_EQ(read.size(), body.size());
+                for (size_t k = 1; k < read.size(); ++k)
+                    EXPECT_EQ(read[k].control_places(), body[k].control_places()) << "paragraph " << k;
+            }
+
+            // Joined again, the paragraph is the one it was split from.
+            head.append_paragraph(std::move(tail));
+            EXPECT_EQ(head.text, original.text);
+            EXPECT_EQ(head.char_offsets, original.char_offsets);
+            EXPECT_EQ(head.char_count, original.char_count);
+            EXPECT_EQ(kinds(head), kinds(original));
+            EXPECT_EQ(head.control_places(), original.control_places());
+            EXPECT_EQ(head.control_data.size(), 1u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
