@@ -27,6 +27,7 @@ uint32_t page_count(const DocumentCore& core) {
 void drop_kept_pages(DocumentCore& core) {
     core.page_render_cache.clear();
     core.layout_engine.paragraph_units.clear();
+    core.layout_engine.row_heights.clear();
 }
 
 void set_show_paragraph_marks(DocumentCore& core, bool on) {

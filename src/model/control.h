@@ -226,6 +226,10 @@ inline constexpr size_t kMaxCellGridSlots = 4'000'000;
 
 // Rebuilds `cell_grid` from the cells' addresses and spans.
 void rebuild_cell_grid(HwpTable& table);
+// Raises the row and column counts to hold every cell's address (a cell
+// past the counts is kept, not dropped); the rows added get their cell
+// counts in `row_sizes`. Spans running past the counts are left as they are.
+void fit_table_to_cells(HwpTable& table);
 // Writes the table's total width and height (from its cells) into the object
 // width and height of `raw_ctrl_data`; `common` is not changed.
 void recompute_grid_sizes(HwpTable& table);

@@ -26,6 +26,22 @@ HwpCell* HwpTable::cell_at(uint32_t row, uint32_t col) {
     return const_cast<HwpCell*>(static_cast<const HwpTable*>(this)->cell_at(row, col));
 }
 
+void fit_table_to_cells(HwpTable& table) {
+    uint32_t rows = table.rows, cols = table.cols;
+    for (const HwpCell& c : table.cells) {
+        rows = std::max<uint32_t>(rows, std::min<uint32_t>(uint32_t(c.row) + 1, 0xFFFF));
+        cols = std::max<uint32_t>(cols, std::min<uint32_t>(uint32_t(c.col) + 1, 0xFFFF));
+    }
+    table.cols = static_cast<uint16_t>(cols);
+    if (rows == table.rows) return;
+    const size_t first_new = std::min<size_t>(table.row_sizes.size(), table.rows);
+    table.row_sizes.resize(first_new);
+    table.row_sizes.resize(rows, 0);
+    for (const HwpCell& c : table.cells)
+        if (c.row >= first_new && c.row < rows && table.row_sizes[c.row] < 0xFFFF) ++table.row_sizes[c.row];
+    table.rows = static_cast<uint16_t>(rows);
+}
+
 void rebuild_cell_grid(HwpTable& table) {
     const uint64_t cols = table.cols;
     uint64_t n = uint64_t(table.rows) * cols;

@@ -185,6 +185,7 @@ Control read_table(std::span<const uint8_t> data, std::span<const HwpRecord> sub
             ++i;
         }
     }
+    model::fit_table_to_cells(t);
     model::rebuild_cell_grid(t);
     return Control::make<ControlKind::Table>(std::move(t));
 }

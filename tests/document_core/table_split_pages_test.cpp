@@ -327,5 +327,28 @@ TEST(TableSplitPages, LineAfterACutParagraphOfAnInnerCellGoesOnWithIt) {
     EXPECT_EQ(drawn_lines_at_depth(core), want);
 }
 
+// Tables nested four deep, each with a cell far below its first (its empty
+// rows between keep their 400 HWPUNIT each), cut over many pages: every
+// table's rows are measured a bounded number of times for all the pages,
+// not again on every page (the pages took quadratic time).
+TEST(TableSplitPages, NestedTablesCutOverManyPagesAreMeasuredOnce) {
+    constexpr uint16_t kFar = 1500;
+    model::HwpTable t = block_table({1});
+    for (int depth = 0; depth < 4; ++depth) {
+        model::HwpTable outer = block_table({1});
+        outer.cells[0].paragraphs = {table_para(std::move(t))};
+        outer.cells.push_back(cell(kFar, 0, 1));
+        model::fit_table_to_cells(outer);
+        model::rebuild_cell_grid(outer);
+        ASSERT_EQ(outer.rows, kFar + 1);
+        t = std::move(outer);
+    }
+    DocumentCore core = document_of({table_para(std::move(t), 0), text_para(1, 20)});
+    const uint32_t pages = page_count(core);
+    ASSERT_GE(pages, 20u);
+    for (uint32_t i = 0; i < pages; ++i) ASSERT_TRUE(build_page_tree(core, i, false));
+    EXPECT_LE(core.layout_engine.row_height_measures, 40u);
+}
+
 }  // namespace
 }  // namespace drel::core

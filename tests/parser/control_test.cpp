@@ -203,6 +203,29 @@ TEST(Tables, RowCountPastTheRecordIsCut) {
     EXPECT_EQ(t.cell_grid, (std::vector<std::optional<uint32_t>>{0u}));
 }
 
+// A cell whose address lies past the declared row or column count is kept:
+// the grid grows to it (it was left out of the grid and never drawn), and
+// the rows added count their cells.
+TEST(Tables, CellsPastTheCountsGrowTheGrid) {
+    Records sub;
+    sub.add(tags::TABLE, 2, Bytes().u32(6).u16(1).u16(1).zeros(10).u16(1));
+    sub.add(tags::LIST_HEADER, 2, fixture::cell_header(0, 0));
+    sub.add_all(fixture::text_paragraph(2, "first"));
+    sub.add(tags::LIST_HEADER, 2, fixture::cell_header(0, 2));
+    sub.add_all(fixture::text_paragraph(2, "right"));
+    sub.add(tags::LIST_HEADER, 2, fixture::cell_header(3, 1));
+    sub.add_all(fixture::text_paragraph(2, "below"));
+    const auto c = control("tbl ", {}, sub);
+    const auto& t = *c.table();
+    EXPECT_EQ(t.rows, 4);
+    EXPECT_EQ(t.cols, 3);
+    EXPECT_EQ(t.row_sizes, (std::vector<uint16_t>{1, 0, 0, 1}));
+    ASSERT_TRUE(t.cell_at(0, 2));
+    EXPECT_EQ(t.cell_at(0, 2)->paragraphs.at(0).text, "right");
+    ASSERT_TRUE(t.cell_at(3, 1));
+    EXPECT_EQ(t.cell_at(3, 1)->paragraphs.at(0).text, "below");
+}
+
 TEST(Tables, CellListHeader) {
     Bytes tail;
     tail.zeros(15).str("cell");

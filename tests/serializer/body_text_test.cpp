@@ -621,6 +621,41 @@ TEST(SectionRecords, MasterPageEditRegeneratesOnlyThatPage) {
 
 // Two linked text boxes read without a list-header tail (the form an HWPX
 // reader gives) read back linked: the text of the chain still flows on.
+// A table whose cells lie past its declared rows and columns (as a damaged
+// file gives) is saved with the counts its cells take and reads back whole.
+TEST(SectionRecords, TableCellsPastTheCountsReadBack) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = 1;
+    t.row_sizes = {2};
+    for (const auto& [r, c] : {std::pair<uint16_t, uint16_t>{0, 0}, {0, 2}, {3, 1}}) {
+        model::HwpCell cell;
+        cell.row = r;
+        cell.col = c;
+        cell.col_span = cell.row_span = 1;
+        cell.width = 1000;
+        cell.paragraphs.push_back(text_paragraph("cell " + std::to_string(r) + std::to_string(c)));
+        t.cells.push_back(cell);
+    }
+    model::fit_table_to_cells(t);
+    model::rebuild_cell_grid(t);
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("");
+    p.controls.push_back(Control::make<ControlKind::Table>(t));
+    s.paragraphs.push_back(p);
+    auto read = parser::parse_section(write_section(s));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_FALSE(read->paragraphs[0].controls.empty());
+    const model::HwpTable* back = read->paragraphs[0].controls.vec().back().table();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->rows, 4);
+    EXPECT_EQ(back->cols, 3);
+    EXPECT_EQ(back->row_sizes, (std::vector<uint16_t>{2, 0, 0, 1}));
+    ASSERT_TRUE(back->cell_at(0, 2));
+    ASSERT_TRUE(back->cell_at(3, 1));
+    EXPECT_EQ(back->cell_at(3, 1)->paragraphs.at(0).text, "cell 31");
+}
+
 TEST(SectionRecords, LinkedTextBoxesReadBackLinked) {
     model::Section s = a4_section();
     model::HwpParagraph p = text_paragraph("x");

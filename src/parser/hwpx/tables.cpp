@@ -199,6 +199,8 @@ std::expected<model::HwpTable, model::HwpxError> read_table_xml(const XmlEvent& 
     for (const auto& c : t.cells)
         rows_held = std::max<uint32_t>(rows_held, uint32_t(c.row) + std::max<uint16_t>(c.row_span, 1));
     if (t.rows > rows_held) t.rows = static_cast<uint16_t>(rows_held);
+    // A cell whose address lies past the counts is kept: the grid grows to it.
+    model::fit_table_to_cells(t);
     // Cells per row, counted in one pass over the cells.
     t.row_sizes.assign(t.rows, 0);
     for (const auto& c : t.cells)

@@ -4,7 +4,9 @@
 // one layout call to the next. The page-tree driver prepares it for each page.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -87,6 +89,14 @@ struct LayoutEngine {
     // (0 when unset) and the top of the outermost table being laid out.
     double current_page_width = 0.0;
     std::optional<double> outer_table_y;
+
+    // Row heights of tables measured from their cells, by (table, row count,
+    // nesting depth, style set): a table cut over many pages, and every table
+    // nested in it, is measured once rather than once a page. Kept until the
+    // pages are dropped (with `paragraph_units`); `row_height_measures`
+    // counts the measurements made.
+    std::map<std::tuple<const void*, uint64_t, uint64_t, const void*>, std::vector<double>> row_heights;
+    uint64_t row_height_measures = 0;
 
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
 };

@@ -266,15 +266,10 @@ std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::
     return out;
 }
 
-std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
-                                        const std::vector<double>* measured, const text::ResolvedStyleSet& styles,
-                                        uint64_t depth) {
-    if (row_count > kMaxTableGridSlots) row_count = 0;
-    if (measured) {
-        std::vector<double> h(measured->begin(), measured->begin() + std::min<size_t>(measured->size(), row_count));
-        while (h.size() < row_count) h.push_back(engine.px(400));
-        return h;
-    }
+namespace {
+
+std::vector<double> measure_row_heights(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
+                                        const text::ResolvedStyleSet& styles, uint64_t depth) {
     std::vector<double> height(row_count, 0.0), minimum(row_count, 0.0);
     for (const auto& cell : table.cells) {
         const int32_t ch = static_cast<int32_t>(cell.height);
@@ -322,6 +317,27 @@ std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTa
             if (last > 0 && last < height.back() && last >= minimum.back()) height.back() = last;
         }
     }
+    return height;
+}
+
+}  // namespace
+
+std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
+                                        const std::vector<double>* measured, const text::ResolvedStyleSet& styles,
+                                        uint64_t depth) {
+    if (row_count > kMaxTableGridSlots) row_count = 0;
+    if (measured) {
+        std::vector<double> h(measured->begin(), measured->begin() + std::min<size_t>(measured->size(), row_count));
+        while (h.size() < row_count) h.push_back(engine.px(400));
+        return h;
+    }
+    // Measured once for the pages kept: a table cut over pages is asked for
+    // its rows on each, and so is every table nested in its cells.
+    const auto key = std::make_tuple(static_cast<const void*>(&table), row_count, depth, static_cast<const void*>(&styles));
+    if (auto it = engine.row_heights.find(key); it != engine.row_heights.end()) return it->second;
+    ++engine.row_height_measures;
+    std::vector<double> height = measure_row_heights(engine, table, row_count, styles, depth);
+    engine.row_heights.emplace(key, height);
     return height;
 }
 

@@ -197,12 +197,19 @@ XmlResult write_table_xml(XmlWriter& w, const model::HwpTable& table,
     for (const auto& z : table.zones) ctx.used_border_fill_ids.insert(z.border_fill_id);
     for (const auto& c : table.cells) ctx.used_border_fill_ids.insert(c.border_fill_id);
 
-    // Rows come from the cells' addresses; a cell below the row count makes
-    // the table grow to hold it rather than being dropped.
+    // Rows and columns come from the cells' addresses; a cell below the row
+    // count or right of the column count makes the table grow to hold it
+    // rather than being dropped.
     uint32_t rows = table.rows;
-    for (const auto& c : table.cells) rows = std::max<uint32_t>(rows, uint32_t(c.row) + 1);
+    uint32_t cols = table.cols;
+    for (const auto& c : table.cells) {
+        rows = std::max<uint32_t>(rows, std::min<uint32_t>(uint32_t(c.row) + 1, 0xFFFF));
+        cols = std::max<uint32_t>(cols, std::min<uint32_t>(uint32_t(c.col) + 1, 0xFFFF));
+    }
     if (rows != table.rows)
         base::warn(fmt::format("[hwpx] table rowCnt {} raised to {} to keep cells below it", table.rows, rows));
+    if (cols != table.cols)
+        base::warn(fmt::format("[hwpx] table colCnt {} raised to {} to keep cells right of it", table.cols, cols));
 
     const auto& common = table.common;
     w.start_element("hp:tbl");
@@ -218,7 +225,7 @@ XmlResult write_table_xml(XmlWriter& w, const model::HwpTable& table,
                                                                                    : "NONE");
     w.attribute("repeatHeader", flag(table.repeat_header));
     w.attribute("rowCnt", num_u(rows));
-    w.attribute("colCnt", num_u(table.cols));
+    w.attribute("colCnt", num_u(cols));
     w.attribute("cellSpacing", num(table.cell_spacing));
     w.attribute("borderFillIDRef", num_u(table.border_fill_id));
     w.attribute("noAdjust", flag(table.attr & 8));

@@ -419,8 +419,8 @@ TEST(HwpxSection, RowCountPastTheRowsHeldIsCut) {
         {"65535", two_rows, 2},
         {"3", two_rows, 2},
         {"2", two_rows, 2},
-        {"1", two_rows, 1},
-        {"0", two_rows, 0},
+        {"1", two_rows, 2},  // the second row's cell is kept: the grid grows to it
+        {"0", two_rows, 2},
         {"9", far_cell, 5},  // the cell at row 3 reaches row 4
         {"4", far_cell, 4},
     };
@@ -433,6 +433,26 @@ TEST(HwpxSection, RowCountPastTheRowsHeldIsCut) {
         EXPECT_EQ(t->rows, c.expected);
         EXPECT_EQ(t->row_sizes.size(), c.expected);
     }
+}
+
+// A cell whose address lies past the declared row or column count is kept:
+// the grid grows to it rather than leaving it undrawn.
+TEST(HwpxSection, CellsPastTheCountsGrowTheGrid) {
+    auto s = read(
+        R"(<hp:p><hp:run><hp:tbl rowCnt="1" colCnt="1"><hp:tr>)"
+        R"(<hp:tc><hp:subList><hp:p><hp:run><hp:t>a</hp:t></hp:run></hp:p></hp:subList></hp:tc>)"
+        R"(<hp:tc><hp:cellAddr colAddr="2" rowAddr="0"/><hp:subList><hp:p><hp:run><hp:t>right</hp:t></hp:run></hp:p></hp:subList></hp:tc>)"
+        R"(<hp:tc><hp:cellAddr colAddr="1" rowAddr="3"/><hp:subList><hp:p><hp:run><hp:t>below</hp:t></hp:run></hp:p></hp:subList></hp:tc>)"
+        R"(</hp:tr></hp:tbl></hp:run></hp:p>)");
+    const auto* t = s.paragraphs.at(0).controls.vec().at(0).table();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->rows, 4);
+    EXPECT_EQ(t->cols, 3);
+    EXPECT_EQ(t->row_sizes, (std::vector<uint16_t>{2, 0, 0, 1}));
+    ASSERT_TRUE(t->cell_at(0, 2));
+    EXPECT_EQ(t->cell_at(0, 2)->paragraphs.at(0).text, "right");
+    ASSERT_TRUE(t->cell_at(3, 1));
+    EXPECT_EQ(t->cell_at(3, 1)->paragraphs.at(0).text, "below");
 }
 
 // An arc's kind and an ellipse's arc attributes: a pie or a chord is not

@@ -576,9 +576,10 @@ TEST(HwpxSectionWriter, TableKeepsCellsBelowItsRowCount) {
     model::HwpTable t;
     t.rows = 1;
     t.cols = 1;
-    for (uint16_t r : {0, 2}) {
+    for (const auto& [r, col] : {std::pair<uint16_t, uint16_t>{0, 0}, {2, 0}, {0, 3}}) {
         model::HwpCell c;
         c.row = r;
+        c.col = col;
         c.width = 1000;
         c.paragraphs.push_back(paragraph("c", {0}, 2));
         t.cells.push_back(c);
@@ -588,6 +589,8 @@ TEST(HwpxSectionWriter, TableKeepsCellsBelowItsRowCount) {
     ASSERT_TRUE(write_table_xml(w, t, ctx));
     const std::string xml = w.str();
     EXPECT_NE(xml.find(R"(rowCnt="3")"), std::string::npos);
+    EXPECT_NE(xml.find(R"(colCnt="4")"), std::string::npos);
+    EXPECT_NE(xml.find(R"(colAddr="3")"), std::string::npos);
     EXPECT_NE(xml.find(R"(<hp:tr></hp:tr>)"), std::string::npos);
     EXPECT_NE(xml.find(R"(rowAddr="2")"), std::string::npos);
     EXPECT_EQ(ctx.sub_list_depth, 0u);
