@@ -169,7 +169,7 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
         for (int pass = 0; pass < 3; ++pass) {
             const auto [now, narrowest] = wanted();
             const auto was = composed.find(i);
-            const ColumnWidths had = was != composed.end() ? was->second : ColumnWidths{narrowest, SIZE_MAX, narrowest};
+            const ColumnWidths had = was != composed.end() ? was->second : ColumnWidths{narrowest, SIZE_MAX, narrowest, {}};
             const auto same_later = [&]() {
                 if (had.later.size() != now.later.size()) return false;
                 for (size_t k = 0; k < now.later.size(); ++k)

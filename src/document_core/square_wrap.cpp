@@ -586,7 +586,7 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
             if (t > start) end = std::min(end, t);
         return end;
     };
-    StackRoom own{tops.own, end_of(tops.own, host.column), hwp(host.column.width, dpi)};
+    StackRoom own{tops.own, end_of(tops.own, host.column), hwp(host.column.width, dpi), {}};
     own.foot = tops.own + hwp(host.column.height, dpi);
     if (const auto piece = free_piece_in(*object, *cm, host.areas, host.column, host.column, dpi); piece && square) {
         own.piece = piece;
@@ -597,7 +597,7 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
     const bool from_page = page_set_object(*object) != nullptr;
     for (size_t m = 0; m < host.others.size(); ++m) {
         const NeighbourColumn& n = host.others[m];
-        StackRoom r{tops.others[m], end_of(tops.others[m], n.column), hwp(n.column.width, dpi)};
+        StackRoom r{tops.others[m], end_of(tops.others[m], n.column), hwp(n.column.width, dpi), {}};
         r.foot = tops.others[m] + hwp(n.column.height, dpi);
         bool inside = false;
         const auto piece = free_piece_in(*object, *cm, host.areas, host.column, n.column, dpi, &inside);
