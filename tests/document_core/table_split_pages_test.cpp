@@ -348,6 +348,14 @@ TEST(TableSplitPages, NestedTablesCutOverManyPagesAreMeasuredOnce) {
     ASSERT_GE(pages, 20u);
     for (uint32_t i = 0; i < pages; ++i) ASSERT_TRUE(build_page_tree(core, i, false));
     EXPECT_LE(core.layout_engine.row_height_measures, 40u);
+    ASSERT_FALSE(core.layout_engine.row_heights.empty());
+    // A copied core measures its own tables: the heights kept name the
+    // tables of the one it was copied from.
+    const DocumentCore copy = core;
+    EXPECT_TRUE(copy.layout_engine.row_heights.empty());
+    DocumentCore assigned = new_empty_document();
+    assigned = core;
+    EXPECT_TRUE(assigned.layout_engine.row_heights.empty());
 }
 
 }  // namespace

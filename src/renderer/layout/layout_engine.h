@@ -95,7 +95,19 @@ struct LayoutEngine {
     // nested in it, is measured once rather than once a page. Kept until the
     // pages are dropped (with `paragraph_units`); `row_height_measures`
     // counts the measurements made.
-    std::map<std::tuple<const void*, uint64_t, uint64_t, const void*>, std::vector<double>> row_heights;
+    // A copy starts empty: its keys name the tables of the engine copied.
+    using RowHeightMap = std::map<std::tuple<const void*, uint64_t, uint64_t, const void*>, std::vector<double>>;
+    struct RowHeights : RowHeightMap {
+        RowHeights() = default;
+        RowHeights(const RowHeights&) : RowHeightMap() {}
+        RowHeights& operator=(const RowHeights&) {
+            clear();
+            return *this;
+        }
+        RowHeights(RowHeights&&) noexcept = default;
+        RowHeights& operator=(RowHeights&&) noexcept = default;
+    };
+    RowHeights row_heights;
     uint64_t row_height_measures = 0;
 
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
