@@ -127,6 +127,7 @@ ResolvedParaStyle resolve_para(const model::DocInfo& di, const model::ParaShape&
     r.level = ps.level;
     r.break_latin_word = (ps.attr1 >> 5) & 3;
     r.break_non_latin_word = (ps.attr1 >> 7) & 1;
+    r.condense = static_cast<uint8_t>(std::min<uint32_t>((ps.attr1 >> 9) & 0x7F, 75));
     r.font_line_height = (ps.attr1 >> 22) & 1;
     return r;
 }

@@ -83,6 +83,9 @@ struct ResolvedParaStyle {
     uint8_t level = 0;
     uint8_t break_latin_word = 0;  // 0-3
     uint8_t break_non_latin_word = 0;
+    // How far (percent, 0-75) the spaces of a line may close up so that
+    // the text after them still fits on it.
+    uint8_t condense = 0;
     // Lines take their height from the face's ascent and descent.
     uint8_t font_line_height = 0;
 };

@@ -108,7 +108,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 95.0);
+    EXPECT_GE(pct(all.agree, all.total), 96.1);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -135,7 +135,10 @@ bool plain_segments(const model::HwpParagraph& p) {
 // each of the two lines (trailing spaces left out) lies from the line's room,
 // in HWPUNIT at 96 dpi: positive = wider than the room. The room is the
 // segment width less the indent on its side; a paragraph head's width is not
-// taken off (its type is printed).
+// taken off (its type is printed), nor is what the spaces may close up (the
+// condense percentage is printed, with the Latin and Hangul break units).
+// With DREL_REFLOW_WIDTHS set, the width of each character of the two lines
+// follows.
 void print_break_class(const std::string& file, const model::HwpParagraph& s, const model::HwpParagraph& r,
                        const text::ResolvedStyleSet& styles) {
     const std::u32string chars = base::utf8_to_utf32(s.text);
@@ -199,11 +202,20 @@ void print_break_class(const std::string& file, const model::HwpParagraph& s, co
         base::append_utf8(line, chars[i]);
     }
     std::printf("CLASS %s line %zu/%zu stored-end %zu ours-end %zu | stored-fit %+lld ours-fit %+lld room %lld "
-                "indent %.1f head %d align %d | %s | st[%s] ours[%s] | %s [%s]\n",
+                "indent %.1f head %d align %d condense %d words %d/%d | %s | st[%s] ours[%s] | %s [%s]\n",
                 file.c_str(), k, s.line_segs.size(), se, oe, (long long)(width_of(from, se) - room),
                 (long long)(width_of(from, oe) - room), (long long)room, indent, ps ? ps->head_type : -1,
-                ps ? ps->alignment : -1, faces.c_str(), around(se).c_str(), around(oe).c_str(),
+                ps ? ps->alignment : -1, ps ? ps->condense : -1, ps ? ps->break_latin_word : -1,
+                ps ? ps->break_non_latin_word : -1, faces.c_str(), around(se).c_str(), around(oe).c_str(),
                 se > oe ? "stored-longer" : "stored-shorter", line.c_str());
+    if (std::getenv("DREL_REFLOW_WIDTHS")) {
+        std::string t;
+        for (size_t i = from; i < std::max(se, oe) && i < chars.size() && i < w.size(); ++i) {
+            base::append_utf8(t, chars[i]);
+            t += fmt::format("{} ", std::llround(w[i] * 75.0));
+        }
+        std::printf("  WIDTHS %s\n", t.c_str());
+    }
 }
 
 struct BreakTally {
@@ -350,8 +362,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 90.0);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 95.0);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 90.4);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 95.3);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
 }
 

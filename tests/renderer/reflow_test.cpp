@@ -184,6 +184,38 @@ TEST(Reflow, Tolerance) {
     EXPECT_EQ(p.line_segs.size(), 2u);
 }
 
+TEST(Reflow, SpacesCloseUpByTheParagraphsCondenseToHoldTheNextWord) {
+    // At 10 px a syllable is 10 px and a space 5 px. "가나 다라 마바 사아" is
+    // 95 px; its three inner spaces (15 px) may close up by the paragraph's
+    // condense percentage, so a 90 px line holds it all once 5 px of them
+    // may go (a third), and breaks before the last word otherwise; they
+    // never close up by more than three quarters (an 80 px line). Where
+    // Hangul breaks by letters the same room holds the last syllable.
+    struct Case {
+        uint8_t non_latin;
+        uint8_t condense;
+        double width;
+        std::vector<uint32_t> want;
+    };
+    for (const Case& c : {Case{0, 0, 90, {0, 9}}, Case{0, 20, 90, {0, 9}}, Case{0, 40, 90, {0}},
+                          Case{0, 75, 80, {0, 9}}, Case{1, 0, 90, {0, 10}}, Case{1, 40, 90, {0}}}) {
+        ResolvedStyleSet set = styles(10, 0, c.non_latin);
+        set.para_styles[0].condense = c.condense;
+        model::HwpParagraph p = para(U"가나 다라 마바 사아");
+        reflow_paragraph(p, c.width, set, 96);
+        EXPECT_EQ(starts(p), c.want) << int(c.non_latin) << " " << int(c.condense) << " " << c.width;
+    }
+    // Only the spaces of the line being filled count. In an 80 px line,
+    // "가 나 다 라 마" and its spaces fill the first line; "바사아자차카타파"
+    // (80 px) fills the second, whose one space (5 px, half of it free) does
+    // not make room for "하", as the first line's spaces would.
+    ResolvedStyleSet set = styles(10, 0, 0);
+    set.para_styles[0].condense = 50;
+    model::HwpParagraph q = para(U"가 나 다 라 마 바사아자차카타파 하");
+    reflow_paragraph(q, 80, set, 96);
+    EXPECT_EQ(starts(q), (std::vector<uint32_t>{0, 10, 19}));
+}
+
 TEST(Reflow, Tabs) {
     // A tab at the start moves to 48 px; "\t가가가" = 48 + 30 = 78 px fits 80.
     model::HwpParagraph p = para(U"\t가가가");

@@ -187,6 +187,21 @@ TEST(StyleResolver, RelativeSizesAndOffsetsPerSlot) {
     EXPECT_EQ(missing.baseline_offset, 0.0);
 }
 
+TEST(StyleResolver, CondenseComesFromBitsNineToFifteenAndStopsAtThreeQuarters) {
+    struct Case {
+        uint32_t attr1;
+        uint8_t want;
+    };
+    for (const Case& c : {Case{0, 0}, Case{30u << 9, 30}, Case{(75u << 9) | (1u << 7) | (1u << 16), 75},
+                          Case{100u << 9, 75}, Case{0x7Fu << 9, 75}, Case{~(0x7Fu << 9), 0}}) {
+        model::DocInfo di;
+        model::ParaShape ps;
+        ps.attr1 = c.attr1;
+        di.para_shapes.push_back(ps);
+        EXPECT_EQ(resolve_styles(di, 96).para_styles[0].condense, c.want) << std::hex << c.attr1;
+    }
+}
+
 TEST(StyleResolver, ParagraphStyles) {
     model::DocInfo di;
     model::TabDef td;

@@ -197,9 +197,10 @@ public:
     // last one for the lines after them) instead.
     LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
                int64_t avail_other, const TabRule& tabs, size_t narrow_lines = SIZE_MAX, int64_t widen = 0,
-               size_t narrow_from = 0, const std::vector<int64_t>* extras = nullptr)
+               size_t narrow_from = 0, const std::vector<int64_t>* extras = nullptr, int condense = 0)
         : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), tabs_(tabs),
-          step_(tabs.step), narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen), extras_(extras) {
+          step_(tabs.step), narrow_from_(narrow_from), narrow_lines_(narrow_lines), widen_(widen), extras_(extras),
+          condense_(std::clamp(condense, 0, 75)) {
         for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
     }
 
@@ -232,7 +233,11 @@ private:
         start_unit_.reset();
         first_line_ = false;
         cand_.reset();
+        spaces_ = 0;
     }
+
+    // How much the spaces taken on the line so far may close up.
+    int64_t shrink() const { return spaces_ * condense_ / 100; }
 
     void take(size_t t) {
         const LineToken& tok = tokens_[t];
@@ -253,6 +258,7 @@ private:
                 cand_ = Candidate{tok.start, x_, std::max(m_, tok.font_size)};
                 m_ = std::max(m_, tok.font_size);
                 x_ += units(tok.width);
+                spaces_ += units(tok.width);
                 break;
             case Kind::Tab: {
                 const int64_t next = tab_next(t, x_);
@@ -314,7 +320,7 @@ private:
         const LineToken& tok = tokens_[t];
         const int64_t w = units(tok.width);
         const double fs = tok.font_size;
-        if (x_ + w <= avail() + 15) {
+        if (x_ + w <= avail() + 15 + shrink()) {
             x_ += w;
             m_ = std::max(m_, fs);
             cand_ = Candidate{tok.end, x_, m_};
@@ -331,7 +337,7 @@ private:
                 if (tokens_[k].kind == Kind::InlineBox && tokens_[k].note_mark && tokens_[k].start == start)
                     start_unit_ = tokens_[k].code_unit;
             x_ = carried_width(t);
-            if (x_ + w <= avail() + 15) {
+            if (x_ + w <= avail() + 15 + shrink()) {
                 x_ += w;
                 m_ = fs;
                 cand_ = Candidate{tok.end, x_, fs};
@@ -387,20 +393,21 @@ private:
     // Width of the tokens before token t that lie at or after the line start.
     // Tokens come in position order, so the walk goes back from t and stops
     // at the first token before the line start.
-    int64_t carried_width(size_t t) const {
+    int64_t carried_width(size_t t) {
         int64_t x = 0;
         for (size_t k = t; k-- > 0;) {
             const LineToken& o = tokens_[k];
             if (sorted_ && o.start < s_) break;
             if ((o.kind == Kind::Text || o.kind == Kind::Space || o.kind == Kind::InlineBox) && o.start >= s_)
                 x += units(o.width);
+            if (o.kind == Kind::Space && o.start >= s_) spaces_ += units(o.width);
         }
         return x;
     }
 
     void split(const LineToken& tok) {
         const double fs = tok.font_size;
-        int64_t a = avail();
+        int64_t a = avail() + shrink();
         struct SplitCand {
             size_t index;
             int64_t x;
@@ -462,6 +469,8 @@ private:
     size_t narrow_lines_;
     int64_t widen_;
     const std::vector<int64_t>* extras_;
+    int64_t condense_;
+    int64_t spaces_ = 0;  // the width of the spaces on the line so far
     std::vector<LineEntry> lines_;
     size_t s_ = 0;
     int64_t x_ = 0;
@@ -905,7 +914,7 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
     if (widths)
         for (const double w : *widths) extras.push_back(std::max<int64_t>(units(w) - units(width), 0));
     LineFiller filler(tokens, chars, avail_first, avail_other, tabs, narrow_lines, widen, narrow_from,
-                      widths ? &extras : nullptr);
+                      widths ? &extras : nullptr, ps ? ps->condense : 0);
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
