@@ -48,6 +48,7 @@ struct ParaValues {
     bool auto_tab_right = false;
     uint8_t line_spacing_type = kSpacingPercent;
     uint8_t alignment = kJustify;
+    uint8_t condense = 0;  // percent a space may close up by when the line is broken
 };
 
 ParaValues para_values(const text::ResolvedStyleSet& styles, uint16_t id) {
@@ -66,6 +67,7 @@ ParaValues para_values(const text::ResolvedStyleSet& styles, uint16_t id) {
     v.auto_tab_right = ps->auto_tab_right != 0;
     v.line_spacing_type = ps->line_spacing_type;
     v.alignment = ps->alignment;
+    v.condense = ps->condense;
     return v;
 }
 
@@ -1464,7 +1466,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
             if (trailing > 0) content -= text::measure_text_width(std::string(trailing, ' '), ln.styles.back());
             double per = (ln.avail - content) / double(total_spaces);
             const double space = ln.styles.empty() ? 0.0 : text::measure_text_width(" ", ln.styles.front());
-            ln.extra_space = std::max(per, -0.5 * space);
+            // A space gives up at most half its width, or the share the
+            // paragraph lets its lines close spaces up by when they are
+            // broken, where that is more: the line holds what was set in it.
+            const double close_up = std::max(0.5, ps_.condense / 100.0);
+            ln.extra_space = std::max(per, -close_up * space);
         } else if (n >= 2) {
             ln.extra_char = (ln.avail - w) / double(n);
         }

@@ -165,18 +165,28 @@ TEST(ParagraphLayout, JustifiedLinesEndFlushRightExceptTheLastAndForcedBreaks) {
 }
 
 TEST(ParagraphLayout, JustificationLeavesTrailingSpacesAndNeverHalvesASpace) {
-    Fixture f(kJustify);
-    // The first line is too long: its spaces shrink, but to half a space at most.
-    model::HwpParagraph p = paragraph(std::string(60, 'a') + " " + std::string(60, 'b') + " c  " + "dd", {0, 125});
-    f.lay(p);
-    const auto lines = f.lines();
-    ASSERT_EQ(lines.size(), 2u);
-    const auto* run = runs_of(*lines[0]).front()->as<TextRunNode>();
-    text::TextStyle plain = run->style;
-    plain.extra_word_spacing = plain.extra_char_spacing = 0;
-    const double space = text::measure_text_width(" ", plain);
-    EXPECT_LT(run->style.extra_word_spacing, 0.0);
-    EXPECT_GE(run->style.extra_word_spacing, -0.5 * space - 1e-9);
+    // The first line is too long: its spaces shrink, but to half a space at
+    // most, or by the share the paragraph lets spaces close up by when its
+    // lines are broken, where that is more (a line broken so holds its text
+    // inside the line).
+    struct Case {
+        uint8_t condense;
+        double most;  // of a space
+    };
+    for (const Case& c : {Case{0, 0.5}, Case{40, 0.5}, Case{75, 0.75}}) {
+        Fixture f(kJustify);
+        f.styles.para_styles[0].condense = c.condense;
+        model::HwpParagraph p = paragraph(std::string(60, 'a') + " " + std::string(60, 'b') + " c  " + "dd", {0, 125});
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const auto* run = runs_of(*lines[0]).front()->as<TextRunNode>();
+        text::TextStyle plain = run->style;
+        plain.extra_word_spacing = plain.extra_char_spacing = 0;
+        const double space = text::measure_text_width(" ", plain);
+        // The line would need more than either: its spaces give up all they may.
+        EXPECT_NEAR(run->style.extra_word_spacing, -c.most * space, 1e-9) << int(c.condense);
+    }
 }
 
 TEST(ParagraphLayout, TrailingSpacesOfAJustifiedLineNeverStretchUnderlinedOrNot) {
