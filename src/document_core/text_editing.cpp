@@ -460,18 +460,35 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
     return changed;
 }
 
-void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragraph, size_t control) {
-    auto& sections = core.document.sections;
-    if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return;
-    auto& paras = sections[section].paragraphs;
-    if (control >= paras[paragraph].controls.size()) return;
-    model::HwpTable* t = paras[paragraph].controls[control].table();
-    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0,
-                                    note_marks_of(core.document, section)))
-        return;
+namespace {
+
+// The body paragraph holding an object whose extent changed laid out again,
+// and the section's paragraphs from it on restacked.
+void lay_out_holder_again(DocumentCore& core, size_t section, size_t paragraph) {
+    auto& paras = core.document.sections[section].paragraphs;
     paras[paragraph].line_segs.clear();
     reflow_body_paragraph(core, section, paragraph);
     text::restack_line_segs(paras, paras.size(), paragraph, core.styles, core.dpi);
+}
+
+// refresh_table_after_edit, and whether the table grew.
+bool table_refreshed(DocumentCore& core, size_t section, size_t paragraph, size_t control) {
+    auto& sections = core.document.sections;
+    if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return false;
+    auto& paras = sections[section].paragraphs;
+    if (control >= paras[paragraph].controls.size()) return false;
+    model::HwpTable* t = paras[paragraph].controls[control].table();
+    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, core.document.outline_numbering_of(section), 0,
+                                    note_marks_of(core.document, section)))
+        return false;
+    lay_out_holder_again(core, section, paragraph);
+    return true;
+}
+
+}  // namespace
+
+void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragraph, size_t control) {
+    (void)table_refreshed(core, section, paragraph, control);
 }
 
 void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
@@ -510,7 +527,13 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
                                  caption_line_length(*pic->caption, px(pic->common.width, dpi), dpi), 0.0, false,
                                  styles, dpi, outline, notes);
     }
-    refresh_table_after_edit(core, at.section, at.paragraph, at.control);
+    // A caption edited: the object's extent with it changed, and with it
+    // the line or the room its paragraph takes (a table or picture set as a
+    // character raises its line by the caption), which the paragraph is
+    // laid out again for, as the load composes it.
+    const bool caption = (c.table() && at.cell == kCaptionCellIndex) || c.picture();
+    if (!table_refreshed(core, at.section, at.paragraph, at.control) && caption)
+        lay_out_holder_again(core, at.section, at.paragraph);
     // A table or box set square whose content changed: the lines beside it
     // are set again.
     if (square_set_object(c)) set_lines_beside_square_objects_again(core, at.section, at.paragraph);

@@ -94,7 +94,8 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
 // where it stands, are set clear of it again (the pages cut once more).
 void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, size_t paragraph);
 // New line segments for the addressed paragraph (restacking its list for a
-// cell or table caption), then refresh_table_after_edit.
+// cell or table caption), then refresh_table_after_edit; a caption's object
+// has its holding paragraph laid out again (its extent changes with it).
 void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at);
 // New line segments for the paragraph at the end of a nested path (a cell's
 // or a text box's, through any mix of cells and text boxes), every table on

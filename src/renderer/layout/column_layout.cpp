@@ -1015,7 +1015,7 @@ private:
         double wrapped_end = 0.0;
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
             (!ctx_.wrap_around.empty() || side || text_beside))
-            wrapped_end = lay_wrapped(column, st, p, y1, yt, 0.0, true);
+            wrapped_end = lay_wrapped(column, st, p, y1, yt, 0.0, true, last);
         if (side) {
             double h = 0.0;
             if (cp)
@@ -1118,7 +1118,7 @@ private:
 
     // Text beside a Square-wrapped object of paragraph p, in the area its first segment leaves.
     double lay_wrapped(RenderNode& column, const ColumnState& st, size_t p, double top, double end, double extra,
-                       bool lines_below = false) {
+                       bool lines_below = false, bool last_item = false) {
         const auto* para = ctx_.paragraph(p);
         WrappedTextRequest r;
         r.column_top = st.box.y;
@@ -1134,6 +1134,7 @@ private:
         }
         r.extra_offset = extra;
         r.lines_below = lines_below;
+        r.last_item = last_item;
         return layout_wrapped_text(engine_, tree_, column, ctx_, r);
     }
 
@@ -1371,7 +1372,7 @@ private:
         st.host_text = false;
     }
 
-    void dispatch(const text::PageItem::PartialTable& it, RenderNode& column, ColumnState& st, bool,
+    void dispatch(const text::PageItem::PartialTable& it, RenderNode& column, ColumnState& st, bool last,
                   const BoundingBox&) {
         const size_t p = it.para_index, c = it.control_index;
         const auto* para = ctx_.paragraph(p);
@@ -1447,7 +1448,7 @@ private:
             // Lines composed here that flow on past the table's foot (or stand
             // clear of a table set in a margin) are drawn as pagination placed
             // them.
-            lay_wrapped(column, st, p, y0, st.cursor, extra, para->line_segs_reflowed);
+            lay_wrapped(column, st, p, y0, st.cursor, extra, para->line_segs_reflowed, last);
         }
     }
 
@@ -1480,7 +1481,7 @@ private:
         column.children.erase(column.children.begin() + static_cast<std::ptrdiff_t>(from), column.children.end());
     }
 
-    void dispatch(const text::PageItem::Shape& it, RenderNode& column, ColumnState& st, bool,
+    void dispatch(const text::PageItem::Shape& it, RenderNode& column, ColumnState& st, bool last,
                   const BoundingBox& paper) {
         const size_t p = it.para_index, c = it.control_index;
         st.para_start.try_emplace(p, st.cursor);
@@ -1531,7 +1532,8 @@ private:
             }
             // Paragraphs the stored layout set beside a Square-wrapped picture.
             if (cm.text_wrap == TextWrap::Square && has_wrapped_paragraphs(p))
-                st.cursor = std::max(st.cursor, lay_wrapped(column, st, p, anchor, std::max(yp, st.cursor), 0.0, true));
+                st.cursor =
+                    std::max(st.cursor, lay_wrapped(column, st, p, anchor, std::max(yp, st.cursor), 0.0, true, last));
             return;
         }
         RenderNode temp = tree_.make_node(ColumnNode{0}, paper);
@@ -1563,7 +1565,7 @@ private:
         const double before = st.cursor;
         st.cursor = std::max(bottom, st.cursor);
         const double top = st.para_start.count(p) ? st.para_start[p] : before;
-        lay_wrapped(column, st, p, top, st.cursor, 0.0);
+        lay_wrapped(column, st, p, top, st.cursor, 0.0, false, last);
     }
 
     struct Floating {

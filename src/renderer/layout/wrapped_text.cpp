@@ -1,6 +1,9 @@
 #include "renderer/layout/wrapped_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "base/utf.h"
 #include "renderer/layout/body_paragraph.h"
@@ -43,9 +46,24 @@ void placeholder_line(RenderTree& tree, RenderNode& parent, const SectionContext
 
 }  // namespace
 
-double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
-                           const WrappedTextRequest& r) {
+namespace {
+
+// The lines beside the object, drawn (or, with `draw` null, only walked to
+// find the last text line drawn, as `last` gives it).
+double lay_lines_beside(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+                        const WrappedTextRequest& r, bool draw, std::pair<size_t, size_t>* last,
+                        std::optional<std::pair<size_t, size_t>> ends_column) {
     double bottom = r.object_end;
+    // One line (or the first of a paragraph without stored segments): the
+    // last one drawn ends the column when the object's item does.
+    const auto lay = [&](BodyParagraphRequest req) {
+        if (!draw) {
+            if (last) *last = {req.para_index, req.end_line};
+            return req.y;
+        }
+        req.last_item = ends_column && *ends_column == std::pair{req.para_index, req.end_line};
+        return layout_body_paragraph(engine, tree, parent, ctx, req);
+    };
     const BoundingBox side{r.side_x, r.column_top, r.side_width, r.column_height};
     std::vector<const text::WrapAroundPara*> entries;
     for (const auto& w : ctx.wrap_around)
@@ -82,7 +100,7 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
                         req.start_line = first;
                         req.end_line = first + 1;
                         req.para_index = r.host_para_index;
-                        layout_body_paragraph(engine, tree, parent, ctx, req);
+                        lay(req);
                         // Its later stored lines beside the object (and below
                         // it, where the flow goes on below them), each at its
                         // stored place.
@@ -95,14 +113,15 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
                             req.y = yk;
                             req.start_line = k;
                             req.end_line = k + 1;
-                            bottom = std::max(bottom, layout_body_paragraph(engine, tree, parent, ctx, req));
+                            bottom = std::max(bottom, lay(req));
                         }
-                        mark_paragraph_end(parent);
+                        if (draw) mark_paragraph_end(parent);
                     }
                 }
             } else {
                 const double t = engine.px(host->line_segs.front().line_height);
-                placeholder_line(tree, parent, ctx, r.host_para_index, r.side_x, r.object_top, t, t, t);
+                if (draw) placeholder_line(tree, parent, ctx, r.host_para_index, r.side_x, r.object_top, t, t, t);
+                else if (last) *last = {SIZE_MAX, 0};
             }
         }
     }
@@ -137,16 +156,18 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
                     req.y = yk;
                     req.start_line = k;
                     req.end_line = k + 1;
-                    bottom = std::max(bottom, layout_body_paragraph(engine, tree, parent, ctx, req));
+                    bottom = std::max(bottom, lay(req));
                 }
             } else {
                 req.column = side;
                 req.y = y;
                 req.start_line = 0;
                 req.end_line = (cp && cp->lines.empty()) ? 0 : 1;
-                layout_body_paragraph(engine, tree, parent, ctx, req);
+                lay(req);
             }
-            mark_paragraph_end(parent);
+            if (draw) mark_paragraph_end(parent);
+        } else if (!draw) {
+            if (last) *last = {SIZE_MAX, 0};
         } else {
             const double l = engine.px(p->line_segs.front().line_height);
             const uint32_t cs = p->char_shapes.empty() ? 0 : p->char_shapes.front().char_shape_id;
@@ -166,6 +187,19 @@ double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& p
         }
     }
     return bottom;
+}
+
+}  // namespace
+
+double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+                           const WrappedTextRequest& r) {
+    std::optional<std::pair<size_t, size_t>> ends_column;
+    if (r.last_item) {
+        std::pair<size_t, size_t> last{SIZE_MAX, 0};
+        lay_lines_beside(engine, tree, parent, ctx, r, false, &last, std::nullopt);
+        if (last.first != SIZE_MAX) ends_column = last;
+    }
+    return lay_lines_beside(engine, tree, parent, ctx, r, true, nullptr, ends_column);
 }
 
 }  // namespace drel::layout

@@ -23,6 +23,9 @@ struct WrappedTextRequest {
     // Lines the stored layout sets below the object too (a paragraph that
     // runs on below it); the caller moves its cursor below them.
     bool lines_below = false;
+    // The object's item is the last of its column: the last line drawn
+    // beside or below it ends the column, without the spacing below it.
+    bool last_item = false;
     // 0 for an object that starts on this page; for a table continued from an
     // earlier page, the height of the rows above the first row shown here.
     double extra_offset = 0.0;

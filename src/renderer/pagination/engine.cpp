@@ -317,11 +317,12 @@ private:
     bool notes_in_column() const { return notes_each_column_ && column_count_ >= 2 && !parallel_ && !balanced_; }
     void save_column_notes();
     void load_column_notes();
-    // The footnotes of a paragraph drel composed, by the line that holds
-    // each one's reference (a note in the text of a text box or in a table
-    // set in the line belongs to the line holding the object): the line and
-    // its note stand on one page, so a line whose note does not fit below
-    // the body goes on to the next page.
+    // The footnotes of a paragraph drel composed, or whose stored lines are
+    // cut over a page or column, by the line that holds each one's reference
+    // (a note in the text of a text box or in a table set in the line
+    // belongs to the line holding the object): the line and its note stand
+    // on one page, so a line whose note does not fit below the body goes on
+    // to the next page.
     struct LineNote {
         size_t line = 0;
         FootnoteRef ref;
@@ -496,7 +497,9 @@ private:
     // which is not cut, as text runs beside it. So does one whose lines drel
     // composed with a picture or drawing object set from its top, square or
     // top and bottom, that would hang below the foot: the line holding the
-    // object goes on to the next column or page, where it fits.
+    // object goes on to the next column or page, where it fits. Stored
+    // lines set beside a square table, picture or drawing object of their
+    // own move on with it where they start the next page or column.
     bool composed_object_overflows(size_t i) const;
     // The notes of the table being placed went on its page already.
     bool notes_with_table_ = false;
@@ -507,6 +510,14 @@ private:
         for (size_t k = 1; k < p.line_segs.size(); ++k)
             if (p.line_segs[k].vertical_pos < p.line_segs[k - 1].vertical_pos) return k;
         return 0;
+    }
+    // Whether the stored lines of paragraph i start a new page or column
+    // at its first line: the first at the top, the paragraph above ending
+    // lower.
+    bool stored_restart_at(size_t i) const {
+        const HwpParagraph& p = paras_[i];
+        return !p.line_segs_reflowed && i > 0 && !p.line_segs.empty() && p.line_segs.front().vertical_pos == 0 &&
+               !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
     }
     // Whether the paragraph's lines stand beside its tables, every one of
     // them square and set from the paragraph's top, and go on to the next
@@ -1025,7 +1036,10 @@ void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
 std::vector<Paginator::LineNote> Paginator::line_notes(size_t i) const {
     std::vector<LineNote> notes;
     const HwpParagraph& p = paras_[i];
-    if (!p.line_segs_reflowed) return notes;
+    // Stored lines, which the pages measured here need not follow, have
+    // their notes with the lines where they are cut over a page or column
+    // (a file whose lines drel composed stores them cut so).
+    if (!p.line_segs_reflowed && stored_restart_line(p) == 0) return notes;
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
         auto add = [&](FootnoteRef ref, const model::Note& n) {
@@ -1595,23 +1609,27 @@ double Paginator::tac_table_block_height(size_t i, double) {
     return d;
 }
 
-// Keep with next, for lines drel composed (stored lines carry their own
-// page starts): a chain of paragraphs that keep with the next one, starting
-// at paragraph i, goes on to the next column when the chain and the start of
+// Keep with next: a chain of paragraphs that keep with the next one,
+// starting at paragraph i, goes on to the next column when the chain and the start of
 // the paragraph after it (its first line, the first two when it avoids a
 // lone line at a column foot, all of it when it keeps its lines together)
 // do not fit below what the column holds. A chain at the top of a column,
 // one that would not fit on an empty page, and one that ends the section or
 // is followed by a break stay where they are. Before a block table the start
-// is the table's top part (table_top_part).
+// is the table's top part (table_top_part). Stored lines carry their own
+// page starts: a chain of them moves only where its first line starts the
+// next page or column (as a file whose lines drel composed stores a chain
+// it moved), its members being the stored paragraphs after it.
 bool Paginator::keep_with_next_moves(size_t i) {
     if (i < keep_chain_end_ || !column_has_items() || anchor_ || composed_host_) return false;
+    const bool stored = !paras_[i].line_segs_reflowed;
+    if (stored && !stored_restart_at(i)) return false;
     const auto member = [&](size_t j) {
         const HwpParagraph& p = paras_[j];
         const ResolvedParaStyle* st = para_style(p);
         const MeasuredParagraph* mj = measured(j);
-        return st && st->keep_with_next && p.line_segs_reflowed && mj && !mj->has_block_table &&
-               !composed_beside_object(p);
+        return st && st->keep_with_next && p.line_segs_reflowed != stored && mj && !mj->has_block_table &&
+               !composed_beside_object(p) && (j == i || !stored || stored_restart_line(p) == 0);
     };
     if (!member(i)) return false;
     double chain = 0.0;
@@ -2042,15 +2060,21 @@ bool Paginator::composed_object_overflows(size_t i) const {
     }
     const MeasuredParagraph* m = measured(i);
     for (size_t k = 0; k < p.controls.size(); ++k) {
-        const HwpTable* t = ir::table(p.controls[k]);
-        const model::CommonObjAttr* cm = t ? ir::square_placed(p.controls[k]) : nullptr;
+        const model::Control& c = p.controls[k];
+        const model::CommonObjAttr* cm = ir::square_placed(c);
         if (!cm || cm->height == 0 || cm->vert_align != model::VertAlign::Top) continue;
-        const MeasuredTable* mt = measured_table(i, k);
-        const double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset)) +
-                            std::max(px(cm->height), mt ? mt->total_height : 0.0) +
-                            px(std::max<int16_t>(int16_t(t->outer_margin[2]), 0)) +
-                            px(std::max<int16_t>(int16_t(t->outer_margin[3]), 0));
-        // A table taller than a page is cut as any other.
+        double foot = (m ? m->spacing_before : 0.0) + px(int32_t(cm->vertical_offset));
+        if (const HwpTable* t = ir::table(c)) {
+            const MeasuredTable* mt = measured_table(i, k);
+            foot += std::max(px(cm->height), mt ? mt->total_height : 0.0) +
+                    px(std::max<int16_t>(int16_t(t->outer_margin[2]), 0)) +
+                    px(std::max<int16_t>(int16_t(t->outer_margin[3]), 0));
+        } else {
+            // A picture or drawing object down to its turned foot.
+            foot += px(cm->height) + caption_extent(c) + px(ir::turned_reach(c).bottom);
+        }
+        // A table taller than a page is cut as any other; an object that
+        // tall stands where its line does.
         if (current_height_ + foot > std::max(avail(), 0.0) + 0.5 && foot <= body_height()) return true;
     }
     return false;
