@@ -584,6 +584,11 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
     for (const NeighbourColumn& n : host.others) {
         int64_t top = at + n.offset;
         if (n.line == 0 && n.para < paras.size()) top -= paragraph_spacing(paras[n.para], styles, dpi, false);
+        // A column filled before the paragraph's own that starts with a
+        // paragraph starts where that paragraph stands now: the lines
+        // between it and the host may be other than the pages were cut from.
+        if (n.before && n.line == 0)
+            if (const auto now = column_top_on_stack(paras, {n.para, 0}, styles, dpi)) top = *now;
         tops.others.push_back(top);
     }
     return tops;
@@ -855,7 +860,7 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
 // objects: the lines they gain push the host down its column, and its
 // object with it, so they are set again until the object stands where they
 // were set beside it.
-// Returns how much longer they got.
+// Returns how far they push the host.
 int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                    const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                    uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
@@ -864,13 +869,31 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     std::vector<std::vector<model::LineSeg>> unset;
     unset.reserve(paras.size());
     for (const model::HwpParagraph& q : paras) unset.push_back(q.line_segs);
+    // A host that starts its column (its object did not fit in the room
+    // left at the foot of the column before) is pushed down only by the
+    // lines that column no longer holds above its foot.
+    std::optional<size_t> prev;
+    if (host.first && host.first->first == i && host.first->second == 0)
+        for (size_t m = 0; m < host.others.size(); ++m)
+            if (host.others[m].before && tops.others[m] < tops.own && (!prev || tops.others[m] > tops.others[*prev]))
+                prev = m;
+    const auto pushed = [&](int64_t grown) -> int64_t {
+        if (!prev) return grown;
+        const int64_t start = tops.others[*prev], foot = start + hwp(host.others[*prev].column.height, dpi);
+        for (size_t k = host.others[*prev].para; k < i && k < paras.size(); ++k)
+            for (const model::LineSeg& seg : paras[k].line_segs)
+                if (seg.vertical_pos >= start && int64_t(seg.vertical_pos) + seg.line_height > foot)
+                    return std::max<int64_t>(int64_t(paras[i].line_segs.front().vertical_pos) - seg.vertical_pos, 0);
+        return 0;
+    };
     int64_t shift = 0;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
         if (round > 0)
             for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
-        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, notes, true, shift);
-        if (grown == shift) break;
-        shift = grown;
+        const int64_t push = pushed(
+            set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, notes, true, shift));
+        if (push == shift) break;
+        shift = push;
     }
     return shift;
 }

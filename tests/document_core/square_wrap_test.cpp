@@ -1934,3 +1934,71 @@ TEST(SquareWrap, LinesRunningOnOverTheColumnsAnObjectSetFromThePageReachesKeepCl
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set from the page whose paragraph starts the second column
+// (the object did not fit in the room left at the foot of the first), the
+// object reaching back into the first column, where a long paragraph runs
+// beside it: the lines of the first column it gains fill that room first,
+// and push the object's paragraph down only by what no longer fits there.
+// Every line keeps clear of the object, the first column's lines in its
+// band run beside it, and saved and read back the lines stand as drawn.
+TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTheNext) {
+    struct BeforeCase {
+        const char* name;
+        uint16_t columns;
+        int words;  // of the long paragraph in the first column
+        std::vector<uint16_t> widths = {};  // of unequal columns, no gaps
+    };
+    for (const BeforeCase& c :
+         {BeforeCase{"three columns, the first column's paragraph reaching its foot", 3, 80},
+          BeforeCase{"four columns, room left in the first column", 4, 60},
+          BeforeCase{"four columns, the first column's paragraph reaching its foot", 4, 80},
+          BeforeCase{"four unequal columns, room left in the first column", 4, 40, {8000, 12520, 9000, 13000}}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, 20, model::HorzRelTo::Page, 4000, 12000);
+        auto& paras = doc.sections[0].paragraphs;
+        model::ColumnDef& cols = *paras[0].controls[0].column_def();
+        cols.column_count = c.columns;
+        if (!c.widths.empty()) {
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths = c.widths;
+            cols.gaps.assign(c.widths.size(), 0);
+        }
+        for (const auto& [k, words] : {std::pair{size_t(5), c.words}, std::pair{size_t(21), 1000}}) {
+            model::HwpParagraph& q = paras[k];
+            q.text.clear();
+            for (int w = 0; w < words; ++w) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        }
+        object_common(doc, 20).height = 30000;  // 400 px
+        paras.resize(22);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        const layout::BoundingBox& o = objects[0];
+        const text::Rect& first = core->pagination[0].pages.at(0).areas.columns.at(0);
+        ASSERT_LT(o.x, first.x + first.width) << c.name;
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn_lines(*core))
+            if (d.page == 0 && d.box.x < first.x + first.width && d.box.y + d.box.height > o.y + 0.5 &&
+                d.box.y < o.y + o.height - 0.5) {
+                ++beside;
+                EXPECT_LE(d.box.x + d.box.width, o.x + 0.5) << c.name << ", paragraph " << d.para << " line " << d.line;
+            }
+        EXPECT_GT(beside, 10u) << c.name;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
