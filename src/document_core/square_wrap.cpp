@@ -269,6 +269,11 @@ namespace {
 // beside the object (HWPUNIT, from the column's left edge).
 // A band that leaves no room beside the object (it covers the column, or
 // it is set top and bottom) is `blocked`: the lines in it go below it.
+// The columns after the host's own are filled to their feet by the lines
+// going on into them: a later one starts where a line no longer fits above
+// the foot of the one before, which may be elsewhere on the stack than where
+// the pages, cut from lines not yet set beside the object, started it.
+// `other` names the column in the host's others.
 struct StackRoom {
     int64_t start = 0, end = 0;
     int64_t col_w = 0;
@@ -276,7 +281,17 @@ struct StackRoom {
     int64_t top = 0, bottom = 0;
     bool blocked = false;
     int64_t foot = 0;  // the column's foot on the stack
+    size_t other = SIZE_MAX;
 };
+
+// Moves a room `d` down the stack, with its band.
+void move_room(StackRoom& r, int64_t d) {
+    r.start += d;
+    r.end += d;
+    r.foot += d;
+    r.top += d;
+    r.bottom += d;
+}
 
 // The room at `y` on the stack; null past the columns.
 const StackRoom* room_at(const std::vector<StackRoom>& rooms, int64_t y) {
@@ -299,10 +314,12 @@ bool spans_rooms(const model::HwpParagraph& q, const std::vector<StackRoom>& roo
 // Sets the composed lines of `q`, which run from one column into the next,
 // in the rooms they stand in: in a column's band beside its object in the
 // piece it leaves, elsewhere across the column they stand in, each column
-// in its own width. Lines past the rooms keep the widths they were composed
-// in. The lines' places follow their heights, so they are set again until
-// each stands in the width of where it stands.
-void set_lines_in_rooms(model::HwpParagraph& q, const std::vector<StackRoom>& rooms,
+// in its own width, on the object's page and the pages after it. Lines past
+// the rooms keep the widths they were composed in. The lines' places follow
+// their heights, so they are set again until each stands in the width of
+// where it stands. The rooms the lines go on into are moved to where their
+// first lines there stand.
+void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
                         const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                         const text::NoteMarkShapes& notes) {
     if (q.line_segs.empty()) return;
@@ -399,6 +416,20 @@ void set_lines_in_rooms(model::HwpParagraph& q, const std::vector<StackRoom>& ro
         q.line_segs[n].column_start = int32_t(want[n].from);
         q.line_segs[n].segment_width = int32_t(want[n].width);
     }
+    // The rooms the lines went on into start where their first lines there
+    // stand, and the ones past them follow: the paragraphs after this one
+    // find them there.
+    const std::vector<Where> where = walk(false);
+    std::optional<size_t> entered;
+    int64_t d = 0;
+    for (size_t n = 1; n < where.size(); ++n) {
+        if (!where[n].room || where[n].room == where[n - 1].room) continue;
+        entered = size_t(where[n].room - rooms.data());
+        d = where[n].shift;
+        move_room(rooms[*entered], d);
+    }
+    if (entered)
+        for (size_t m = *entered + 1; m < rooms.size(); ++m) move_room(rooms[m], d);
 }
 
 // The paragraphs after paragraph i, whose lines were set beside its square
@@ -408,7 +439,7 @@ void set_lines_in_rooms(model::HwpParagraph& q, const std::vector<StackRoom>& ro
 void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
                           const text::Rect& col, const text::ResolvedStyleSet& styles, double dpi,
                           uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, std::optional<int64_t> page_end,
-                          const std::vector<StackRoom>& rooms) {
+                          std::vector<StackRoom>& rooms) {
     const model::HwpParagraph& host = paras[i];
     for (const model::Control& c : host.controls) {
         const model::CommonObjAttr* cm = square_object(c);
@@ -553,6 +584,11 @@ std::optional<ZoneTops> zone_tops(const std::vector<model::HwpParagraph>& paras,
     for (const NeighbourColumn& n : host.others) {
         int64_t top = at + n.offset;
         if (n.line == 0 && n.para < paras.size()) top -= paragraph_spacing(paras[n.para], styles, dpi, false);
+        // A column filled before the paragraph's own that starts with a
+        // paragraph starts where that paragraph stands now: the lines
+        // between it and the host may be other than the pages were cut from.
+        if (n.before && n.line == 0)
+            if (const auto now = column_top_on_stack(paras, {n.para, 0}, styles, dpi)) top = *now;
         tops.others.push_back(top);
     }
     return tops;
@@ -578,27 +614,46 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
     if (!object) return rooms;
     const auto [top, bottom] = object_band(*object, *cm, paras[i].line_segs.front().vertical_pos, styles, dpi);
     const bool square = cm->text_wrap == model::TextWrap::Square;
+    const auto piece_here = free_piece_in(*object, *cm, host.areas, host.column, host.column, dpi);
+    // The column after the host's own: where the lines after the host run
+    // beside the object down its column, it holds them to its foot, and the
+    // next one starts where a line no longer fits above it. Where they go
+    // below the object, they are not set again in it, and the next column
+    // starts where the pages started it, at the line that started it, which
+    // stands now where the lines after the host stand (elsewhere, maybe,
+    // than on the stack the pages were cut from).
+    std::vector<int64_t> starts = tops.others;
+    std::optional<size_t> next;
+    for (size_t m = 0; m < host.others.size(); ++m)
+        if (!host.others[m].before && (!next || tops.others[m] < tops.others[*next])) next = m;
+    if (next && !(piece_here && square) && host.others[*next].para > i)
+        if (const auto at = column_top_on_stack(paras, {host.others[*next].para, host.others[*next].line}, styles, dpi))
+            starts[*next] = *at;
     // A column ends where the next one starts, and at its foot.
     const auto end_of = [&](int64_t start, const text::Rect& col) {
         int64_t end = start + hwp(col.height, dpi);
         if (tops.own > start) end = std::min(end, tops.own);
-        for (const int64_t t : tops.others)
+        for (const int64_t t : starts)
             if (t > start) end = std::min(end, t);
         return end;
     };
     StackRoom own{tops.own, end_of(tops.own, host.column), hwp(host.column.width, dpi), {}};
     own.foot = tops.own + hwp(host.column.height, dpi);
-    if (const auto piece = free_piece_in(*object, *cm, host.areas, host.column, host.column, dpi); piece && square) {
-        own.piece = piece;
+    if (piece_here && square) {
+        own.piece = piece_here;
         own.top = top;
         own.bottom = bottom;
+        own.end = own.foot;
     }
     rooms.push_back(own);
     const bool from_page = page_set_object(*object) != nullptr;
     for (size_t m = 0; m < host.others.size(); ++m) {
         const NeighbourColumn& n = host.others[m];
-        StackRoom r{tops.others[m], end_of(tops.others[m], n.column), hwp(n.column.width, dpi), {}};
-        r.foot = tops.others[m] + hwp(n.column.height, dpi);
+        StackRoom r{starts[m], end_of(starts[m], n.column), hwp(n.column.width, dpi), {}};
+        r.foot = starts[m] + hwp(n.column.height, dpi);
+        r.other = m;
+        // The lines going on into a later column fill it to its foot.
+        if (!n.before) r.end = r.foot;
         bool inside = false;
         const auto piece = free_piece_in(*object, *cm, host.areas, host.column, n.column, dpi, &inside);
         if (from_page && inside && !n.before) {
@@ -613,6 +668,20 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
         rooms.push_back(r);
     }
     std::ranges::sort(rooms, [](const StackRoom& a, const StackRoom& b) { return a.start < b.start; });
+    // Lines going on past the page run on in the columns of the pages after
+    // it, each in its own width, as far down the stack as the section's
+    // lines reach.
+    int64_t reach = 0;
+    for (size_t k = i; k < paras.size(); ++k) reach = std::max(reach, lines_end(paras[k]));
+    constexpr size_t kRoomsPastThePage = 256;
+    for (size_t added = 0;
+         added < kRoomsPastThePage && !rooms.empty() && !host.areas.columns.empty() && rooms.back().foot < reach;)
+        for (const text::Rect& col : host.areas.columns) {
+            StackRoom r{rooms.back().foot, 0, hwp(col.width, dpi), {}};
+            r.foot = r.end = r.start + std::max<int64_t>(hwp(col.height, dpi), 1);
+            rooms.push_back(r);
+            ++added;
+        }
     return rooms;
 }
 
@@ -636,7 +705,7 @@ bool past_column(const model::HwpParagraph& q, size_t k, size_t from, std::optio
 // A composed paragraph k going on from one of the `rooms` into the next is
 // set in the rooms it stands in (set_lines_in_rooms), and the lines after it
 // move with its end, `grown` taking how far. False for any other.
-bool set_spanning_lines_in_rooms(std::vector<model::HwpParagraph>& paras, size_t k, const std::vector<StackRoom>& rooms,
+bool set_spanning_lines_in_rooms(std::vector<model::HwpParagraph>& paras, size_t k, std::vector<StackRoom>& rooms,
                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                                  const text::NoteMarkShapes& notes, int64_t& grown) {
     model::HwpParagraph& q = paras[k];
@@ -659,7 +728,7 @@ bool set_spanning_lines_in_rooms(std::vector<model::HwpParagraph>& paras, size_t
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                size_t host = SIZE_MAX, const std::vector<StackRoom>& rooms = {}) {
+                                size_t host = SIZE_MAX, std::vector<StackRoom>* rooms = nullptr) {
     int64_t grown = 0;
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
@@ -670,7 +739,8 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
             continue;
         const int64_t end = lines_end(q);
         if (end <= top || q.line_segs.front().vertical_pos >= bottom) continue;
-        if (set_spanning_lines_in_rooms(paras, k, rooms, styles, dpi, outline_numbering_id, notes, grown)) continue;
+        if (rooms && set_spanning_lines_in_rooms(paras, k, *rooms, styles, dpi, outline_numbering_id, notes, grown))
+            continue;
         const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
         if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& seg) {
                 return int64_t(seg.segment_width) < wide - 75;
@@ -691,7 +761,7 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // line stands at the column's top. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX,
-                               const std::vector<StackRoom>& rooms = {}, const text::ResolvedStyleSet* styles = nullptr,
+                               std::vector<StackRoom>* rooms = nullptr, const text::ResolvedStyleSet* styles = nullptr,
                                double dpi = 96.0, uint16_t outline_numbering_id = 0,
                                const text::NoteMarkShapes* notes = nullptr) {
     std::optional<int64_t> last;
@@ -701,8 +771,8 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
         if (past_column(q, k, from, last, spans)) break;
         if (spans || q.line_segs.empty() || !q.line_segs_reflowed) continue;
         if (lines_end(q) <= top || q.line_segs.front().vertical_pos >= bottom) continue;
-        if (int64_t grown = 0; styles && notes && k != host &&
-                               set_spanning_lines_in_rooms(paras, k, rooms, *styles, dpi, outline_numbering_id, *notes, grown))
+        if (int64_t grown = 0; rooms && styles && notes && k != host &&
+                               set_spanning_lines_in_rooms(paras, k, *rooms, *styles, dpi, outline_numbering_id, *notes, grown))
             return grown;
         size_t n = 0;
         while (n < q.line_segs.size() &&
@@ -740,7 +810,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                      uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift,
-                                     const std::vector<StackRoom>& rooms = {}) {
+                                     std::vector<StackRoom>* rooms = nullptr) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
@@ -754,19 +824,26 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             bool inside = false;
             const auto piece = free_piece_in(c, *cm, host.areas, host.column, n.column, dpi, &inside);
             if (!inside) continue;
-            const int64_t start = tops.others[m];
+            // A later column starts where the lines going on into it
+            // from the one before found it (its room), else where the
+            // pages started it.
+            int64_t drift = 0;
+            if (rooms)
+                for (const StackRoom& r : *rooms)
+                    if (r.other == m) drift = r.start - tops.others[m];
+            const int64_t start = tops.others[m] + drift;
             // The column ends where the next one starts, and at its foot.
             int64_t end = start + hwp(n.column.height, dpi);
             if (tops.own > start) end = std::min(end, tops.own);
             for (const int64_t t : tops.others)
-                if (t > start) end = std::min(end, t);
+                if (t + drift > start) end = std::min(end, t + drift);
             const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
             const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
             if (!(b > t)) continue;
             const size_t from = before ? 0 : i + 1, to = before ? i : paras.size();
             // A paragraph going on into a later column is set in all the
             // columns it stands in.
-            const std::vector<StackRoom>& in_rooms = before ? std::vector<StackRoom>{} : rooms;
+            std::vector<StackRoom>* in_rooms = before ? nullptr : rooms;
             // No text beside it: the lines go below it.
             if (!piece || cm->text_wrap != model::TextWrap::Square)
                 grown += set_column_lines_below(paras, from, to, t, b, start, SIZE_MAX, in_rooms, &styles, dpi,
@@ -783,7 +860,7 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
 // objects: the lines they gain push the host down its column, and its
 // object with it, so they are set again until the object stands where they
 // were set beside it.
-// Returns how much longer they got.
+// Returns how far they push the host.
 int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                    const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                    uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
@@ -792,13 +869,31 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     std::vector<std::vector<model::LineSeg>> unset;
     unset.reserve(paras.size());
     for (const model::HwpParagraph& q : paras) unset.push_back(q.line_segs);
+    // A host that starts its column (its object did not fit in the room
+    // left at the foot of the column before) is pushed down only by the
+    // lines that column no longer holds above its foot.
+    std::optional<size_t> prev;
+    if (host.first && host.first->first == i && host.first->second == 0)
+        for (size_t m = 0; m < host.others.size(); ++m)
+            if (host.others[m].before && tops.others[m] < tops.own && (!prev || tops.others[m] > tops.others[*prev]))
+                prev = m;
+    const auto pushed = [&](int64_t grown) -> int64_t {
+        if (!prev) return grown;
+        const int64_t start = tops.others[*prev], foot = start + hwp(host.others[*prev].column.height, dpi);
+        for (size_t k = host.others[*prev].para; k < i && k < paras.size(); ++k)
+            for (const model::LineSeg& seg : paras[k].line_segs)
+                if (seg.vertical_pos >= start && int64_t(seg.vertical_pos) + seg.line_height > foot)
+                    return std::max<int64_t>(int64_t(paras[i].line_segs.front().vertical_pos) - seg.vertical_pos, 0);
+        return 0;
+    };
     int64_t shift = 0;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
         if (round > 0)
             for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
-        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, notes, true, shift);
-        if (grown == shift) break;
-        shift = grown;
+        const int64_t push = pushed(
+            set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, notes, true, shift));
+        if (push == shift) break;
+        shift = push;
     }
     return shift;
 }
@@ -906,12 +1001,14 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
                      (again && std::ranges::any_of(p.controls, [](const model::Control& c) {
                           return square_object(c) != nullptr;
                       }));
+    // The lines after it follow it past objects that stand elsewhere first:
+    // the columns after its own start where they then stand.
+    if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
     std::vector<StackRoom> rooms;
     if (tops) rooms = stack_rooms(paras, i, host->second, *tops, styles, dpi);
     if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
-    if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
-    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, rooms);
+    if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, &rooms);
     if (composed && host != columns.end() &&
         std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
         set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline, notes);

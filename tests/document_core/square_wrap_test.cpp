@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <optional>
 #include <string>
@@ -1813,6 +1814,184 @@ TEST(SquareWrap, LinesGoingOnIntoLaterColumnsKeepClearOfAnObjectSetFromThePageIn
                 EXPECT_LT(d.box.width, last.width - 20.0) << c.name << ", line " << d.line;
             }
         EXPECT_EQ(beside > 2, c.wrap == Square) << c.name;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// The column of the page a drawn line starts in; null for none.
+const text::Rect* column_holding(const text::PageContent& page, const layout::BoundingBox& box) {
+    for (const text::Rect& col : page.areas.columns)
+        if (box.x + 0.5 >= col.x && box.x < col.x + col.width - 0.5) return &col;
+    return nullptr;
+}
+
+// A tall object set from the page over two, three or all columns of three
+// or four, its paragraph in the first or a later column, and long paragraphs
+// after it going on over the columns it reaches into and past them: every
+// line keeps clear of the object in whichever column it stands (beside it in
+// the piece it leaves, or below it), stands inside its column, and takes the
+// column's whole width outside the object's band, on the object's page as on
+// the pages after it; saved and read back, the lines stand where they were.
+TEST(SquareWrap, LinesRunningOnOverTheColumnsAnObjectSetFromThePageReachesKeepClearOfItInEach) {
+    struct ReachCase {
+        const char* name;
+        int fillers;  // 50 a column
+        uint16_t columns;
+        int32_t offset, width;
+        model::TextWrap wrap;
+        int words;
+        int between = 0;  // words of a paragraph between the object's and the long one
+        std::vector<uint16_t> widths = {};  // of unequal columns, no gaps
+    };
+    using enum model::TextWrap;
+    constexpr int32_t kThird = kColumn / 3;
+    for (const ReachCase& c :
+         {ReachCase{"square over the second and third of three, from the second", 70, 3, kThird + 6000, 14000,
+                    Square, 1000},
+          ReachCase{"top and bottom over the second and third of three, from the second", 70, 3, kThird + 6000,
+                    14000, TopAndBottom, 1000},
+          ReachCase{"square over all three, from the first, a paragraph into the second and one on into the third",
+                    20, 3, kColumn / 8, kColumn * 3 / 4, Square, 1000, 200},
+          ReachCase{"square over the second and third of four, from the second, on onto the next page", 70, 4,
+                    kColumn / 4 + 4000, 10000, Square, 2400},
+          ReachCase{"square over the first two of four unequal columns, on over the others and the next page", 20, 4,
+                    4000, 12000, Square, 2600, 0, {8000, 12520, 9000, 13000}},
+          ReachCase{"top and bottom over the second and third of four, from the second, on onto the next page", 70, 4,
+                    kColumn / 4 + 3000, 14000, TopAndBottom, 2400},
+          ReachCase{"square over the second and third of four unequal columns, from the second", 70, 4,
+                    kColumn / 4 + 3000, 14000, Square, 1000, 0, {8000, 12520, 9000, 13000}}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, model::HorzRelTo::Page, c.offset,
+                                                     c.width);
+        auto& paras = doc.sections[0].paragraphs;
+        model::ColumnDef& cols = *paras[0].controls[0].column_def();
+        cols.column_count = c.columns;
+        if (!c.widths.empty()) {
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths = c.widths;
+            cols.gaps.assign(c.widths.size(), 0);
+        }
+        const auto fill = [](model::HwpParagraph& q, int words) {
+            q.text.clear();
+            for (int k = 0; k < words; ++k) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        };
+        fill(paras[size_t(c.fillers) + 1], c.between > 0 ? c.between : c.words);
+        if (c.between > 0) fill(paras[size_t(c.fillers) + 2], c.words);
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.height = 30000;  // 400 px
+        cm.text_wrap = c.wrap;
+        paras.resize(size_t(c.fillers) + (c.between > 0 ? 3 : 2));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        const layout::BoundingBox& o = objects[0];
+        ASSERT_GE(core->pagination[0].pages.size(), 1u) << c.name;
+        size_t beside = 0, across = 0;
+        std::set<std::pair<size_t, double>> columns_run;  // the columns (page, x) the long paragraph stands in
+        const size_t long_para = size_t(c.fillers) + (c.between > 0 ? 2 : 1);
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            if (d.para <= size_t(c.fillers) || d.page >= core->pagination[0].pages.size()) continue;
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", c.name, d.page, d.para, d.line);
+            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
+            ASSERT_TRUE(col) << at;
+            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+            if (d.para == long_para) columns_run.emplace(d.page, col->x);
+            const bool in_band = d.page == 0 && o.x < col->x + col->width && o.x + o.width > col->x &&
+                                 d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5;
+            if (in_band) {
+                ++beside;
+                EXPECT_LT(d.box.width, col->width - 20.0) << at;
+            } else {
+                ++across;
+                EXPECT_NEAR(d.box.x, col->x, 1.0) << at;
+                EXPECT_NEAR(d.box.width, col->width, 1.0) << at;
+            }
+        }
+        EXPECT_EQ(beside > 2, c.wrap == Square) << c.name;
+        EXPECT_GT(across, 20u) << c.name;
+        EXPECT_GE(columns_run.size(), 2u) << c.name;
+        auto saved = save_hwpx(*core);
+        ASSERT_TRUE(saved) << c.name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set from the page whose paragraph starts the second column
+// (the object did not fit in the room left at the foot of the first), the
+// object reaching back into the first column, where a long paragraph runs
+// beside it: the lines of the first column it gains fill that room first,
+// and push the object's paragraph down only by what no longer fits there.
+// Every line keeps clear of the object, the first column's lines in its
+// band run beside it, and saved and read back the lines stand as drawn.
+TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTheNext) {
+    struct BeforeCase {
+        const char* name;
+        uint16_t columns;
+        int words;  // of the long paragraph in the first column
+        std::vector<uint16_t> widths = {};  // of unequal columns, no gaps
+    };
+    for (const BeforeCase& c :
+         {BeforeCase{"three columns, the first column's paragraph reaching its foot", 3, 80},
+          BeforeCase{"four columns, room left in the first column", 4, 60},
+          BeforeCase{"four columns, the first column's paragraph reaching its foot", 4, 80},
+          BeforeCase{"four unequal columns, room left in the first column", 4, 40, {8000, 12520, 9000, 13000}}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, 20, model::HorzRelTo::Page, 4000, 12000);
+        auto& paras = doc.sections[0].paragraphs;
+        model::ColumnDef& cols = *paras[0].controls[0].column_def();
+        cols.column_count = c.columns;
+        if (!c.widths.empty()) {
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths = c.widths;
+            cols.gaps.assign(c.widths.size(), 0);
+        }
+        for (const auto& [k, words] : {std::pair{size_t(5), c.words}, std::pair{size_t(21), 1000}}) {
+            model::HwpParagraph& q = paras[k];
+            q.text.clear();
+            for (int w = 0; w < words; ++w) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        }
+        object_common(doc, 20).height = 30000;  // 400 px
+        paras.resize(22);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << c.name;
+        const layout::BoundingBox& o = objects[0];
+        const text::Rect& first = core->pagination[0].pages.at(0).areas.columns.at(0);
+        ASSERT_LT(o.x, first.x + first.width) << c.name;
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn_lines(*core))
+            if (d.page == 0 && d.box.x < first.x + first.width && d.box.y + d.box.height > o.y + 0.5 &&
+                d.box.y < o.y + o.height - 0.5) {
+                ++beside;
+                EXPECT_LE(d.box.x + d.box.width, o.x + 0.5) << c.name << ", paragraph " << d.para << " line " << d.line;
+            }
+        EXPECT_GT(beside, 10u) << c.name;
         auto saved = save_hwpx(*core);
         ASSERT_TRUE(saved) << c.name;
         auto back = load_document(std::span<const uint8_t>(saved->bytes));
