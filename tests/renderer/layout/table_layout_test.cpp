@@ -3,6 +3,7 @@
 
 #include "renderer/layout/table_layout.h"
 
+#include <cmath>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,32 @@ TEST(TableGeometry, VisibleRowRangeDropsSlivers) {
     EXPECT_EQ(r.start_row, 0u);
     EXPECT_EQ(r.end_row, 1u);
     EXPECT_DOUBLE_EQ(r.height_limit, 50.0);
+}
+
+// The window of rows the engine keeps measured (searched where the rows'
+// bottoms go down the table) is the window of the same heights and spacing,
+// for rows that do and rows that do not end below the one before.
+TEST(TableGeometry, VisibleRowRangeOfKeptRowsIsThatOfTheirHeights) {
+    const struct Window {
+        double offset, available;
+    } windows[] = {{0, 95},     {0, 0},     {0, 1e9},   {30, 70},   {39.9, 41},  {40, 40}, {41, 200},
+                   {120, 9.5},  {150, 100}, {260, 200}, {1000, 50}, {-5, 60},    {10, std::nan("")}};
+    for (const int16_t spacing : {int16_t(0), int16_t(300), int16_t(-5000)}) {
+        Env env;
+        model::HwpTable t = grid(7, 2);
+        t.cell_spacing = spacing;
+        const double heights_px[] = {40, 12, 75, 40, 5, 90, 33};
+        for (auto& c : t.cells) c.height = static_cast<uint32_t>(hu(heights_px[c.row]));
+        const auto& kept = measured_rows(env.engine, t, t.rows, env.styles);
+        ASSERT_EQ(kept.heights, compute_row_heights(env.engine, t, t.rows, nullptr, env.styles));
+        EXPECT_EQ(kept.bottoms_ascending, spacing >= 0) << spacing;
+        for (const Window& w : windows) {
+            const SplitRowRange want =
+                visible_row_range(kept.heights, env.engine.px(spacing), w.offset, w.available);
+            EXPECT_EQ(visible_row_range(kept, w.offset, w.available), want)
+                << spacing << " " << w.offset << " " << w.available;
+        }
+    }
 }
 
 TEST(TableLookups, TableWidthsAddSpacingBetweenColumns) {
