@@ -340,7 +340,8 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
     struct Case {
         const char* name;
         model::HwpTable table;
-        size_t text_rows;  // the nested table's rows of text, each drawn once
+        size_t text_rows;           // the innermost table's rows of text, each drawn once
+        std::vector<size_t> path;  // (cell, paragraph) of each table around it
     };
     std::vector<Case> cases;
     {
@@ -352,7 +353,21 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
         model::HwpParagraph host = table_para(std::move(inner), 20);
         host.line_segs[0].line_height = int32_t(kRows * 20) * kPx;
         outer.cells[0].paragraphs.push_back(std::move(host));
-        cases.push_back({"a nested table of many rows", std::move(outer), kRows});
+        cases.push_back({"a nested table of many rows", std::move(outer), kRows, {0, 1}});
+    }
+    {
+        constexpr size_t kRows = 300;
+        model::HwpTable inner = block_table(std::vector<size_t>(kRows, 1));
+        for (size_t r = 0; r < kRows; ++r) set_text(inner.cells[r].paragraphs[0], "row" + std::to_string(r));
+        model::HwpTable middle = block_table({1});
+        middle.cells[0].paragraphs = {table_para(std::move(inner))};
+        middle.cells[0].paragraphs[0].line_segs[0].line_height = int32_t(kRows * 20) * kPx;
+        model::HwpTable outer = block_table({1});
+        set_text(outer.cells[0].paragraphs[0], "top");
+        model::HwpParagraph host = table_para(std::move(middle), 20);
+        host.line_segs[0].line_height = int32_t(kRows * 20) * kPx;
+        outer.cells[0].paragraphs.push_back(std::move(host));
+        cases.push_back({"a table of many rows nested two deep", std::move(outer), kRows, {0, 1, 0, 0}});
     }
     {
         constexpr uint16_t kFar = 1500;
@@ -365,7 +380,7 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
             model::rebuild_cell_grid(outer);
             t = std::move(outer);
         }
-        cases.push_back({"tables nested four deep with far cells", std::move(t), 0});
+        cases.push_back({"tables nested four deep with far cells", std::move(t), 0, {}});
     }
     for (Case& c : cases) {
         DocumentCore core = document_of({text_para(1), table_para(std::move(c.table), 20)});
@@ -379,13 +394,18 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
         }
         EXPECT_LE(most, 16u) << c.name;
         if (c.text_rows == 0) continue;
-        // (outer cell, paragraph, nested cell, paragraph, line) -> pages.
+        // (cell, paragraph of each table down to the row's cell, line) -> pages.
         const auto drawn = drawn_lines_at_depth(core);
         uint32_t last_page = 0;
         for (size_t r = 0; r < c.text_rows; ++r) {
-            const auto it = drawn.find(std::vector<size_t>{0, 1, r, 0, 0});
+            std::vector<size_t> key = c.path;
+            key.insert(key.end(), {r, 0, 0});
+            const auto it = drawn.find(key);
             ASSERT_NE(it, drawn.end()) << c.name << " row " << r;
-            ASSERT_EQ(it->second.size(), 1u) << c.name << " row " << r;
+            // A table in a row window draws each of its rows on one page; a
+            // table laid out whole in a cut cell keeps a row on the pages
+            // where it can show (next to a page's edge, on both).
+            ASSERT_LE(it->second.size(), c.path.size() == 2 ? 1u : 2u) << c.name << " row " << r;
             EXPECT_GE(it->second[0], last_page) << c.name << " row " << r;
             last_page = it->second[0];
         }

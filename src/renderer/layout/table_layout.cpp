@@ -345,6 +345,9 @@ struct CellContent {
     // A split cell draws nothing after the first paragraph whose lines it
     // cuts: what follows goes on the next piece, after the lines left out.
     bool cut_reached = false;
+    // Where the cell's content can show (its box within what clips it), for
+    // the tables in it; none where they are drawn whole.
+    std::optional<std::pair<double, double>> shown_band;
 
     void run() {
         double y = content_top;
@@ -507,6 +510,7 @@ struct CellContent {
                         a.alignment = align;
                         a.cell_path = &nested;
                         a.x = cursor;
+                        a.shown_band = shown_band;
                         bottom = std::max(bottom, start_y + layout_table(engine, tree, cell_node, *t, styles, bin_data, a));
                     }
                     cursor += w;
@@ -533,6 +537,7 @@ struct CellContent {
                 a.depth = depth + 1;
                 a.alignment = align;
                 a.cell_path = &nested;
+                a.shown_band = shown_band;
                 bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
             } else if (const auto* pic = ctrl.picture()) {
                 const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
@@ -915,15 +920,43 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     if (guides) {
         row_edges = make_row_edges(R, C);
         column_edges = make_column_edges(R, C);
-    } else {
+    }
+    // A cell lying wholly out of the band where the table can show, farther
+    // than any border line reaches, is neither drawn nor laid out; one with
+    // a dashed side still gives its lines, whose dashes count from the start
+    // of their run.
+    constexpr double kBorderReach = 24.0;
+    auto hidden = [&](const model::HwpCell& cell) {
+        if (!a.shown_band) return false;
+        const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
+        return ty + row_y(row_end) < a.shown_band->first - kBorderReach ||
+               ty + row_y(cell.row) > a.shown_band->second + kBorderReach;
+    };
+    auto dashed_side = [&](const model::HwpCell& cell) {
+        const auto* fill = border_fill_of(styles, cell.border_fill_id);
+        if (!fill) return false;
+        for (const auto& b : fill->borders)
+            if (b.line_type >= 2 && b.line_type <= 7) return true;
+        return false;
+    };
+    if (!guides) {
         for (const auto& cell : table.cells)
-            if (laid_out(cell)) edges.reach(cell.row, cell.row_span);
+            if (laid_out(cell) && (!hidden(cell) || dashed_side(cell))) edges.reach(cell.row, cell.row_span);
         edges.prepare();
     }
     engine.table_grid_rows += guides ? R + 1 : edges.kept_rows().size();
     for (size_t ci = 0; ci < table.cells.size(); ++ci) {
         const model::HwpCell& cell = table.cells[ci];
         if (!laid_out(cell)) continue;
+        if (hidden(cell)) {
+            if (!dashed_side(cell)) continue;
+            const auto& borders = border_fill_of(styles, cell.border_fill_id)->borders;
+            if (guides)
+                record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span, borders);
+            else
+                edges.record(cell.col, cell.row, cell.col_span, cell.row_span, borders);
+            continue;
+        }
         const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
         const double cx0 = P[cell.col];
         const double cx1 = P[std::min<uint64_t>(C, uint64_t(cell.col) + cell.col_span)];
@@ -987,6 +1020,17 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                 cell_node.children.size(),
                                 above > 0.0 ? std::optional<double>(yc) : std::nullopt,
                                 yc + pad.top};
+            // A cell clips its content to its box: in a window of a table, or
+            // where the table shows only in part, the tables in the cell are
+            // laid out for what can show of them.
+            if (a.rows || a.shown_band) {
+                double top = box.y, bottom = box.y + box.height;
+                if (a.shown_band) {
+                    top = std::max(top, a.shown_band->first);
+                    bottom = std::min(bottom, a.shown_band->second);
+                }
+                content.shown_band = std::pair<double, double>{top, bottom};
+            }
             content.run();
         }
         for (const auto& p : cell.paragraphs) add_note_reference_marks(tree, cell_node.children, p);

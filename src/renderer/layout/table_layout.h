@@ -172,6 +172,10 @@ struct TableLayoutArgs {
     // piece (a row cut there); its cells show only what lies below that.
     double shown_above = 0.0;
     std::optional<double> para_y;  // y of the host paragraph's start
+    // The band of the page (top, bottom y) in which what the table draws can
+    // show: the boxes of the cells it stands in clip the rest. Cells lying
+    // wholly farther outside it than a border line reaches are left out.
+    std::optional<std::pair<double, double>> shown_band;
 };
 
 // Lays the table out under parent. Depth 0: the y where the flow continues;

@@ -645,6 +645,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     ta.cell_path = &nested;
                     ta.rows = win;
                     ta.shown_above = shown_above;
+                    // A cut cell clips what it holds to its box.
+                    if (cut) ta.shown_band = std::pair<double, double>{a.box.y, a.box.y + a.box.height};
                     const double bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, ta);
                     table_y = std::max(table_y, bottom);
                     running = std::max(running, bottom);
