@@ -4,7 +4,9 @@
 // start again at the top of each page the cell reaches).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -325,6 +327,90 @@ TEST(TableSplitPages, LineAfterACutParagraphOfAnInnerCellGoesOnWithIt) {
     const std::map<std::vector<size_t>, std::vector<uint32_t>> want{
         {{0, 0, 0}, {0}}, {{0, 1, 0, 0, 0}, {0}}, {{0, 1, 0, 0, 1}, {0}}, {{0, 1, 0, 0, 2}, {1}}, {{0, 1, 0, 1, 0}, {1}}};
     EXPECT_EQ(drawn_lines_at_depth(core), want);
+}
+
+// A table cut over many pages whose cell holds a long table lays out, on
+// each page, the rows that page shows and not all of them: the rows whose
+// edges the table layouts resolve for a page stay a few (they were every
+// row of every table on every page, quadratic in the document's length),
+// for a nested table of many rows of text, whose every line is still drawn
+// once and in order, and for tables nested four deep with a cell far below
+// the others.
+TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
+    struct Case {
+        const char* name;
+        model::HwpTable table;
+        size_t text_rows;           // the innermost table's rows of text, each drawn once
+        std::vector<size_t> path;  // (cell, paragraph) of each table around it
+    };
+    std::vector<Case> cases;
+    {
+        constexpr size_t kRows = 300;
+        model::HwpTable inner = block_table(std::vector<size_t>(kRows, 1));
+        for (size_t r = 0; r < kRows; ++r) set_text(inner.cells[r].paragraphs[0], "row" + std::to_string(r));
+        model::HwpTable outer = block_table({1});
+        set_text(outer.cells[0].paragraphs[0], "top");
+        model::HwpParagraph host = table_para(std::move(inner), 20);
+        host.line_segs[0].line_height = int32_t(kRows * 20) * kPx;
+        outer.cells[0].paragraphs.push_back(std::move(host));
+        cases.push_back({"a nested table of many rows", std::move(outer), kRows, {0, 1}});
+    }
+    {
+        constexpr size_t kRows = 300;
+        model::HwpTable inner = block_table(std::vector<size_t>(kRows, 1));
+        for (size_t r = 0; r < kRows; ++r) set_text(inner.cells[r].paragraphs[0], "row" + std::to_string(r));
+        model::HwpTable middle = block_table({1});
+        middle.cells[0].paragraphs = {table_para(std::move(inner))};
+        middle.cells[0].paragraphs[0].line_segs[0].line_height = int32_t(kRows * 20) * kPx;
+        model::HwpTable outer = block_table({1});
+        set_text(outer.cells[0].paragraphs[0], "top");
+        model::HwpParagraph host = table_para(std::move(middle), 20);
+        host.line_segs[0].line_height = int32_t(kRows * 20) * kPx;
+        outer.cells[0].paragraphs.push_back(std::move(host));
+        cases.push_back({"a table of many rows nested two deep", std::move(outer), kRows, {0, 1, 0, 0}});
+    }
+    {
+        constexpr uint16_t kFar = 1500;
+        model::HwpTable t = block_table({1});
+        for (int depth = 0; depth < 4; ++depth) {
+            model::HwpTable outer = block_table({1});
+            outer.cells[0].paragraphs = {table_para(std::move(t))};
+            outer.cells.push_back(cell(kFar, 0, 1));
+            model::fit_table_to_cells(outer);
+            model::rebuild_cell_grid(outer);
+            t = std::move(outer);
+        }
+        cases.push_back({"tables nested four deep with far cells", std::move(t), 0, {}});
+    }
+    for (Case& c : cases) {
+        DocumentCore core = document_of({text_para(1), table_para(std::move(c.table), 20)});
+        const uint32_t pages = page_count(core);
+        ASSERT_GE(pages, 20u) << c.name;
+        uint64_t most = 0;
+        for (uint32_t i = 0; i < pages; ++i) {
+            const uint64_t before = core.layout_engine.table_grid_rows;
+            ASSERT_TRUE(build_page_tree(core, i, false)) << c.name;
+            most = std::max(most, core.layout_engine.table_grid_rows - before);
+        }
+        EXPECT_LE(most, 16u) << c.name;
+        if (c.text_rows == 0) continue;
+        // (cell, paragraph of each table down to the row's cell, line) -> pages.
+        const auto drawn = drawn_lines_at_depth(core);
+        uint32_t last_page = 0;
+        for (size_t r = 0; r < c.text_rows; ++r) {
+            std::vector<size_t> key = c.path;
+            key.insert(key.end(), {r, 0, 0});
+            const auto it = drawn.find(key);
+            ASSERT_NE(it, drawn.end()) << c.name << " row " << r;
+            // A table in a row window draws each of its rows on one page; a
+            // table laid out whole in a cut cell keeps a row on the pages
+            // where it can show (next to a page's edge, on both).
+            ASSERT_LE(it->second.size(), c.path.size() == 2 ? 1u : 2u) << c.name << " row " << r;
+            EXPECT_GE(it->second[0], last_page) << c.name << " row " << r;
+            last_page = it->second[0];
+        }
+        EXPECT_GE(last_page + 1, pages - 1) << c.name;
+    }
 }
 
 // Tables nested four deep, each with a cell far below its first (its empty

@@ -96,7 +96,16 @@ struct LayoutEngine {
     // pages are dropped (with `paragraph_units`); `row_height_measures`
     // counts the measurements made.
     // A copy starts empty: its keys name the tables of the engine copied.
-    using RowHeightMap = std::map<std::tuple<const void*, uint64_t, uint64_t, const void*>, std::vector<double>>;
+    // With the heights go their sum and the rows' tops (rows + 1 values, the
+    // table's cell spacing between rows), which a page showing part of a
+    // long table asks for without going over all its rows.
+    struct MeasuredRows {
+        std::vector<double> heights;
+        double sum = 0.0;
+        std::vector<double> tops;
+        bool bottoms_ascending = true;  // no row ends above the one before it
+    };
+    using RowHeightMap = std::map<std::tuple<const void*, uint64_t, uint64_t, const void*>, MeasuredRows>;
     struct RowHeights : RowHeightMap {
         RowHeights() = default;
         RowHeights(const RowHeights&) : RowHeightMap() {}
@@ -109,6 +118,10 @@ struct LayoutEngine {
     };
     RowHeights row_heights;
     uint64_t row_height_measures = 0;
+    // The rows whose edges table layouts resolved (those the cells laid out
+    // reach, or every row where the guides of edges without a border are
+    // drawn): a page showing a few rows of a long table pays for those.
+    uint64_t table_grid_rows = 0;
 
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
 };

@@ -345,6 +345,9 @@ struct CellContent {
     // A split cell draws nothing after the first paragraph whose lines it
     // cuts: what follows goes on the next piece, after the lines left out.
     bool cut_reached = false;
+    // Where the cell's content can show (its box within what clips it), for
+    // the tables in it; none where they are drawn whole.
+    std::optional<std::pair<double, double>> shown_band;
 
     void run() {
         double y = content_top;
@@ -507,6 +510,7 @@ struct CellContent {
                         a.alignment = align;
                         a.cell_path = &nested;
                         a.x = cursor;
+                        a.shown_band = shown_band;
                         bottom = std::max(bottom, start_y + layout_table(engine, tree, cell_node, *t, styles, bin_data, a));
                     }
                     cursor += w;
@@ -533,6 +537,7 @@ struct CellContent {
                 a.depth = depth + 1;
                 a.alignment = align;
                 a.cell_path = &nested;
+                a.shown_band = shown_band;
                 bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
             } else if (const auto* pic = ctrl.picture()) {
                 const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
@@ -722,28 +727,45 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const double s = engine.px(table.cell_spacing);
 
     const std::vector<double> widths = compute_table_column_widths(engine, table, C);
-    const std::vector<double> heights = compute_row_heights(engine, table, R, a.measured_heights, styles, a.depth);
-    std::vector<double> cx(C + 1, 0.0), ry(R + 1, 0.0);
+    std::vector<double> given;  // the heights pagination measured, when it gives them
+    if (a.measured_heights) given = compute_row_heights(engine, table, R, a.measured_heights, styles, a.depth);
+    std::vector<double> given_tops;
+    const LayoutEngine::MeasuredRows* kept = a.measured_heights ? nullptr : &measured_rows(engine, table, R, styles, a.depth);
+    if (!kept) {
+        given_tops.assign(R + 1, 0.0);
+        for (uint64_t k = 0; k < R; ++k) given_tops[k + 1] = given_tops[k] + given[k] + (k + 1 < R ? s : 0.0);
+    }
+    const std::vector<double>& heights = kept ? kept->heights : given;
+    const std::vector<double>& tops = kept ? kept->tops : given_tops;
+    std::vector<double> cx(C + 1, 0.0);
     for (uint64_t j = 0; j < C; ++j) cx[j + 1] = cx[j] + widths[j] + (j + 1 < C ? s : 0.0);
-    for (uint64_t k = 0; k < R; ++k) ry[k + 1] = ry[k] + heights[k] + (k + 1 < R ? s : 0.0);
     uint64_t st = 0, en = R;
+    // The top of row k (k = R: the bottom) below the table's top. In a window
+    // the rows stand from its first row's top: the part of that row shown
+    // before takes no room, and the rows from its end on stand at its
+    // bottom, at most the window's height down. Only the rows asked for are
+    // worked out: a window of a long table costs what it shows.
+    double window_top = 0.0, above = 0.0, window_bottom = 0.0;
+    auto shifted = [&](uint64_t k) {
+        const double v = tops[k] - window_top;
+        return k >= st + 1 && above > 0.0 ? std::max(v - above, 0.0) : v;
+    };
     if (a.rows) {
         st = std::min<uint64_t>(R, a.rows->start_row);
         en = std::min<uint64_t>(R, a.rows->end_row);
-        const double base = ry[st];
-        for (double& v : ry) v -= base;
-        // The part of the first row shown before takes no room here.
-        const double above = a.shown_above > 0.0 && st < R ? std::min(a.shown_above, heights[st]) : 0.0;
-        for (uint64_t k = st + 1; k <= R && above > 0.0; ++k) ry[k] = std::max(ry[k] - above, 0.0);
-        double v = ry[en];
-        if (a.rows->height_limit > 0 && a.rows->height_limit < v) v = a.rows->height_limit;
-        for (uint64_t k = en; k <= R; ++k) ry[k] = v;
+        window_top = tops[st];
+        above = a.shown_above > 0.0 && st < R ? std::min(a.shown_above, heights[st]) : 0.0;
+        window_bottom = shifted(en);
+        if (a.rows->height_limit > 0 && a.rows->height_limit < window_bottom) window_bottom = a.rows->height_limit;
     }
-    const auto rcp = compute_row_column_positions(widths, C, R, s);
-    if (!rcp) return nothing;
-    double W = cx[C];
-    for (const auto& row : *rcp) W = std::max(W, row.back());
-    const double H = a.rows ? std::max(ry[en], 0.0) : ry[R];
+    auto row_y = [&](uint64_t k) {
+        if (!a.rows) return tops[k];
+        return k >= en ? window_bottom : shifted(k);
+    };
+    // Every row has the same column boundaries.
+    const std::vector<double> P = column_boundaries(widths, C, s);
+    const double W = std::max(cx[C], P.back());
+    const double H = a.rows ? std::max(row_y(en), 0.0) : row_y(R);
 
     // Horizontal position.
     double x;
@@ -875,27 +897,71 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     for (const auto& z : table.zones) {
         const auto* fill = border_fill_of(styles, z.border_fill_id);
         if (!fill || z.start_col >= C || z.start_row >= R) continue;
-        const auto& P = (*rcp)[z.start_row];
         const uint64_t c1 = std::min<uint64_t>(C, uint64_t(z.end_col) + 1);
         const uint64_t r1 = std::min<uint64_t>(R, uint64_t(z.end_row) + 1);
-        build_fill_nodes(tree, node, fill, x + P[z.start_col], ty + ry[z.start_row],
-                         std::max(P[c1] - P[z.start_col], 0.0), std::max(ry[r1] - ry[z.start_row], 0.0), bin_data);
+        build_fill_nodes(tree, node, fill, x + P[z.start_col], ty + row_y(z.start_row),
+                         std::max(P[c1] - P[z.start_col], 0.0), std::max(row_y(r1) - row_y(z.start_row), 0.0),
+                         bin_data);
     }
 
     const std::optional<double> saved_outer = engine.outer_table_y;
     if (!engine.outer_table_y) engine.outer_table_y = ty;
 
-    EdgeGrid row_edges = make_row_edges(R, C), column_edges = make_column_edges(R, C);
+    auto laid_out = [&](const model::HwpCell& cell) {
+        if (cell.col >= C || cell.row >= R) return false;
+        const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
+        return !a.rows || (cell.row < en && row_end > st);
+    };
+    // The borders are resolved over the rows of the cells laid out, unless
+    // the guides of the edges no cell reached are drawn too.
+    const bool guides = engine.show_transparent_borders;
+    SparseEdgeGrids edges(guides ? 0 : R, C);
+    EdgeGrid row_edges, column_edges;
+    if (guides) {
+        row_edges = make_row_edges(R, C);
+        column_edges = make_column_edges(R, C);
+    }
+    // A cell lying wholly out of the band where the table can show, farther
+    // than any border line reaches, is neither drawn nor laid out; one with
+    // a dashed side still gives its lines, whose dashes count from the start
+    // of their run.
+    constexpr double kBorderReach = 24.0;
+    auto hidden = [&](const model::HwpCell& cell) {
+        if (!a.shown_band) return false;
+        const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
+        return ty + row_y(row_end) < a.shown_band->first - kBorderReach ||
+               ty + row_y(cell.row) > a.shown_band->second + kBorderReach;
+    };
+    auto dashed_side = [&](const model::HwpCell& cell) {
+        const auto* fill = border_fill_of(styles, cell.border_fill_id);
+        if (!fill) return false;
+        for (const auto& b : fill->borders)
+            if (b.line_type >= 2 && b.line_type <= 7) return true;
+        return false;
+    };
+    if (!guides) {
+        for (const auto& cell : table.cells)
+            if (laid_out(cell) && (!hidden(cell) || dashed_side(cell))) edges.reach(cell.row, cell.row_span);
+        edges.prepare();
+    }
+    engine.table_grid_rows += guides ? R + 1 : edges.kept_rows().size();
     for (size_t ci = 0; ci < table.cells.size(); ++ci) {
         const model::HwpCell& cell = table.cells[ci];
-        if (cell.col >= C || cell.row >= R) continue;
+        if (!laid_out(cell)) continue;
+        if (hidden(cell)) {
+            if (!dashed_side(cell)) continue;
+            const auto& borders = border_fill_of(styles, cell.border_fill_id)->borders;
+            if (guides)
+                record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span, borders);
+            else
+                edges.record(cell.col, cell.row, cell.col_span, cell.row_span, borders);
+            continue;
+        }
         const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
-        if (a.rows && !(cell.row < en && row_end > st)) continue;
-        const auto& P = (*rcp)[cell.row];
         const double cx0 = P[cell.col];
         const double cx1 = P[std::min<uint64_t>(C, uint64_t(cell.col) + cell.col_span)];
-        const double y0 = ty + ry[cell.row];
-        const double y1 = ty + ry[row_end];
+        const double y0 = ty + row_y(cell.row);
+        const double y1 = ty + row_y(row_end);
         const double yc = a.rows ? std::max(ty, y0) : y0;
         const double box_h = std::max(y1 - y0 - (yc - y0), 0.0);
         const BoundingBox box{x + cx0, yc, cx1 - cx0, box_h};
@@ -954,12 +1020,25 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                 cell_node.children.size(),
                                 above > 0.0 ? std::optional<double>(yc) : std::nullopt,
                                 yc + pad.top};
+            // A cell clips its content to its box: in a window of a table, or
+            // where the table shows only in part, the tables in the cell are
+            // laid out for what can show of them.
+            if (a.rows || a.shown_band) {
+                double top = box.y, bottom = box.y + box.height;
+                if (a.shown_band) {
+                    top = std::max(top, a.shown_band->first);
+                    bottom = std::min(bottom, a.shown_band->second);
+                }
+                content.shown_band = std::pair<double, double>{top, bottom};
+            }
             content.run();
         }
         for (const auto& p : cell.paragraphs) add_note_reference_marks(tree, cell_node.children, p);
-        if (fill)
+        if (fill && guides)
             record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span,
                                 fill->borders);
+        else if (fill)
+            edges.record(cell.col, cell.row, cell.col_span, cell.row_span, fill->borders);
         node.children.push_back(std::move(cell_node));
         if (fill)
             for (auto& d : build_cell_diagonal_nodes(tree, *fill, box.x, box.y, box.width, box.height))
@@ -967,11 +1046,20 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     }
     engine.outer_table_y = saved_outer;
 
-    for (auto& l : build_table_border_nodes(tree, row_edges, column_edges, *rcp, ry, x, ty))
-        node.children.push_back(std::move(l));
-    if (engine.show_transparent_borders)
-        for (auto& l : build_transparent_border_nodes(tree, row_edges, column_edges, *rcp, ry, x, ty))
+    if (guides) {
+        const std::vector<std::vector<double>> rcp(R, P);
+        std::vector<double> ry(R + 1);
+        for (uint64_t k = 0; k <= R; ++k) ry[k] = row_y(k);
+        for (auto& l : build_table_border_nodes(tree, row_edges, column_edges, rcp, ry, x, ty))
             node.children.push_back(std::move(l));
+        for (auto& l : build_transparent_border_nodes(tree, row_edges, column_edges, rcp, ry, x, ty))
+            node.children.push_back(std::move(l));
+    } else {
+        std::vector<double> ys;
+        ys.reserve(edges.kept_rows().size());
+        for (size_t k : edges.kept_rows()) ys.push_back(row_y(k));
+        for (auto& l : edges.build(tree, P, ys, x, ty)) node.children.push_back(std::move(l));
+    }
     parent.children.push_back(std::move(node));
 
     if (caption) {

@@ -82,6 +82,11 @@ std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTa
                                         const std::vector<double>* measured, const text::ResolvedStyleSet& styles,
                                         uint64_t depth = 0);
 
+// The heights compute_row_heights gives without measured heights, as kept
+// by the engine (valid while its row heights are kept), with their sum.
+const LayoutEngine::MeasuredRows& measured_rows(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
+                                                const text::ResolvedStyleSet& styles, uint64_t depth = 0);
+
 // The height a cell's content needs (text, block and inline objects, stored extent).
 double measure_cell_content_height(LayoutEngine& engine, std::span<const text::ComposedParagraph> composed,
                                    std::span<const model::HwpParagraph> paragraphs, const text::ResolvedStyleSet& styles,
@@ -125,6 +130,8 @@ text::ComposedParagraph compose_cell_paragraph(LayoutEngine& engine, const model
 // The rows that fall into the window `offset` px below the table's top,
 // `available` px high.
 SplitRowRange visible_row_range(const std::vector<double>& heights, double spacing, double offset, double available);
+// The same for rows kept by the engine, without going over every row.
+SplitRowRange visible_row_range(const LayoutEngine::MeasuredRows& rows, double offset, double available);
 
 // For each paragraph of a cell, the half-open range of its composed lines in
 // the window `skip` px below the top of the content, `available` px high
@@ -165,6 +172,10 @@ struct TableLayoutArgs {
     // piece (a row cut there); its cells show only what lies below that.
     double shown_above = 0.0;
     std::optional<double> para_y;  // y of the host paragraph's start
+    // The band of the page (top, bottom y) in which what the table draws can
+    // show: the boxes of the cells it stands in clip the rest. Cells lying
+    // wholly farther outside it than a border line reaches are left out.
+    std::optional<std::pair<double, double>> shown_band;
 };
 
 // Lays the table out under parent. Depth 0: the y where the flow continues;

@@ -238,10 +238,9 @@ std::vector<double> compute_table_column_widths(const LayoutEngine& engine, cons
 double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,
                            uint64_t depth) {
     if (depth >= kMaxTableNesting) return 0.0;
-    const auto rows = compute_row_heights(engine, table, table.rows, nullptr, styles, depth);
-    double h = 0.0;
-    for (double r : rows) h += r;
-    if (!rows.empty()) h += double(rows.size() - 1) * engine.px(table.cell_spacing);
+    const auto& rows = measured_rows(engine, table, table.rows, styles, depth);
+    double h = rows.sum;
+    if (!rows.heights.empty()) h += double(rows.heights.size() - 1) * engine.px(table.cell_spacing);
     return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
 }
 
@@ -267,6 +266,22 @@ std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::
 }
 
 namespace {
+
+// The tops of rows of heights `h` with spacing `s` between them (n + 1 values).
+std::vector<double> row_tops(const std::vector<double>& h, double s) {
+    const size_t n = h.size();
+    std::vector<double> top(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) top[i + 1] = top[i] + h[i] + (i + 1 < n ? s : 0.0);
+    return top;
+}
+
+// Whether the rows' bottoms never go up, so that the first row ending past a
+// point can be searched for.
+bool bottoms_ascending(const std::vector<double>& h, const std::vector<double>& top) {
+    for (size_t i = 0; i + 1 < h.size(); ++i)
+        if (!(top[i] + h[i] <= top[i + 1] + h[i + 1])) return false;
+    return true;
+}
 
 std::vector<double> measure_row_heights(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
                                         const text::ResolvedStyleSet& styles, uint64_t depth) {
@@ -331,14 +346,25 @@ std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTa
         while (h.size() < row_count) h.push_back(engine.px(400));
         return h;
     }
+    return measured_rows(engine, table, row_count, styles, depth).heights;
+}
+
+const LayoutEngine::MeasuredRows& measured_rows(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
+                                                const text::ResolvedStyleSet& styles, uint64_t depth) {
+    if (row_count > kMaxTableGridSlots) row_count = 0;
     // Measured once for the pages kept: a table cut over pages is asked for
     // its rows on each, and so is every table nested in its cells.
     const auto key = std::make_tuple(static_cast<const void*>(&table), row_count, depth, static_cast<const void*>(&styles));
     if (auto it = engine.row_heights.find(key); it != engine.row_heights.end()) return it->second;
     ++engine.row_height_measures;
-    std::vector<double> height = measure_row_heights(engine, table, row_count, styles, depth);
-    engine.row_heights.emplace(key, height);
-    return height;
+    LayoutEngine::MeasuredRows rows;
+    rows.heights = measure_row_heights(engine, table, row_count, styles, depth);
+    for (double h : rows.heights) rows.sum += h;
+    rows.tops = row_tops(rows.heights, engine.px(table.cell_spacing));
+    rows.bottoms_ascending = bottoms_ascending(rows.heights, rows.tops);
+    // Measuring may have kept the rows of the tables nested in this one; the
+    // map keeps every entry where it is.
+    return engine.row_heights.emplace(key, std::move(rows)).first->second;
 }
 
 double measure_cell_content_height(LayoutEngine& engine, std::span<const text::ComposedParagraph> composed,
@@ -444,28 +470,34 @@ std::vector<text::ComposedParagraph> compose_cell_paragraphs(LayoutEngine& engin
     return out;
 }
 
-SplitRowRange visible_row_range(const std::vector<double>& h, double s, double offset, double available) {
+namespace {
+
+SplitRowRange rows_in_window(const std::vector<double>& h, const std::vector<double>& top, bool ascending,
+                             double offset, double available) {
     const size_t n = h.size();
     if (n == 0) return {};
-    std::vector<double> top(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) top[i + 1] = top[i] + h[i] + (i + 1 < n ? s : 0.0);
-    size_t start = 0;
-    if (offset > 0) {
-        start = n;
-        for (size_t i = 0; i < n; ++i)
-            if (top[i] + h[i] > offset) {
-                start = i;
-                break;
+    // The first row whose bottom satisfies `past`.
+    auto first_row = [&](auto past) -> size_t {
+        if (ascending) {
+            size_t lo = 0, hi = n;
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (past(top[mid] + h[mid])) hi = mid;
+                else lo = mid + 1;
             }
-    }
+            return lo;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (past(top[i] + h[i])) return i;
+        return n;
+    };
+    size_t start = 0;
+    if (offset > 0) start = first_row([&](double bottom) { return bottom > offset; });
     const double e = offset + available;
     size_t end = n;
     if (available > 0 && available < kMaxFinite) {
-        for (size_t i = 0; i < n; ++i)
-            if (top[i] + h[i] >= e) {
-                end = i + 1;
-                break;
-            }
+        const size_t i = first_row([&](double bottom) { return bottom >= e; });
+        if (i < n) end = i + 1;
     }
     if (start < end) {
         const size_t r = end - 1;
@@ -475,6 +507,18 @@ SplitRowRange visible_row_range(const std::vector<double>& h, double s, double o
     double height = start < end ? top[end] - top[start] : 0.0;
     if (offset <= 0 && !std::isnan(available) && height >= available) height = available;
     return SplitRowRange{start, end, height, 0.0};
+}
+
+}  // namespace
+
+SplitRowRange visible_row_range(const std::vector<double>& h, double s, double offset, double available) {
+    if (h.empty()) return {};
+    const std::vector<double> top = row_tops(h, s);
+    return rows_in_window(h, top, bottoms_ascending(h, top), offset, available);
+}
+
+SplitRowRange visible_row_range(const LayoutEngine::MeasuredRows& rows, double offset, double available) {
+    return rows_in_window(rows.heights, rows.tops, rows.bottoms_ascending, offset, available);
 }
 
 std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine,

@@ -77,14 +77,14 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
         for (const auto& c : p.controls) {
             const auto* t = c.table();
             if (!t || over_text(*t)) continue;
-            const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
+            const auto& measured = measured_rows(engine, *t, t->rows, styles, 1);
+            const auto& rows = measured.heights;
             const double s = engine.px(t->cell_spacing);
-            double full = 0.0;
-            for (double r : rows) full += r;
+            double full = measured.sum;
             if (!rows.empty()) full += double(rows.size() - 1) * s;
             const double margins = engine.px(t->outer_margin[2]) + engine.px(t->outer_margin[3]);
             full += margins;
-            sum += margins + visible_row_range(rows, s, offset, full - offset).height_limit;
+            sum += margins + visible_row_range(measured, offset, full - offset).height_limit;
         }
     bool after_table = false, all_from_now = false;
     for (const auto& p : cell.paragraphs) {
@@ -178,11 +178,11 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         }
     }
 
-    const auto rcp = compute_row_column_positions(widths, C, R, s);
-    if (!rcp) return y;
+    // Every row has the same column boundaries.
+    const std::vector<double> P = column_boundaries(widths, C, s);
     double W = 0.0;
     for (uint64_t j = 0; j < C; ++j) W += widths[j] + (j + 1 < C ? s : 0.0);
-    for (const auto& row : *rcp) W = std::max(W, row.back());
+    if (R > 0) W = std::max(W, P.back());
 
     double x;
     if (cm.treat_as_char) {
@@ -290,7 +290,6 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         }
         if (count > 1) box_h += double(count - 1) * s;
         if (!(box_h > 0)) continue;
-        const auto& P = (*rcp)[cell.row];
         const double cx0 = P[cell.col], cx1 = P[std::min<uint64_t>(C, uint64_t(cell.col) + cell.col_span)];
         const BoundingBox box{x + cx0, table_y + tops[*first_pos], cx1 - cx0, box_h};
         bool cut_top = o > 0 && cell.row == a.start_row && !header_copy;
@@ -337,9 +336,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     engine.outer_table_y = saved_outer;
 
     // Every drawn row keeps the table's per-row column positions.
-    std::vector<std::vector<double>> drawn_positions;
-    drawn_positions.reserve(drawn.size());
-    for (uint64_t r : drawn) drawn_positions.push_back((*rcp)[r]);
+    const std::vector<std::vector<double>> drawn_positions(drawn.size(), P);
     for (auto& l : build_table_border_nodes(tree, row_edges, column_edges, drawn_positions, tops, x, table_y))
         node.children.push_back(std::move(l));
     if (engine.show_transparent_borders)
@@ -614,20 +611,21 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         t_top = block_content;
                         block_content += H;
                     }
-                    const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
+                    const auto& measured = measured_rows(engine, *t, t->rows, styles, 1);
+                    const auto& rows = measured.heights;
                     const double sp = engine.px(t->cell_spacing);
                     std::optional<SplitRowRange> win;
                     double height = 0.0, shown_above = 0.0;
                     if (!cut) {
                         height = std::max(text_top + inner_h - y0, 0.0);
-                        if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
+                        if (H > height + 0.5) win = visible_row_range(measured, 0.0, height);
                     } else {
                         if (a.cut_top && t_top + H <= window_start) continue;
                         if (has_window_end && window_end <= t_top) continue;
                         const double own = window_start > t_top ? std::min(window_start - t_top, H) : 0.0;
                         const double shown = std::max((has_window_end ? std::min(H, window_end - t_top) : H) - own, 0.0);
                         height = shown;
-                        const SplitRowRange r = visible_row_range(rows, sp, own, shown);
+                        const SplitRowRange r = visible_row_range(measured, own, shown);
                         if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;
                         // The row the earlier piece cut goes on from where that
                         // piece ended, not from its top again.
@@ -647,6 +645,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     ta.cell_path = &nested;
                     ta.rows = win;
                     ta.shown_above = shown_above;
+                    // A cut cell clips what it holds to its box.
+                    if (cut) ta.shown_band = std::pair<double, double>{a.box.y, a.box.y + a.box.height};
                     const double bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, ta);
                     table_y = std::max(table_y, bottom);
                     running = std::max(running, bottom);

@@ -3,7 +3,10 @@
 
 #include "renderer/layout/table_layout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,32 @@ TEST(TableGeometry, VisibleRowRangeDropsSlivers) {
     EXPECT_DOUBLE_EQ(r.height_limit, 50.0);
 }
 
+// The window of rows the engine keeps measured (searched where the rows'
+// bottoms go down the table) is the window of the same heights and spacing,
+// for rows that do and rows that do not end below the one before.
+TEST(TableGeometry, VisibleRowRangeOfKeptRowsIsThatOfTheirHeights) {
+    const struct Window {
+        double offset, available;
+    } windows[] = {{0, 95},     {0, 0},     {0, 1e9},   {30, 70},   {39.9, 41},  {40, 40}, {41, 200},
+                   {120, 9.5},  {150, 100}, {260, 200}, {1000, 50}, {-5, 60},    {10, std::nan("")}};
+    for (const int16_t spacing : {int16_t(0), int16_t(300), int16_t(-5000)}) {
+        Env env;
+        model::HwpTable t = grid(7, 2);
+        t.cell_spacing = spacing;
+        const double heights_px[] = {40, 12, 75, 40, 5, 90, 33};
+        for (auto& c : t.cells) c.height = static_cast<uint32_t>(hu(heights_px[c.row]));
+        const auto& kept = measured_rows(env.engine, t, t.rows, env.styles);
+        ASSERT_EQ(kept.heights, compute_row_heights(env.engine, t, t.rows, nullptr, env.styles));
+        EXPECT_EQ(kept.bottoms_ascending, spacing >= 0) << spacing;
+        for (const Window& w : windows) {
+            const SplitRowRange want =
+                visible_row_range(kept.heights, env.engine.px(spacing), w.offset, w.available);
+            EXPECT_EQ(visible_row_range(kept, w.offset, w.available), want)
+                << spacing << " " << w.offset << " " << w.available;
+        }
+    }
+}
+
 TEST(TableLookups, TableWidthsAddSpacingBetweenColumns) {
     Env env;
     model::HwpTable t;
@@ -244,6 +273,81 @@ TEST(TableLayout, CellsLieOnTheGridWithTheirBorders) {
     EXPECT_NEAR(cell_nodes[3]->bbox.y, 100, 1e-6);
     // Shared edges are drawn once: 3 horizontal and 3 vertical lines.
     EXPECT_EQ(layout::find_render_nodes(*tables[0], RenderNodeKind::Line).size(), 6u);
+}
+
+// A table in a cell that shows only a band of the page (300 to 400 px) lays
+// out and draws the cells within a border line's reach of it, unchanged;
+// the others are left out with their text. Lines of solid borders in the
+// band are those of the whole table; with dashed borders every line is,
+// since dashes count from the start of their run.
+TEST(TableLayout, CellsOutOfSightOfTheShownBandAreLeftOut) {
+    struct Drawn {
+        std::vector<std::tuple<uint16_t, uint16_t, double, double>> cells;  // row, col, x, y
+        std::vector<std::tuple<std::string, double, double>> texts;
+        std::vector<std::tuple<double, double, double, double, uint8_t>> lines;
+    };
+    auto lay_out = [](uint8_t line_type, std::optional<std::pair<double, double>> band) {
+        Env env;
+        env.styles.border_fills[0].borders.fill(model::BorderLine{});
+        for (auto& b : env.styles.border_fills[0].borders) {
+            b.line_type = line_type;
+            b.width = 1;
+        }
+        model::HwpTable t = grid(40, 2, 100, 40);
+        for (auto& c : t.cells) {
+            c.paragraphs[0] = text_paragraph("r" + std::to_string(c.row) + "c" + std::to_string(c.col));
+            c.paragraphs[0].char_offsets = {0, 1, 2, 3, 4, 5};
+            c.paragraphs[0].char_count = uint32_t(c.paragraphs[0].text.size() + 1);
+        }
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 100, 400, 2000};
+        a.y = 100;
+        a.depth = 1;
+        a.shown_band = band;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        Drawn d;
+        for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell)) {
+            const auto* c = n->as<layout::TableCellNode>();
+            d.cells.emplace_back(c->row, c->col, n->bbox.x, n->bbox.y);
+        }
+        for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
+            d.texts.emplace_back(n->as<layout::TextRunNode>()->text, n->bbox.x, n->bbox.y);
+        for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::Line)) {
+            const auto* l = n->as<layout::LineNode>();
+            d.lines.emplace_back(l->x1, l->y1, l->x2, l->y2, l->style.dash);
+        }
+        return d;
+    };
+    const std::pair<double, double> band{300, 400};
+    auto near_band = [&](double y0, double y1) { return y1 >= band.first - 24 && y0 <= band.second + 24; };
+    for (const uint8_t type : {uint8_t(1), uint8_t(2)}) {
+        const Drawn whole = lay_out(type, std::nullopt), shown = lay_out(type, band);
+        // Rows 4 to 8 (from 260 to 460 px) reach the band.
+        Drawn want;
+        for (const auto& c : whole.cells)
+            if (near_band(std::get<3>(c), std::get<3>(c) + 40)) want.cells.push_back(c);
+        for (const auto& t : whole.texts)
+            if (near_band(std::get<2>(t), std::get<2>(t) + 40)) want.texts.push_back(t);  // at its cell's top
+        ASSERT_EQ(want.cells.size(), 10u);
+        EXPECT_EQ(shown.cells, want.cells) << int(type);
+        EXPECT_EQ(shown.texts.size(), 10u) << int(type);
+        EXPECT_EQ(shown.texts, want.texts) << int(type);
+        if (type == 2) {
+            EXPECT_EQ(shown.lines, whole.lines);
+            continue;
+        }
+        // Lines across the table in the band, and those down it covering the band.
+        for (const auto& l : whole.lines) {
+            const auto [x1, y1, x2, y2, dash] = l;
+            const bool across_in_band = y1 == y2 && y1 >= band.first && y1 <= band.second;
+            if (across_in_band) EXPECT_NE(std::find(shown.lines.begin(), shown.lines.end(), l), shown.lines.end());
+        }
+        size_t down = 0;
+        for (const auto& [x1, y1, x2, y2, dash] : shown.lines)
+            if (x1 == x2 && y1 <= band.first && y2 >= band.second) ++down;
+        EXPECT_EQ(down, 3u);
+        EXPECT_LT(shown.lines.size(), whole.lines.size());
+    }
 }
 
 // A cell narrower than its paddings and a fifth of an inch: its line is

@@ -186,14 +186,18 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
     return out;
 }
 
+std::vector<double> column_boundaries(const std::vector<double>& column_widths, size_t columns, double spacing) {
+    std::vector<double> positions(columns + 1, 0.0);
+    for (size_t j = 0; j < columns; ++j)
+        positions[j + 1] = positions[j] + value_or(column_widths, j, 0.0) + (j + 1 < columns ? spacing : 0.0);
+    return positions;
+}
+
 std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_column_positions(
     const std::vector<double>& column_widths, size_t columns, size_t rows, double spacing) {
     if (grid_too_large(rows, columns))
         return std::unexpected(BorderGridRefused{rows, columns});
-    std::vector<double> positions(columns + 1, 0.0);
-    for (size_t j = 0; j < columns; ++j)
-        positions[j + 1] = positions[j] + value_or(column_widths, j, 0.0) + (j + 1 < columns ? spacing : 0.0);
-    return std::vector<std::vector<double>>(rows, positions);
+    return std::vector<std::vector<double>>(rows, column_boundaries(column_widths, columns, spacing));
 }
 
 EdgeGrid make_row_edges(size_t rows, size_t columns) {
@@ -275,6 +279,51 @@ std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGri
         if (start != kNoRun) emit(value_or(rp, slots.size(), value_or(rp, start, 0.0)) + y0);
     }
     return out;
+}
+
+SparseEdgeGrids::SparseEdgeGrids(size_t rows, size_t columns)
+    : rows_(rows), columns_(columns), refused_(grid_too_large(rows, columns)) {}
+
+void SparseEdgeGrids::reach(size_t row, size_t row_span) {
+    if (refused_ || row >= rows_) return;
+    const size_t end = std::min(rows_, row + std::min(row_span, rows_));
+    for (size_t r = row; r <= end; ++r) kept_.push_back(r);
+}
+
+void SparseEdgeGrids::prepare() {
+    std::sort(kept_.begin(), kept_.end());
+    kept_.erase(std::unique(kept_.begin(), kept_.end()), kept_.end());
+    if (refused_ || kept_.empty()) return;
+    // A kept row is a slot of the column edges; the bottom edge (rows_) is
+    // kept as a row edge only and its slot stays empty.
+    row_edges_ = EdgeGrid(kept_.size(), EdgeSlots(columns_));
+    column_edges_ = EdgeGrid(columns_ + 1, EdgeSlots(kept_.size()));
+}
+
+size_t SparseEdgeGrids::index_of(size_t row) const {
+    return size_t(std::lower_bound(kept_.begin(), kept_.end(), row) - kept_.begin());
+}
+
+void SparseEdgeGrids::record(size_t column, size_t row, size_t column_span, size_t row_span,
+                             const std::array<model::BorderLine, 4>& borders) {
+    if (row_edges_.empty() || row >= rows_) return;
+    // Every row from the cell's first to the edge below its last is kept, so
+    // the cell covers as many kept slots as it spans rows.
+    const size_t end = std::min(rows_, row + std::min(row_span, rows_));
+    const size_t first = index_of(row), last = index_of(end);
+    if (last >= kept_.size() || kept_[first] != row || kept_[last] != end) return;
+    record_cell_borders(row_edges_, column_edges_, column, first, column_span, last - first, borders);
+}
+
+std::vector<RenderNode> SparseEdgeGrids::build(RenderTree& tree, const std::vector<double>& column_xs,
+                                               const std::vector<double>& kept_row_positions, double x0,
+                                               double y0) const {
+    if (row_edges_.empty()) return {};
+    // A column run ends at the first empty slot below it; the row below a
+    // filled slot is always kept (it is in the cell or the edge below it),
+    // so runs end where they end in the full grids, at the same y.
+    const std::vector<std::vector<double>> xs(kept_.size(), column_xs);
+    return build_table_border_nodes(tree, row_edges_, column_edges_, xs, kept_row_positions, x0, y0);
 }
 
 std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrid& row_edges,

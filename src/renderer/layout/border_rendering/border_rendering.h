@@ -69,6 +69,10 @@ struct BorderGridRefused {
 std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_column_positions(
     const std::vector<double>& column_widths, size_t columns, size_t rows, double spacing);
 
+// The x of the column boundaries (columns + 1 values) relative to the
+// table's left edge, which every row of compute_row_column_positions repeats.
+std::vector<double> column_boundaries(const std::vector<double>& column_widths, size_t columns, double spacing);
+
 // One slot per cell side; empty until a cell records a line there (a slot
 // holding a line of type 0 is not empty).
 using EdgeSlot = std::optional<model::BorderLine>;
@@ -99,6 +103,44 @@ std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const E
                                                        const EdgeGrid& column_edges,
                                                        const std::vector<std::vector<double>>& row_column_positions,
                                                        const std::vector<double>& row_positions, double x0, double y0);
+
+// The edge grids of a table kept for the rows its recorded cells reach
+// only: each cell's rows and the edge below its last. A table of which few
+// rows are laid out (the rows of a window of a long table, or cells far
+// apart) costs what those rows hold and not what all its rows would; the
+// lines built are those of full grids holding the same cells, in the same
+// order. Every cell is reached before any is recorded.
+class SparseEdgeGrids {
+public:
+    // A grid of `rows` × `columns` cells; beyond kMaxTableGridSlots cells it
+    // stays empty, as make_row_edges leaves it.
+    SparseEdgeGrids(size_t rows, size_t columns);
+
+    // Keeps the rows of a cell (row, row_span), before prepare().
+    void reach(size_t row, size_t row_span);
+    // Makes the grids of the rows reached.
+    void prepare();
+
+    // record_cell_borders for a cell reached.
+    void record(size_t column, size_t row, size_t column_span, size_t row_span,
+                const std::array<model::BorderLine, 4>& borders);
+
+    // build_table_border_nodes over the kept rows: `column_xs` the column
+    // boundaries, `kept_row_positions` the y of each kept row.
+    std::vector<RenderNode> build(RenderTree& tree, const std::vector<double>& column_xs,
+                                  const std::vector<double>& kept_row_positions, double x0, double y0) const;
+
+    // The table rows kept, ascending (rows + 1 standing for the bottom edge).
+    const std::vector<size_t>& kept_rows() const { return kept_; }
+
+private:
+    size_t index_of(size_t row) const;
+
+    size_t rows_ = 0, columns_ = 0;
+    bool refused_ = false;
+    std::vector<size_t> kept_;
+    EdgeGrid row_edges_, column_edges_;
+};
 
 // The diagonal lines of a cell's border fill across the cell box (x, y, w, h).
 std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill, double x,

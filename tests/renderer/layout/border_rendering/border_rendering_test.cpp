@@ -295,6 +295,71 @@ TEST(TableBorders, CellsOutsideTheGridAreIgnored) {
     EXPECT_EQ(t.borders(tree).size(), 4u);
 }
 
+// Grids kept for the rows the cells reach draw what full grids draw: the
+// same lines, in the same order, for cells side by side, spanning rows,
+// spanning no row, running past the grid, far apart, and meeting with other
+// lines on a shared edge; and they hold only the rows reached.
+TEST(TableBorders, GridsOfTheReachedRowsDrawWhatFullGridsDraw) {
+    struct Cell {
+        size_t col, row, col_span, row_span;
+        uint8_t type, width;
+    };
+    const struct Case {
+        const char* name;
+        size_t rows, cols;
+        std::vector<Cell> cells;
+        size_t kept;  // rows kept (the bottom edge counts as a row)
+    } cases[] = {
+        {"a full grid", 2, 2, {{0, 0, 1, 1, 1, 0}, {1, 0, 1, 1, 1, 0}, {0, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 1, 0}}, 3},
+        {"cells far apart", 1000, 1, {{0, 0, 1, 1, 1, 0}, {0, 998, 1, 1, 2, 3}}, 4},
+        {"a cell spanning rows beside single ones",
+         8,
+         2,
+         {{0, 2, 1, 4, 1, 5}, {1, 2, 1, 1, 1, 0}, {1, 3, 1, 1, 8, 0}, {1, 5, 1, 1, 1, 0}},
+         5},
+        {"a cell spanning no row", 5, 2, {{0, 3, 2, 0, 1, 0}, {1, 1, 1, 1, 3, 2}}, 3},
+        {"spans past the grid", 10, 2, {{1, 7, 5, 9, 1, 0}, {0, 0, 1, 1, 1, 0}}, 6},
+        {"wider lines win shared edges",
+         6,
+         1,
+         {{0, 1, 1, 1, 1, 0}, {0, 2, 1, 1, 1, 6}, {0, 3, 1, 2, 11, 0}},
+         5},
+    };
+    const std::vector<double> widths{100, 60};
+    for (const Case& c : cases) {
+        std::vector<double> xs = column_boundaries(widths, c.cols, 2.0);
+        std::vector<double> ys;
+        for (size_t r = 0; r <= c.rows; ++r) ys.push_back(13.0 * double(r) + (r % 3 == 0 ? 0.5 : 0.0));
+        EdgeGrid row_edges = make_row_edges(c.rows, c.cols), column_edges = make_column_edges(c.rows, c.cols);
+        SparseEdgeGrids sparse(c.rows, c.cols);
+        for (const Cell& k : c.cells) sparse.reach(k.row, k.row_span);
+        sparse.prepare();
+        for (const Cell& k : c.cells) {
+            const model::BorderLine l = line(k.type, k.width, 0x102030u * uint32_t(k.row + 1));
+            record_cell_borders(row_edges, column_edges, k.col, k.row, k.col_span, k.row_span, {l, l, l, l});
+            sparse.record(k.col, k.row, k.col_span, k.row_span, {l, l, l, l});
+        }
+        RenderTree full_tree, sparse_tree;
+        const std::vector<std::vector<double>> rcp(c.rows, xs);
+        const std::string full = dump(build_table_border_nodes(full_tree, row_edges, column_edges, rcp, ys, 10, 20));
+        std::vector<double> kept_ys;
+        for (size_t r : sparse.kept_rows()) kept_ys.push_back(ys[r]);
+        EXPECT_FALSE(full.empty()) << c.name;
+        EXPECT_EQ(dump(sparse.build(sparse_tree, xs, kept_ys, 10, 20)), full) << c.name;
+        EXPECT_EQ(sparse.kept_rows().size(), c.kept) << c.name;
+    }
+}
+
+TEST(TableBorders, GridsOfTheReachedRowsRefuseWhatFullGridsRefuse) {
+    SparseEdgeGrids sparse(65535, 65535);
+    sparse.reach(0, 1);
+    sparse.prepare();
+    sparse.record(0, 0, 1, 1, {line(1), line(1), line(1), line(1)});
+    RenderTree tree;
+    EXPECT_TRUE(sparse.kept_rows().empty());
+    EXPECT_TRUE(sparse.build(tree, {0, 10}, {}, 0, 0).empty());
+}
+
 text::ResolvedBorderFill diagonal_fill(uint8_t slash, uint8_t back, uint8_t type, uint8_t width = 0) {
     text::ResolvedBorderFill f;
     f.attr = static_cast<uint16_t>((slash << 2) | (back << 5));
