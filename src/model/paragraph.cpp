@@ -243,17 +243,59 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     const size_t r = std::min(n - i, k);
     const size_t j = i + r;
 
+    // What stands inside the deleted text goes with it: a control shown by a
+    // deleted character, a control or a kept field end in a slot between two
+    // deleted characters, and a field whose begin and end both lie there. A
+    // field with only one of them inside stays, closing up around the
+    // deletion, and keeps that slot.
+    const std::vector<ControlPlace> places = control_places();
+    const auto between = [&](size_t x) { return x > i && x < j; };
+    std::vector<bool> field(controls.size(), false), field_kept(controls.size(), false);
+    std::vector<bool> range_gone(field_ranges.size(), false);
+    size_t kept_slots = 0;
+    for (size_t q = 0; q < field_ranges.size(); ++q) {
+        const FieldRange& fr = field_ranges[q];
+        const bool known = fr.control_idx < controls.size();
+        const bool begin_in = known && between(places[fr.control_idx].char_index);
+        const bool end_in = between(fr.end_char_idx);
+        if (known) field[fr.control_idx] = true;
+        if (begin_in && end_in) {
+            range_gone[q] = true;
+        } else {
+            if (known) field_kept[fr.control_idx] = true;
+            kept_slots += end_in;
+        }
+    }
+    std::vector<bool> gone(controls.size(), false);
+    bool last_shows = false;
+    for (size_t c = 0; c < controls.size(); ++c) {
+        const ControlPlace& at = places[c];
+        if (field[c]) {
+            gone[c] = !field_kept[c];
+            if (field_kept[c] && between(at.char_index)) ++kept_slots;
+        } else if (at.shown) {
+            gone[c] = at.char_index >= i && at.char_index < j;
+            if (at.char_index + 1 == j) last_shows = true;
+        } else {
+            gone[c] = between(at.char_index);
+        }
+    }
+
     const uint32_t e = utf16_position_of_char(i);
     const size_t bi = base::utf8_offset_of_char(text, i);
     const size_t bj = base::utf8_offset_of_char(text, j);
-    // The span ends with the last deleted character: slots between it and
-    // character j (a field end, a control after the text) stay.
+    // The span ends with the last deleted character (with the slot of the
+    // control it shows): slots between it and character j (a field end, a
+    // control after the text) stay.
     const size_t blast = base::utf8_offset_of_char(text, j - 1);
     size_t scan = blast;
     const char32_t last = base::decode_utf8(text, scan);
-    uint32_t f = std::min(add_sat(utf16_position_of_char(j - 1), paragraph_units(last)), utf16_position_of_char(j));
+    const uint32_t last_units = last_shows ? 8 : paragraph_units(last);
+    uint32_t f = std::min(add_sat(utf16_position_of_char(j - 1), last_units), utf16_position_of_char(j));
     if (f < e) f = e;  // disordered offsets: remove nothing from the position space
-    const uint32_t delta = f - e;
+    // The slots that stay are gathered where the deleted text began.
+    const uint32_t kept = clamp_u32(std::min<uint64_t>(uint64_t(8) * kept_slots, f - e));
+    const uint32_t delta = f - e - kept;
 
     // Text and tab extensions.
     const size_t tabs_before = count_tabs(std::string_view(text).substr(0, bi));
@@ -304,8 +346,33 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
         move_idx(fr.start_char_idx);
         move_idx(fr.end_char_idx);
     }
-    erase_if(field_ranges, [](const FieldRange& fr) { return fr.end_char_idx < fr.start_char_idx; });
+    erase_if(field_end_markers, [&](const FieldEndMarker& mk) { return between(mk.char_position); });
     for (FieldEndMarker& mk : field_end_markers) move_idx(mk.char_position);
+
+    // The controls that went, their kept data and their fields; the fields
+    // left name their controls anew.
+    std::vector<size_t> new_index(controls.size());
+    size_t left = 0;
+    for (size_t c = 0; c < controls.size(); ++c) new_index[c] = gone[c] ? left : left++;
+    std::vector<FieldRange> ranges;
+    for (size_t q = 0; q < field_ranges.size(); ++q) {
+        FieldRange fr = field_ranges[q];
+        if (range_gone[q] || fr.end_char_idx < fr.start_char_idx) continue;
+        if (fr.control_idx < controls.size()) fr.control_idx = new_index[fr.control_idx];
+        ranges.push_back(fr);
+    }
+    field_ranges.assign(ranges.begin(), ranges.end());
+    if (left < controls.size()) {
+        std::vector<Control> kept_controls;
+        std::vector<std::optional<Bytes>> kept_data;
+        for (size_t c = 0; c < controls.size(); ++c) {
+            if (!gone[c]) kept_controls.push_back(std::move(controls[c]));
+            if (c < control_data.size() && !gone[c]) kept_data.push_back(std::move(control_data[c]));
+        }
+        for (size_t c = controls.size(); c < control_data.size(); ++c) kept_data.push_back(std::move(control_data[c]));
+        controls.assign(std::make_move_iterator(kept_controls.begin()), std::make_move_iterator(kept_controls.end()));
+        control_data.assign(std::make_move_iterator(kept_data.begin()), std::make_move_iterator(kept_data.end()));
+    }
 
     // The count loses the units the positions lost.
     char_count = char_count > delta ? uint32_t(char_count - delta) : 0;
