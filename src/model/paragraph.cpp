@@ -379,6 +379,15 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     return r;
 }
 
+bool control_in_text(const Control& c) {
+    switch (c.kind()) {
+        case ControlKind::Hyperlink: return false;
+        case ControlKind::FormObject: return c.form_object()->text_code != 0;
+        case ControlKind::Unknown: return c.unknown()->ctrl_id != 0 && c.unknown()->text_code != 0;
+        default: return true;
+    }
+}
+
 bool control_shown_as_space(const Control& c) {
     switch (c.kind()) {
         case ControlKind::AutoNumber: return true;
@@ -391,27 +400,39 @@ bool control_shown_as_space(const Control& c) {
 }
 
 std::vector<HwpParagraph::ControlPlace> HwpParagraph::control_places() const {
-    std::vector<ControlPlace> out;
-    out.reserve(controls.size());
-    if (controls.empty()) return out;
-    const size_t n = text_char_count();
+    return control_places_of(*this, std::span<const Control>(controls.data(), controls.size()));
+}
+
+std::vector<HwpParagraph::ControlPlace> control_places_of(const HwpParagraph& p, std::span<const Control> controls) {
+    using ControlPlace = HwpParagraph::ControlPlace;
+    const std::string& text = p.text;
+    const CharOffsets& char_offsets = p.char_offsets;
+    const size_t n = p.text_char_count();
     const size_t m = char_offsets.size();
+    std::vector<ControlPlace> out(controls.size(), ControlPlace{n, false});
+    if (controls.empty()) return out;
 
     // Field ends occupy 8-unit slots of their own in the gap before the
     // character they precede; they are set aside so that a control after a
     // field end keeps its own character index.
     auto ends_at = [&](size_t x) {
         size_t c = 0;
-        for (const FieldRange& fr : field_ranges) c += fr.end_char_idx == x;
-        for (const FieldEndMarker& mk : field_end_markers) c += mk.char_position == x;
+        for (const FieldRange& fr : p.field_ranges) c += fr.end_char_idx == x;
+        for (const FieldEndMarker& mk : p.field_end_markers) c += mk.char_position == x;
         return c;
     };
-    const bool any_ends = !field_ranges.empty() || !field_end_markers.empty();
+    const bool any_ends = !p.field_ranges.empty() || !p.field_end_markers.empty();
 
+    // The next control the text holds an entry for.
+    size_t u = 0;
+    const auto skip = [&] {
+        while (u < controls.size() && !control_in_text(controls[u])) ++u;
+    };
+    skip();
     uint64_t q = 0;
     size_t x = 0;
     size_t pos = 0;
-    while (pos < text.size() && out.size() < controls.size()) {
+    while (pos < text.size() && u < controls.size()) {
         const char32_t c = base::decode_utf8(text, pos);
         const uint64_t o = x < m ? char_offsets[x] : q;
         const bool whole_slots = o >= q && (o - q) % 8 == 0;
@@ -421,25 +442,32 @@ std::vector<HwpParagraph::ControlPlace> HwpParagraph::control_places() const {
                 const size_t set_aside = ends_at(x);
                 slots = slots > set_aside ? slots - set_aside : 0;
             }
-            while (slots > 0 && out.size() < controls.size()) {
-                out.push_back({x, false});
-                --slots;
+            for (; slots > 0 && u < controls.size(); --slots) {
+                out[u++] = {x, false};
+                skip();
             }
         }
         q = o + paragraph_units(c);
         // A space at the slot of a control shown by one, with the slot's
-        // eight units clear of the next character, is that control (as the
-        // writers take it).
-        if (c == U' ' && whole_slots && out.size() < controls.size() && control_shown_as_space(controls[out.size()])) {
-            const uint64_t next = x + 1 < m ? char_offsets[x + 1] : uint64_t(char_count);
+        // eight units clear of the next character, is that control: the
+        // writers write its entry there.
+        if (c == U' ' && whole_slots && u < controls.size() && control_shown_as_space(controls[u])) {
+            const uint64_t next = x + 1 < m ? char_offsets[x + 1] : uint64_t(p.char_count);
             if (next >= o + 8) {
-                out.push_back({x, true});
+                out[u++] = {x, true};
+                skip();
                 q = o + 8;
             }
         }
         ++x;
     }
-    while (out.size() < controls.size()) out.push_back({n, false});
+    // A control the text holds no entry for stands with the next one it
+    // holds (after the last character when none follows).
+    size_t next_place = n;
+    for (size_t k = controls.size(); k-- > 0;) {
+        if (control_in_text(controls[k])) next_place = out[k].char_index;
+        else out[k] = {next_place, false};
+    }
     return out;
 }
 

@@ -87,6 +87,26 @@ TEST(InlineControlSplit, ControlPlaces) {
     plain.char_offsets = {0, 1, 2, 3, 4, 5};
     plain.char_count = 6 + 8 + 1;
     EXPECT_EQ(plain.control_places(), (std::vector<model::HwpParagraph::ControlPlace>{{6, false}}));
+
+    // A control the text holds no entry for (a link kept from an HWP 3
+    // file, a kept control without a text code) takes no slot: the number
+    // after it is still shown by its space, and goes with it.
+    model::UnknownControl codeless = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+    codeless.text_code = 0;
+    for (const model::Control& none : {model::Control::make<model::ControlKind::Hyperlink>(model::Hyperlink{}),
+                                       model::Control::make<model::ControlKind::Unknown>(codeless)}) {
+        SCOPED_TRACE(none.kind() == model::ControlKind::Hyperlink ? "link" : "codeless");
+        EXPECT_FALSE(model::control_in_text(none));
+        model::HwpParagraph p = caption_like(inline_cases()[0]);
+        p.controls.insert(p.controls.begin(), none);
+        p.control_data.resize(2);
+        EXPECT_EQ(p.control_places(), (std::vector<model::HwpParagraph::ControlPlace>{{2, false}, {2, true}}));
+        model::HwpParagraph tail = p.split_paragraph_at(3);
+        EXPECT_EQ(kinds(p), (std::vector<model::ControlKind>{none.kind(), model::ControlKind::AutoNumber}));
+        EXPECT_EQ(p.control_places(), (std::vector<model::HwpParagraph::ControlPlace>{{2, false}, {2, true}}));
+        EXPECT_TRUE(tail.controls.empty());
+    }
+    for (const InlineCase& c : inline_cases()) EXPECT_TRUE(model::control_in_text(c.control)) << c.name;
 }
 
 TEST(InlineControlSplit, SplitAndJoinKeepEachControlInPlace) {
