@@ -502,6 +502,18 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
         if (places[k].shown) ++(moves[k] ? tail_shown : head_shown);
     }
     const uint32_t b = h == n ? e : sub_sat(e, clamp_u32(uint64_t(8) * t));
+    // The end of a field cut at h stays with the field in the head: its slot
+    // leaves the positions of the tail, which are based on b and lose eight
+    // units from the character after that end on.
+    std::vector<uint32_t> cut_ends;
+    for (const FieldRange& fr : field_ranges)
+        if (fr.start_char_idx < h && fr.end_char_idx > h && fr.end_char_idx < n)
+            cut_ends.push_back(utf16_position_of_char(fr.end_char_idx));
+    const auto rebase = [&](uint32_t v) {
+        uint64_t d = b;
+        for (const uint32_t c : cut_ends) d += v >= c ? 8 : 0;
+        return sub_sat(v, clamp_u32(d));
+    };
 
     HwpParagraph tail;
 
@@ -515,7 +527,7 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     if (h < m) {
         std::vector<uint32_t> offsets;
         offsets.reserve(m - h);
-        for (size_t x = h; x < m; ++x) offsets.push_back(sub_sat(char_offsets[x], b));
+        for (size_t x = h; x < m; ++x) offsets.push_back(rebase(char_offsets[x]));
         tail.char_offsets.assign(offsets.begin(), offsets.end());
         offsets.assign(char_offsets.begin(), char_offsets.begin() + std::ptrdiff_t(h));
         char_offsets.assign(offsets.begin(), offsets.end());
@@ -530,7 +542,7 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
             head_runs.push_back(r);
         } else {
             if (r.start == e) tail_has_run_at_e = true;
-            tail.char_shapes.push_back(CharShapeRef{r.start - b, r.char_shape_id});
+            tail.char_shapes.push_back(CharShapeRef{rebase(r.start), r.char_shape_id});
         }
     }
     if (head_runs.empty()) head_runs.push_back(CharShapeRef{0, in_effect});
@@ -562,7 +574,7 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     std::vector<RangeTag> head_tags;
     for (const RangeTag& tg : range_tags) {
         if (tg.start >= e) {
-            tail.range_tags.push_back(RangeTag{tg.start - b, sub_sat(tg.end, b), tg.tag});
+            tail.range_tags.push_back(RangeTag{rebase(tg.start), rebase(tg.end), tg.tag});
         } else if (tg.end <= e) {
             head_tags.push_back(tg);
         }
@@ -574,7 +586,8 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     for (const TrackChangeMark& t : track_changes) {
         if (t.start < e) head_marks.push_back(TrackChangeMark{t.start, std::min(t.end, e), t.change_id, t.deletion});
         if (t.end > e)
-            tail.track_changes.push_back(TrackChangeMark{sub_sat(std::max(t.start, e), b), sub_sat(t.end, b), t.change_id, t.deletion});
+            tail.track_changes.push_back(
+                TrackChangeMark{rebase(std::max(t.start, e)), rebase(t.end), t.change_id, t.deletion});
     }
     erase_if(head_marks, [](const TrackChangeMark& t) { return t.end <= t.start; });
     track_changes = std::move(head_marks);

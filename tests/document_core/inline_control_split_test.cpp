@@ -285,5 +285,39 @@ TEST(InlineControlDelete, AFieldGoesWhenItsBeginAndEndGo) {
     }
 }
 
+// A field split at every character and joined again: the field stays with
+// the half its text starts in, clipped to it, the halves read back as they
+// are, and the joined paragraph is the one split.
+TEST(InlineControlSplit, AFieldSplitAndJoinedStaysWhole) {
+    const model::HwpParagraph original = field_like();
+    const size_t n = original.text_char_count();
+    for (size_t h = 0; h <= n; ++h) {
+        SCOPED_TRACE(fmt::format("split at {}", h));
+        model::HwpParagraph head = original;
+        model::HwpParagraph tail = head.split_paragraph_at(h);
+        EXPECT_EQ(head.text + tail.text, original.text);
+        // The field begins before character 2 and ends before character 4.
+        const bool in_head = h > 2;
+        const model::HwpParagraph& holder = in_head ? head : tail;
+        ASSERT_EQ(holder.controls.size(), 1u);
+        EXPECT_TRUE((in_head ? tail : head).controls.empty());
+        const std::vector<model::FieldRange> want =
+            in_head ? std::vector<model::FieldRange>{{2, std::min<size_t>(4, h), 0}}
+                    : std::vector<model::FieldRange>{{2 - h, 4 - h, 0}};
+        EXPECT_EQ(std::vector<model::FieldRange>(holder.field_ranges.begin(), holder.field_ranges.end()), want);
+        expect_reads_back(head);
+        expect_reads_back(tail);
+
+        head.append_paragraph(std::move(tail));
+        EXPECT_EQ(head.text, original.text);
+        if (!in_head || h >= 4) {
+            EXPECT_EQ(head.char_offsets, original.char_offsets);
+            EXPECT_EQ(head.char_count, original.char_count);
+            EXPECT_EQ(head.field_ranges, original.field_ranges);
+        }
+        EXPECT_EQ(head.control_places(), original.control_places());
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
