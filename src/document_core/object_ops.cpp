@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
@@ -9,8 +10,12 @@
 #include "base/byte_cursor.h"
 #include "base/utf.h"
 #include "document_core/document_core.h"
+#include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/control_position.h"
 #include "serializer/body_text.h"
 
@@ -156,7 +161,22 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
         return render_error(fmt::format("행/열 수 범위 오류 (행={}, 열={}, 열은 1~256)", rows, cols));
 
     const model::PageDef& page = sections[section].section_def.page_def;
-    const int32_t body_width = static_cast<int32_t>(page.width - page.margin_left - page.margin_right);
+    int32_t body_width = static_cast<int32_t>(page.width - page.margin_left - page.margin_right);
+    // Among columns, the table is as wide as the column its paragraph
+    // stands in.
+    {
+        model::ColumnDef columns;
+        for (size_t i = 0; i <= para; ++i)
+            for (const auto& c : paras[i].controls)
+                if (const auto* cd = c.column_def()) columns = *cd;
+        const text::PageAreas areas = text::column_areas(page, columns, core.dpi);
+        size_t column = 0;
+        if (section < core.para_column_index.size() && para < core.para_column_index[section].size())
+            column = core.para_column_index[section][para];
+        if (areas.columns.size() > 1 && column < areas.columns.size())
+            body_width = std::min<int32_t>(
+                body_width, static_cast<int32_t>(std::lround(areas.columns[column].width * 7200.0 / core.dpi)));
+    }
     const int64_t wide = int64_t{body_width} - 566;
     const uint32_t table_width = wide >= 7201 ? static_cast<uint32_t>(wide) : 7200u;
     const uint32_t col_width = table_width / cols;
@@ -222,6 +242,15 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     table_para.para_shape_id = host_ps;
     table_para.char_shapes = {model::CharShapeRef{0, host_cs}};
     table_para.controls.push_back(Control::make<ControlKind::Table>(std::move(table)));
+    // Among lines drel composed, the paragraphs put in (and the one split
+    // for them) are composed and placed as the load composes and places
+    // them, the table's cells with them; elsewhere (a section of nothing but
+    // blank paragraphs too) they keep the lines made for them here.
+    const bool composed = lines_composed_here(paras) &&
+                          std::ranges::any_of(paras, [](const HwpParagraph& p) { return p.line_segs_reflowed; });
+    if (composed)
+        for (model::HwpCell& cell : table_para.controls.back().table()->cells)
+            for (HwpParagraph& p : cell.paragraphs) p.line_segs.assign(1, model::LineSeg{.tag = 0x60000});
     table_para.control_data.resize(1);
     table_para.raw_extra = kOneRunHeaderExtra;
     table_para.has_para_text = true;
@@ -257,6 +286,19 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     }
     paras.insert(paras.begin() + static_cast<std::ptrdiff_t>(placed + 1), std::move(trailing));
     body_paragraphs_inserted(core, section, first, added);
+    if (composed) {
+        // The paragraph at `para` was split or replaced unless the table
+        // went in after it or before it whole.
+        const bool para_changed = first > para && (has_text ? char_offset != 0 : !has_controls && char_offset == 0);
+        const size_t from = para_changed ? para : first;
+        const double body = text::column_areas(sections[section].section_def.page_def, {}, core.dpi).body_area.width;
+        const uint16_t outline = core.document.outline_numbering_of(section);
+        const text::NoteMarkShapes notes = note_marks_of(core.document, section);
+        for (size_t i = from; i < first + added; ++i)
+            compose_edited_paragraph(paras, i, body, 0.0, false, core.styles, core.dpi, outline, notes);
+        // Placed together: a paragraph after the table's stands below it.
+        place_composed_lines(paras, from, first + added - from, core.styles, core.dpi);
+    }
 
     if (auto paged = restyle_and_paginate(core, section); !paged) return std::unexpected(paged.error());
     core.events.push_back(DocumentEvent{DocumentEventKind::TableRowInserted, {section, placed, 0, 0}});

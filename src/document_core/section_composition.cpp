@@ -647,6 +647,14 @@ void compose_edited_paragraph(std::vector<HwpParagraph>& list, size_t index, dou
     place_composed_paragraphs(list, placeless, styles, dpi);
 }
 
+void place_composed_lines(std::vector<HwpParagraph>& paragraphs, size_t first, size_t count,
+                          const text::ResolvedStyleSet& styles, double dpi) {
+    if (first >= paragraphs.size() || count == 0) return;
+    std::vector<bool> placeless(paragraphs.size(), false);
+    for (size_t i = first; i < paragraphs.size() && i < first + count; ++i) placeless[i] = true;
+    place_composed_paragraphs(paragraphs, placeless, styles, dpi);
+}
+
 void restart_linked_text_boxes(std::vector<HwpParagraph>& paragraphs, const text::ResolvedStyleSet& styles,
                                double dpi) {
     restart_linked_boxes(paragraphs, styles, dpi);

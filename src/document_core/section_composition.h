@@ -91,6 +91,14 @@ void compose_lines_in_columns(model::HwpParagraph& paragraph, double first_width
 // Raises the line that holds a treat-as-char table to the table's height.
 void fit_lines_to_inline_tables(model::HwpParagraph& paragraph);
 
+// Paragraphs [first, first + count) of a list, their lines just composed,
+// placed as the load places lines it composed: each below the one before it
+// (below the foot of the objects a line of nothing but block objects sets
+// between lines), and the paragraphs after them moved along up to a stored
+// restart.
+void place_composed_lines(std::vector<model::HwpParagraph>& paragraphs, size_t first, size_t count,
+                          const text::ResolvedStyleSet& styles, double dpi);
+
 // Lines just broken for a body paragraph, set as a load composes them: a
 // line holding a table or equation set as a character as tall as it, the
 // one line of a paragraph holding nothing but objects set between lines as

@@ -243,17 +243,59 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     const size_t r = std::min(n - i, k);
     const size_t j = i + r;
 
+    // What stands inside the deleted text goes with it: a control shown by a
+    // deleted character, a control or a kept field end in a slot between two
+    // deleted characters, and a field whose begin and end both lie there. A
+    // field with only one of them inside stays, closing up around the
+    // deletion, and keeps that slot.
+    const std::vector<ControlPlace> places = control_places();
+    const auto between = [&](size_t x) { return x > i && x < j; };
+    std::vector<bool> field(controls.size(), false), field_kept(controls.size(), false);
+    std::vector<bool> range_gone(field_ranges.size(), false);
+    size_t kept_slots = 0;
+    for (size_t q = 0; q < field_ranges.size(); ++q) {
+        const FieldRange& fr = field_ranges[q];
+        const bool known = fr.control_idx < controls.size();
+        const bool begin_in = known && between(places[fr.control_idx].char_index);
+        const bool end_in = between(fr.end_char_idx);
+        if (known) field[fr.control_idx] = true;
+        if (begin_in && end_in) {
+            range_gone[q] = true;
+        } else {
+            if (known) field_kept[fr.control_idx] = true;
+            kept_slots += end_in;
+        }
+    }
+    std::vector<bool> gone(controls.size(), false);
+    bool last_shows = false;
+    for (size_t c = 0; c < controls.size(); ++c) {
+        const ControlPlace& at = places[c];
+        if (field[c]) {
+            gone[c] = !field_kept[c];
+            if (field_kept[c] && between(at.char_index)) ++kept_slots;
+        } else if (at.shown) {
+            gone[c] = at.char_index >= i && at.char_index < j;
+            if (at.char_index + 1 == j) last_shows = true;
+        } else {
+            gone[c] = between(at.char_index);
+        }
+    }
+
     const uint32_t e = utf16_position_of_char(i);
     const size_t bi = base::utf8_offset_of_char(text, i);
     const size_t bj = base::utf8_offset_of_char(text, j);
-    // The span ends with the last deleted character: slots between it and
-    // character j (a field end, a control after the text) stay.
+    // The span ends with the last deleted character (with the slot of the
+    // control it shows): slots between it and character j (a field end, a
+    // control after the text) stay.
     const size_t blast = base::utf8_offset_of_char(text, j - 1);
     size_t scan = blast;
     const char32_t last = base::decode_utf8(text, scan);
-    uint32_t f = std::min(add_sat(utf16_position_of_char(j - 1), paragraph_units(last)), utf16_position_of_char(j));
+    const uint32_t last_units = last_shows ? 8 : paragraph_units(last);
+    uint32_t f = std::min(add_sat(utf16_position_of_char(j - 1), last_units), utf16_position_of_char(j));
     if (f < e) f = e;  // disordered offsets: remove nothing from the position space
-    const uint32_t delta = f - e;
+    // The slots that stay are gathered where the deleted text began.
+    const uint32_t kept = clamp_u32(std::min<uint64_t>(uint64_t(8) * kept_slots, f - e));
+    const uint32_t delta = f - e - kept;
 
     // Text and tab extensions.
     const size_t tabs_before = count_tabs(std::string_view(text).substr(0, bi));
@@ -304,12 +346,46 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
         move_idx(fr.start_char_idx);
         move_idx(fr.end_char_idx);
     }
-    erase_if(field_ranges, [](const FieldRange& fr) { return fr.end_char_idx < fr.start_char_idx; });
+    erase_if(field_end_markers, [&](const FieldEndMarker& mk) { return between(mk.char_position); });
     for (FieldEndMarker& mk : field_end_markers) move_idx(mk.char_position);
+
+    // The controls that went, their kept data and their fields; the fields
+    // left name their controls anew.
+    std::vector<size_t> new_index(controls.size());
+    size_t left = 0;
+    for (size_t c = 0; c < controls.size(); ++c) new_index[c] = gone[c] ? left : left++;
+    std::vector<FieldRange> ranges;
+    for (size_t q = 0; q < field_ranges.size(); ++q) {
+        FieldRange fr = field_ranges[q];
+        if (range_gone[q] || fr.end_char_idx < fr.start_char_idx) continue;
+        if (fr.control_idx < controls.size()) fr.control_idx = new_index[fr.control_idx];
+        ranges.push_back(fr);
+    }
+    field_ranges.assign(ranges.begin(), ranges.end());
+    if (left < controls.size()) {
+        std::vector<Control> kept_controls;
+        std::vector<std::optional<Bytes>> kept_data;
+        for (size_t c = 0; c < controls.size(); ++c) {
+            if (!gone[c]) kept_controls.push_back(std::move(controls[c]));
+            if (c < control_data.size() && !gone[c]) kept_data.push_back(std::move(control_data[c]));
+        }
+        for (size_t c = controls.size(); c < control_data.size(); ++c) kept_data.push_back(std::move(control_data[c]));
+        controls.assign(std::make_move_iterator(kept_controls.begin()), std::make_move_iterator(kept_controls.end()));
+        control_data.assign(std::make_move_iterator(kept_data.begin()), std::make_move_iterator(kept_data.end()));
+    }
 
     // The count loses the units the positions lost.
     char_count = char_count > delta ? uint32_t(char_count - delta) : 0;
     return r;
+}
+
+bool control_in_text(const Control& c) {
+    switch (c.kind()) {
+        case ControlKind::Hyperlink: return false;
+        case ControlKind::FormObject: return c.form_object()->text_code != 0;
+        case ControlKind::Unknown: return c.unknown()->ctrl_id != 0 && c.unknown()->text_code != 0;
+        default: return true;
+    }
 }
 
 bool control_shown_as_space(const Control& c) {
@@ -324,27 +400,39 @@ bool control_shown_as_space(const Control& c) {
 }
 
 std::vector<HwpParagraph::ControlPlace> HwpParagraph::control_places() const {
-    std::vector<ControlPlace> out;
-    out.reserve(controls.size());
-    if (controls.empty()) return out;
-    const size_t n = text_char_count();
+    return control_places_of(*this, std::span<const Control>(controls.data(), controls.size()));
+}
+
+std::vector<HwpParagraph::ControlPlace> control_places_of(const HwpParagraph& p, std::span<const Control> controls) {
+    using ControlPlace = HwpParagraph::ControlPlace;
+    const std::string& text = p.text;
+    const CharOffsets& char_offsets = p.char_offsets;
+    const size_t n = p.text_char_count();
     const size_t m = char_offsets.size();
+    std::vector<ControlPlace> out(controls.size(), ControlPlace{n, false});
+    if (controls.empty()) return out;
 
     // Field ends occupy 8-unit slots of their own in the gap before the
     // character they precede; they are set aside so that a control after a
     // field end keeps its own character index.
     auto ends_at = [&](size_t x) {
         size_t c = 0;
-        for (const FieldRange& fr : field_ranges) c += fr.end_char_idx == x;
-        for (const FieldEndMarker& mk : field_end_markers) c += mk.char_position == x;
+        for (const FieldRange& fr : p.field_ranges) c += fr.end_char_idx == x;
+        for (const FieldEndMarker& mk : p.field_end_markers) c += mk.char_position == x;
         return c;
     };
-    const bool any_ends = !field_ranges.empty() || !field_end_markers.empty();
+    const bool any_ends = !p.field_ranges.empty() || !p.field_end_markers.empty();
 
+    // The next control the text holds an entry for.
+    size_t u = 0;
+    const auto skip = [&] {
+        while (u < controls.size() && !control_in_text(controls[u])) ++u;
+    };
+    skip();
     uint64_t q = 0;
     size_t x = 0;
     size_t pos = 0;
-    while (pos < text.size() && out.size() < controls.size()) {
+    while (pos < text.size() && u < controls.size()) {
         const char32_t c = base::decode_utf8(text, pos);
         const uint64_t o = x < m ? char_offsets[x] : q;
         const bool whole_slots = o >= q && (o - q) % 8 == 0;
@@ -354,25 +442,32 @@ std::vector<HwpParagraph::ControlPlace> HwpParagraph::control_places() const {
                 const size_t set_aside = ends_at(x);
                 slots = slots > set_aside ? slots - set_aside : 0;
             }
-            while (slots > 0 && out.size() < controls.size()) {
-                out.push_back({x, false});
-                --slots;
+            for (; slots > 0 && u < controls.size(); --slots) {
+                out[u++] = {x, false};
+                skip();
             }
         }
         q = o + paragraph_units(c);
         // A space at the slot of a control shown by one, with the slot's
-        // eight units clear of the next character, is that control (as the
-        // writers take it).
-        if (c == U' ' && whole_slots && out.size() < controls.size() && control_shown_as_space(controls[out.size()])) {
-            const uint64_t next = x + 1 < m ? char_offsets[x + 1] : uint64_t(char_count);
+        // eight units clear of the next character, is that control: the
+        // writers write its entry there.
+        if (c == U' ' && whole_slots && u < controls.size() && control_shown_as_space(controls[u])) {
+            const uint64_t next = x + 1 < m ? char_offsets[x + 1] : uint64_t(p.char_count);
             if (next >= o + 8) {
-                out.push_back({x, true});
+                out[u++] = {x, true};
+                skip();
                 q = o + 8;
             }
         }
         ++x;
     }
-    while (out.size() < controls.size()) out.push_back({n, false});
+    // A control the text holds no entry for stands with the next one it
+    // holds (after the last character when none follows).
+    size_t next_place = n;
+    for (size_t k = controls.size(); k-- > 0;) {
+        if (control_in_text(controls[k])) next_place = out[k].char_index;
+        else out[k] = {next_place, false};
+    }
     return out;
 }
 
@@ -407,6 +502,18 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
         if (places[k].shown) ++(moves[k] ? tail_shown : head_shown);
     }
     const uint32_t b = h == n ? e : sub_sat(e, clamp_u32(uint64_t(8) * t));
+    // The end of a field cut at h stays with the field in the head: its slot
+    // leaves the positions of the tail, which are based on b and lose eight
+    // units from the character after that end on.
+    std::vector<uint32_t> cut_ends;
+    for (const FieldRange& fr : field_ranges)
+        if (fr.start_char_idx < h && fr.end_char_idx > h && fr.end_char_idx < n)
+            cut_ends.push_back(utf16_position_of_char(fr.end_char_idx));
+    const auto rebase = [&](uint32_t v) {
+        uint64_t d = b;
+        for (const uint32_t c : cut_ends) d += v >= c ? 8 : 0;
+        return sub_sat(v, clamp_u32(d));
+    };
 
     HwpParagraph tail;
 
@@ -420,7 +527,7 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     if (h < m) {
         std::vector<uint32_t> offsets;
         offsets.reserve(m - h);
-        for (size_t x = h; x < m; ++x) offsets.push_back(sub_sat(char_offsets[x], b));
+        for (size_t x = h; x < m; ++x) offsets.push_back(rebase(char_offsets[x]));
         tail.char_offsets.assign(offsets.begin(), offsets.end());
         offsets.assign(char_offsets.begin(), char_offsets.begin() + std::ptrdiff_t(h));
         char_offsets.assign(offsets.begin(), offsets.end());
@@ -435,7 +542,7 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
             head_runs.push_back(r);
         } else {
             if (r.start == e) tail_has_run_at_e = true;
-            tail.char_shapes.push_back(CharShapeRef{r.start - b, r.char_shape_id});
+            tail.char_shapes.push_back(CharShapeRef{rebase(r.start), r.char_shape_id});
         }
     }
     if (head_runs.empty()) head_runs.push_back(CharShapeRef{0, in_effect});
@@ -467,7 +574,7 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     std::vector<RangeTag> head_tags;
     for (const RangeTag& tg : range_tags) {
         if (tg.start >= e) {
-            tail.range_tags.push_back(RangeTag{tg.start - b, sub_sat(tg.end, b), tg.tag});
+            tail.range_tags.push_back(RangeTag{rebase(tg.start), rebase(tg.end), tg.tag});
         } else if (tg.end <= e) {
             head_tags.push_back(tg);
         }
@@ -479,7 +586,8 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     for (const TrackChangeMark& t : track_changes) {
         if (t.start < e) head_marks.push_back(TrackChangeMark{t.start, std::min(t.end, e), t.change_id, t.deletion});
         if (t.end > e)
-            tail.track_changes.push_back(TrackChangeMark{sub_sat(std::max(t.start, e), b), sub_sat(t.end, b), t.change_id, t.deletion});
+            tail.track_changes.push_back(
+                TrackChangeMark{rebase(std::max(t.start, e)), rebase(t.end), t.change_id, t.deletion});
     }
     erase_if(head_marks, [](const TrackChangeMark& t) { return t.end <= t.start; });
     track_changes = std::move(head_marks);

@@ -168,7 +168,8 @@ struct HwpParagraph {
     // number is read with a space in place of its number, set at its slot
     // (the next character 8 units on), and stands at that space, which
     // `shown` marks. Controls after the last character stand at the
-    // character count.
+    // character count; one the text holds no entry for (control_in_text)
+    // takes no slot and stands with the next control.
     struct ControlPlace {
         size_t char_index = 0;
         bool shown = false;
@@ -180,9 +181,19 @@ struct HwpParagraph {
     std::vector<size_t> control_char_positions() const;
 };
 
+// Whether the paragraph text holds an entry (a slot) for the control: a link
+// kept from an HWP 3 file, or a kept control without an id or a text code,
+// has none and is written without one.
+bool control_in_text(const Control& c);
+
 // Whether the paragraph text shows the control as a space set at its slot
 // (an automatic number, or a kept control of that text code).
 bool control_shown_as_space(const Control& c);
+
+// HwpParagraph::control_places for the paragraph's text and marks holding
+// `controls` (a writer that builds the paragraph's text apart from its
+// controls asks where they stand).
+std::vector<HwpParagraph::ControlPlace> control_places_of(const HwpParagraph& p, std::span<const Control> controls);
 
 // Inserts one line feed before each character of `char_indexes` (strictly
 // ascending) in one pass; the result equals inserting them one by one with

@@ -162,11 +162,19 @@ private:
     std::vector<PendingEnd> pending_;     // by control index: ends at the end of the text
     std::vector<PendingEnd> trailing_;    // unmatched ends past the text
     std::vector<uint32_t> open_;          // end ids of the fields written open
+    std::vector<size_t> shown_;           // per character: the control it shows (kNone)
 };
 
 void TextWriter::prepare(size_t n) {
     codes_.resize(controls_.size());
     for (size_t k = 0; k < controls_.size(); ++k) codes_[k] = control_text_code(controls_[k]);
+    const auto places =
+        model::control_places_of(p_, std::span<const Control>(controls_.data(), controls_.size()));
+    for (size_t k = 0; k < places.size(); ++k) {
+        if (!places[k].shown || places[k].char_index >= n) continue;
+        shown_.resize(n, kNone);
+        shown_[places[k].char_index] = k;
+    }
     for (const auto& mk : p_.field_end_markers) {
         // The entry word read from an HWP 5 file goes back as it was; ends from
         // other sources carry the id of the field they close.
@@ -228,18 +236,14 @@ size_t TextWriter::write() {
         for (; z < z_end; ++z) end_entry(empty_[z]);
 
         // The reader gives every code-18 entry but a new number's a space of
-        // its own: such a space at the entry's place is the entry (whatever
-        // the control, so a kept one reads back the same).
-        if (c == U' ' && w_ == target && u_ < codes_.size() && codes_[u_] == 18 &&
-            control_entry_id(controls_[u_]) != model::ctrl_id::kNewNumber) {
-            const uint64_t next = v + 1 < offsets ? p_.char_offsets[v + 1] : p_.char_count;
-            if (next >= target + 8) {
-                entry(18, control_entry_id(controls_[u_]));
-                ++u_;
-                skip_unplaceable();
-                w_ = target + 8;
-                continue;
-            }
+        // its own: the space that shows the next control is its entry
+        // (whatever the control, so a kept one reads back the same).
+        if (u_ < codes_.size() && v < shown_.size() && shown_[v] == u_) {
+            entry(codes_[u_], control_entry_id(controls_[u_]));
+            ++u_;
+            skip_unplaceable();
+            w_ = std::max(w_, target) + 8;
+            continue;
         }
         switch (c) {
             case U'\t': {

@@ -3,6 +3,8 @@
 // sets them where they say.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "base/utf.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/load_passes.h"
@@ -79,6 +81,55 @@ TEST(ComposedResave, SavedAndReadBackDrawsAsComposed) {
         const std::vector<std::string> pages = testing::render_pages(composed);
         ASSERT_GE(pages.size(), 2u);
         testing::expect_saves_draw(composed, pages);
+    }
+}
+
+// A table put into a document whose lines drel composed draws as the saved
+// file reads back, and as a load composes that file's text without lines:
+// the paragraphs put in, and the one split for them, are composed and placed
+// as the load composes and places them.
+TEST(ComposedResave, TableInsertedAmongComposedLinesDrawsAsSaved) {
+    struct At {
+        const char* what;
+        size_t para, offset;
+    };
+    // The document: a paragraph of words, an empty one, then paragraphs of
+    // words over more than a page.
+    const At places[] = {
+        {"before a paragraph of words", 0, 0},
+        {"in the middle of a paragraph, which it splits", 2, 30},
+        {"in an empty paragraph, which it takes", 1, 0},
+        {"at a paragraph's end", 3, words(2).size()},
+    };
+    for (const uint16_t columns : {1, 2})
+    for (const At& at : places) {
+        SCOPED_TRACE(fmt::format("{} column(s), {}", columns, at.what));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        if (columns > 1) {
+            model::ColumnDef* cd = nullptr;
+            for (model::Control& c : paras[0].controls)
+                if (c.column_def()) cd = c.column_def();
+            ASSERT_NE(cd, nullptr);
+            cd->column_count = columns;
+            cd->same_width = true;
+            cd->spacing = 1134;
+        }
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(1));
+        paras.push_back(model::new_empty_paragraph());
+        for (int i = 0; i < 16 * columns; ++i) paras.push_back(words_paragraph(i % 2 ? 2 : 3));
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = read_back(built, false);
+        const size_t offset = std::min(at.offset, composed.document.sections[0].paragraphs[at.para].text_char_count());
+        ASSERT_TRUE(insert_table(composed, 0, at.para, offset, 3, 2));
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 2u);
+        testing::expect_saves_draw(composed, pages);
+        const testing::EditSite site{testing::EditPlace::Body, {0, at.para, 0, 0, 0}, {}};
+        auto loaded = testing::reread(composed, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
     }
 }
 

@@ -552,7 +552,14 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         return finish();
     }
 
-    // Matched: every control at its own slot.
+    // Matched: every control at its own slot, or at the space that shows it.
+    std::vector<size_t> shown;
+    const auto places = para.control_places();
+    for (size_t k = 0; k < places.size(); ++k) {
+        if (!places[k].shown || places[k].char_index >= chars.size()) continue;
+        shown.resize(chars.size(), std::numeric_limits<size_t>::max());
+        shown[places[k].char_index] = k;
+    }
     std::vector<bool> range_done(ranges.size(), false);
     std::vector<bool> marker_done(markers.size(), false);
     uint32_t p = 0;
@@ -653,8 +660,8 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             flush();
             end_range(r);
         }
-        const bool next_clear = i + 1 >= chars.size() || uint64_t(offset_of(i + 1, p)) >= uint64_t(o) + 8;
-        if (chars[i] == U' ' && o == p && next_clear && w < positioned.size() &&
+        // The space that shows the next control is its number.
+        if (w < positioned.size() && i < shown.size() && shown[i] == positioned[w] &&
             controls[positioned[w]].kind() == ControlKind::AutoNumber) {
             flush();
             rw.close_runs_up_to(p);
