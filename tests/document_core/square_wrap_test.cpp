@@ -454,6 +454,15 @@ std::vector<std::tuple<size_t, size_t, size_t, long, long>> line_places(const st
     return out;
 }
 
+// Saved as HWPX and read back, every body line stands where it was drawn.
+void expect_reads_back_in_place(DocumentCore& core, const std::string& what) {
+    auto saved = save_hwpx(core);
+    ASSERT_TRUE(saved) << what;
+    auto back = load_document(std::span<const uint8_t>(saved->bytes));
+    ASSERT_TRUE(back) << what;
+    EXPECT_EQ(line_places(drawn_lines(core)), line_places(drawn_lines(*back))) << what;
+}
+
 const double kBodyBottom = kBodyY + px(84188 - 2 * 5668);
 
 // Every line of such a document is drawn once, inside the body of its page;
@@ -543,8 +552,9 @@ TEST(SquareWrap, ComposedLinesInALaterColumnRunBesideTheObjectThere) {
         const auto* line = node->as<layout::TextLineNode>();
         if (!line->segment || !line->para_index || !body_line(*node)) continue;
         const layout::BoundingBox& box = node->bbox;
-        if (*line->para_index == 50 && line->segment->line_index == 0)
+        if (*line->para_index == 50 && line->segment->line_index == 0) {
             EXPECT_LT(box.y, pic.y + pic.height - 0.5) << "the first line runs beside the picture, not below it";
+        }
         if (box.y + box.height <= pic.y + 0.5 || box.y >= pic.y + pic.height - 0.5) continue;
         if (box.x + box.width <= kBodyX + px(kColumn) / 2) continue;  // the first column
         ++beside;
@@ -738,7 +748,9 @@ TEST(SquareWrap, ComposedLinesBesideASquareObjectRunOnPastThePageFoot) {
         for (const DrawnLine& d : drawn)
             if (d.para == host) {
                 ++(d.page == 0 ? host_first_page : host_next_page);
-                if (d.page > 0) EXPECT_NEAR(d.box.x, kBodyX, 1.0) << c.name << " line " << d.line;
+                if (d.page > 0) {
+                    EXPECT_NEAR(d.box.x, kBodyX, 1.0) << c.name << " line " << d.line;
+                }
             }
         EXPECT_GT(host_first_page, 5u) << c.name;
         EXPECT_GT(host_next_page, 2u) << c.name;
@@ -1535,13 +1547,11 @@ TEST(SquareWrap, LinesInColumnsOfUnequalWidthsTakeTheirColumnsWidthBesideAnObjec
                 }
             }
         EXPECT_GT(wide, 20u) << c.name;
-        if (c.wrap == model::TextWrap::Square) EXPECT_GT(narrowed, 2u) << c.name;
+        if (c.wrap == model::TextWrap::Square) {
+            EXPECT_GT(narrowed, 2u) << c.name;
+        }
 
-        auto saved = save_hwpx(*core);
-        ASSERT_TRUE(saved) << c.name;
-        auto back = load_document(std::span<const uint8_t>(saved->bytes));
-        ASSERT_TRUE(back) << c.name;
-        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        expect_reads_back_in_place(*core, c.name);
 
         // A paragraph before the object's edited: the lines are set as
         // those of the document read again.
@@ -1676,14 +1686,12 @@ TEST(SquareWrap, LinesGoingOnIntoTheNextColumnKeepClearOfAnObjectSetFromThePageT
                 EXPECT_NEAR(d.box.width, second_w, 1.0) << c.name << ", line " << d.line;
             }
         }
-        if (c.reaches_second) EXPECT_GT(beside, 2u) << c.name;
+        if (c.reaches_second) {
+            EXPECT_GT(beside, 2u) << c.name;
+        }
         EXPECT_GT(across, 2u) << c.name;
         // Saved as HWPX and read back, they stand where they were drawn.
-        auto saved = save_hwpx(*core);
-        ASSERT_TRUE(saved) << c.name;
-        auto back = load_document(std::span<const uint8_t>(saved->bytes));
-        ASSERT_TRUE(back) << c.name;
-        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        expect_reads_back_in_place(*core, c.name);
     }
 }
 
@@ -1814,11 +1822,7 @@ TEST(SquareWrap, LinesGoingOnIntoLaterColumnsKeepClearOfAnObjectSetFromThePageIn
                 EXPECT_LT(d.box.width, last.width - 20.0) << c.name << ", line " << d.line;
             }
         EXPECT_EQ(beside > 2, c.wrap == Square) << c.name;
-        auto saved = save_hwpx(*core);
-        ASSERT_TRUE(saved) << c.name;
-        auto back = load_document(std::span<const uint8_t>(saved->bytes));
-        ASSERT_TRUE(back) << c.name;
-        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        expect_reads_back_in_place(*core, c.name);
     }
 }
 
@@ -1924,11 +1928,7 @@ TEST(SquareWrap, LinesRunningOnOverTheColumnsAnObjectSetFromThePageReachesKeepCl
         EXPECT_EQ(beside > 2, c.wrap == Square) << c.name;
         EXPECT_GT(across, 20u) << c.name;
         EXPECT_GE(columns_run.size(), 2u) << c.name;
-        auto saved = save_hwpx(*core);
-        ASSERT_TRUE(saved) << c.name;
-        auto back = load_document(std::span<const uint8_t>(saved->bytes));
-        ASSERT_TRUE(back) << c.name;
-        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        expect_reads_back_in_place(*core, c.name);
     }
 }
 
@@ -1992,11 +1992,7 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
                 EXPECT_LE(d.box.x + d.box.width, o.x + 0.5) << c.name << ", paragraph " << d.para << " line " << d.line;
             }
         EXPECT_GT(beside, 10u) << c.name;
-        auto saved = save_hwpx(*core);
-        ASSERT_TRUE(saved) << c.name;
-        auto back = load_document(std::span<const uint8_t>(saved->bytes));
-        ASSERT_TRUE(back) << c.name;
-        EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << c.name;
+        expect_reads_back_in_place(*core, c.name);
     }
 }
 
