@@ -181,6 +181,38 @@ TEST(ComposedResave, TableInsertedAboveATableCutByThePageDrawsAsSaved) {
     }
 }
 
+// A table put in before a paragraph whose lines ran beside a text box set
+// square in the paragraph above: below the table the paragraph runs across
+// the column, as the load sets it, and the pages draw as the saved file
+// reads back.
+TEST(ComposedResave, TableInsertedBelowASquareObjectTakesTheLinesBesideItAcross) {
+    struct Box {
+        const char* what;
+        uint32_t width, height;
+    };
+    const Box boxes[] = {{"a narrow tall box", 8000, 16000}, {"a wide box", 20000, 9000}};
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        for (int i = 0; i < 8; ++i) paras.push_back(words_paragraph(i % 2 ? 2 : 3));
+        ShapeRequest r;
+        r.width = box.width;
+        r.height = box.height;
+        r.wrap = "Square";
+        r.kind = "textbox";
+        ASSERT_TRUE(insert_shape(built, 0, 0, 0, r));
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = read_back(built, false);
+        ASSERT_TRUE(insert_table(composed, 0, 1, 0, 2, 2));
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 1u);
+        testing::expect_saves_draw(composed, pages);
+    }
+}
+
 // The line of a paragraph holding nothing but a table set as a character
 // starts where the line above it ends: the table's caption is drawn lower,
 // its lines standing for no line of the paragraph.
