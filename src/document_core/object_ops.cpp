@@ -264,6 +264,29 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
 
     sections[section].mark_modified();
 
+    // Among lines drel composed, the paragraphs from `para` on that stand
+    // beside a square object of a paragraph above it (their first lines
+    // above the object's foot) run across the column once the table stands
+    // between them and the object, as the load sets them.
+    size_t beside_after = 0;
+    std::optional<size_t> holder;
+    if (composed) holder = square_object_holder(paras, para);
+    if (holder && *holder < para && !paras[*holder].line_segs.empty()) {
+        int64_t foot = std::numeric_limits<int64_t>::min();
+        for (const model::Control& c : paras[*holder].controls) {
+            const model::CommonObjAttr* cm = square_set_object(c);
+            if (!cm) cm = page_set_object(c);
+            if (cm)
+                foot = std::max(foot, object_band(c, *cm, paras[*holder].line_segs.front().vertical_pos, core.styles,
+                                                  core.dpi)
+                                          .second);
+        }
+        for (size_t k = para; k < paras.size() && runs_beside_square_object(paras[k]) && !paras[k].line_segs.empty() &&
+                              paras[k].line_segs.front().vertical_pos < foot;
+             ++k)
+            ++beside_after;
+    }
+
     size_t placed = para + 1;
     HwpParagraph& target = paras[para];
     const bool has_text = !target.text.empty();
@@ -294,10 +317,17 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
         const double body = text::column_areas(sections[section].section_def.page_def, {}, core.dpi).body_area.width;
         const uint16_t outline = core.document.outline_numbering_of(section);
         const text::NoteMarkShapes notes = note_marks_of(core.document, section);
-        for (size_t i = from; i < first + added; ++i)
+        // The paragraphs that stood beside the object and now follow the
+        // table: the one at `para` too when the table went in before it
+        // whole (it stays above the table, or the table took it, otherwise).
+        const bool para_below = has_text && char_offset == 0 && !has_controls;
+        size_t to = first + added;
+        if (beside_after > 0) to += beside_after - (para_below ? 0 : 1);
+        to = std::min(to, paras.size());
+        for (size_t i = from; i < to; ++i)
             compose_edited_paragraph(paras, i, body, 0.0, false, core.styles, core.dpi, outline, notes);
         // Placed together: a paragraph after the table's stands below it.
-        place_composed_lines(paras, from, first + added - from, core.styles, core.dpi);
+        place_composed_lines(paras, from, to - from, core.styles, core.dpi);
     }
 
     if (auto paged = restyle_and_paginate(core, section); !paged) return std::unexpected(paged.error());

@@ -133,6 +133,86 @@ TEST(ComposedResave, TableInsertedAmongComposedLinesDrawsAsSaved) {
     }
 }
 
+// A page that starts with the rest of a table cut by the page before, then
+// paragraphs spaced after and before: a table put in above them moves them
+// along, and each page draws as the saved file reads back (where the stored
+// layout and the page's flow are first matched, below a paragraph's spacing
+// after, that spacing is not counted twice further down).
+TEST(ComposedResave, TableInsertedAboveATableCutByThePageDrawsAsSaved) {
+    struct Spacing {
+        int32_t before, after;
+    };
+    const Spacing spacings[] = {{0, 800}, {1200, 800}, {1200, 0}};
+    for (const Spacing& sp : spacings) {
+        SCOPED_TRACE(fmt::format("spacing before {}, after {}", sp.before, sp.after));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& shapes = built.document.doc_info.para_shapes;
+        model::ParaShape spaced = shapes[0];
+        spaced.spacing_before = sp.before;
+        spaced.spacing_after = sp.after;
+        shapes.push_back(spaced);
+        const auto spaced_id = static_cast<uint16_t>(shapes.size() - 1);
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(4));
+        for (int i = 0; i < 3; ++i) paras.push_back(words_paragraph(4));
+        // A table of many rows that the first page cuts, and below it on the
+        // next page a spaced paragraph, a plain one and another table.
+        const auto table_before = [&](size_t para, uint16_t rows) {
+            ASSERT_TRUE(insert_table(built, 0, para, 0, rows, 2));
+            paras[para].controls.back().table()->page_break = model::TablePageBreak::CellBreak;
+        };
+        paras.push_back(words_paragraph(2));
+        paras.back().para_shape_id = spaced_id;
+        table_before(paras.size() - 1, 50);
+        paras.push_back(words_paragraph(1));
+        paras.push_back(words_paragraph(1));
+        paras.back().para_shape_id = spaced_id;
+        table_before(paras.size() - 1, 30);
+        // The empty paragraphs a table put in leaves after it go: the
+        // paragraphs of text follow the tables.
+        std::erase_if(paras, [](const model::HwpParagraph& p) { return p.text.empty() && p.controls.empty(); });
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = read_back(built, false);
+        ASSERT_TRUE(insert_table(composed, 0, 1, 0, 2, 2));
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 2u);
+        testing::expect_saves_draw(composed, pages);
+    }
+}
+
+// A table put in before a paragraph whose lines ran beside a text box set
+// square in the paragraph above: below the table the paragraph runs across
+// the column, as the load sets it, and the pages draw as the saved file
+// reads back.
+TEST(ComposedResave, TableInsertedBelowASquareObjectTakesTheLinesBesideItAcross) {
+    struct Box {
+        const char* what;
+        uint32_t width, height;
+    };
+    const Box boxes[] = {{"a narrow tall box", 8000, 16000}, {"a wide box", 20000, 9000}};
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        for (int i = 0; i < 8; ++i) paras.push_back(words_paragraph(i % 2 ? 2 : 3));
+        ShapeRequest r;
+        r.width = box.width;
+        r.height = box.height;
+        r.wrap = "Square";
+        r.kind = "textbox";
+        ASSERT_TRUE(insert_shape(built, 0, 0, 0, r));
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = read_back(built, false);
+        ASSERT_TRUE(insert_table(composed, 0, 1, 0, 2, 2));
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 1u);
+        testing::expect_saves_draw(composed, pages);
+    }
+}
+
 // The line of a paragraph holding nothing but a table set as a character
 // starts where the line above it ends: the table's caption is drawn lower,
 // its lines standing for no line of the paragraph.

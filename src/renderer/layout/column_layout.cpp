@@ -412,8 +412,12 @@ private:
             o = *st.origin;
         } else {
             // The cursor already stands below the previous line's spacing
-            // (paragraph and table items both add it), so it is not added again.
-            int64_t offset = px_to_hwpunit_i32(cursor - st.box.y, engine_.dpi);
+            // (paragraph and table items both add it), so it is not added
+            // again; it stands below the paragraph's spacing after too, which
+            // the stored end leaves out.
+            const auto* ps = para_style_of(ctx_.styles, pp->para_shape_id);
+            const double after = ps && ps->spacing_after > 0 ? ps->spacing_after : 0.0;
+            int64_t offset = px_to_hwpunit_i32(cursor - after - st.box.y, engine_.dpi);
             if (b - offset >= 0) {
                 o = b - offset;
                 st.origin = base::saturating_cast<int32_t>(double(o));
