@@ -220,31 +220,32 @@ model::HwpParagraph holding(model::Control table) {
     return p;
 }
 
-// A table of one-line rows nested in a one-row table (two levels), or in a
-// one-row table nested in it (three), cut over many pages: each cut falls
-// somewhere else in a row, and a cut through a row's line moves that line
-// on whole. Every row's text is drawn once, wholly inside the page, and no
+// A table of one-line rows (or of one row of one-line paragraphs) nested in
+// a one-row table (two levels), or in a one-row table nested in it (three),
+// cut over many pages: each cut falls somewhere else in a row or a line, and
+// a cut through a line moves that line on whole. Every row's text is drawn once, wholly inside the page, and no
 // two lines stand over each other.
 TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
     struct Case {
         uint16_t rows;
         uint32_t line_height;  // of each row's line, HWPUNIT
         int levels;
+        bool one_row = false;  // the lines as paragraphs of one row
     };
     for (const Case c : {Case{120, 1000, 2}, Case{120, 1000, 3}, Case{90, 1500, 2}, Case{90, 1500, 3},
-                         Case{60, 2300, 2}, Case{60, 2300, 3}}) {
+                         Case{60, 2300, 2}, Case{60, 2300, 3}, Case{150, 1000, 2, true}, Case{100, 1500, 3, true}}) {
         const std::string name = std::to_string(c.rows) + " rows of " + std::to_string(c.line_height) + ", " +
-                                 std::to_string(c.levels) + " levels";
+                                 std::to_string(c.levels) + " levels" + (c.one_row ? ", in one row" : "");
         model::HwpTable rows;
         rows.common.width = 40000;
         rows.common.height = uint32_t(c.rows) * 1000;
         rows.page_break = model::TablePageBreak::CellBreak;
         rows.padding = {510, 510, 141, 141};
-        rows.rows = c.rows;
+        rows.rows = c.one_row ? 1 : c.rows;
         rows.cols = 1;
         for (uint16_t r = 0; r < c.rows; ++r) {
             model::HwpCell cell;
-            cell.row = r;
+            cell.row = c.one_row ? 0 : r;
             cell.row_span = cell.col_span = 1;
             cell.width = 40000;
             cell.height = 1000;
@@ -253,11 +254,15 @@ TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
             for (size_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(uint32_t(i));
             p.char_count = uint32_t(p.text.size() + 1);
             p.char_shapes.push_back(model::CharShapeRef{0, 0});
-            model::LineSeg seg = line(0, 0);
+            model::LineSeg seg = line(c.one_row ? int32_t(r * c.line_height) : 0, 0);
             seg.line_height = seg.text_height = c.line_height;
             seg.baseline_distance = int32_t(c.line_height) * 85 / 100;
             seg.line_spacing = 0;
             p.line_segs = {seg};
+            if (c.one_row && r > 0) {
+                rows.cells[0].paragraphs.push_back(std::move(p));
+                continue;
+            }
             cell.paragraphs.push_back(std::move(p));
             rows.cells.push_back(std::move(cell));
         }
