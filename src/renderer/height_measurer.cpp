@@ -24,6 +24,9 @@ using model::HwpTable;
 constexpr double kEps8 = 8.0 * 2.220446049250313e-16;
 // Rounding left in sums of line heights when a line is tested against a cut.
 constexpr double kFitSlack = 1e-6;
+// A line of a nested table is drawn where its bottom lies at most this far
+// below the cut.
+constexpr double kLineCutSlack = 0.5;
 // The least share of its rows' height an in-line table's declared height may
 // hold and still be followed.
 constexpr double kLeastDeclaredShare = 0.5;
@@ -111,12 +114,18 @@ private:
                                             std::vector<size_t>* counts,
                                             std::vector<double>* trailing = nullptr);
     double nested_total(const HwpTable& t, size_t depth);
+    const std::vector<NestedCut>& nested_cuts(const HwpTable& t, size_t depth);
+    void measure_nested(const HwpTable& t, size_t depth);
     std::pair<double, double> paddings(const HwpCell& c, const HwpTable& t) const;
     double required_height(const HwpCell& c, const HwpTable& t, size_t depth);
 
     double dpi_;
     const ResolvedStyleSet& styles_;
-    std::map<std::pair<const HwpTable*, size_t>, double> nested_totals_;
+    struct Nested {
+        double total = 0.0;
+        std::vector<NestedCut> cuts;  // from the top of the table's first row
+    };
+    std::map<std::pair<const HwpTable*, size_t>, Nested> nested_;
     struct Entries {
         std::vector<double> heights;
         std::vector<double> trailing;
@@ -216,13 +225,47 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
     return it->second.heights;
 }
 
-double Measurer::nested_total(const HwpTable& t, size_t depth) {
+// A nested table is measured once; besides its height it gives where a cut
+// through its rows leaves a line out: inside the first min(half, 10 px) of a
+// row the row is left for the next piece, and a line whose bottom runs past
+// the cut goes on there whole. A row's first line goes on with the row's top.
+void Measurer::measure_nested(const HwpTable& t, size_t depth) {
     const auto key = std::make_pair(&t, depth);
-    auto it = nested_totals_.find(key);
-    if (it != nested_totals_.end()) return it->second;
-    const double h = table(t, 0, 0, depth).total_height;
-    nested_totals_.emplace(key, h);
-    return h;
+    if (nested_.contains(key)) return;
+    const MeasuredTable mt = table(t, 0, 0, depth);
+    Nested n;
+    n.total = mt.total_height;
+    for (size_t r = 0; r < mt.row_heights.size() && r + 1 < mt.row_offsets.size(); ++r) {
+        const double h = mt.row_heights[r];
+        const double top = mt.row_offsets[r];
+        if (h > 0.0) n.cuts.push_back(NestedCut{top, top + std::min(0.5 * h, 10.0)});
+    }
+    for (const MeasuredCell& c : mt.cells) {
+        if (c.row >= mt.row_offsets.size()) continue;
+        const double row_top = mt.row_offsets[c.row];
+        const double base = row_top + c.padding_top;
+        double y = 0.0;
+        for (size_t k = 0; k < c.line_heights.size(); ++k) {
+            const double h = c.line_heights[k];
+            const double below = k < c.line_trailing.size() ? std::clamp(c.line_trailing[k], 0.0, h) : 0.0;
+            const double top = k == 0 ? row_top : base + y;
+            const double until = base + y + h - below - kLineCutSlack;
+            if (until > top) n.cuts.push_back(NestedCut{top, until});
+            y += h;
+        }
+        for (const NestedCut& cut : c.nested_cuts) n.cuts.push_back(NestedCut{base + cut.top, base + cut.until});
+    }
+    nested_.emplace(key, std::move(n));
+}
+
+double Measurer::nested_total(const HwpTable& t, size_t depth) {
+    measure_nested(t, depth);
+    return nested_.at(std::make_pair(&t, depth)).total;
+}
+
+const std::vector<NestedCut>& Measurer::nested_cuts(const HwpTable& t, size_t depth) {
+    measure_nested(t, depth);
+    return nested_.at(std::make_pair(&t, depth)).cuts;
 }
 
 // Algorithm D.
@@ -329,6 +372,36 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
     sum += ctl.stacked_height;
     mc.content_height = std::isnan(sum) ? ctl.inline_height : std::max(ctl.inline_height, sum);
     mc.has_nested_table = ctl.has_nested_table;
+    if (ctl.has_nested_table) {
+        // Each paragraph's tables stand from its top in the content, the
+        // block tables one below another; the paragraph takes the larger of
+        // its lines and its tables.
+        double pos = 0.0;
+        size_t line = 0;
+        for (size_t i = 0; i < c.paragraphs.size(); ++i) {
+            const HwpParagraph& p = c.paragraphs[i];
+            double lines = 0.0;
+            const size_t count = i < mc.para_line_counts.size() ? mc.para_line_counts[i] : 0;
+            for (size_t k = 0; k < count && line < mc.line_heights.size(); ++k) lines += mc.line_heights[line++];
+            double block = 0.0, tables = 0.0;
+            for (const model::Control& ctrl : p.controls) {
+                const HwpTable* t2 = ir::table(ctrl);
+                if (!t2 || ir::over_text(t2->common)) continue;
+                const double top = pos + (t2->common.treat_as_char ? 0.0 : block);
+                for (const NestedCut& cut : nested_cuts(*t2, depth + 1))
+                    mc.nested_cuts.push_back(NestedCut{top + cut.top, top + cut.until});
+                const double h = nested_total(*t2, depth + 1) + px(std::max<int16_t>(t2->outer_margin[2], 0), dpi_) +
+                                 px(std::max<int16_t>(t2->outer_margin[3], 0), dpi_);
+                if (t2->common.treat_as_char) {
+                    tables = std::max(tables, h);
+                } else {
+                    block += h;
+                    tables = std::max(tables, block);
+                }
+            }
+            pos += std::max(lines, tables);
+        }
+    }
     mc.row = c.row;
     mc.col = c.col;
     mc.row_span = c.row_span;
@@ -541,6 +614,14 @@ CellResume resume_cell_lines(const MeasuredCell& cell, double shown) {
     return CellResume{cell.line_heights.size(), top};
 }
 
+double resume_nested_offset(const MeasuredCell& cell, double shown) {
+    if (!(shown > 0.0)) return 0.0;
+    double best = shown;
+    for (const NestedCut& cut : cell.nested_cuts)
+        if (cut.top < best && shown < cut.until) best = cut.top;
+    return std::max(best, 0.0);
+}
+
 double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     if (!(shown > 0.0)) return 0.0;
     // Cells whose content is not lines go on where the cut was.
@@ -549,7 +630,11 @@ double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
         if (!(c.row <= row && row < c.row + c.row_span)) continue;
         double l = 0.0;
         for (double v : c.line_heights) l += v;
-        if (l < c.content_height * 0.5 || c.has_nested_table) {
+        if (c.has_nested_table) {
+            best = std::min(best, resume_nested_offset(c, shown));
+            continue;
+        }
+        if (l < c.content_height * 0.5) {
             best = std::min(best, shown);
             continue;
         }
@@ -579,7 +664,7 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
                           : std::min(c.content_height, std::max(l, std::max(g - c.padding_top - c.padding_bottom, 0.0)));
         if (consumed > 0.0) {
             if (l < need * 0.5) {
-                need = std::max(need - consumed, 0.0);
+                need = std::max(need - (c.has_nested_table ? resume_nested_offset(c, consumed) : consumed), 0.0);
             } else {
                 const CellResume at = resume_cell_lines(c, consumed);
                 double rest = 0.0;

@@ -23,6 +23,16 @@ struct ResolvedStyleSet;
 // Tables nested deeper than this are measured as empty.
 inline constexpr size_t kMaxTableMeasureDepth = 10;
 
+// A place inside the tables nested in a cell where a cut would leave a line
+// (or the start of a row) out of both pieces around it: a cut below `top`
+// and above `until` (content px) drops it from the piece above, so the piece
+// below goes on from `top`.
+struct NestedCut {
+    double top = 0.0;
+    double until = 0.0;
+    bool operator==(const NestedCut&) const = default;
+};
+
 struct MeasuredCell {
     // One entry per measured line of the cell's paragraphs, each including the
     // spacing that follows it and the paragraph spacing that belongs to it.
@@ -39,6 +49,9 @@ struct MeasuredCell {
     double padding_bottom = 0.0;
     double content_height = 0.0;  // without padding
     bool has_nested_table = false;
+    // The lines and row starts of the tables in the cell's flow, where the
+    // cell's content would be cut through them.
+    std::vector<NestedCut> nested_cuts;
     bool operator==(const MeasuredCell&) const = default;
 };
 
@@ -93,6 +106,11 @@ CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
 // cells (each cell shows its lines from its own first line not yet shown, so
 // the piece's cut is measured from there).
 double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
+
+// Where a cell holding tables goes on after `shown` px of its content were
+// placed: the top of the highest line (or row start) of those tables that
+// the cut at `shown` left out, or `shown` when it cuts through none.
+double resume_nested_offset(const MeasuredCell& cell, double shown);
 
 // (height still needed by the row's cells after `consumed` px of the row was
 // placed, the row's height or 0 past the end).

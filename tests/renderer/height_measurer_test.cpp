@@ -354,6 +354,32 @@ TEST(ResumeCellLines, ALineIsShownWhenItFitsWithoutItsLineSpacing) {
     }
 }
 
+// A cell holding a 20 px line, then a table of a row with one 20 px line and
+// a row with two, each row with 5 px of padding above and below (rows of 30
+// and 50 px from 20 px down the content). A cut through a nested line, or
+// in the first min(half, 10 px) of a nested row, goes on from the top of
+// that line (a row's first line: of the row); one elsewhere goes on where
+// it was.
+TEST(ResumeNestedOffset, ACutThroughALineOfANestedTableGoesOnFromItsTop) {
+    model::HwpTable inner = block_table({1, 2});
+    for (model::HwpCell& c : inner.cells) c.padding = {0, 0, int16_t(5 * kPx), int16_t(5 * kPx)};
+    model::HwpParagraph holder;
+    holder.controls.push_back(control<model::ControlKind::Table>(std::move(inner)));
+    model::HwpTable outer = block_table({1});
+    outer.cells[0].paragraphs.push_back(std::move(holder));
+    const MeasuredTable m = measure_table(kDpi, outer, 0, 0, styles());
+    ASSERT_EQ(m.cells.size(), 1u);
+    ASSERT_TRUE(m.cells[0].has_nested_table);
+    struct Case {
+        double shown, resumed;
+    } cases[] = {{10, 10},  {25, 20},  {44.8, 44.8}, {46, 46},     {52, 50},
+                 {65, 50},  {80, 75},  {94.8, 94.8}, {100, 100},   {0, 0}};
+    for (const Case& k : cases) {
+        EXPECT_DOUBLE_EQ(resume_nested_offset(m.cells[0], k.shown), k.resumed) << k.shown;
+        EXPECT_DOUBLE_EQ(resume_row_offset(m, 0, k.shown), k.resumed) << k.shown;
+    }
+}
+
 TEST(ZeroHeightRows, OnlyExactZeros) {
     EXPECT_EQ(zero_height_rows(std::vector<double>{0.0, -1.0, std::nan(""), 0.0, 5.0}, 0, 5), (std::vector<size_t>{0, 3}));
 }

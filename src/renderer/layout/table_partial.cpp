@@ -102,6 +102,17 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
     return sum;
 }
 
+// Where a cut cell holding tables goes on after `offset` px of its content
+// were shown: a line of those tables the cut went through moves on whole, as
+// pagination counted it.
+double resumed_offset(const text::MeasuredTable* measured, const model::HwpCell& cell, double offset) {
+    if (!measured || !(offset > 0.0)) return offset;
+    for (const auto& mc : measured->cells)
+        if (mc.row == cell.row && mc.col == cell.col)
+            return mc.nested_cuts.empty() ? offset : text::resume_nested_offset(mc, offset);
+    return offset;
+}
+
 }  // namespace
 
 double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
@@ -150,7 +161,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         double best = 0.0, pads = 0.0, declared = 0.0;
         for (const auto& cell : table.cells) {
             if (cell.row != a.start_row || cell.row_span != 1) continue;
-            const double rest = remaining_cell_content(engine, cell, o, styles);
+            const double rest = remaining_cell_content(engine, cell, resumed_offset(a.measured, cell, o), styles);
             const CellPadding pad = cell_padding(engine, cell, table, rest);
             best = std::max(best, pad.top + rest + pad.bottom);
             pads = std::max(pads, pad.top + pad.bottom);
@@ -295,7 +306,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         bool cut_top = o > 0 && cell.row == a.start_row && !header_copy;
         bool cut_bottom = limit > 0 && cell.row == cut_row && !header_copy;
         std::optional<double> top_offset, bottom_limit;
-        if (cut_top) top_offset = o;
+        if (cut_top) top_offset = resumed_offset(a.measured, cell, o);
         if (cut_bottom) bottom_limit = limit;
         // A cell merged over rows on both sides of a cut shows the part of its
         // content that its rows on this piece hold: it goes on below what its

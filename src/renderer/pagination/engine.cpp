@@ -3283,7 +3283,14 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;
             a = end - 1;
-            o = split_end + prev_o;
+            // A row going on inside the lines of the tables in its cells
+            // moves on whole the line the cut went through; one taller than
+            // the piece could never move on, and is cut through instead.
+            const double next = split_end + prev_o;
+            const bool nested = std::any_of(mt.cells.begin(), mt.cells.end(), [&](const MeasuredCell& c) {
+                return c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
+            });
+            o = nested && prev_o > 0.0 && next <= o ? o + split_end : next;
         } else {
             a = end;
             o = 0.0;

@@ -190,5 +190,106 @@ TEST(CutTableLines, FirstPieceStandsBelowTheParagraphsSpacingBefore) {
     EXPECT_NEAR(cells.front().top, 0.0, 0.5);
 }
 
+// A one-row table set top and bottom whose one cell holds `host`.
+model::Control one_cell_table(model::HwpParagraph host) {
+    model::HwpTable t;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.width = 40000;
+    t.common.height = 1000;
+    t.page_break = model::TablePageBreak::CellBreak;
+    t.padding = {510, 510, 141, 141};
+    t.rows = t.cols = 1;
+    model::HwpCell cell;
+    cell.row_span = cell.col_span = 1;
+    cell.width = 40000;
+    cell.height = 1000;
+    cell.paragraphs.push_back(std::move(host));
+    t.cells.push_back(std::move(cell));
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+// A paragraph holding one table, with no line of its own stored.
+model::HwpParagraph holding(model::Control table) {
+    model::HwpParagraph p;
+    p.char_count = 9;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    p.controls.push_back(std::move(table));
+    return p;
+}
+
+// A table of one-line rows (or of one row of one-line paragraphs) nested in
+// a one-row table (two levels), or in a one-row table nested in it (three),
+// cut over many pages: each cut falls somewhere else in a row or a line, and
+// a cut through a line moves that line on whole. Every row's text is drawn once, wholly inside the page, and no
+// two lines stand over each other.
+TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
+    struct Case {
+        uint16_t rows;
+        uint32_t line_height;  // of each row's line, HWPUNIT
+        int levels;
+        bool one_row = false;  // the lines as paragraphs of one row
+    };
+    for (const Case c : {Case{120, 1000, 2}, Case{120, 1000, 3}, Case{90, 1500, 2}, Case{90, 1500, 3},
+                         Case{60, 2300, 2}, Case{60, 2300, 3}, Case{150, 1000, 2, true}, Case{100, 1500, 3, true}}) {
+        const std::string name = std::to_string(c.rows) + " rows of " + std::to_string(c.line_height) + ", " +
+                                 std::to_string(c.levels) + " levels" + (c.one_row ? ", in one row" : "");
+        model::HwpTable rows;
+        rows.common.width = 40000;
+        rows.common.height = uint32_t(c.rows) * 1000;
+        rows.page_break = model::TablePageBreak::CellBreak;
+        rows.padding = {510, 510, 141, 141};
+        rows.rows = c.one_row ? 1 : c.rows;
+        rows.cols = 1;
+        for (uint16_t r = 0; r < c.rows; ++r) {
+            model::HwpCell cell;
+            cell.row = c.one_row ? 0 : r;
+            cell.row_span = cell.col_span = 1;
+            cell.width = 40000;
+            cell.height = 1000;
+            model::HwpParagraph p;
+            p.text = "r" + std::to_string(r);
+            for (size_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(uint32_t(i));
+            p.char_count = uint32_t(p.text.size() + 1);
+            p.char_shapes.push_back(model::CharShapeRef{0, 0});
+            model::LineSeg seg = line(c.one_row ? int32_t(r * c.line_height) : 0, 0);
+            seg.line_height = seg.text_height = c.line_height;
+            seg.baseline_distance = int32_t(c.line_height) * 85 / 100;
+            seg.line_spacing = 0;
+            p.line_segs = {seg};
+            if (c.one_row && r > 0) {
+                rows.cells[0].paragraphs.push_back(std::move(p));
+                continue;
+            }
+            cell.paragraphs.push_back(std::move(p));
+            rows.cells.push_back(std::move(cell));
+        }
+        rows.common.text_wrap = model::TextWrap::TopAndBottom;
+        rows.common.vert_rel_to = model::VertRelTo::Para;
+        model::Control table = model::Control::make<model::ControlKind::Table>(std::move(rows));
+        for (int level = 1; level < c.levels; ++level) table = one_cell_table(holding(std::move(table)));
+        const Laid laid = paginate_and_lay({holding(std::move(table))}, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 3u) << name;
+        std::vector<int> shown(c.rows, 0);
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            std::vector<Box> lines;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const auto* run = n->as<TextRunNode>();
+                if (run->text.empty() || run->text[0] != 'r') continue;
+                const Box b{n->bbox.y, n->bbox.y + n->bbox.height};
+                if (b.top < -0.5 || b.bottom > 30000 * kPx + 0.5) continue;  // outside the page's body
+                ++shown.at(std::stoul(run->text.substr(1)));
+                for (const Box& o : lines)
+                    EXPECT_FALSE(b.top < o.bottom - 0.5 && o.top < b.bottom - 0.5)
+                        << name << ", page " << page << ": " << run->text << " at " << b.top;
+                lines.push_back(b);
+            }
+        }
+        for (uint16_t r = 0; r < c.rows; ++r) EXPECT_EQ(shown[r], 1) << name << ", row " << r;
+    }
+}
+
 }  // namespace
 }  // namespace drel::layout
