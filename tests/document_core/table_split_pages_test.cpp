@@ -49,7 +49,7 @@ DocumentCore document_of(std::vector<model::HwpParagraph> paras) {
     core.document.sections.push_back(std::move(s));
     core.composed.push_back(text::compose_paragraphs(core.document.sections[0].paragraphs));
     core.dirty_sections.assign(1, true);
-    paginate_core(core);
+    EXPECT_TRUE(paginate_core(core));
     return core;
 }
 
@@ -329,6 +329,21 @@ TEST(TableSplitPages, LineAfterACutParagraphOfAnInnerCellGoesOnWithIt) {
     EXPECT_EQ(drawn_lines_at_depth(core), want);
 }
 
+// A one-cell table nested `depth` deep, each table with a second cell in
+// row `far` (the rows between are empty).
+model::HwpTable far_cell_nest(int depth, uint16_t far) {
+    model::HwpTable t = block_table({1});
+    for (int d = 0; d < depth; ++d) {
+        model::HwpTable outer = block_table({1});
+        outer.cells[0].paragraphs = {table_para(std::move(t))};
+        outer.cells.push_back(cell(far, 0, 1));
+        model::fit_table_to_cells(outer);
+        model::rebuild_cell_grid(outer);
+        t = std::move(outer);
+    }
+    return t;
+}
+
 // A table cut over many pages whose cell holds a long table lays out, on
 // each page, the rows that page shows and not all of them: the rows whose
 // edges the table layouts resolve for a page stay a few (they were every
@@ -369,19 +384,7 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
         outer.cells[0].paragraphs.push_back(std::move(host));
         cases.push_back({"a table of many rows nested two deep", std::move(outer), kRows, {0, 1, 0, 0}});
     }
-    {
-        constexpr uint16_t kFar = 1500;
-        model::HwpTable t = block_table({1});
-        for (int depth = 0; depth < 4; ++depth) {
-            model::HwpTable outer = block_table({1});
-            outer.cells[0].paragraphs = {table_para(std::move(t))};
-            outer.cells.push_back(cell(kFar, 0, 1));
-            model::fit_table_to_cells(outer);
-            model::rebuild_cell_grid(outer);
-            t = std::move(outer);
-        }
-        cases.push_back({"tables nested four deep with far cells", std::move(t), 0, {}});
-    }
+    cases.push_back({"tables nested four deep with far cells", far_cell_nest(4, 1500), 0, {}});
     for (Case& c : cases) {
         DocumentCore core = document_of({text_para(1), table_para(std::move(c.table), 20)});
         const uint32_t pages = page_count(core);
@@ -418,17 +421,8 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
 // table's rows are measured a bounded number of times for all the pages,
 // not again on every page (the pages took quadratic time).
 TEST(TableSplitPages, NestedTablesCutOverManyPagesAreMeasuredOnce) {
-    constexpr uint16_t kFar = 1500;
-    model::HwpTable t = block_table({1});
-    for (int depth = 0; depth < 4; ++depth) {
-        model::HwpTable outer = block_table({1});
-        outer.cells[0].paragraphs = {table_para(std::move(t))};
-        outer.cells.push_back(cell(kFar, 0, 1));
-        model::fit_table_to_cells(outer);
-        model::rebuild_cell_grid(outer);
-        ASSERT_EQ(outer.rows, kFar + 1);
-        t = std::move(outer);
-    }
+    model::HwpTable t = far_cell_nest(4, 1500);
+    ASSERT_EQ(t.rows, 1501);
     DocumentCore core = document_of({table_para(std::move(t), 0), text_para(1, 20)});
     const uint32_t pages = page_count(core);
     ASSERT_GE(pages, 20u);
