@@ -164,19 +164,9 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     int32_t body_width = static_cast<int32_t>(page.width - page.margin_left - page.margin_right);
     // Among columns, the table is as wide as the column its paragraph
     // stands in.
-    {
-        model::ColumnDef columns;
-        for (size_t i = 0; i <= para; ++i)
-            for (const auto& c : paras[i].controls)
-                if (const auto* cd = c.column_def()) columns = *cd;
-        const text::PageAreas areas = text::column_areas(page, columns, core.dpi);
-        size_t column = 0;
-        if (section < core.para_column_index.size() && para < core.para_column_index[section].size())
-            column = core.para_column_index[section][para];
-        if (areas.columns.size() > 1 && column < areas.columns.size())
-            body_width = std::min<int32_t>(
-                body_width, static_cast<int32_t>(std::lround(areas.columns[column].width * 7200.0 / core.dpi)));
-    }
+    if (const auto [areas, column] = body_paragraph_column(core, section, para); areas.columns.size() > 1)
+        body_width = std::min<int32_t>(
+            body_width, static_cast<int32_t>(std::lround(areas.columns[column].width * 7200.0 / core.dpi)));
     const int64_t wide = int64_t{body_width} - 566;
     const uint32_t table_width = wide >= 7201 ? static_cast<uint32_t>(wide) : 7200u;
     const uint32_t col_width = table_width / cols;

@@ -155,24 +155,29 @@ std::expected<HwpParagraph*, std::string> walk_cell_path(std::vector<model::Sect
     return p;
 }
 
+BodyParagraphColumn body_paragraph_column(const DocumentCore& core, size_t section, size_t paragraph) {
+    const auto& paras = core.document.sections[section].paragraphs;
+    model::ColumnDef columns;
+    for (size_t i = 0; i <= paragraph && i < paras.size(); ++i)
+        for (const auto& c : paras[i].controls)
+            if (const auto* cd = c.column_def()) columns = *cd;
+    BodyParagraphColumn out{text::column_areas(core.document.sections[section].section_def.page_def, columns, core.dpi)};
+    if (section < core.para_column_index.size() && paragraph < core.para_column_index[section].size())
+        out.column = core.para_column_index[section][paragraph];
+    if (out.column >= out.areas.columns.size()) out.column = 0;
+    return out;
+}
+
 void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph) {
     auto& sections = core.document.sections;
     if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return;
     auto& paras = sections[section].paragraphs;
-    model::ColumnDef columns;
-    for (size_t i = 0; i <= paragraph; ++i)
-        for (const auto& c : paras[i].controls)
-            if (const auto* cd = c.column_def()) columns = *cd;
-    const text::PageAreas areas = text::column_areas(sections[section].section_def.page_def, columns, core.dpi);
+    const auto [areas, column] = body_paragraph_column(core, section, paragraph);
     if (areas.columns.empty()) return;
-    size_t column = 0;
-    if (section < core.para_column_index.size() && paragraph < core.para_column_index[section].size())
-        column = core.para_column_index[section][paragraph];
-    if (column >= areas.columns.size()) column = 0;
     HwpParagraph& p = paras[paragraph];
     const int64_t end = lines_end_of(p);
-    const std::optional<int32_t> top =
-        p.line_segs.empty() ? std::nullopt : std::optional<int32_t>(p.line_segs.front().vertical_pos);
+    const bool had_lines = !p.line_segs.empty();
+    const int32_t top = had_lines ? p.line_segs.front().vertical_pos : 0;
     const uint16_t outline = core.document.outline_numbering_of(section);
     const text::NoteMarkShapes notes = note_marks_of(core.document, section);
     // In columns of unequal widths the paragraph is composed as loading
@@ -202,7 +207,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     }
     // The paragraph starts where it started (a paragraph that holds nothing
     // is composed at the top).
-    if (top && !p.line_segs.empty()) shift_lines(p, int64_t{*top} - p.line_segs.front().vertical_pos);
+    if (had_lines && !p.line_segs.empty()) shift_lines(p, int64_t{top} - p.line_segs.front().vertical_pos);
     (void)set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
                                                    notes);
     // The lines after it on its page (up to where they start a page or

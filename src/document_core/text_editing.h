@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document_core/error.h"
+#include "renderer/pagination/column_areas.h"
 
 namespace drel::model {
 struct HwpParagraph;
@@ -72,6 +73,15 @@ model::HwpParagraph* find_sub_paragraph(DocumentCore& core, const SubParagraphAd
 std::expected<model::HwpParagraph*, std::string> walk_cell_path(std::vector<model::Section>& sections, size_t section,
                                                                 size_t paragraph,
                                                                 const std::vector<CellPathStep>& path);
+
+// The column areas in effect at body paragraph (section, paragraph) (the
+// last column definition at or before it) and the index of the column
+// pagination last put it in (0 when that is not known or out of range).
+struct BodyParagraphColumn {
+    text::PageAreas areas;
+    size_t column = 0;
+};
+BodyParagraphColumn body_paragraph_column(const DocumentCore& core, size_t section, size_t paragraph);
 
 // New line segments for body paragraph (section, paragraph) at the width of
 // the column pagination last put it in.

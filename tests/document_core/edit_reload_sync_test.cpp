@@ -322,7 +322,7 @@ TEST(EditReloadSync, ParagraphsPutInOrTakenOutStackAsTheLoadReadsThem) {
         // Spacing before and after of their own, unlike each other's.
         auto& shapes = c.document.doc_info.para_shapes;
         const uint16_t first_shape = uint16_t(shapes.size());
-        for (const auto [before, after] : {std::pair{600, 1000}, std::pair{0, 400}}) {
+        for (const auto& [before, after] : {std::pair{600, 1000}, std::pair{0, 400}}) {
             model::ParaShape spaced = shapes[paras.back().para_shape_id];
             spaced.spacing_before = before;
             spaced.spacing_after = after;
