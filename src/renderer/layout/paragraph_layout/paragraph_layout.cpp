@@ -1423,16 +1423,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     const uint8_t align = ps_.alignment;
     const bool range_reaches_end = range_end == cp_.lines.size();
     const bool last_line = range_reaches_end && ln.last_of_paragraph;
-    if (cl.has_line_break || align != kJustify || last_line) {
-        if (n >= 2 && (align == kDistribute || (align == kSplit && !last_line && !cl.has_line_break)))
-            ln.extra_char = (ln.avail - w) / double(n);
-        else if (n >= 2 && w > ln.avail && !has_tab)
-            ln.extra_char = (ln.avail - w) / double(n);
-    } else {
-        // Spaces after the line's last word are not stretched: they hang
-        // past the line's end, underlined or struck out or not.
-        // Spaces before a picture, drawing or equation that ends the line
-        // stand inside it (tables in the line are set by their own rules).
+    // The line's spaces between words, and those after its last word (which
+    // hang past the line's end, underlined or struck out or not). Spaces
+    // before a picture, drawing or equation that ends the line stand inside
+    // it (tables in the line are set by their own rules).
+    auto count_spaces = [&] {
         size_t total_spaces = 0, trailing = 0;
         bool counting_trailing = true;
         if (!cl.runs.empty()) {
@@ -1453,7 +1448,6 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
                         ++trailing;
                         ++ln.trailing_spaces[i];
                     } else {
-                        counting_trailing = false;
                         ++total_spaces;
                     }
                 } else {
@@ -1461,11 +1455,36 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
                 }
             }
         }
-        if (total_spaces > 0) {
-            double content = w;
-            if (trailing > 0) content -= text::measure_text_width(std::string(trailing, ' '), ln.styles.back());
-            double per = (ln.avail - content) / double(total_spaces);
-            const double space = ln.styles.empty() ? 0.0 : text::measure_text_width(" ", ln.styles.front());
+        return std::pair{total_spaces, trailing};
+    };
+    const double space = ln.styles.empty() ? 0.0 : text::measure_text_width(" ", ln.styles.front());
+    auto content_width = [&](size_t trailing) {
+        return trailing > 0 ? w - text::measure_text_width(std::string(trailing, ' '), ln.styles.back()) : w;
+    };
+    if (cl.has_line_break || align != kJustify || last_line) {
+        if (n >= 2 && (align == kDistribute || (align == kSplit && !last_line && !cl.has_line_break))) {
+            ln.extra_char = (ln.avail - w) / double(n);
+        } else if (n >= 2 && w > ln.avail && !has_tab) {
+            // A line holding more than its room: where the paragraph lets
+            // spaces close up when its lines are broken, they give up that
+            // share first, as they did when the line was broken; what is
+            // still over comes out of every character. Spaces after the last
+            // word stay inside the line here: underlined, they are a blank to
+            // be filled in, drawn to the line's end.
+            double over = w - ln.avail;
+            if (ps_.condense > 0 && space > 0) {
+                const auto [between_words, trailing] = count_spaces();
+                ln.trailing_spaces.clear();
+                if (const size_t spaces = between_words + trailing; between_words > 0) {
+                    ln.extra_space = std::max(-over / double(spaces), -(ps_.condense / 100.0) * space);
+                    over += ln.extra_space * double(spaces);
+                }
+            }
+            if (over > 1e-9) ln.extra_char = -over / double(n);
+        }
+    } else {
+        if (const auto [total_spaces, trailing] = count_spaces(); total_spaces > 0) {
+            const double per = (ln.avail - content_width(trailing)) / double(total_spaces);
             // A space gives up at most half its width, or the share the
             // paragraph lets its lines close spaces up by when they are
             // broken, where that is more: the line holds what was set in it.

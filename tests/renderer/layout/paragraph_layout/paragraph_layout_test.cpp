@@ -189,6 +189,54 @@ TEST(ParagraphLayout, JustificationLeavesTrailingSpacesAndNeverHalvesASpace) {
     }
 }
 
+TEST(ParagraphLayout, AnOverfullLineNotJustifiedClosesItsSpacesUpByTheCondenseFirst) {
+    // A left-aligned line holding more than its room ends at the line's end
+    // either way. Without a condense every character gives up a share; with
+    // one the spaces close up by at most that share first, and only what is
+    // still over comes out of the characters.
+    const auto first_line = [](size_t b) { return std::string(60, 'a') + " " + std::string(b, 'b') + " c d e f g h"; };
+    size_t just_over = 0;  // the fewest b's that run the line over
+    {
+        Fixture f(kLeft);
+        f.lay(paragraph(first_line(0), {0}));
+        const double room = f.lines()[0]->bbox.width;
+        const auto style = runs_of(*f.lines()[0]).front()->as<TextRunNode>()->style;
+        while (text::measure_text_width(first_line(just_over), style) <= room) ++just_over;
+    }
+    struct Case {
+        uint8_t condense;
+        size_t more_b;  // b's beyond just_over
+        bool spaces_hold_it;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{0, 8, false}, Case{50, 0, true}, Case{50, 8, false}, Case{75, 0, true}}) {
+        Fixture f(kLeft);
+        f.styles.para_styles[0].condense = c.condense;
+        const std::string first = first_line(just_over + c.more_b);
+        f.lay(paragraph(first + "dd", {0, uint32_t(first.size())}));
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const auto* run = runs_of(*lines[0]).front()->as<TextRunNode>();
+        text::TextStyle plain = run->style;
+        plain.extra_word_spacing = plain.extra_char_spacing = 0;
+        const double space = text::measure_text_width(" ", plain);
+        const double over = text::measure_text_width(first, plain) - lines[0]->bbox.width;
+        const std::string label = std::to_string(c.condense) + " +" + std::to_string(c.more_b);
+        ASSERT_GT(over, 0.0) << label;
+        ASSERT_EQ(over <= 7 * space * c.condense / 100.0, c.spaces_hold_it) << label;
+        EXPECT_NEAR(right_edge_of_text(*lines[0]), lines[0]->bbox.x + lines[0]->bbox.width, 0.5) << label;
+        if (c.condense == 0) {
+            EXPECT_EQ(run->style.extra_word_spacing, 0.0) << label;
+            EXPECT_LT(run->style.extra_char_spacing, 0.0) << label;
+        } else if (c.spaces_hold_it) {
+            EXPECT_NEAR(run->style.extra_word_spacing, -over / 7, 1e-9) << label;
+            EXPECT_EQ(run->style.extra_char_spacing, 0.0) << label;
+        } else {
+            EXPECT_NEAR(run->style.extra_word_spacing, -space * c.condense / 100.0, 1e-9) << label;
+            EXPECT_LT(run->style.extra_char_spacing, 0.0) << label;
+        }
+    }
+}
+
 TEST(ParagraphLayout, TrailingSpacesOfAJustifiedLineNeverStretchUnderlinedOrNot) {
     // "aa bb " wraps before "cc": its one space between the words takes the
     // whole stretch, "bb" ends flush right, and the trailing space hangs past
