@@ -164,14 +164,19 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
     }
     const bool inline_table = has_inline_table(p);
     const std::vector<size_t> used = used_segments(p, ct);
+    // A line never starts before the end of the line above it: a damaged
+    // file whose line starts go back would draw the text again on each.
+    size_t done = 0;
     for (size_t k = 0; k < used.size(); ++k) {
         const model::LineSeg& seg = segs[used[k]];
         const uint64_t start_pos = seg.text_start;
         const uint64_t end_pos = k + 1 < used.size() ? uint64_t{segs[used[k + 1]].text_start}
                                  : p.char_count != 0 ? uint64_t{p.char_count}
                                                      : uint64_t{v} + 1;
-        const size_t a = position_to_index(p.char_offsets, start_pos, v);
+        if (k > 0 && seg.text_start < segs[used[k - 1]].text_start) out.stored_starts_in_order = false;
+        const size_t a = std::max(done, position_to_index(p.char_offsets, start_pos, v));
         const size_t b = std::max(a, position_to_index(p.char_offsets, end_pos, v));
+        done = b;
 
         // Text taller than the stored line height (a ruby over it, a border
         // around it) makes the line that tall: the next line starts below it.

@@ -91,6 +91,9 @@ struct ComposedParagraph {
     // The numbering `numbering_text` counts in (0: a bullet, or none): an
     // outline head that names no numbering takes its section's.
     uint16_t head_numbering_id = 0;
+    // False where a stored line starts before the one above it (a damaged
+    // file): the lines then take the places the composer gave them.
+    bool stored_starts_in_order = true;
     friend bool operator==(const ComposedParagraph&, const ComposedParagraph&) = default;
 };
 

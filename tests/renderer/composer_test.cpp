@@ -347,6 +347,26 @@ TEST(Composer, ControlLists) {
     EXPECT_EQ(c.control_kinds[0], (ComposedControl{1, 1}));
 }
 
+TEST(Composer, StoredLineStartsThatGoBackNeverDrawTextTwice) {
+    // Starts 0, 6, 0, 3, 8 over ten letters (a damaged file): each letter
+    // stands on one line only, the lines keep their count and order.
+    model::HwpParagraph p = para(U"abcdefghij");
+    p.line_segs = {seg(0), seg(6, 1000), seg(0, 2000), seg(3, 3000), seg(8, 4000)};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 5u);
+    std::vector<std::string> got;
+    for (const auto& l : c.lines) {
+        std::string s;
+        for (const auto& r : l.runs) s += r.text;
+        got.push_back(s);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"abcdef", "", "", "gh", "ij"}));
+    EXPECT_FALSE(c.stored_starts_in_order);
+
+    p.line_segs = {seg(0), seg(6, 1000)};
+    EXPECT_TRUE(compose_paragraph(p).stored_starts_in_order);
+}
+
 }  // namespace
 }  // namespace drel::text
 

@@ -1260,7 +1260,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         ln.run_first.push_back(c);
         if (!r.ruby) c += base::char_count(r.text);  // a ruby's texts are not the paragraph's
     }
-    const bool by_segments = src_ && src_->line_segs.size() == cp_.lines.size();
+    const bool by_segments = src_ && src_->line_segs.size() == cp_.lines.size() && cp_.stored_starts_in_order;
     if (by_segments) {
         ln.u16_start = k == 0 ? 0 : uint64_t(uint32_t(src_->line_segs[k].text_start));
         ln.u16_end = ln.last_of_paragraph ? kNoEnd : uint64_t(uint32_t(src_->line_segs[k + 1].text_start));
