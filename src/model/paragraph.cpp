@@ -151,15 +151,27 @@ void HwpParagraph::insert_text_at_char(size_t i, std::string_view s) {
     if (s.empty()) return;
     const size_t n = text_char_count();
     const size_t m = char_offsets.size();
+    // The end of the text: a last character that is the space showing a
+    // control ends after that control's slot, so text added after it leaves
+    // the control where it stands.
+    const auto text_end = [&] {
+        uint32_t end = utf16_position_of_char(m);
+        if (m == n && n > 0 && !controls.empty()) {
+            const std::vector<ControlPlace> places = control_places();
+            for (const ControlPlace& place : places)
+                if (place.shown && place.char_index == n - 1) end = std::max(end, add_sat(char_offsets[n - 1], 8));
+        }
+        return end;
+    };
     uint32_t u;
     if (m == 0) {
         u = clamp_u32(uint64_t(8) * controls.size());
     } else if (i > n) {
-        u = add_sat(utf16_position_of_char(m), uint64_t(8) * (i - n));
+        u = add_sat(text_end(), uint64_t(8) * (i - n));
     } else if (i < m) {
         u = char_offsets[i];
     } else {
-        u = utf16_position_of_char(m);
+        u = text_end();
     }
     insert_text_utf16(std::min(i, n), u, s);
 }

@@ -74,16 +74,25 @@ TEST(InsertText, PositionRules) {
     two_controls.controls.push_back(table_control());
     two_controls.controls.push_back(table_control());
     HwpParagraph tab_last = para("a\t", {0, 1});
+    // A number read with a space in its place, last in the text: what is
+    // added after it goes after its slot, and the space still shows it.
+    HwpParagraph number_last = para("A ", {0, 1});
+    number_last.char_count = 10;
+    number_last.controls.push_back(Control::make<ControlKind::AutoNumber>(AutoNumber{}));
     const Case cases[] = {
         {"after control slot", para("abc", {8, 9, 10}), 3, {8, 9, 10, 11}},
         {"no offsets, two controls", two_controls, 0, {16}},
         {"in the middle", para("abc", {8, 9, 10}), 1, {8, 9, 10, 11}},
         {"past the end", para("abc", {0, 1, 2}), 5, {0, 1, 2, 19}},
         {"after a tab", tab_last, 2, {0, 1, 9}},
+        {"after a number shown by its space", number_last, 2, {0, 1, 9}},
+        {"past the end after a number shown by its space", number_last, 3, {0, 1, 17}},
     };
     for (Case c : cases) {
+        const auto places_before = c.p.control_places();
         c.p.insert_text_at_char(c.at, "x");
         EXPECT_EQ(c.p.char_offsets, c.offsets) << c.name;
+        EXPECT_EQ(c.p.control_places(), places_before) << c.name;
     }
 }
 

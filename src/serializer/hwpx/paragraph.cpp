@@ -1,9 +1,10 @@
 // Paragraph, run and line-segment writer of the section parts.
 //
 // Runs are cut at the paragraph's character-shape boundaries (UTF-16
-// positions). Controls are placed at their own 8-unit slots when the number
-// of controls matches the slots the text leaves for them; otherwise they
-// follow the text in its last run, so that nothing is lost.
+// positions). Every control is written once, where the paragraph's control
+// places put it (the rule the model and the HWP 5 writer follow): before the
+// character it stands at, in place of the space that shows it, or after the
+// text.
 #include "serializer/hwpx/paragraph.h"
 
 #include <fmt/format.h>
@@ -218,55 +219,6 @@ std::string click_here_guide(const Control& c) {
     return model::field_command_value(*f, "Direction:").value_or(std::string{});
 }
 
-// Controls that take a slot of their own in the text and are written at it.
-bool is_positioned_kind(ControlKind k) {
-    switch (k) {
-        case ControlKind::Table:
-        case ControlKind::Shape:
-        case ControlKind::Picture:
-        case ControlKind::Header:
-        case ControlKind::Footer:
-        case ControlKind::Footnote:
-        case ControlKind::Endnote:
-        case ControlKind::AutoNumber:
-        case ControlKind::NewNumber:
-        case ControlKind::PageNumberPos:
-        case ControlKind::Dutmal:
-        case ControlKind::CharOverlap:
-        case ControlKind::PageHide:
-        case ControlKind::Equation:
-        case ControlKind::Field:
-        case ControlKind::FormObject:
-        case ControlKind::Bookmark:
-        case ControlKind::HiddenComment: return true;
-        default: return false;
-    }
-}
-
-// Control slots the text leaves for controls (field ends and markers take
-// their own slots and are not counted).
-size_t control_slots(const model::HwpParagraph& para, std::span<const char32_t> chars) {
-    uint64_t a = 0;
-    for (const auto& c : para.controls) a += c.kind() == ControlKind::AutoNumber;
-    const uint64_t u = para.char_count == 0 ? 0 : para.char_count - 1;
-    uint64_t t = 0, g = 0, e = 0;
-    const size_t n_off = para.char_offsets.size();
-    auto it = para.char_offsets.begin();
-    for (size_t i = 0; i < chars.size(); ++i) {
-        const uint32_t w = model::paragraph_units(chars[i]);
-        t += w;
-        const uint64_t o = i < n_off ? uint64_t(*(it + std::ptrdiff_t(i))) : e;
-        if (o >= e) g += o - e;
-        e = std::max(o, e) + w;
-    }
-    const uint64_t from_count = (a + (u > t ? u - t : 0)) / 8;
-    const uint64_t from_gaps = (a + g) / 8;
-    uint64_t slots = std::max(from_count, from_gaps);
-    slots = slots > para.field_ranges.size() ? slots - para.field_ranges.size() : 0;
-    slots = slots > para.field_end_markers.size() ? slots - para.field_end_markers.size() : 0;
-    return size_t(slots);
-}
-
 }  // namespace
 
 bool first_run_is_section_run(const model::HwpParagraph& para) {
@@ -434,38 +386,8 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
 
     const DecodedText decoded = decode_chars(para.text);
     const std::vector<char32_t>& chars = decoded.chars;
-    const size_t slots = control_slots(para, chars);
-
-    // Controls written at slots.
-    std::vector<size_t> positioned;
-    if (controls.size() == slots) {
-        for (size_t i = 0; i < controls.size(); ++i) positioned.push_back(i);
-    } else {
-        std::vector<size_t> with_set_aside;
-        size_t set_aside = 0;
-        bool column_seen = false;
-        for (size_t i = 0; i < controls.size(); ++i) {
-            const ControlKind k = controls[i].kind();
-            if (k == ControlKind::SectionDef) {
-                ++set_aside;
-                with_set_aside.push_back(i);
-            } else if (k == ControlKind::ColumnDef) {
-                const bool first_col = !column_seen;
-                column_seen = true;
-                if (first_col && ctx.sub_list_depth == 0 && ctx.first_para_column_flag) {
-                    ++set_aside;
-                } else {
-                    positioned.push_back(i);
-                }
-                with_set_aside.push_back(i);
-            } else if (is_positioned_kind(k)) {
-                positioned.push_back(i);
-                with_set_aside.push_back(i);
-            }
-        }
-        if (set_aside > 0 && set_aside + positioned.size() == slots) positioned = std::move(with_set_aside);
-        else if (ctx.sub_list_depth == 0 && ctx.first_para_column_flag) ctx.first_para_column_flag = false;
-    }
+    // Where each control stands.
+    const std::vector<model::HwpParagraph::ControlPlace> places = para.control_places();
 
     RunWriter rw(std::move(bounds));
     const std::span<const model::TabExt> tabs(para.tab_ext.data(), para.tab_ext.size());
@@ -490,7 +412,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     const auto& ranges = para.field_ranges;
     const auto& markers = para.field_end_markers;
 
-    if (markers.empty() && ranges.empty() && positioned.empty() && highlights.empty() &&
+    if (markers.empty() && ranges.empty() && controls.empty() && highlights.empty() &&
         rw.next_boundary_at_or_before(kU32Max) == false) {
         if (!para.text.empty()) rw.content() += write_text_element_xml(para.text, tabs, tab_index);
         return rw.finish();
@@ -501,65 +423,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         return i < n_off ? para.char_offsets[i] : fallback;
     };
 
-    if (positioned.size() != slots) {
-        // Unmatched (a control the format cannot hold took a slot, or the
-        // slots do not add up): each control goes before the character the
-        // model places it at, and a field's end follows its text once its
-        // begin is written; what is left follows the text.
-        const std::vector<size_t> char_at = para.control_char_positions();
-        std::vector<bool> range_written(ranges.size(), false), control_written(controls.size(), false);
-        size_t k = 0;
-        uint32_t p = 0;
-        auto end_ready_ranges = [&](auto&& wanted) {
-            for (size_t r = 0; r < ranges.size(); ++r) {
-                const size_t idx = ranges[r].control_idx;
-                if (range_written[r] || (idx < controls.size() && !control_written[idx]) || !wanted(ranges[r]))
-                    continue;
-                flush();
-                rw.close_runs_up_to(p);
-                write_field_end_ctrl_xml(rw.content(), ctrl_span, idx);
-                range_written[r] = true;
-            }
-        };
-        for (size_t i = 0; i < chars.size(); ++i) {
-            const size_t at = decoded.starts[i], pos = decoded.starts[i + 1];
-            const uint32_t o = offset_of(i, p);
-            while (k < positioned.size() && positioned[k] < char_at.size() && char_at[positioned[k]] <= i) {
-                highlights_up_to(p);
-                flush();
-                rw.close_runs_up_to(p);
-                write_ctrl(positioned[k]);
-                control_written[positioned[k++]] = true;
-            }
-            end_ready_ranges([&](const model::FieldRange& r) { return r.end_char_idx <= i; });
-            if (rw.next_boundary_at_or_before(o)) {
-                flush();
-                rw.close_runs_up_to(o);
-            }
-            highlights_up_to(o);
-            rw.pending().append(para.text, at, pos - at);
-            p = sat_add(std::max(p, o), model::paragraph_units(chars[i]));
-        }
-        highlights_up_to(p);
-        flush();
-        for (; k < positioned.size(); ++k) {
-            write_ctrl(positioned[k]);
-            control_written[positioned[k]] = true;
-        }
-        for (size_t r = 0; r < ranges.size(); ++r)
-            if (!range_written[r]) write_field_end_ctrl_xml(rw.content(), ctrl_span, ranges[r].control_idx);
-        for (const auto& m : markers) write_field_end_marker_xml(rw.content(), m.begin_id_ref, marker_field_id(m));
-        return finish();
-    }
-
-    // Matched: every control at its own slot, or at the space that shows it.
-    std::vector<size_t> shown;
-    const auto places = para.control_places();
-    for (size_t k = 0; k < places.size(); ++k) {
-        if (!places[k].shown || places[k].char_index >= chars.size()) continue;
-        shown.resize(chars.size(), std::numeric_limits<size_t>::max());
-        shown[places[k].char_index] = k;
-    }
+    // The walk: W is the next control to write, P the running position.
     std::vector<bool> range_done(ranges.size(), false);
     std::vector<bool> marker_done(markers.size(), false);
     uint32_t p = 0;
@@ -569,11 +433,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         write_field_end_marker_xml(rw.content(), markers[m].begin_id_ref, marker_field_id(markers[m]));
         marker_done[m] = true;
     };
-    auto control_unwritten = [&](size_t idx) {
-        for (size_t k = w; k < positioned.size(); ++k)
-            if (positioned[k] == idx) return true;
-        return false;
-    };
+    auto control_unwritten = [&](size_t idx) { return idx >= w && idx < controls.size(); };
     // A field's end is written only once its begin is: a range whose control
     // still waits for its slot is ended after that control.
     auto range_ready = [&](size_t r) { return !range_done[r] && !control_unwritten(ranges[r].control_idx); };
@@ -606,9 +466,9 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     };
 
     if (chars.empty()) {
-        for (; w < positioned.size(); ++w) {
+        for (; w < controls.size(); ++w) {
             rw.close_runs_up_to(p);
-            write_ctrl(positioned[w]);
+            write_ctrl(w);
             step();
         }
         for (size_t r = 0; r < ranges.size(); ++r) {
@@ -627,45 +487,36 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     for (size_t i = 0; i < chars.size(); ++i) {
         const size_t at = decoded.starts[i], pos = decoded.starts[i + 1];
         const uint32_t o = offset_of(i, p);
-        // Control slots before the character.
-        while (w < positioned.size() && uint64_t(o) >= uint64_t(p) + 8) {
-            std::optional<size_t> marker;
-            for (size_t m = 0; m < markers.size(); ++m)
-                if (!marker_done[m] && markers[m].char_position == i) {
-                    marker = m;
-                    break;
-                }
-            highlights_up_to(p);
-            flush();
-            rw.close_runs_up_to(p);
-            if (marker) {
-                write_marker(*marker);
-                step();
-                continue;
-            }
-            write_ctrl(positioned[w]);
-            step();
-            empty_ranges_of(positioned[w], i);
-            ++w;
-        }
+        // Field ends kept without their begin, then the controls that stand
+        // in slots before the character.
         for (size_t m = 0; m < markers.size(); ++m) {
             if (marker_done[m] || markers[m].char_position != i) continue;
+            highlights_up_to(p);
             flush();
             rw.close_runs_up_to(p);
             write_marker(m);
             step();
+        }
+        const auto shown_here = [&] { return w < places.size() && places[w].shown && places[w].char_index == i; };
+        while (w < places.size() && places[w].char_index <= i && !shown_here()) {
+            highlights_up_to(p);
+            flush();
+            rw.close_runs_up_to(p);
+            write_ctrl(w);
+            step();
+            empty_ranges_of(w, i);
+            ++w;
         }
         for (size_t r = 0; r < ranges.size(); ++r) {
             if (!range_ready(r) || ranges[r].start_char_idx != i || ranges[r].end_char_idx != i) continue;
             flush();
             end_range(r);
         }
-        // The space that shows the next control is its number.
-        if (w < positioned.size() && i < shown.size() && shown[i] == positioned[w] &&
-            controls[positioned[w]].kind() == ControlKind::AutoNumber) {
+        // A control shown by a space is written in its place.
+        if (shown_here()) {
             flush();
             rw.close_runs_up_to(p);
-            rw.content() += write_auto_num_ctrl_xml(*controls[positioned[w]].auto_number());
+            write_ctrl(w);
             step();
             ++w;
         } else {
@@ -698,11 +549,11 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         write_marker(m);
         step();
     }
-    for (; w < positioned.size(); ++w) {
+    for (; w < controls.size(); ++w) {
         rw.close_runs_up_to(p);
-        write_ctrl(positioned[w]);
+        write_ctrl(w);
         step();
-        empty_ranges_of(positioned[w], std::nullopt);
+        empty_ranges_of(w, std::nullopt);
     }
     for (size_t r = 0; r < ranges.size(); ++r) {
         if (range_done[r]) continue;

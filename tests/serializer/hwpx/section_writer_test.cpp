@@ -160,7 +160,7 @@ TEST(HwpxSectionWriter, RunTexts) {
         auto p = paragraph("ab", {0, 1}, 3);
         p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
         cases.push_back(
-            {"unmatched slots put controls after the text", std::move(p),
+            {"a control without a slot goes after the text", std::move(p),
              R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl></hp:run>)"});
     }
     {
@@ -170,7 +170,7 @@ TEST(HwpxSectionWriter, RunTexts) {
         p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
         p.controls.push_back(Control::make<ControlKind::NewNumber>(model::NewNumber{}));
         cases.push_back(
-            {"unmatched slots keep the controls the model places", std::move(p),
+            {"two controls for one slot: the second goes after the text", std::move(p),
              R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl>)"
              R"(<hp:t>cd</hp:t><hp:ctrl><hp:newNum num="0" numType="PAGE"/></hp:ctrl></hp:run>)"});
     }
