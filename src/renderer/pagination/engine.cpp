@@ -317,12 +317,13 @@ private:
     bool notes_in_column() const { return notes_each_column_ && column_count_ >= 2 && !parallel_ && !balanced_; }
     void save_column_notes();
     void load_column_notes();
-    // The footnotes of a paragraph drel composed, or whose stored lines are
-    // cut over a page or column, by the line that holds each one's reference
-    // (a note in the text of a text box or in a table set in the line
-    // belongs to the line holding the object): the line and its note stand
-    // on one page, so a line whose note does not fit below the body goes on
-    // to the next page.
+    // The footnotes of a paragraph's text, by the line that holds each
+    // one's reference (a note in the text of a text box or in a table set in
+    // the line belongs to the line holding the object): the line and its
+    // note stand on one page, so a line whose note does not fit below the
+    // body goes on to the next page. Stored lines and lines drel composed
+    // alike: a paragraph that fits whole only without the room of its notes
+    // would run into them.
     struct LineNote {
         size_t line = 0;
         FootnoteRef ref;
@@ -1036,10 +1037,6 @@ void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
 std::vector<Paginator::LineNote> Paginator::line_notes(size_t i) const {
     std::vector<LineNote> notes;
     const HwpParagraph& p = paras_[i];
-    // Stored lines, which the pages measured here need not follow, have
-    // their notes with the lines where they are cut over a page or column
-    // (a file whose lines drel composed stores them cut so).
-    if (!p.line_segs_reflowed && stored_restart_line(p) == 0) return notes;
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
         auto add = [&](FootnoteRef ref, const model::Note& n) {
