@@ -409,8 +409,9 @@ private:
     // page's (the separator or the spacing before each counted).
     double table_cell_notes_height(size_t i, size_t k, const HwpTable& t) const;
     // The notes in the text of paragraph i that go on with the lines
-    // holding their references (drel composed its lines around a block
-    // table): they are set with those lines, not with the controls.
+    // holding their references (its lines, stored or composed here, stand
+    // around a block table): they are set with those lines, not with the
+    // controls, and the table keeps their room.
     std::vector<LineNote> text_notes(size_t i) const;
     bool defers_text_notes(size_t i) const;
     double tac_table_block_height(size_t i, double h);
@@ -2735,10 +2736,10 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
                     pp && pp->para_index == i && pp->start_line == 0)
                     already = true;
         if (already) {
-        } else if (p.line_segs_reflowed) {
-            // Lines drel composed go on where they (and the notes they
-            // hold) fit below the table and above the page's notes, the
-            // notes of the table's cells among them.
+        } else if (p.line_segs_reflowed || defers_text_notes(i)) {
+            // Lines drel composed, and lines holding notes, go on where they
+            // (and the notes they hold) fit below the table and above the
+            // page's notes, the notes of the table's cells among them.
             table_cell_footnotes(i, k, t);
             place_lines(i, w, lines, false);
         } else {
@@ -2896,7 +2897,7 @@ double Paginator::table_cell_notes_height(size_t i, size_t k, const HwpTable& t)
 
 bool Paginator::defers_text_notes(size_t i) const {
     const MeasuredParagraph* m = measured(i);
-    if (!m || !m->has_block_table || !paras_[i].line_segs_reflowed) return false;
+    if (!m || !m->has_block_table) return false;
     for (const model::Control& c : paras_[i].controls)
         if (ir::footnote(c)) return true;
     return false;
@@ -2913,8 +2914,8 @@ std::vector<Paginator::LineNote> Paginator::text_notes(size_t i) const {
 // Lines [s, end) of paragraph i in the flow from here, cut where a column
 // runs out of room (a line that fits only without its spacing still fits),
 // with the paragraph's spacings before and after unless `spacings` is off.
-// The notes referenced in the text of a paragraph drel composed around a
-// block table go on with their lines and keep their room on the page.
+// The notes referenced in the text of a paragraph around a block table go
+// on with their lines and keep their room on the page.
 void Paginator::place_lines(size_t i, size_t s, size_t end, bool spacings) {
     const MeasuredParagraph* m = measured(i);
     if (!m) return;

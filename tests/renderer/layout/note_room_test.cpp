@@ -56,6 +56,7 @@ model::HwpTable noted_table(size_t rows, bool composed, int32_t width, std::opti
     t.common.text_wrap = model::TextWrap::TopAndBottom;
     t.common.vert_rel_to = model::VertRelTo::Para;
     t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
     t.common.width = uint32_t(width);
     t.common.height = uint32_t(rows) * kAdvance;
     t.rows = uint16_t(rows);
@@ -144,8 +145,8 @@ void body_boxes(const RenderNode& n, std::vector<BoundingBox>& out) {
 }
 
 // How far the lowest body line or cell of a page reaches into a note area
-// below it (0 when none does); `notes` counts the pages with notes.
-double worst_overlap(const Drawn& d, size_t& notes) {
+// below it (0 when none does).
+double worst_overlap(const Drawn& d) {
     double worst = 0.0;
     for (const RenderTree& t : d.pages) {
         std::vector<BoundingBox> areas, body;
@@ -155,7 +156,6 @@ double worst_overlap(const Drawn& d, size_t& notes) {
             else
                 body_boxes(c, body);
         }
-        if (!areas.empty()) ++notes;
         for (const BoundingBox& a : areas)
             for (const BoundingBox& b : body)
                 if (b.x < a.x + a.width - 0.5 && a.x < b.x + b.width - 0.5)
@@ -197,6 +197,54 @@ model::HwpParagraph below_table_para(size_t lines, int32_t vpos, bool composed, 
     return p;
 }
 
+enum Holder { kText, kCell, kCellInLine, kTextBelowTable };
+
+struct Case {
+    const char* what;
+    Holder holder;
+    bool composed;
+    size_t lines;      // of the holder (rows of the table)
+    size_t note_line;  // the line or row of the reference
+    uint16_t columns;
+};
+
+// `filler` one-line paragraphs in each column (the second holding a note of
+// two lines when `earlier_note` is set, so that the case's note adds the
+// space between notes), the case's holder of a four-line note, four more
+// lines.
+std::vector<model::HwpParagraph> case_paragraphs(const Case& c, size_t filler, bool earlier_note) {
+    const int32_t width = 48000 / c.columns;
+    std::vector<model::HwpParagraph> paras;
+    int32_t v = 0;
+    for (size_t k = 0; k < filler * c.columns; ++k) {
+        paras.push_back(earlier_note && k == 1 ? noted_para(1, v, c.composed, width, 0, footnote(2, 2))
+                                               : lines_para(1, v, c.composed, width));
+        v += kAdvance;
+    }
+    if (c.holder == kText) {
+        paras.push_back(noted_para(c.lines, v, c.composed, width, c.note_line, footnote(1, 4)));
+    } else if (c.holder == kCell) {
+        paras.push_back(
+            table_para(noted_table(c.lines, c.composed, width, footnote(1, 4), c.note_line), v, c.composed));
+    } else if (c.holder == kTextBelowTable) {
+        paras.push_back(below_table_para(c.lines, v, c.composed, width, c.note_line));
+        v += 2 * kAdvance;
+    } else {
+        // A one-row table of a line's height, 40 px wide, in the line.
+        model::HwpTable t = noted_table(1, c.composed, 3000, footnote(1, 4), 0);
+        t.common.treat_as_char = true;
+        t.common.height = t.cells[0].height = kLine;
+        paras.push_back(noted_para(c.lines, v, c.composed, width, c.note_line,
+                                   model::Control::make<model::ControlKind::Table>(std::move(t))));
+    }
+    v += int32_t(c.lines) * kAdvance;
+    for (size_t k = 0; k < 4; ++k) {
+        paras.push_back(lines_para(1, v, c.composed, width));
+        v += kAdvance;
+    }
+    return paras;
+}
+
 }  // namespace
 
 TEST(NoteRoom, BodyStaysAboveTheNoteAreaAsDrawn) {
@@ -205,15 +253,6 @@ TEST(NoteRoom, BodyStaysAboveTheNoteAreaAsDrawn) {
     // holder reaches the page foot: it, or the line or row of the note's
     // reference, goes on to the next page with the note, or the lines below
     // the reference do, never running into the note area.
-    enum Holder { kText, kCell, kCellInLine, kTextBelowTable };
-    struct Case {
-        const char* what;
-        Holder holder;
-        bool composed;
-        size_t lines;      // of the holder (rows of the table)
-        size_t note_line;  // the line or row of the reference
-        uint16_t columns;
-    };
     const Case cases[] = {
         {"stored lines, whole", kText, false, 1, 0, 1},
         {"composed lines, whole", kText, true, 1, 0, 1},
@@ -229,50 +268,32 @@ TEST(NoteRoom, BodyStaysAboveTheNoteAreaAsDrawn) {
         {"stored cells, cut", kCell, false, 6, 4, 1},
         {"composed cells, cut", kCell, true, 6, 4, 1},
         {"stored cells, two columns", kCell, false, 3, 1, 2},
+        {"composed cells, two columns", kCell, true, 3, 1, 2},
         {"stored lines, table in a line", kCellInLine, false, 1, 0, 1},
         {"composed lines, table in a line", kCellInLine, true, 1, 0, 1},
         {"stored lines, cut, table in the first line", kCellInLine, false, 6, 0, 1},
         {"stored lines, two columns, table in a line", kCellInLine, false, 1, 0, 2},
+        {"stored lines below a table", kTextBelowTable, false, 2, 1, 1},
         {"composed lines below a table", kTextBelowTable, true, 2, 1, 1},
     };
     for (const Case& c : cases) {
-        const int32_t width = 48000 / c.columns;
+        model::ColumnDef cols;
+        cols.column_count = c.columns;
+        cols.same_width = true;
         for (size_t filler = 8; filler <= 18; ++filler) {
-            SCOPED_TRACE(fmt::format("{}, {} lines before", c.what, filler));
-            std::vector<model::HwpParagraph> paras;
-            int32_t v = 0;
-            for (size_t k = 0; k < filler * c.columns; ++k) {
-                paras.push_back(lines_para(1, v, c.composed, width));
-                v += kAdvance;
+            for (const bool earlier_note : {false, true}) {
+                SCOPED_TRACE(fmt::format("{}, {} lines before{}", c.what, filler, earlier_note ? ", a note" : ""));
+                const Drawn d = lay(case_paragraphs(c, filler, earlier_note), cols);
+                EXPECT_LE(worst_overlap(d), 0.5);
+                // Every note is listed once, and drawn.
+                size_t listed = 0, drawn = 0;
+                for (const text::PageContent& pg : d.pagination.pages) listed += pg.footnotes.size();
+                for (const RenderTree& t : d.pages)
+                    for (const RenderNode& n : t.root.children)
+                        if (n.is(RenderNodeKind::FootnoteArea)) ++drawn;
+                EXPECT_EQ(listed, earlier_note ? 2u : 1u);
+                EXPECT_GE(drawn, 1u);
             }
-            if (c.holder == kText) {
-                paras.push_back(noted_para(c.lines, v, c.composed, width, c.note_line, footnote(1, 4)));
-            } else if (c.holder == kCell) {
-                paras.push_back(table_para(noted_table(c.lines, c.composed, width, footnote(1, 4), c.note_line), v,
-                                           c.composed));
-            } else if (c.holder == kTextBelowTable) {
-                paras.push_back(below_table_para(c.lines, v, c.composed, width, c.note_line));
-                v += 2 * kAdvance;
-            } else {
-                // A one-row table of a line's height, 40 px wide, in line.
-                model::HwpTable t = noted_table(1, c.composed, 3000, footnote(1, 4), 0);
-                t.common.treat_as_char = true;
-                t.common.height = t.cells[0].height = kLine;
-                paras.push_back(noted_para(c.lines, v, c.composed, width, c.note_line,
-                                           model::Control::make<model::ControlKind::Table>(std::move(t))));
-            }
-            v += int32_t(c.lines) * kAdvance;
-            for (size_t k = 0; k < 4; ++k) {
-                paras.push_back(lines_para(1, v, c.composed, width));
-                v += kAdvance;
-            }
-            model::ColumnDef cols;
-            cols.column_count = c.columns;
-            cols.same_width = true;
-            const Drawn d = lay(paras, cols);
-            size_t notes = 0;
-            EXPECT_LE(worst_overlap(d, notes), 0.5);
-            EXPECT_EQ(notes, 1u);
         }
     }
 }
