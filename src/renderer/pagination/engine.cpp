@@ -1797,12 +1797,18 @@ void Paginator::place_text(size_t i, double h) {
             if (segs[k].vertical_pos < segs[k - 1].vertical_pos) cuts.push_back(k);
         if (!cuts.empty()) {
             const size_t pieces = cuts.size() + 1;
+            // The notes referenced in a piece stand on its page, below its
+            // column where each column has its own.
+            const std::vector<LineNote> notes = line_notes(i);
+            size_t next_note = 0;
             size_t a = 0;
             for (size_t n = 0; n < pieces; ++n) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 note_piece(a, b);
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
+                for (; next_note < notes.size() && (notes[next_note].line < b || n + 1 == pieces); ++next_note)
+                    push_placed_note(i, notes[next_note].ref, *notes[next_note].note);
                 if (n + 1 < pieces) {
                     if (column_index_ + 1 < column_count_) stored_columns_ = true;
                     advance(false);

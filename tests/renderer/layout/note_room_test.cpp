@@ -2,7 +2,8 @@
 // line or cell stands at or above the top of the note area as it is drawn
 // (its separator included), for paragraphs with stored lines and composed
 // ones, placed whole or cut over the page foot, in one column and in two,
-// and with the note in a table cell.
+// and with the note in a table cell; and a note stands below the column of
+// its reference where each column has its own.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -295,6 +296,36 @@ TEST(NoteRoom, BodyStaysAboveTheNoteAreaAsDrawn) {
                 EXPECT_GE(drawn, 1u);
             }
         }
+    }
+}
+
+TEST(NoteRoom, StoredLinesCutOverColumnsSetTheirNotesUnderTheColumnOfTheReference) {
+    // Two columns, notes below each column. The stored layout cuts a
+    // six-line paragraph after its second line and goes on at the top of the
+    // second column; the note referenced in the line at `note_line` stands
+    // under the column holding that line.
+    struct Case {
+        size_t note_line;
+        uint16_t column;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("note on line {}", c.note_line));
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t k = 0; k < 12; ++k) paras.push_back(lines_para(1, k * kAdvance, false, 24000));
+        model::HwpParagraph p = noted_para(6, 12 * kAdvance, false, 24000, c.note_line, footnote(1, 4));
+        for (size_t j = 2; j < p.line_segs.size(); ++j) p.line_segs[j].vertical_pos = int32_t(j - 2) * kAdvance;
+        paras.push_back(std::move(p));
+        for (int32_t k = 0; k < 4; ++k) paras.push_back(lines_para(1, (4 + k) * kAdvance, false, 24000));
+        model::ColumnDef cols;
+        cols.column_count = 2;
+        cols.same_width = true;
+        const Drawn d = lay(paras, cols);
+        ASSERT_EQ(d.pagination.pages.size(), 1u);
+        const text::PageContent& pg = d.pagination.pages[0];
+        ASSERT_EQ(pg.footnotes.size(), 1u);
+        ASSERT_EQ(pg.footnote_columns.size(), 1u);
+        EXPECT_EQ(pg.footnote_columns[0], c.column);
+        EXPECT_LE(worst_overlap(d), 0.5);
     }
 }
 
