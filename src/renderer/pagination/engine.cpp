@@ -317,12 +317,13 @@ private:
     bool notes_in_column() const { return notes_each_column_ && column_count_ >= 2 && !parallel_ && !balanced_; }
     void save_column_notes();
     void load_column_notes();
-    // The footnotes of a paragraph drel composed, or whose stored lines are
-    // cut over a page or column, by the line that holds each one's reference
-    // (a note in the text of a text box or in a table set in the line
-    // belongs to the line holding the object): the line and its note stand
-    // on one page, so a line whose note does not fit below the body goes on
-    // to the next page.
+    // The footnotes of a paragraph's text, by the line that holds each
+    // one's reference (a note in the text of a text box or in a table set in
+    // the line belongs to the line holding the object): the line and its
+    // note stand on one page, so a line whose note does not fit below the
+    // body goes on to the next page. Stored lines and lines drel composed
+    // alike: a paragraph that fits whole only without the room of its notes
+    // would run into them.
     struct LineNote {
         size_t line = 0;
         FootnoteRef ref;
@@ -408,8 +409,9 @@ private:
     // page's (the separator or the spacing before each counted).
     double table_cell_notes_height(size_t i, size_t k, const HwpTable& t) const;
     // The notes in the text of paragraph i that go on with the lines
-    // holding their references (drel composed its lines around a block
-    // table): they are set with those lines, not with the controls.
+    // holding their references (its lines, stored or composed here, stand
+    // around a block table): they are set with those lines, not with the
+    // controls, and the table keeps their room.
     std::vector<LineNote> text_notes(size_t i) const;
     bool defers_text_notes(size_t i) const;
     double tac_table_block_height(size_t i, double h);
@@ -1036,10 +1038,6 @@ void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
 std::vector<Paginator::LineNote> Paginator::line_notes(size_t i) const {
     std::vector<LineNote> notes;
     const HwpParagraph& p = paras_[i];
-    // Stored lines, which the pages measured here need not follow, have
-    // their notes with the lines where they are cut over a page or column
-    // (a file whose lines drel composed stores them cut so).
-    if (!p.line_segs_reflowed && stored_restart_line(p) == 0) return notes;
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
         auto add = [&](FootnoteRef ref, const model::Note& n) {
@@ -1799,12 +1797,18 @@ void Paginator::place_text(size_t i, double h) {
             if (segs[k].vertical_pos < segs[k - 1].vertical_pos) cuts.push_back(k);
         if (!cuts.empty()) {
             const size_t pieces = cuts.size() + 1;
+            // The notes referenced in a piece stand on its page, below its
+            // column where each column has its own.
+            const std::vector<LineNote> notes = line_notes(i);
+            size_t next_note = 0;
             size_t a = 0;
             for (size_t n = 0; n < pieces; ++n) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 note_piece(a, b);
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
+                for (; next_note < notes.size() && (notes[next_note].line < b || n + 1 == pieces); ++next_note)
+                    push_placed_note(i, notes[next_note].ref, *notes[next_note].note);
                 if (n + 1 < pieces) {
                     if (column_index_ + 1 < column_count_) stored_columns_ = true;
                     advance(false);
@@ -2738,10 +2742,10 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
                     pp && pp->para_index == i && pp->start_line == 0)
                     already = true;
         if (already) {
-        } else if (p.line_segs_reflowed) {
-            // Lines drel composed go on where they (and the notes they
-            // hold) fit below the table and above the page's notes, the
-            // notes of the table's cells among them.
+        } else if (p.line_segs_reflowed || defers_text_notes(i)) {
+            // Lines drel composed, and lines holding notes, go on where they
+            // (and the notes they hold) fit below the table and above the
+            // page's notes, the notes of the table's cells among them.
             table_cell_footnotes(i, k, t);
             place_lines(i, w, lines, false);
         } else {
@@ -2899,7 +2903,7 @@ double Paginator::table_cell_notes_height(size_t i, size_t k, const HwpTable& t)
 
 bool Paginator::defers_text_notes(size_t i) const {
     const MeasuredParagraph* m = measured(i);
-    if (!m || !m->has_block_table || !paras_[i].line_segs_reflowed) return false;
+    if (!m || !m->has_block_table) return false;
     for (const model::Control& c : paras_[i].controls)
         if (ir::footnote(c)) return true;
     return false;
@@ -2916,8 +2920,8 @@ std::vector<Paginator::LineNote> Paginator::text_notes(size_t i) const {
 // Lines [s, end) of paragraph i in the flow from here, cut where a column
 // runs out of room (a line that fits only without its spacing still fits),
 // with the paragraph's spacings before and after unless `spacings` is off.
-// The notes referenced in the text of a paragraph drel composed around a
-// block table go on with their lines and keep their room on the page.
+// The notes referenced in the text of a paragraph around a block table go
+// on with their lines and keep their room on the page.
 void Paginator::place_lines(size_t i, size_t s, size_t end, bool spacings) {
     const MeasuredParagraph* m = measured(i);
     if (!m) return;

@@ -659,27 +659,48 @@ TEST(PaginateSection, OddAndEvenHeadersFollowThePageNumber) {
 }
 
 TEST(PaginateSection, FootnotesSitOnThePageOfTheirReference) {
-    std::vector<model::HwpParagraph> paras;
-    for (int i = 0; i < 8; ++i) paras.push_back(text_para(1, (i % 5) * 20));
-    paras[1].controls.push_back(footnote_control(1));
-    paras[6].controls.push_back(footnote_control(2));
-    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
-    ASSERT_GE(r.pages.size(), 1u);
-    ASSERT_EQ(r.pages[0].footnotes.size(), 2u);
-    EXPECT_EQ(r.pages[0].footnotes[0].number(), 1);
-    // A footnote reserves its height, the separator and the note gap, so a
-    // short page moves later text on.
-    std::vector<model::HwpParagraph> tight;
-    for (int i = 0; i < 6; ++i) tight.push_back(text_para(1, (i % 5) * 20));
-    tight[0].controls.push_back(footnote_control(1));
-    tight[5].controls.push_back(footnote_control(2));
-    const PaginationResult t = paginate(tight);
-    ASSERT_EQ(t.pages.size(), 2u);
-    ASSERT_EQ(t.pages[0].footnotes.size(), 1u);
-    EXPECT_EQ(t.pages[0].footnotes[0], FootnoteRef(FootnoteRef::Body{0, 0, 1}));
-    ASSERT_EQ(t.pages[1].footnotes.size(), 1u);
-    EXPECT_EQ(t.pages[1].footnotes[0].number(), 2);
-    EXPECT_EQ(items_of(t.pages[1]).back().para_index(), 5u);
+    // One-line 20 px paragraphs, some holding a 10 px footnote. Without a
+    // note shape the notes of a page take 400 units of separator, their
+    // lines and 3000 units of gap from the body: a paragraph that fits only
+    // without its note goes on to the next page with it, and no page's body
+    // runs into its notes' room.
+    struct Case {
+        int32_t body_px;
+        size_t paras;
+        std::vector<size_t> noted;
+        std::vector<size_t> pages;               // of each paragraph
+        std::vector<std::vector<uint16_t>> notes;  // numbers on each page
+    };
+    const Case cases[] = {
+        {200, 8, {1, 5}, {0, 0, 0, 0, 0, 0, 1, 1}, {{1, 2}, {}}},
+        // Paragraph 6 ends at 140 px: below the 134.67 px its note leaves.
+        {200, 8, {1, 6}, {0, 0, 0, 0, 0, 0, 1, 1}, {{1}, {2}}},
+        {100, 6, {0, 5}, {0, 0, 1, 1, 1, 2}, {{1}, {}, {2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.noted) + " on " + std::to_string(c.body_px) + " px");
+        std::vector<model::HwpParagraph> paras;
+        for (size_t i = 0; i < c.paras; ++i) paras.push_back(text_para(1, int32_t(i % 5) * 20));
+        for (size_t n = 0; n < c.noted.size(); ++n)
+            paras[c.noted[n]].controls.push_back(footnote_control(uint16_t(n + 1)));
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(c.body_px));
+        EXPECT_EQ(first_pages(r, c.paras), c.pages);
+        ASSERT_EQ(r.pages.size(), c.notes.size());
+        for (size_t pg = 0; pg < r.pages.size(); ++pg) {
+            std::vector<uint16_t> numbers;
+            for (const FootnoteRef& f : r.pages[pg].footnotes) numbers.push_back(f.number());
+            EXPECT_EQ(numbers, c.notes[pg]) << "page " << pg;
+            const double notes = numbers.empty() ? 0.0 : (400.0 + 3000.0) / kPx + 10.0 * double(numbers.size());
+            EXPECT_LE(20.0 * double(items_of(r.pages[pg]).size()), c.body_px - notes + 0.5) << "page " << pg;
+        }
+    }
+    // A note's reference names its paragraph and control.
+    std::vector<model::HwpParagraph> one{text_para(1)};
+    one[0].controls.push_back(footnote_control(1));
+    const PaginationResult r = paginate(one);
+    ASSERT_EQ(r.pages.size(), 1u);
+    ASSERT_EQ(r.pages[0].footnotes.size(), 1u);
+    EXPECT_EQ(r.pages[0].footnotes[0], FootnoteRef(FootnoteRef::Body{0, 0, 1}));
 }
 
 TEST(PaginateSection, FootnotesTakeTheRoomTheSectionsNoteShapeGives) {
