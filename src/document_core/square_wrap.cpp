@@ -810,7 +810,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                      uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift,
-                                     std::vector<StackRoom>* rooms = nullptr) {
+                                     std::vector<StackRoom>* rooms = nullptr, size_t to_foot = SIZE_MAX) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
@@ -832,9 +832,11 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
                 for (const StackRoom& r : *rooms)
                     if (r.other == m) drift = r.start - tops.others[m];
             const int64_t start = tops.others[m] + drift;
-            // The column ends where the next one starts, and at its foot.
+            // The column ends where the next one starts, and at its foot;
+            // `to_foot`, the one the paragraph's own column follows on
+            // from, holds lines down to its foot, wherever they stand now.
             int64_t end = start + hwp(n.column.height, dpi);
-            if (tops.own > start) end = std::min(end, tops.own);
+            if (tops.own > start && m != to_foot) end = std::min(end, tops.own);
             for (const int64_t t : tops.others)
                 if (t + drift > start) end = std::min(end, t + drift);
             const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
@@ -856,46 +858,128 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
     return grown;
 }
 
+// Where the column host paragraph i stands in starts on the stack as the
+// lines stand now, the column `n` before it (starting at `start` on the
+// stack) holding lines down to its foot: at the first of its lines that no
+// longer fits above the foot, else at the host itself.
+int64_t host_column_top(const std::vector<model::HwpParagraph>& paras, size_t i, const NeighbourColumn& n,
+                        int64_t start, double dpi, const text::ResolvedStyleSet& styles) {
+    const int64_t foot = start + hwp(n.column.height, dpi);
+    for (size_t k = n.para; k < i && k < paras.size(); ++k)
+        for (size_t l = 0; l < paras[k].line_segs.size(); ++l) {
+            const model::LineSeg& seg = paras[k].line_segs[l];
+            if (seg.vertical_pos >= start && int64_t(seg.vertical_pos) + seg.line_height > foot)
+                return column_top_on_stack(paras, {k, l}, styles, dpi).value_or(seg.vertical_pos);
+        }
+    const int64_t y = paras[i].line_segs.front().vertical_pos;
+    return column_top_on_stack(paras, {i, 0}, styles, dpi).value_or(y);
+}
+
+// Gives the line above paragraph i in its column `d` more spacing, the
+// paragraph and the ones after it moving down with it. Nothing moves when
+// the paragraph starts its column (at `column_top` on the stack).
+void push_down_in_column(std::vector<model::HwpParagraph>& paras, size_t i, int64_t column_top, int64_t d) {
+    if (d <= 0) return;
+    for (size_t k = i; k-- > 0;) {
+        model::HwpParagraph& prev = paras[k];
+        if (prev.line_segs.empty()) continue;
+        model::LineSeg& above = prev.line_segs.back();
+        if (!prev.line_segs_reflowed || above.vertical_pos < column_top) return;
+        above.line_spacing = int32_t(std::clamp<int64_t>(int64_t(above.line_spacing) + d, INT32_MIN, INT32_MAX));
+        move_lines_after(paras, k, d, true);
+        return;
+    }
+}
+
 // The lines of the columns filled before host paragraph i's set beside its
 // objects: the lines they gain push the host down its column, and its
-// object with it, so they are set again until the object stands where they
-// were set beside it.
-// Returns how far they push the host.
+// object with it, and where the object stands decides which lines run
+// beside it, so how far down the host is taken to stand (its shift) is
+// sought until the host stands there once the lines are set. The lines
+// set beside an object standing lower may be longer by fewer lines, which
+// push the host less far: where no shift is met again, the host stands at
+// the least shift it does not go past, and the line above it takes the
+// rest in its spacing. `tops` then give where the paragraph's own column
+// and the ones after it start as the lines stand now. Returns the shift.
 int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
-                                   const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
+                                   ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                    uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
     if (std::ranges::none_of(host.others, [](const NeighbourColumn& n) { return n.before; })) return 0;
     // Setting them again starts from the lines as they stand now.
     std::vector<std::vector<model::LineSeg>> unset;
     unset.reserve(paras.size());
     for (const model::HwpParagraph& q : paras) unset.push_back(q.line_segs);
-    // A host that starts its column (its object did not fit in the room
-    // left at the foot of the column before) is pushed down only by the
-    // lines that column no longer holds above its foot.
+    // The column the host's own follows on from: filled before it, the
+    // nearest above it on the stack. It holds its lines down to its foot,
+    // and the ones that no longer fit there push the host down, unless the
+    // host's column starts with a paragraph that breaks to it.
     std::optional<size_t> prev;
-    if (host.first && host.first->first == i && host.first->second == 0)
-        for (size_t m = 0; m < host.others.size(); ++m)
-            if (host.others[m].before && tops.others[m] < tops.own && (!prev || tops.others[m] > tops.others[*prev]))
-                prev = m;
-    const auto pushed = [&](int64_t grown) -> int64_t {
-        if (!prev) return grown;
-        const int64_t start = tops.others[*prev], foot = start + hwp(host.others[*prev].column.height, dpi);
-        for (size_t k = host.others[*prev].para; k < i && k < paras.size(); ++k)
-            for (const model::LineSeg& seg : paras[k].line_segs)
-                if (seg.vertical_pos >= start && int64_t(seg.vertical_pos) + seg.line_height > foot)
-                    return std::max<int64_t>(int64_t(paras[i].line_segs.front().vertical_pos) - seg.vertical_pos, 0);
-        return 0;
+    for (size_t m = 0; m < host.others.size(); ++m)
+        if (host.others[m].before && tops.others[m] < tops.own && (!prev || tops.others[m] > tops.others[*prev]))
+            prev = m;
+    const bool breaks = host.first && host.first->second == 0 && host.first->first < paras.size() &&
+                        paras[host.first->first].break_type >= 2;
+    const bool follows = prev && !breaks;
+    // The host stands `base` below its column's top on the stack the pages
+    // were cut from, as the lines stand now; a shift moves it further down.
+    const int64_t base = int64_t(paras[i].line_segs.front().vertical_pos) - tops.own;
+    // The shift the host stands at once the lines are set for `shift`, and
+    // where its column then starts.
+    int64_t top_now = tops.own;
+    const auto landed = [&](int64_t shift) {
+        for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
+        const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id,
+                                                           notes, true, shift, nullptr, follows ? *prev : SIZE_MAX);
+        if (!follows) return grown;
+        top_now = host_column_top(paras, i, host.others[*prev], tops.others[*prev], dpi, styles);
+        return int64_t(paras[i].line_segs.front().vertical_pos) - top_now - base;
     };
+    const auto settled = [&](int64_t shift) {
+        if (follows) {
+            const int64_t d = top_now - tops.own;
+            tops.own += d;
+            for (size_t m = 0; m < host.others.size(); ++m)
+                if (!host.others[m].before) tops.others[m] += d;
+        }
+        return shift;
+    };
+    std::map<int64_t, int64_t> seen;  // shift -> the shift landed at
     int64_t shift = 0;
     for (int round = 0; round < 8; ++round) {
-        if (round > 0)
-            for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
-        const int64_t push = pushed(
-            set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id, notes, true, shift));
-        if (push == shift) break;
-        shift = push;
+        const int64_t at = landed(shift);
+        if (at == shift) return settled(shift);
+        seen[shift] = at;
+        if (seen.contains(at)) break;
+        shift = at;
     }
-    return shift;
+    // The shift swings (the host lands lower than it was taken to stand,
+    // then higher): it settles on the least shift the host lands no lower
+    // than, sought between the greatest one it lands lower than and the
+    // least one it lands higher than, whatever the rounds above met.
+    std::optional<int64_t> lo, hi;
+    for (const auto& [s, at] : seen) {
+        if (at > s) lo = lo ? std::max(*lo, s) : s;
+        if (at < s && !hi) hi = s;
+    }
+    if (!hi) {
+        landed(shift);
+        return settled(shift);
+    }
+    int64_t at = seen[*hi];
+    for (int step = 0; lo && *hi - *lo > 1 && step < 32; ++step) {
+        const int64_t mid = *lo + (*hi - *lo) / 2;
+        const int64_t m = landed(mid);
+        if (m == mid) return settled(mid);
+        if (m > mid) {
+            lo = mid;
+        } else {
+            hi = mid;
+            at = m;
+        }
+    }
+    landed(*hi);
+    push_down_in_column(paras, i, top_now, *hi - at);
+    return settled(*hi);
 }
 
 // How far an object set down from the page or the paper stands below where

@@ -1937,26 +1937,48 @@ TEST(SquareWrap, LinesRunningOnOverTheColumnsAnObjectSetFromThePageReachesKeepCl
 namespace drel::core {
 namespace {
 
-// A tall object set from the page whose paragraph starts the second column
-// (the object did not fit in the room left at the foot of the first), the
-// object reaching back into the first column, where a long paragraph runs
-// beside it: the lines of the first column it gains fill that room first,
-// and push the object's paragraph down only by what no longer fits there.
-// Every line keeps clear of the object, the first column's lines in its
-// band run beside it, and saved and read back the lines stand as drawn.
+// A tall object set from the page whose paragraph stands in the second
+// column (it starts it, the object not fitting in the room left at the foot
+// of the first, or comes after lines the first no longer holds), the object
+// reaching back into the first column, where a long paragraph runs beside
+// it: the lines of the first column it gains fill that room first, and push
+// the object's paragraph down only by what no longer fits there. Where the
+// object stands decides how many lines the first column gains, and so how
+// far down it stands: lower, the paragraph beside it may gain fewer lines
+// and push it less far, and the object's paragraph then stands as low as
+// the lines set beside it ask for, the line above it taking the rest. Every
+// line keeps clear of the object, stands in its column's width, the first
+// column's lines in its band run beside it (or, set top and bottom, below
+// it), and saved and read back the lines stand as drawn.
 TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTheNext) {
     struct BeforeCase {
         const char* name;
         uint16_t columns;
         int words;  // of the long paragraph in the first column
         std::vector<uint16_t> widths = {};  // of unequal columns, no gaps
+        int fillers = 20;
+        int32_t offset = 4000, width = 12000;
+        model::TextWrap wrap = model::TextWrap::Square;
     };
+    constexpr auto kTopAndBottom = model::TextWrap::TopAndBottom;
     for (const BeforeCase& c :
          {BeforeCase{"three columns, the first column's paragraph reaching its foot", 3, 80},
           BeforeCase{"four columns, room left in the first column", 4, 60},
           BeforeCase{"four columns, the first column's paragraph reaching its foot", 4, 80},
-          BeforeCase{"four unequal columns, room left in the first column", 4, 40, {8000, 12520, 9000, 13000}}}) {
-        model::HwpDocument doc = two_column_document(Object::Picture, 20, model::HorzRelTo::Page, 4000, 12000);
+          BeforeCase{"four unequal columns, room left in the first column", 4, 40, {8000, 12520, 9000, 13000}},
+          // The first column's lines push the object's paragraph down by
+          // more than they gain set beside it where it then stands.
+          BeforeCase{"four unequal columns, the first column's paragraph reaching its foot", 4, 80,
+                     {8000, 12520, 9000, 13000}},
+          BeforeCase{"four unequal columns, a shorter paragraph, the object's lower", 4, 40,
+                     {8000, 12520, 9000, 13000}, 35},
+          BeforeCase{"three unequal columns, a longer paragraph", 3, 120, {12000, 16520, 14000}, 20, 6000, 14260},
+          BeforeCase{"five unequal columns, the object over the first three", 5, 80, {8000, 9000, 8520, 9000, 8000},
+                     20, 4000, 17260},
+          BeforeCase{"four columns, set top and bottom, the object's paragraph lower", 4, 80, {}, 35, 5315, 10630,
+                     kTopAndBottom}}) {
+        model::HwpDocument doc =
+            two_column_document(Object::Picture, c.fillers, model::HorzRelTo::Page, c.offset, c.width);
         auto& paras = doc.sections[0].paragraphs;
         model::ColumnDef& cols = *paras[0].controls[0].column_def();
         cols.column_count = c.columns;
@@ -1966,7 +1988,7 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
             cols.widths = c.widths;
             cols.gaps.assign(c.widths.size(), 0);
         }
-        for (const auto& [k, words] : {std::pair{size_t(5), c.words}, std::pair{size_t(21), 1000}}) {
+        for (const auto& [k, words] : {std::pair{size_t(5), c.words}, std::pair{size_t(c.fillers) + 1, 1000}}) {
             model::HwpParagraph& q = paras[k];
             q.text.clear();
             for (int w = 0; w < words; ++w) q.text += "word ";
@@ -1974,8 +1996,10 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
             for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
             q.char_count = uint32_t(q.text.size() + 1);
         }
-        object_common(doc, 20).height = 30000;  // 400 px
-        paras.resize(22);
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.height = 30000;  // 400 px
+        cm.text_wrap = c.wrap;
+        paras.resize(size_t(c.fillers) + 2);
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         expect_sound_pages(*core, c.name);
@@ -1985,13 +2009,23 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
         const text::Rect& first = core->pagination[0].pages.at(0).areas.columns.at(0);
         ASSERT_LT(o.x, first.x + first.width) << c.name;
         size_t beside = 0;
-        for (const DrawnLine& d : drawn_lines(*core))
+        for (const DrawnLine& d : drawn_lines(*core)) {
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", c.name, d.page, d.para, d.line);
+            ASSERT_LT(d.page, core->pagination[0].pages.size()) << at;
+            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
+            ASSERT_TRUE(col) << at;
+            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
             if (d.page == 0 && d.box.x < first.x + first.width && d.box.y + d.box.height > o.y + 0.5 &&
                 d.box.y < o.y + o.height - 0.5) {
                 ++beside;
-                EXPECT_LE(d.box.x + d.box.width, o.x + 0.5) << c.name << ", paragraph " << d.para << " line " << d.line;
+                EXPECT_LE(d.box.x + d.box.width, o.x + 0.5) << at;
             }
-        EXPECT_GT(beside, 10u) << c.name;
+        }
+        if (c.wrap == model::TextWrap::Square) {
+            EXPECT_GT(beside, 10u) << c.name;
+        } else {
+            EXPECT_EQ(beside, 0u) << c.name;
+        }
         expect_reads_back_in_place(*core, c.name);
     }
 }
