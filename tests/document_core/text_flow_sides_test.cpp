@@ -21,6 +21,9 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
+#include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
+#include "document_core/text_editing.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/line_metrics.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -170,6 +173,31 @@ TEST(TextFlowSides, ComposedLinesTakeThePiecesTheObjectsTextFlowGives) {
             ASSERT_EQ(page_count(*core), 1u) << what;
             expect_lines_in_pieces(*core, c, host == Host::Own ? 0 : 1, what);
         }
+}
+
+// Its lines stored, a paragraph beside the object of an earlier paragraph
+// is edited: its new lines run beside the object again, in the pieces its
+// text flow gives, and the stored lines after it move with its end.
+TEST(TextFlowSides, AnEditedParagraphBesideAnEarlierParagraphsObjectRunsBesideItAgain) {
+    using enum model::HorzAlign;
+    constexpr int32_t kMidLeft = (kColumn - kObjectWidth) / 2 - 4000, kMidRight = kMidLeft + kObjectWidth;
+    const std::vector<Case> cases = {
+        {"middle, both sides", Center, -4000, 0, {{0, kMidLeft}, {kMidRight, kColumn - kMidRight}}},
+        {"middle, left only", Center, -4000, 1, {{0, kMidLeft}}},
+        {"left edge, both sides", Left, 0, 0, {{kObjectWidth, kColumn - kObjectWidth}}},
+    };
+    for (const Case& c : cases) {
+        auto core = load_model(document_of(c, Host::StoredLines), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        auto& paras = core->document.sections[0].paragraphs;
+        for (model::HwpParagraph& p : paras) p.line_segs_reflowed = false;
+        paras[1].insert_text_at_char(0, "more words and more words ");
+        reflow_body_paragraph(*core, 0, 1);
+        EXPECT_EQ(paras[2].line_segs.front().vertical_pos, lines_end_of(paras[1])) << c.name;
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        expect_lines_in_pieces(*core, c, 1, std::string(c.name) + ", edited");
+    }
 }
 
 // A row on both sides of an object takes its first piece and goes on in
