@@ -226,17 +226,22 @@ bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t
         }
         return in_band;
     };
-    // As many rows as lines at first; then as many as stand in the band,
-    // until that holds.
-    size_t rows = q.line_segs.size();
+    // Rows enough for every letter at first; then as many as stand in the
+    // band, which sets the rows before them as they were.
+    size_t rows = q.text.size() + 1;
     for (int pass = 0; pass < 6; ++pass) {
         const size_t in_band = set_rows(rows);
         if (in_band == rows) break;
         rows = in_band;
     }
     const size_t beside = std::min(above + 2 * rows, q.line_segs.size());
+    // A line that is a whole row both starts and ends it (the tag the lines
+    // were composed with may be a piece's).
+    uint32_t whole = q.line_segs.front().tag;
+    if (whole & (kRowStartTag | kRowEndTag)) whole |= kRowStartTag | kRowEndTag;
     for (size_t n = 0; n < q.line_segs.size(); ++n) {
         model::LineSeg& seg = q.line_segs[n];
+        seg.tag = whole;
         if (n < above || n >= beside) {
             seg.column_start = int32_t(a.left);
             seg.segment_width = int32_t(wide);
@@ -246,9 +251,7 @@ bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t
         seg.column_start = int32_t(left ? a.from : b.from);
         seg.segment_width = int32_t(left ? a.width : b.width);
         // A row's two pieces: the first starts it, the second ends it.
-        const bool shared = left ? n + 1 < beside : true;
-        if (shared && (seg.tag & (kRowStartTag | kRowEndTag)) == (kRowStartTag | kRowEndTag))
-            seg.tag &= left ? ~kRowEndTag : ~kRowStartTag;
+        if (!left || n + 1 < beside) seg.tag &= left ? ~kRowEndTag : ~kRowStartTag;
     }
     if (beside_lines) *beside_lines = {above, beside};
     return true;

@@ -53,6 +53,8 @@ struct Case {
     int32_t offset;
     uint8_t flow;               // 0 both sides, 1 left, 2 right, 3 largest
     std::vector<Piece> pieces;  // where the lines beside the object run
+    int32_t width = kObjectWidth;
+    int words = 200;            // of the text
 };
 
 model::HwpParagraph text_paragraph(int words, uint32_t slot) {
@@ -76,15 +78,15 @@ model::HwpDocument document_of(const Case& c, Host host) {
     pic.common.horz_rel_to = model::HorzRelTo::Column;
     pic.common.horz_align = c.align;
     pic.common.horizontal_offset = c.offset;
-    pic.common.width = kObjectWidth;
+    pic.common.width = uint32_t(c.width);
     pic.common.height = kObjectHeight;
-    model::HwpParagraph first = text_paragraph(host == Host::Own ? 200 : 1, 8);
+    model::HwpParagraph first = text_paragraph(host == Host::Own ? c.words : 1, 8);
     first.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
     if (host == Host::StoredLines)
         first.line_segs = {model::LineSeg{0, 0, 1000, 1000, 850, 600, c.pieces.front().first,
                                           c.pieces.front().second, 0x60000}};
     s.paragraphs.push_back(std::move(first));
-    if (host != Host::Own) s.paragraphs.push_back(text_paragraph(200, 0));
+    if (host != Host::Own) s.paragraphs.push_back(text_paragraph(c.words, 0));
     s.paragraphs.push_back(text_paragraph(2, 0));
     if (host == Host::StoredLines)
         // The paragraph after the text keeps lines of the file too.
@@ -221,6 +223,30 @@ TEST(TextFlowSides, ARowOnBothSidesReadsOnFromTheLeftPieceToTheRight) {
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next.front().vertical_pos,
               segs.back().vertical_pos + segs.back().line_height + segs.back().line_spacing);
+}
+
+// A short paragraph beside a wide object: its rows of two narrow pieces
+// hold less than its lines across the column would, and every line that
+// stands in the object's band runs in a piece.
+TEST(TextFlowSides, EveryLineInTheBandOfAWideObjectRunsInAPiece) {
+    constexpr int32_t kWide = 30000, kLeft = (kColumn - kWide) / 2;
+    const Case c{"wide object", model::HorzAlign::Center, 0, 0, {{0, kLeft}, {kLeft + kWide, kColumn - kLeft - kWide}},
+                 kWide, 60};
+    for (const Host host : {Host::Own, Host::StoredLines}) {
+        auto core = load_model(document_of(c, host), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        const auto& paras = core->document.sections[0].paragraphs;
+        const auto& segs = paras[host == Host::Own ? 0 : 1].line_segs;
+        const int64_t bottom = int64_t(paras[0].line_segs.front().vertical_pos) + kObjectHeight;
+        size_t rows = 0;
+        for (size_t k = 0; k < segs.size(); ++k) {
+            if (segs[k].vertical_pos >= bottom) continue;
+            EXPECT_LT(segs[k].segment_width, kLeft + 2) << k;
+            rows += k == 0 || segs[k].vertical_pos != segs[k - 1].vertical_pos;
+        }
+        EXPECT_GT(rows, 3u);
+        EXPECT_GT(segs.size(), 2 * rows) << "the text goes on below the object";
+    }
 }
 
 // Saved as HWPX and as HWP 5, the rows on both sides of the object are
