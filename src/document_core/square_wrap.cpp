@@ -986,11 +986,13 @@ bool set_spanning_lines_in_rooms(std::vector<model::HwpParagraph>& paras, size_t
 // (HWPUNIT) beside an object; the lines after each paragraph set again move
 // with its end. Paragraphs holding objects of their own, and lines already
 // set in a narrower piece, are left alone. Returns how much longer the
-// paragraphs got.
+// paragraphs got. With two `pieces` (free_pieces_in: text on both sides of
+// the object), the lines run in both, as set_lines_in_pieces sets them.
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                size_t host = SIZE_MAX, std::vector<StackRoom>* rooms = nullptr) {
+                                size_t host = SIZE_MAX, std::vector<StackRoom>* rooms = nullptr,
+                                const std::vector<std::pair<int64_t, int64_t>>& pieces = {}) {
     int64_t grown = 0;
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
@@ -1008,7 +1010,9 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
                 return int64_t(seg.segment_width) < wide - 75;
             }))
             continue;
-        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) continue;
+        if (pieces.size() > 1 ? !set_lines_in_pieces(q, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)
+                              : !set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes))
+            continue;
         const int64_t d = lines_end(q) - end;
         if (d != 0) move_lines_after(paras, k, d, true);
         grown += d;
@@ -1226,7 +1230,8 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
                 set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
             else
                 set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
-                                        dpi, outline_numbering_id, notes, i);
+                                        dpi, outline_numbering_id, notes, i, nullptr,
+                                        free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi));
         }
     }
 }

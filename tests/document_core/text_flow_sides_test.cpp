@@ -98,15 +98,19 @@ model::HwpDocument document_of(const Case& c, Host host) {
 // The text's lines: those in the object's band run in its pieces, a row of
 // two pieces at one height left to right; the ones below it across the
 // column. Drawn where they stand.
-void expect_lines_in_pieces(DocumentCore& core, const Case& c, size_t para, const std::string& what) {
+// The object's band on the stack of lines is its paragraph's first line
+// down to the object's height below it, or `band`.
+void expect_lines_in_pieces(DocumentCore& core, const Case& c, size_t para, const std::string& what,
+                            std::optional<std::pair<int64_t, int64_t>> band = std::nullopt) {
     const auto& paras = core.document.sections[0].paragraphs;
     const auto& segs = paras[para].line_segs;
     ASSERT_GT(segs.size(), 4u) << what;
-    const int64_t bottom = int64_t(paras[0].line_segs.front().vertical_pos) + kObjectHeight;
+    const int64_t y0 = paras[0].line_segs.front().vertical_pos;
+    const auto [top, bottom] = band.value_or(std::pair<int64_t, int64_t>{y0, y0 + kObjectHeight});
     size_t rows_beside = 0, below = 0;
     for (size_t k = 0; k < segs.size();) {
         const int64_t y = segs[k].vertical_pos;
-        if (y >= bottom) {
+        if (y >= bottom || y + segs[k].line_height <= top) {
             EXPECT_EQ(segs[k].column_start, 0) << what << " line " << k;
             EXPECT_NEAR(segs[k].segment_width, kColumn, 2) << what << " line " << k;
             ++below;
@@ -127,7 +131,7 @@ void expect_lines_in_pieces(DocumentCore& core, const Case& c, size_t para, cons
         k += std::max<size_t>(n, 1);
     }
     EXPECT_GT(rows_beside, 2u) << what;
-    EXPECT_GT(below, 2u) << what;
+    EXPECT_GT(below, 2u) << what;  // above or below it
 
     auto tree = build_page_tree(core, 0, false);
     ASSERT_TRUE(tree) << what;
@@ -223,6 +227,31 @@ TEST(TextFlowSides, ARowOnBothSidesReadsOnFromTheLeftPieceToTheRight) {
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next.front().vertical_pos,
               segs.back().vertical_pos + segs.back().line_height + segs.back().line_spacing);
+}
+
+// An object set down from the page, not from its paragraph, in a file
+// without lines: the lines of the paragraph after its own that stand in its
+// band run in the pieces its text flow gives, those above and below it
+// across the column.
+TEST(TextFlowSides, LinesBesideAnObjectSetDownFromThePageTakeItsPieces) {
+    using enum model::HorzAlign;
+    constexpr int32_t kDown = 12000;
+    constexpr int32_t kMidLeft = (kColumn - kObjectWidth) / 2 - 4000, kMidRight = kMidLeft + kObjectWidth;
+    const std::vector<Case> cases = {
+        {"middle, both sides", Center, -4000, 0, {{0, kMidLeft}, {kMidRight, kColumn - kMidRight}}},
+        {"middle, left only", Center, -4000, 1, {{0, kMidLeft}}},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument doc = document_of(c, Host::Composed);
+        model::Picture& pic = *doc.sections[0].paragraphs[0].controls[0].picture();
+        pic.common.vert_rel_to = model::VertRelTo::Page;
+        pic.common.vertical_offset = kDown;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        ASSERT_EQ(page_count(*core), 1u) << c.name;
+        expect_lines_in_pieces(*core, c, 1, std::string(c.name) + ", set down from the page",
+                               std::pair<int64_t, int64_t>{kDown, kDown + kObjectHeight});
+    }
 }
 
 // A short paragraph beside a wide object: its rows of two narrow pieces
