@@ -24,6 +24,7 @@
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/column_areas.h"
+#include "renderer/pagination/line_metrics.h"
 #include "renderer/pagination/list_column_flow.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
@@ -581,9 +582,13 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         if (!objects_line) g += table_extent;
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
+            // A row set in pieces beside an object stands at one height:
+            // its last piece moves the lines down.
+            const bool row_goes_on = text::piece_continues_row(p.line_segs, k);
             model::LineSeg& s = p.line_segs[k];
             if (k > 0 && k < flags.size() && flags[k]) g = 0;
             s.vertical_pos = int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX));
+            if (row_goes_on) continue;
             const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
@@ -894,7 +899,7 @@ const model::CommonObjAttr* square_object(const model::Control& c) { return squa
 
 // Text beside objects a conversion set square: the paragraphs from the
 // object's own to the last one that starts beside the object are set in the
-// wider of the pieces of the column left and right of it, as documents
+// pieces of the column left and right of it its text-flow side gives, as documents
 // store them, instead of running under the object. The section's lines are
 // stacked and not yet cut into pages. `page_ends` gives, by the index of
 // the paragraph holding the object, where the page its paragraph starts on
@@ -917,8 +922,8 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
         for (const model::Control& c : paras[i].controls) {
             const model::CommonObjAttr* cm = square_object(c);
             if (!cm) continue;
-            const auto piece = free_piece_beside(c, *cm, areas, col, st.dpi);
-            if (!piece) continue;
+            const auto pieces = free_pieces_beside(c, *cm, areas, col, st.dpi);
+            if (pieces.empty()) continue;
             const text::ir::TurnedReach reach = text::ir::turned_reach(c);
             const int64_t top =
                 int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2] - reach.top;
@@ -928,7 +933,7 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st,
                 HwpParagraph& q = paras[k];
                 if (q.line_segs.empty()) continue;
                 if (k > i && (q.line_segs.front().vertical_pos >= bottom || !runs_beside_square_object(q))) break;
-                if (!set_lines_in_piece(q, *piece, col_w, top, bottom, st.styles, st.dpi, outline, notes)) break;
+                if (!set_lines_in_pieces(q, pieces, col_w, top, bottom, st.styles, st.dpi, outline, notes)) break;
                 text::restack_line_segs(paras, paras.size(), k + 1, st.styles, st.dpi);
             }
             break;
@@ -1171,6 +1176,9 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         prev_line_below_table = false;
         prev_below_square = false;
         for (size_t k = 0; k < para.line_segs.size(); ++k) {
+            // A row set in pieces beside an object stands at one height:
+            // its last piece moves the lines down.
+            const bool row_goes_on = text::piece_continues_row(para.line_segs, k);
             model::LineSeg& seg = para.line_segs[k];
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
                 switch (r->second.kind) {
@@ -1221,7 +1229,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                 if (const auto d = drawn->find({i, k}); d != drawn->end() && d->second > y - column_top + 75)
                     y = column_top + d->second;
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
-            y += int64_t(seg.line_height) + seg.line_spacing;
+            if (!row_goes_on) y += int64_t(seg.line_height) + seg.line_spacing;
             // Lines across the column start at the paragraph's left margin;
             // those set beside an object keep the piece they were set in.
             if (para.line_segs_reflowed && seg.column_start == 0 && left > 0)

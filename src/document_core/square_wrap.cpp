@@ -164,6 +164,113 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
     return true;
 }
 
+namespace {
+
+// The line tags of a row set in pieces: the row's first piece keeps the
+// mark of a row's start, its last the mark of a row's end, as documents
+// store them.
+constexpr uint32_t kRowStartTag = 0x20000, kRowEndTag = 0x40000;
+
+// As set_lines_in_piece, the lines in the object's band set on both sides
+// of it: each row there fills the left piece `l` first and goes on in the
+// right piece `r` at the same height, and the next row stands below the
+// taller of the two.
+bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t> l, std::pair<int64_t, int64_t> r,
+                              int64_t col_w, int64_t top, int64_t bottom, const text::ResolvedStyleSet& styles,
+                              double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                              std::pair<size_t, size_t>* beside_lines) {
+    const PieceRoom a = piece_room(q, l, styles, dpi), b = piece_room(q, r, styles, dpi);
+    if (a.width < 1 || b.width < 1)
+        return set_lines_in_piece(q, a.width >= b.width ? l : r, col_w, top, bottom, styles, dpi,
+                                  outline_numbering_id, notes, beside_lines);
+    const int64_t wide = col_w - a.margins;
+    // The lines above the object's top take the column's width.
+    text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi, outline_numbering_id, notes);
+    size_t above = 0;
+    while (above < q.line_segs.size() &&
+           int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
+        ++above;
+    if (above == q.line_segs.size()) {
+        for (model::LineSeg& seg : q.line_segs) {
+            seg.column_start = int32_t(a.left);
+            seg.segment_width = int32_t(wide);
+        }
+        if (beside_lines) *beside_lines = {above, above};
+        return true;
+    }
+    // Rows of two pieces from line `above` on, `rows` of them (the lines
+    // after them across the column), stacked: both pieces of a row at the
+    // row's height.
+    const auto set_rows = [&](size_t rows) {
+        std::vector<double> widths(above, px(double(wide), dpi));
+        for (size_t m = 0; m < rows; ++m) {
+            widths.push_back(px(double(a.width), dpi));
+            widths.push_back(px(double(b.width), dpi));
+        }
+        widths.push_back(px(double(wide), dpi));
+        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        size_t in_band = 0;
+        int64_t y = q.line_segs[above].vertical_pos;
+        for (size_t n = above; n < q.line_segs.size();) {
+            const bool pair = n < above + 2 * rows && n + 1 < q.line_segs.size();
+            const size_t end = pair ? n + 2 : n + 1;
+            int64_t advance = 0;
+            for (size_t m = n; m < end; ++m) {
+                model::LineSeg& seg = q.line_segs[m];
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
+                advance = std::max(advance, int64_t(seg.line_height) + seg.line_spacing);
+            }
+            if (n < above + 2 * rows && y < bottom) ++in_band;
+            y += advance;
+            n = end;
+        }
+        return in_band;
+    };
+    // Rows enough for every letter at first; then as many as stand in the
+    // band, which sets the rows before them as they were.
+    size_t rows = q.text.size() + 1;
+    for (int pass = 0; pass < 6; ++pass) {
+        const size_t in_band = set_rows(rows);
+        if (in_band == rows) break;
+        rows = in_band;
+    }
+    const size_t beside = std::min(above + 2 * rows, q.line_segs.size());
+    // A line that is a whole row both starts and ends it (the tag the lines
+    // were composed with may be a piece's).
+    uint32_t whole = q.line_segs.front().tag;
+    if (whole & (kRowStartTag | kRowEndTag)) whole |= kRowStartTag | kRowEndTag;
+    for (size_t n = 0; n < q.line_segs.size(); ++n) {
+        model::LineSeg& seg = q.line_segs[n];
+        seg.tag = whole;
+        if (n < above || n >= beside) {
+            seg.column_start = int32_t(a.left);
+            seg.segment_width = int32_t(wide);
+            continue;
+        }
+        const bool left = (n - above) % 2 == 0;
+        seg.column_start = int32_t(left ? a.from : b.from);
+        seg.segment_width = int32_t(left ? a.width : b.width);
+        // A row's two pieces: the first starts it, the second ends it.
+        if (!left || n + 1 < beside) seg.tag &= left ? ~kRowEndTag : ~kRowStartTag;
+    }
+    if (beside_lines) *beside_lines = {above, beside};
+    return true;
+}
+
+}  // namespace
+
+bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int64_t, int64_t>>& pieces,
+                         int64_t col_w, int64_t top, int64_t bottom, const text::ResolvedStyleSet& styles,
+                         double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                         std::pair<size_t, size_t>* beside_lines) {
+    if (pieces.empty()) return false;
+    if (pieces.size() == 1)
+        return set_lines_in_piece(q, pieces.front(), col_w, top, bottom, styles, dpi, outline_numbering_id, notes,
+                                  beside_lines);
+    return set_lines_in_both_pieces(q, pieces.front(), pieces.back(), col_w, top, bottom, styles, dpi,
+                                    outline_numbering_id, notes, beside_lines);
+}
+
 bool runs_beside_square_object(const model::HwpParagraph& q) {
     return q.break_type == 0 && std::none_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
                return o.table() || o.shape() || o.picture();
@@ -172,13 +279,42 @@ bool runs_beside_square_object(const model::HwpParagraph& q) {
 
 namespace {
 
-// The wider of the pieces of column `col` (px) left and right of the square
-// object `cm` of control `c`, its outer margins included, in HWPUNIT from the
+// The narrowest piece beside an object that text runs in: a few letters.
+constexpr int64_t kFewLetters = 2400;
+
+// The pieces of a column `col_w` wide (HWPUNIT) left and right of an object
+// standing over [left, right) from its left edge, outer margins included,
+// that text runs in by the object's text-flow side `flow`: on both sides
+// (0) each piece that holds a few letters, left to right; on the left (1)
+// or the right (2) only, that piece; on the largest only (3), the wider one.
+// A named side too narrow for a few letters leaves the text the wider
+// piece. Empty when no piece holds a few letters.
+std::vector<std::pair<int64_t, int64_t>> flow_pieces(int64_t left, int64_t right, int64_t col_w, uint8_t flow) {
+    const std::pair<int64_t, int64_t> l{0, std::clamp<int64_t>(left, 0, col_w)};
+    const std::pair<int64_t, int64_t> r{std::clamp<int64_t>(right, 0, col_w), col_w};
+    const auto holds = [](std::pair<int64_t, int64_t> piece) { return piece.second - piece.first >= kFewLetters; };
+    const std::pair<int64_t, int64_t> wider = r.second - r.first > l.second - l.first ? r : l;
+    std::vector<std::pair<int64_t, int64_t>> out;
+    if (flow == 0) {
+        for (const auto& piece : {l, r})
+            if (holds(piece)) out.push_back(piece);
+    } else if (flow == 1 && holds(l)) {
+        out.push_back(l);
+    } else if (flow == 2 && holds(r)) {
+        out.push_back(r);
+    } else if (holds(wider)) {
+        out.push_back(wider);
+    }
+    return out;
+}
+
+// The pieces of column `col` (px) left and right of the square object `cm`
+// of control `c` that text runs in (flow_pieces), in HWPUNIT from the
 // column's left edge; the object placed against column `own` (its
 // paragraph's) when it is set from the column or the paragraph.
-std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c, const model::CommonObjAttr& cm,
-                                                         const text::PageAreas& areas, const text::Rect& own,
-                                                         const text::Rect& col, double dpi, bool* inside = nullptr) {
+std::vector<std::pair<int64_t, int64_t>> free_pieces_in(const model::Control& c, const model::CommonObjAttr& cm,
+                                                        const text::PageAreas& areas, const text::Rect& own,
+                                                        const text::Rect& col, double dpi, bool* inside = nullptr) {
     // The object across the column, margins included, in HWPUNIT. A table
     // set from the page is drawn against the column it stands in.
     double rx = own.x, rw = own.width;
@@ -199,16 +335,18 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c
     const int64_t col_w = hwp(col.width, dpi);
     const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
     const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
-    if (right <= 0 || left >= col_w) return std::nullopt;  // beside the column, not in it
+    if (right <= 0 || left >= col_w) return {};  // beside the column, not in it
     if (inside) *inside = true;
-    // The wider free piece; none when neither holds a few letters.
-    int64_t a = 0, b = std::min(left, col_w);
-    if (col_w - right > b) {
-        a = std::max<int64_t>(right, 0);
-        b = col_w;
-    }
-    if (b - a < 2400) return std::nullopt;
-    return std::pair{a, b};
+    return flow_pieces(left, right, col_w, cm.text_flow);
+}
+
+// The wider of the pieces free_pieces_in gives.
+std::optional<std::pair<int64_t, int64_t>> free_piece_in(const model::Control& c, const model::CommonObjAttr& cm,
+                                                         const text::PageAreas& areas, const text::Rect& own,
+                                                         const text::Rect& col, double dpi, bool* inside = nullptr) {
+    const auto pieces = free_pieces_in(c, cm, areas, own, col, dpi, inside);
+    if (pieces.empty()) return std::nullopt;
+    return *std::ranges::max_element(pieces, {}, [](const auto& piece) { return piece.second - piece.first; });
 }
 
 }  // namespace
@@ -217,6 +355,12 @@ std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Contro
                                                              const text::PageAreas& areas, const text::Rect& col,
                                                              double dpi) {
     return free_piece_in(c, cm, areas, col, col, dpi);
+}
+
+std::vector<std::pair<int64_t, int64_t>> free_pieces_beside(const model::Control& c, const model::CommonObjAttr& cm,
+                                                            const text::PageAreas& areas, const text::Rect& col,
+                                                            double dpi) {
+    return free_pieces_in(c, cm, areas, col, col, dpi);
 }
 
 bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text::PageAreas& areas,
@@ -228,8 +372,9 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = square_object(c);
         if (!cm) continue;
+        const auto pieces = free_pieces_beside(c, *cm, areas, col, dpi);
         const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
-        if (!piece) continue;
+        if (!piece || pieces.empty()) continue;
         const PieceRoom room = piece_room(p, *piece, styles, dpi);
         const int64_t width = room.width, wide = col_w - room.margins;
         if (width < 1 || width >= wide) return false;
@@ -244,7 +389,7 @@ bool set_composed_lines_beside_square_objects(model::HwpParagraph& p, const text
         if (!(bottom > top)) return false;
         std::vector<model::LineSeg> composed = p.line_segs;
         std::pair<size_t, size_t> beside{0, 0};
-        set_lines_in_piece(p, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes, &beside);
+        set_lines_in_pieces(p, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes, &beside);
         if (beside.first == p.line_segs.size()) {  // wholly above the object
             p.line_segs = std::move(composed);
             return false;
@@ -444,8 +589,8 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
     for (const model::Control& c : host.controls) {
         const model::CommonObjAttr* cm = square_object(c);
         if (!cm) continue;
-        const auto piece = free_piece_beside(c, *cm, areas, col, dpi);
-        if (!piece) continue;
+        const auto pieces = free_pieces_beside(c, *cm, areas, col, dpi);
+        if (pieces.empty()) continue;
         auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
         if (page_end) bottom = std::min(bottom, *page_end);
         const int64_t col_w = hwp(col.width, dpi);
@@ -469,7 +614,7 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
                 continue;
             }
             if (!q.line_segs_reflowed || !runs_beside_square_object(q) ||
-                !set_lines_in_piece(q, *piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) {
+                !set_lines_in_pieces(q, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) {
                 // Not set beside: it and the ones after it go below the foot.
                 move_lines_after(paras, prev, bottom - start, true);
                 return;
@@ -480,6 +625,123 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
         return;
     }
 }
+
+// In a section that holds lines of the file, the paragraphs composed here
+// that follow the paragraph of a square object (its lines stored or
+// composed) and start beside the object run beside it, as the stored lines
+// of such paragraphs do: in the pieces of the column it leaves, up to its
+// foot. The first of them follows the object's paragraph where it was
+// stacked below the object. Paragraphs with lines of the file keep them;
+// a composed one that may not run beside the object goes below its foot,
+// with the lines after it. The lines after each paragraph set again move
+// with its end, up to where the lines start over (a new page or column),
+// which ends the run, as a paragraph starting at or below the foot does.
+// Only the section's first zone of one column: where a later zone's
+// columns stand is the pages' to say.
+void set_composed_followers_beside(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
+                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                                   const text::NoteMarkShapes& notes) {
+    if (areas.columns.size() != 1) return;
+    const text::Rect& col = areas.columns.front();
+    const int64_t col_w = hwp(col.width, dpi);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const model::HwpParagraph& host = paras[i];
+        if (i > 0 && std::ranges::any_of(host.controls, [](const model::Control& c) { return c.column_def(); }))
+            return;
+        if (host.line_segs.empty()) continue;
+        for (const model::Control& c : host.controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) continue;
+            const auto pieces = free_pieces_beside(c, *cm, areas, col, dpi);
+            if (pieces.empty()) continue;
+            const auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
+            size_t k = i + 1;
+            while (k < paras.size() && paras[k].line_segs.empty()) ++k;
+            if (k == paras.size() || !paras[k].line_segs_reflowed) break;
+            // Stacked below the object, it follows the object's paragraph
+            // when that holds nothing else that takes room.
+            const int64_t follow = lines_end(host) + paragraph_spacing(host, styles, dpi, true) +
+                                   paragraph_spacing(paras[k], styles, dpi, false);
+            const auto objects = std::ranges::count_if(host.controls, [](const model::Control& o) {
+                return o.table() || o.shape() || o.picture();
+            });
+            if (const int64_t start = paras[k].line_segs.front().vertical_pos;
+                objects == 1 && follow < bottom && start > follow && runs_beside_square_object(paras[k]))
+                move_lines_after(paras, i, follow - start, false);
+            int64_t last_start = host.line_segs.front().vertical_pos;
+            for (size_t prev = i; k < paras.size(); ++k) {
+                model::HwpParagraph& q = paras[k];
+                if (q.line_segs.empty()) continue;
+                const int64_t start = q.line_segs.front().vertical_pos;
+                if (start < last_start || start >= bottom) break;
+                last_start = start;
+                if (!q.line_segs_reflowed) {
+                    prev = k;
+                    continue;
+                }
+                // Lines already set in a narrower piece keep it.
+                const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
+                if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& s) {
+                        return s.column_start > room.left || int64_t(s.segment_width) < room.width - 75;
+                    }))
+                    break;
+                const int64_t end = lines_end(q);
+                if (!runs_beside_square_object(q) ||
+                    !set_lines_in_pieces(q, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) {
+                    move_lines_after(paras, prev, bottom - start, false);
+                    break;
+                }
+                move_lines_after(paras, k, lines_end(q) - end, false);
+                prev = k;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& paras, size_t k,
+                                              const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
+                                              double dpi, uint16_t outline_numbering_id,
+                                              const text::NoteMarkShapes& notes) {
+    if (k >= paras.size() || areas.columns.size() != 1 || lines_composed_here(paras)) return false;
+    model::HwpParagraph& q = paras[k];
+    if (!q.line_segs_reflowed || q.line_segs.empty() || !runs_beside_square_object(q)) return false;
+    const text::Rect& col = areas.columns.front();
+    const int64_t col_w = hwp(col.width, dpi);
+    const int64_t start = q.line_segs.front().vertical_pos;
+    // Lines already set in a narrower piece keep it.
+    const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
+    if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& s) {
+            return s.column_start > room.left || int64_t(s.segment_width) < room.width - 75;
+        }))
+        return false;
+    // Back to the paragraph of the object, on the same page.
+    int64_t next = start;
+    for (size_t h = k; h-- > 0;) {
+        const model::HwpParagraph& host = paras[h];
+        if (host.line_segs.empty()) continue;
+        if (host.line_segs.front().vertical_pos > next ||
+            std::ranges::any_of(host.controls, [](const model::Control& c) { return c.column_def(); }))
+            return false;
+        next = host.line_segs.front().vertical_pos;
+        if (runs_beside_square_object(host)) continue;
+        for (const model::Control& c : host.controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) continue;
+            const auto pieces = free_pieces_beside(c, *cm, areas, col, dpi);
+            if (pieces.empty()) continue;
+            const auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
+            if (start >= bottom) return false;
+            return set_lines_in_pieces(q, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes);
+        }
+        return false;
+    }
+    return false;
+}
+
+namespace {
 
 // The lines were stacked below the objects paragraph i sets square or top
 // and bottom from its own top. When each of them stands in another column
@@ -724,11 +986,13 @@ bool set_spanning_lines_in_rooms(std::vector<model::HwpParagraph>& paras, size_t
 // (HWPUNIT) beside an object; the lines after each paragraph set again move
 // with its end. Paragraphs holding objects of their own, and lines already
 // set in a narrower piece, are left alone. Returns how much longer the
-// paragraphs got.
+// paragraphs got. With two `pieces` (free_pieces_in: text on both sides of
+// the object), the lines run in both, as set_lines_in_pieces sets them.
 int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t from, size_t to,
                                 std::pair<int64_t, int64_t> piece, int64_t col_w, int64_t top, int64_t bottom,
                                 const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                size_t host = SIZE_MAX, std::vector<StackRoom>* rooms = nullptr) {
+                                size_t host = SIZE_MAX, std::vector<StackRoom>* rooms = nullptr,
+                                const std::vector<std::pair<int64_t, int64_t>>& pieces = {}) {
     int64_t grown = 0;
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
@@ -746,7 +1010,9 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
                 return int64_t(seg.segment_width) < wide - 75;
             }))
             continue;
-        if (!set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) continue;
+        if (pieces.size() > 1 ? !set_lines_in_pieces(q, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)
+                              : !set_lines_in_piece(q, piece, col_w, top, bottom, styles, dpi, outline_numbering_id, notes))
+            continue;
         const int64_t d = lines_end(q) - end;
         if (d != 0) move_lines_after(paras, k, d, true);
         grown += d;
@@ -1048,7 +1314,8 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
                 set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
             else
                 set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
-                                        dpi, outline_numbering_id, notes, i);
+                                        dpi, outline_numbering_id, notes, i, nullptr,
+                                        free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi));
         }
     }
 }
@@ -1117,7 +1384,13 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, beside_object);
     });
-    if (!any) return;
+    // Paragraphs composed after the stored lines of a square object's own.
+    const bool after_stored = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+        return !p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
+                   return square_object(c) != nullptr;
+               });
+    });
+    if (!any && !after_stored) return;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas =
         text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
@@ -1134,6 +1407,7 @@ void set_section_lines_beside_square_objects(model::Section& sec, const text::Re
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
         set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false);
     }
+    if (!composed) set_composed_followers_beside(paras, areas, styles, dpi, outline, notes);
 }
 
 std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph>& paras, size_t k) {

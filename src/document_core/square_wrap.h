@@ -2,8 +2,9 @@
 // Lines drel composes for a paragraph of a loaded document (an edited
 // paragraph, or one whose file stored no lines) beside the picture, drawing
 // object or table the paragraph sets square against itself: they run in the
-// wider of the pieces of the column left and right of the object, as the
-// stored lines of such a paragraph do, instead of going below it.
+// pieces of the column left and right of the object its text-flow side
+// gives them (both, one side, or the wider), as the stored lines of such a
+// paragraph do, instead of going below it.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,12 +55,23 @@ bool sets_objects_lines_keep_clear_of(const std::vector<model::HwpParagraph>& pa
 int64_t object_margin(const model::Control& c, const model::CommonObjAttr& cm, size_t side);
 
 // The wider of the pieces of column `col` (px) left and right of the square
-// object `cm` of control `c`, its outer margins included, in HWPUNIT from the
-// column's left edge: {from, to}. None when the object stands beside the
-// column or neither piece holds a few letters.
+// object `cm` of control `c` that text runs in (free_pieces_beside), its
+// outer margins included, in HWPUNIT from the column's left edge: {from,
+// to}. None when the object stands beside the column or no piece holds a
+// few letters.
 std::optional<std::pair<int64_t, int64_t>> free_piece_beside(const model::Control& c, const model::CommonObjAttr& cm,
                                                              const text::PageAreas& areas, const text::Rect& col,
                                                              double dpi);
+
+// The pieces of column `col` left and right of the square object that text
+// runs in by the object's text-flow side, left to right, in HWPUNIT from the
+// column's left edge: each that holds a few letters for text on both sides,
+// the one named for text on one side only (the wider when that one holds
+// none), the wider for text on the largest side only. Empty as
+// free_piece_beside is none.
+std::vector<std::pair<int64_t, int64_t>> free_pieces_beside(const model::Control& c, const model::CommonObjAttr& cm,
+                                                            const text::PageAreas& areas, const text::Rect& col,
+                                                            double dpi);
 
 // The band a square object of a paragraph whose first line stands at `y0`
 // keeps clear, HWPUNIT on the section's stack: {top, bottom}, its outer
@@ -81,6 +93,15 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
                         int64_t bottom, const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                         const text::NoteMarkShapes& notes,
                         std::pair<size_t, size_t>* beside_lines = nullptr);
+
+// As set_lines_in_piece in each of `pieces` (free_pieces_beside): with two
+// pieces, each row of lines in the band runs in the left piece and goes on
+// in the right one at the same height, one line segment a piece; the row
+// after it stands below the taller of the two. False when there is no piece.
+bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int64_t, int64_t>>& pieces,
+                         int64_t col_w, int64_t top, int64_t bottom, const text::ResolvedStyleSet& styles,
+                         double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                         std::pair<size_t, size_t>* beside_lines = nullptr);
 
 // Whether a paragraph after a square object's own may run beside it: one
 // that starts no new page or column and holds no object of its own.
@@ -143,6 +164,18 @@ struct HostColumn {
 void set_section_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
                                              double dpi, const std::map<size_t, int64_t>& page_ends = {},
                                              const std::map<size_t, HostColumn>& columns = {});
+
+// In a section that holds lines of the file, the composed lines of body
+// paragraph `k` (an edited one) set beside the square object of an earlier
+// paragraph on its page that it starts beside, in the pieces of the column
+// the object leaves (areas' one column): as the load sets the paragraphs
+// composed after such an object's. True when they were set; false, the
+// lines left alone, in a section whose lines drel composed, in columns, for
+// lines already set in a narrower piece, or with no such object.
+bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& paragraphs, size_t k,
+                                              const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
+                                              double dpi, uint16_t outline_numbering_id,
+                                              const text::NoteMarkShapes& notes);
 
 // The paragraph holding the square object that body paragraph `k` runs
 // beside or holds itself: `k`, or the paragraph before it that the ones up

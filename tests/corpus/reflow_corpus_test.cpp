@@ -365,6 +365,9 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 90.4);
     EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 95.3);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
+    // Lines beside objects: on both sides of one, on one side only, and
+    // beside the object of an earlier paragraph.
+    EXPECT_GE(pct(wrapped_all.lines_same, wrapped_all.lines), 95.0);
 }
 
 // Every document with all its stored line segments cleared (the body's,

@@ -14,8 +14,9 @@ bool composed_beside_earlier_object(const SectionContext& ctx, size_t p) {
     if (!para || !para->line_segs_reflowed || para->line_segs.empty()) return false;
     const int64_t start = para->line_segs.front().vertical_pos;
     for (size_t q = p; q-- > 0;) {
+        // The paragraphs back to the object's may keep lines of the file,
+        // the object's own among them.
         const model::HwpParagraph& prev = ctx.paragraphs[q];
-        if (!prev.line_segs_reflowed) return false;
         if (prev.line_segs.empty()) continue;
         const int64_t top = prev.line_segs.front().vertical_pos;
         if (top > start) return false;  // the lines start over on a new page

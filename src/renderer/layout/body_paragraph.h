@@ -25,8 +25,9 @@ struct BodyParagraphRequest {
 };
 
 // Whether drel composed the lines of body paragraph `p` beside a square
-// object of a paragraph before it: walking back over composed paragraphs to
-// the one that holds such an object, p starts above the object's foot.
+// object of a paragraph before it: walking back over the paragraphs (their
+// lines composed or stored) to the one that holds such an object, on the
+// same page, p starts above the object's foot.
 bool composed_beside_earlier_object(const SectionContext& ctx, size_t p);
 
 // Whether drel may have composed the lines of body paragraph `p`, laid out in
