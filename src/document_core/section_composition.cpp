@@ -671,11 +671,11 @@ void compose_sections(std::vector<model::Section>& sections, const text::Resolve
 
 void compose_paragraph_list(std::vector<HwpParagraph>& paragraphs, double width, const text::ResolvedStyleSet& styles,
                             double dpi) {
-    compose_list(paragraphs, width, Spans{width, width}, styles, dpi, 0);
+    compose_list(paragraphs, width, Spans{width, width, 0, {}}, styles, dpi, 0);
 }
 
 void compose_shape_text(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi) {
-    compose_shape(shape, width, Spans{width, width}, styles, dpi, 0);
+    compose_shape(shape, width, Spans{width, width, 0, {}}, styles, dpi, 0);
 }
 
 void compose_lines_in_columns(HwpParagraph& p, double first_width, size_t first_lines, double rest_width,
@@ -1391,7 +1391,7 @@ void compose_built_document(model::HwpDocument& document) {
     text::load_embedded_fonts(document);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     compose_sections(document.sections, styles, 96.0);
-    const Stacking st{styles, 96.0};
+    const Stacking st{styles, 96.0, 0, {}};
     for (model::Section& s : document.sections) {
         size_built_tables(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) size_built_tables(mp.paragraphs, st, 0);
