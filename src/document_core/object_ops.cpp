@@ -260,16 +260,19 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     // between them and the object, as the load sets them.
     size_t beside_after = 0;
     std::optional<size_t> holder;
+    // The foot of the band the holder's square tables keep clear: the new
+    // table is set below another table, as the pages draw it.
+    std::optional<int64_t> table_foot;
     if (composed) holder = square_object_holder(paras, para);
     if (holder && *holder < para && !paras[*holder].line_segs.empty()) {
         int64_t foot = std::numeric_limits<int64_t>::min();
+        const int64_t y0 = paras[*holder].line_segs.front().vertical_pos;
         for (const model::Control& c : paras[*holder].controls) {
             const model::CommonObjAttr* cm = square_set_object(c);
+            if (cm && c.table()) table_foot = std::max(table_foot.value_or(foot), object_band(c, *cm, y0, core.styles,
+                                                                                              core.dpi).second);
             if (!cm) cm = page_set_object(c);
-            if (cm)
-                foot = std::max(foot, object_band(c, *cm, paras[*holder].line_segs.front().vertical_pos, core.styles,
-                                                  core.dpi)
-                                          .second);
+            if (cm) foot = std::max(foot, object_band(c, *cm, y0, core.styles, core.dpi).second);
         }
         for (size_t k = para; k < paras.size() && runs_beside_square_object(paras[k]) && !paras[k].line_segs.empty() &&
                               paras[k].line_segs.front().vertical_pos < foot;
@@ -318,6 +321,12 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
             compose_edited_paragraph(paras, i, body, 0.0, false, core.styles, core.dpi, outline, notes);
         // Placed together: a paragraph after the table's stands below it.
         place_composed_lines(paras, from, to - from, core.styles, core.dpi);
+        // Started beside a square table above, the table's paragraph and the
+        // ones after it go below that table's foot, as the load sets them.
+        if (table_foot && placed > 0 && !paras[placed].line_segs.empty()) {
+            const int64_t start = paras[placed].line_segs.front().vertical_pos;
+            if (start < *table_foot) move_lines_after(paras, placed - 1, *table_foot - start, true);
+        }
     }
 
     if (auto paged = restyle_and_paginate(core, section); !paged) return std::unexpected(paged.error());

@@ -213,6 +213,53 @@ TEST(ComposedResave, TableInsertedBelowASquareObjectTakesTheLinesBesideItAcross)
     }
 }
 
+// A table put in before a paragraph whose lines ran beside a table set
+// square in the paragraph above: the pages draw the new table below the
+// other one, and the paragraph after it below both, as the load sets them
+// and as the saved file reads back.
+TEST(ComposedResave, TableInsertedBesideASquareTableGoesBelowIt) {
+    const uint32_t heights[] = {6000, 12000};
+    for (const uint32_t height : heights) {
+        SCOPED_TRACE(fmt::format("square table {} high", height));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        ASSERT_TRUE(insert_table(built, 0, 0, 0, 3, 2));
+        auto& paras = built.document.sections[0].paragraphs;
+        size_t at = 0;
+        while (at < paras.size() && (paras[at].controls.empty() || !paras[at].controls.back().table())) ++at;
+        ASSERT_LT(at, paras.size());
+        model::HwpTable& square = *paras[at].controls.back().table();
+        square.common.text_wrap = model::TextWrap::Square;
+        square.common.width = 20000;
+        square.common.height = height;
+        for (model::HwpCell& cell : square.cells) {
+            cell.width = 10000;
+            cell.height = height / 3;
+        }
+        model::recompute_grid_sizes(square);
+        paras.resize(at + 1);
+        for (int i = 0; i < 3; ++i) paras.push_back(words_paragraph(5));
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = read_back(built, false);
+        ASSERT_TRUE(insert_table(composed, 0, at + 1, 0, 2, 2));
+        const auto& after = composed.document.sections[0].paragraphs;
+        ASSERT_EQ(after.size(), at + 6);
+        const model::HwpParagraph& added = after[at + 1];
+        ASSERT_FALSE(added.line_segs.empty());
+        ASSERT_FALSE(added.controls.empty());
+        ASSERT_TRUE(added.controls.front().table());
+        EXPECT_GE(added.line_segs.front().vertical_pos,
+                  after[at].line_segs.front().vertical_pos + int32_t(height));
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 1u);
+        testing::expect_saves_draw(composed, pages);
+        const testing::EditSite site{testing::EditPlace::Body, {0, at + 1, 0, 0, 0}, {}};
+        auto loaded = testing::reread(composed, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+    }
+}
+
 // The line of a paragraph holding nothing but a table set as a character
 // starts where the line above it ends: the table's caption is drawn lower,
 // its lines standing for no line of the paragraph.
