@@ -1088,20 +1088,37 @@ std::vector<size_t> down_set_hosts(const std::vector<model::HwpParagraph>& paras
 
 }  // namespace
 
+std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>& paras, size_t edited,
+                                         const text::PageAreas& areas) {
+    std::vector<size_t> hosts;
+    if (areas.columns.size() < 2) return hosts;
+    for (size_t i = edited + 1; i < paras.size(); ++i)
+        if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
+            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return page_set_object(c); }))
+            hosts.push_back(i);
+    return hosts;
+}
+
 bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t edited, const text::PageAreas& areas,
                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                                  const text::NoteMarkShapes& notes) {
-    if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
+    const std::vector<size_t> reaching = reaching_hosts_after(paras, edited, areas);
+    if (areas.columns.empty() || (down_set_hosts(paras).empty() && reaching.empty())) return false;
     // Lines beside objects set from their paragraphs move with them: the
     // lines a page's worth of the stack above or below such an object (in
     // its column, or in the others of its page it may reach into) are left
-    // as they are.
+    // as they are. Not so beside one set from the page after the edited
+    // paragraph: the columns around it start at other lines once the edited
+    // one's moved them.
     int64_t page_span = 0;
     for (const text::Rect& col : areas.columns) page_span += hwp(col.height, dpi);
     std::vector<std::pair<int64_t, int64_t>> kept;
-    for (const model::HwpParagraph& p : paras) {
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const model::HwpParagraph& p = paras[i];
         if (p.line_segs.empty()) continue;
+        const bool again = std::ranges::binary_search(reaching, i);
         for (const model::Control& c : p.controls) {
+            if (again && page_set_object(c)) continue;
             const model::CommonObjAttr* cm = square_object(c);
             if (!cm) cm = page_set_object(c);
             if (!cm) continue;
