@@ -298,8 +298,10 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
         const int64_t y0 = paras[*holder].line_segs.front().vertical_pos;
         for (const model::Control& c : paras[*holder].controls) {
             const model::CommonObjAttr* cm = square_set_object(c);
-            if (cm && c.table()) table_foot = std::max(table_foot.value_or(foot), object_band(c, *cm, y0, core.styles,
-                                                                                              core.dpi).second);
+            if (cm && c.table()) {
+                const int64_t bottom = object_band(c, *cm, y0, core.styles, core.dpi).second;
+                table_foot = table_foot ? std::max(*table_foot, bottom) : bottom;
+            }
             if (!cm) cm = page_set_object(c);
             if (cm) foot = std::max(foot, object_band(c, *cm, y0, core.styles, core.dpi).second);
         }

@@ -1141,8 +1141,9 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
     // How far down the stack the objects set from the page or the paper
     // reach: a page's worth past the last paragraph holding one.
     int64_t reach = std::numeric_limits<int64_t>::min();
-    for (const size_t h : down_set_hosts(paras)) reach = std::max(reach, paras[h].line_segs.front().vertical_pos + page_span);
-    for (const size_t h : reaching) reach = std::max(reach, paras[h].line_segs.front().vertical_pos + page_span);
+    std::vector<size_t> hosts = down_set_hosts(paras);
+    hosts.insert(hosts.end(), reaching.begin(), reaching.end());
+    for (const size_t h : hosts) reach = std::max(reach, int64_t(paras[h].line_segs.front().vertical_pos) + page_span);
     bool changed = false;
     for (size_t k = edited + 1; k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
