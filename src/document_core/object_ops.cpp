@@ -148,6 +148,35 @@ uint32_t next_z_order(const model::Section& section) {
     return top ? static_cast<uint32_t>(*top) + 1u : 0u;
 }
 
+// The lines of body paragraph `para`, composed across its column, set
+// beside the first square object of paragraph `holder` above it that leaves
+// a piece of the column when it starts above the object's foot, as the load
+// sets the paragraphs after an object's own; the composed lines after it
+// move with its end.
+void set_head_beside_square_object(DocumentCore& core, size_t section, size_t holder, size_t para, uint16_t outline,
+                                   const text::NoteMarkShapes& notes) {
+    auto& paras = core.document.sections[section].paragraphs;
+    HwpParagraph& head = paras[para];
+    if (paras[holder].line_segs.empty() || head.line_segs.empty() || !runs_beside_square_object(head)) return;
+    const auto [areas, column] = body_paragraph_column(core, section, para);
+    if (areas.columns.empty()) return;
+    const text::Rect& col = areas.columns[column];
+    for (const model::Control& c : paras[holder].controls) {
+        const model::CommonObjAttr* cm = square_set_object(c);
+        if (!cm || cm->vert_align != model::VertAlign::Top) continue;
+        const auto piece = free_piece_beside(c, *cm, areas, col, core.dpi);
+        if (!piece) continue;
+        const auto [top, bottom] =
+            object_band(c, *cm, paras[holder].line_segs.front().vertical_pos, core.styles, core.dpi);
+        if (head.line_segs.front().vertical_pos >= bottom) return;
+        const int64_t end = lines_end_of(head);
+        const int64_t col_w = std::lround(col.width * 7200.0 / core.dpi);
+        if (set_lines_in_piece(head, *piece, col_w, top, bottom, core.styles, core.dpi, outline, notes))
+            move_lines_after(paras, para, lines_end_of(head) - end, true);
+        return;
+    }
+}
+
 }  // namespace
 
 std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, size_t section, size_t para,
@@ -260,16 +289,21 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     // between them and the object, as the load sets them.
     size_t beside_after = 0;
     std::optional<size_t> holder;
+    // The foot of the band the holder's square tables keep clear: the new
+    // table is set below another table, as the pages draw it.
+    std::optional<int64_t> table_foot;
     if (composed) holder = square_object_holder(paras, para);
     if (holder && *holder < para && !paras[*holder].line_segs.empty()) {
         int64_t foot = std::numeric_limits<int64_t>::min();
+        const int64_t y0 = paras[*holder].line_segs.front().vertical_pos;
         for (const model::Control& c : paras[*holder].controls) {
             const model::CommonObjAttr* cm = square_set_object(c);
+            if (cm && c.table()) {
+                const int64_t bottom = object_band(c, *cm, y0, core.styles, core.dpi).second;
+                table_foot = table_foot ? std::max(*table_foot, bottom) : bottom;
+            }
             if (!cm) cm = page_set_object(c);
-            if (cm)
-                foot = std::max(foot, object_band(c, *cm, paras[*holder].line_segs.front().vertical_pos, core.styles,
-                                                  core.dpi)
-                                          .second);
+            if (cm) foot = std::max(foot, object_band(c, *cm, y0, core.styles, core.dpi).second);
         }
         for (size_t k = para; k < paras.size() && runs_beside_square_object(paras[k]) && !paras[k].line_segs.empty() &&
                               paras[k].line_segs.front().vertical_pos < foot;
@@ -318,6 +352,16 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
             compose_edited_paragraph(paras, i, body, 0.0, false, core.styles, core.dpi, outline, notes);
         // Placed together: a paragraph after the table's stands below it.
         place_composed_lines(paras, from, to - from, core.styles, core.dpi);
+        // The part of a split paragraph left above the table still starts
+        // beside the object: its lines run beside it, as the load sets them.
+        if (holder && *holder < para && has_text && char_offset != 0)
+            set_head_beside_square_object(core, section, *holder, para, outline, notes);
+        // Started beside a square table above, the table's paragraph and the
+        // ones after it go below that table's foot, as the load sets them.
+        if (table_foot && placed > 0 && !paras[placed].line_segs.empty()) {
+            const int64_t start = paras[placed].line_segs.front().vertical_pos;
+            if (start < *table_foot) move_lines_after(paras, placed - 1, *table_foot - start, true);
+        }
     }
 
     if (auto paged = restyle_and_paginate(core, section); !paged) return std::unexpected(paged.error());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 
 #include "base/numeric.h"
@@ -1444,22 +1445,49 @@ std::vector<size_t> down_set_hosts(const std::vector<model::HwpParagraph>& paras
     return hosts;
 }
 
+// Whether two paragraphs' lines hold the same text in the same heights,
+// spacings and widths, wherever they stand.
+bool same_lines_apart_from_place(const std::vector<model::LineSeg>& a, const std::vector<model::LineSeg>& b) {
+    return std::ranges::equal(a, b, [](const model::LineSeg& x, const model::LineSeg& y) {
+        return x.text_start == y.text_start && x.line_height == y.line_height && x.text_height == y.text_height &&
+               x.baseline_distance == y.baseline_distance && x.line_spacing == y.line_spacing &&
+               x.column_start == y.column_start && x.segment_width == y.segment_width;
+    });
+}
+
 }  // namespace
+
+std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>& paras, size_t edited,
+                                         const text::PageAreas& areas) {
+    std::vector<size_t> hosts;
+    if (areas.columns.size() < 2) return hosts;
+    for (size_t i = edited + 1; i < paras.size(); ++i)
+        if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
+            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return page_set_object(c); }))
+            hosts.push_back(i);
+    return hosts;
+}
 
 bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t edited, const text::PageAreas& areas,
                                  const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                                  const text::NoteMarkShapes& notes) {
-    if (areas.columns.empty() || down_set_hosts(paras).empty()) return false;
+    const std::vector<size_t> reaching = reaching_hosts_after(paras, edited, areas);
+    if (areas.columns.empty() || (down_set_hosts(paras).empty() && reaching.empty())) return false;
     // Lines beside objects set from their paragraphs move with them: the
     // lines a page's worth of the stack above or below such an object (in
     // its column, or in the others of its page it may reach into) are left
-    // as they are.
+    // as they are. Not so beside one set from the page after the edited
+    // paragraph: the columns around it start at other lines once the edited
+    // one's moved them.
     int64_t page_span = 0;
     for (const text::Rect& col : areas.columns) page_span += hwp(col.height, dpi);
     std::vector<std::pair<int64_t, int64_t>> kept;
-    for (const model::HwpParagraph& p : paras) {
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const model::HwpParagraph& p = paras[i];
         if (p.line_segs.empty()) continue;
+        const bool again = std::ranges::binary_search(reaching, i);
         for (const model::Control& c : p.controls) {
+            if (again && page_set_object(c)) continue;
             const model::CommonObjAttr* cm = square_object(c);
             if (!cm) cm = page_set_object(c);
             if (!cm) continue;
@@ -1468,6 +1496,12 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
         }
     }
     const int64_t col_w = hwp(areas.columns.front().width, dpi);
+    // How far down the stack the objects set from the page or the paper
+    // reach: a page's worth past the last paragraph holding one.
+    int64_t reach = std::numeric_limits<int64_t>::min();
+    std::vector<size_t> hosts = down_set_hosts(paras);
+    hosts.insert(hosts.end(), reaching.begin(), reaching.end());
+    for (const size_t h : hosts) reach = std::max(reach, int64_t(paras[h].line_segs.front().vertical_pos) + page_span);
     bool changed = false;
     for (size_t k = edited + 1; k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
@@ -1483,13 +1517,25 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
             }))
             continue;
         const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
-        if (std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
-                return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;
-            }))
-            continue;
+        const bool narrowed = std::ranges::any_of(q.line_segs, [&](const model::LineSeg& seg) {
+            return seg.column_start > room.left || int64_t(seg.segment_width) < room.width - 75;
+        });
+        // Lines that went below an object set top and bottom keep their
+        // width: the line above them took the room in its spacing. Those
+        // within a page's worth of the stack past such an object's paragraph
+        // are set across again where that shows.
+        if (!narrowed && q.line_segs.front().vertical_pos >= reach) continue;
+        // The column's width less the paragraph's margins, as the load
+        // composes it.
+        double width = areas.columns.front().width;
+        if (q.para_shape_id < styles.para_styles.size())
+            width -= styles.para_styles[q.para_shape_id].margin_left + styles.para_styles[q.para_shape_id].margin_right;
+        model::HwpParagraph across = q;
+        text::reflow_paragraph(across, width, styles, dpi, outline_numbering_id, notes);
+        for (model::LineSeg& seg : across.line_segs) seg.column_start = 0;
+        if (!narrowed && same_lines_apart_from_place(across.line_segs, q.line_segs)) continue;
         const int64_t end = lines_end(q);
-        text::reflow_paragraph(q, px(double(room.width), dpi), styles, dpi, outline_numbering_id, notes);
-        for (model::LineSeg& seg : q.line_segs) seg.column_start = 0;
+        q.line_segs = std::move(across.line_segs);
         move_lines_after(paras, k, lines_end(q) - end, true);
         changed = true;
     }

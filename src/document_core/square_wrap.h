@@ -199,6 +199,11 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paragraphs,
 bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paragraphs, size_t edited,
                                  const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
                                  uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);
+// The composed body paragraphs after `edited` holding an object set from the
+// page or the paper, in a section of columns: the lines of the columns it
+// reaches into are set beside it again once the pages are cut again.
+std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>& paragraphs, size_t edited,
+                                         const text::PageAreas& areas);
 // Then, with the pages cut again, the lines keep clear of every such object
 // in the columns `columns` (square_object_columns) gives their paragraphs.
 void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>& paragraphs,

@@ -410,13 +410,20 @@ void set_lines_beside_square_objects_again(DocumentCore& core, size_t section, s
     // while the lines after the edited paragraph move: those lines are set
     // across their columns again, the pages cut again, and then the lines
     // are set clear of it, as the load sets them.
+    // So are the lines beside an object set from the page after it, in the
+    // columns around the object's own.
+    const std::vector<size_t> reaching = reaching_hosts_after(paras, paragraph, areas);
     if (!set_lines_across_after_edit(paras, paragraph, areas, core.styles, core.dpi, outline, notes)) return;
     core.composed[section] = text::compose_paragraphs(paras);
     core.dirty_sections[section] = true;
     if (section < core.dirty_paragraphs.size()) core.dirty_paragraphs[section].reset();
     if (!paginate_core(core)) return;
-    set_lines_clear_of_down_set_objects_again(paras, core.styles, core.dpi, outline, notes,
-                                              square_object_columns(paras, core.pagination[section]));
+    const std::map<size_t, HostColumn> columns = square_object_columns(paras, core.pagination[section]);
+    for (const size_t h : reaching)
+        set_lines_after_square_object(paras, h, areas, core.styles, core.dpi, outline, notes,
+                                      square_object_page_ends(paras, core.pagination[section], core.styles, core.dpi),
+                                      columns);
+    set_lines_clear_of_down_set_objects_again(paras, core.styles, core.dpi, outline, notes, columns);
 }
 
 bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi,

@@ -213,6 +213,67 @@ TEST(ComposedResave, TableInsertedBelowASquareObjectTakesTheLinesBesideItAcross)
     }
 }
 
+// A table put in before or in the middle of a paragraph whose lines ran
+// beside a table set square in the paragraph above: the new table's
+// paragraph goes below the square table's foot with the paragraphs after
+// it, and the part of a split paragraph left above the new table still runs
+// beside the square one, as the load sets them. Put in before the
+// paragraph, the pages draw the new table below the other one and the
+// saved file reads back as drawn. (The load's own lines for a split one do
+// not yet read back as the load draws them: only the load is compared.)
+TEST(ComposedResave, TableInsertedBesideASquareTableGoesBelowIt) {
+    struct Case {
+        uint32_t height;  // the square table's
+        size_t offset;    // where the new table goes in the paragraph
+    };
+    const Case cases[] = {{6000, 0}, {12000, 0}, {6000, 30}, {12000, 30}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(fmt::format("square table {} high, new one at {}", k.height, k.offset));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        ASSERT_TRUE(insert_table(built, 0, 0, 0, 3, 2));
+        auto& paras = built.document.sections[0].paragraphs;
+        size_t at = 0;
+        while (at < paras.size() && (paras[at].controls.empty() || !paras[at].controls.back().table())) ++at;
+        ASSERT_LT(at, paras.size());
+        model::HwpTable& square = *paras[at].controls.back().table();
+        square.common.text_wrap = model::TextWrap::Square;
+        square.common.width = 20000;
+        square.common.height = k.height;
+        for (model::HwpCell& cell : square.cells) {
+            cell.width = 10000;
+            cell.height = k.height / 3;
+        }
+        model::recompute_grid_sizes(square);
+        paras.resize(at + 1);
+        for (int i = 0; i < 3; ++i) paras.push_back(words_paragraph(5));
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore composed = read_back(built, false);
+        ASSERT_TRUE(insert_table(composed, 0, at + 1, k.offset, 2, 2));
+        // The new table's paragraph follows the split one's head.
+        const size_t table_at = at + (k.offset == 0 ? 1 : 2);
+        const auto& after = composed.document.sections[0].paragraphs;
+        ASSERT_EQ(after.size(), table_at + 5);
+        const model::HwpParagraph& added = after[table_at];
+        ASSERT_FALSE(added.line_segs.empty());
+        ASSERT_FALSE(added.controls.empty());
+        ASSERT_TRUE(added.controls.front().table());
+        EXPECT_GE(added.line_segs.front().vertical_pos,
+                  after[at].line_segs.front().vertical_pos + int32_t(k.height));
+        if (k.offset != 0) {
+            ASSERT_FALSE(after[at + 1].line_segs.empty());
+            EXPECT_GT(after[at + 1].line_segs.front().column_start, 0);
+        }
+        const std::vector<std::string> pages = testing::render_pages(composed);
+        ASSERT_GE(pages.size(), 1u);
+        if (k.offset == 0) testing::expect_saves_draw(composed, pages);
+        const testing::EditSite site{testing::EditPlace::Body, {0, at + 1, 0, 0, 0}, {}};
+        auto loaded = testing::reread(composed, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+    }
+}
+
 // The line of a paragraph holding nothing but a table set as a character
 // starts where the line above it ends: the table's caption is drawn lower,
 // its lines standing for no line of the paragraph.

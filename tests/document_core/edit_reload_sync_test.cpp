@@ -1,11 +1,13 @@
 // A small edit in each kind of place draws what the same document draws
 // once saved (HWPX and HWP 5) and read again, and what the load composes
 // for the edited text when the file holds no lines for it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "document_core/hwp5_export.h"
 #include "document_core/object_ops.h"
 #include "document_core/square_wrap.h"
+#include "serializer/body_text.h"
 #include "edit_reload_harness.h"
 #include "editing_fixtures.h"
 
@@ -401,6 +403,100 @@ TEST(EditReloadSync, TextTypedIntoALinkedBoxRunsOnIntoTheNextBox) {
     EXPECT_EQ(box.paragraphs[after[0]].line_segs.front().vertical_pos, 0);
     const auto& first = box.paragraphs[after[0] - 1].line_segs;
     EXPECT_LE(first.back().vertical_pos + first.back().line_height, 6000 - 2 * 283);
+}
+
+// Two columns, and a picture set square from a paragraph's top and from the
+// page's right edge, so that it stands in the next column: an edit above
+// its paragraph moves it and the lines the next column starts with, and
+// the lines there beside it are set beside it again where they now stand,
+// as the load sets them; the saved files read back as drawn.
+TEST(EditReloadSync, AnEditAboveAPictureInTheNextColumnSetsTheLinesBesideItAgain) {
+    // The edited paragraph's length, in lines of words.
+    for (const size_t edited : {3u, 5u})
+    for (const testing::EditOp op : {testing::EditOp::Type, testing::EditOp::CharShape, testing::EditOp::Delete}) {
+        SCOPED_TRACE(fmt::format("{} words, {}", edited, testing::edit_op_name(op)));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        model::ColumnDef* cd = nullptr;
+        for (model::Control& c : paras[0].controls)
+            if (c.column_def()) cd = c.column_def();
+        ASSERT_NE(cd, nullptr);
+        cd->column_count = 2;
+        cd->same_width = true;
+        cd->spacing = 1134;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        paras.push_back(words_paragraph(edited));
+        paras.push_back(words_paragraph(2));
+        paras.push_back(words_paragraph(2));
+        const size_t host = paras.size() - 1;
+        ShapeRequest r;
+        r.width = 10000;
+        r.height = 9000;
+        r.wrap = "Square";
+        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
+        model::CommonObjAttr& cm = body(built, host).controls.back().shape()->common();
+        cm.vert_rel_to = model::VertRelTo::Para;
+        cm.vert_align = model::VertAlign::Top;
+        cm.horz_rel_to = model::HorzRelTo::Page;
+        cm.horz_align = model::HorzAlign::Right;
+        cm.attr = serializer::object_attr_word(cm);
+        for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
+        built.document.sections[0].mark_modified();
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore core = read_back(built, false);
+        const EditSite site{EditPlace::Body, {0, 1, 0, 0, 0}, {}};
+        ASSERT_TRUE(testing::edit_applies(core, site, op));
+        ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(1)));
+        const std::vector<std::string> pages = testing::render_pages(core);
+        testing::expect_saves_draw(core, pages);
+        auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+    }
+}
+
+// An object set top and bottom from the paper's foot: the line above its
+// band takes the room in its spacing, the lines after it going on below
+// it. An edit above the object's paragraph moves the lines, not the
+// object: the line that now stands above the band takes the room, as the
+// load sets it, and the saved files read back as drawn.
+TEST(EditReloadSync, AnEditAboveAnObjectSetFromThePapersFootSetsTheLinesBelowItAgain) {
+    for (const testing::EditOp op : {testing::EditOp::Type, testing::EditOp::CharShape, testing::EditOp::Delete}) {
+        SCOPED_TRACE(testing::edit_op_name(op));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(3));
+        for (int i = 0; i < 2; ++i) paras.push_back(words_paragraph(3));
+        paras.push_back(words_paragraph(2));
+        const size_t host = paras.size() - 1;
+        ShapeRequest r;
+        r.width = 16000;
+        r.height = 9000;
+        r.wrap = "TopAndBottom";
+        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
+        model::CommonObjAttr& cm = body(built, host).controls.back().shape()->common();
+        cm.vert_rel_to = model::VertRelTo::Paper;
+        cm.vert_align = model::VertAlign::Bottom;
+        cm.vertical_offset = 9000;
+        cm.horz_rel_to = model::HorzRelTo::Paper;
+        cm.horz_align = model::HorzAlign::Center;
+        cm.horizontal_offset = 0;
+        cm.attr = serializer::object_attr_word(cm);
+        for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(4));
+        built.document.sections[0].mark_modified();
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore core = read_back(built, false);
+        const EditSite site{EditPlace::Body, {0, 1, 0, 0, 0}, {}};
+        ASSERT_TRUE(testing::edit_applies(core, site, op));
+        ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(1)));
+        const std::vector<std::string> pages = testing::render_pages(core);
+        testing::expect_saves_draw(core, pages);
+        auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+    }
 }
 
 }  // namespace
