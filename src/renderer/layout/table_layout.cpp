@@ -970,8 +970,18 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const auto* fill = border_fill_of(styles, cell.border_fill_id);
         build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
 
-        std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, cell.paragraphs, styles);
-        fill_cell_page_numbers(composed, cell.paragraphs, engine.current_page_number, engine.total_page_count);
+        // A table in a cut cell or a window of rows is laid out on every page
+        // that shows part of it: its cells are composed once for all of them
+        // (a copy takes this page's numbers where a cell shows them).
+        std::vector<text::ComposedParagraph> own;
+        const std::vector<text::ComposedParagraph>* kept = nullptr;
+        if (a.rows || a.shown_band) kept = &kept_cell_composition(engine, cell.paragraphs, styles, true);
+        if (!kept || (engine.current_page_number != 0 && cell_shows_page_numbers(cell.paragraphs))) {
+            own = kept ? *kept : compose_cell_paragraphs(engine, cell.paragraphs, styles);
+            fill_cell_page_numbers(own, cell.paragraphs, engine.current_page_number, engine.total_page_count);
+            kept = nullptr;
+        }
+        const std::vector<text::ComposedParagraph>& composed = kept ? *kept : own;
         double content_h = measure_cell_content_height(engine, composed, cell.paragraphs, styles, a.depth);
         const CellPadding pad = cell_padding(engine, cell, table, y1 - y0);
 

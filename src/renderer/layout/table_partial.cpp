@@ -68,7 +68,7 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
 double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, double offset,
                               const text::ResolvedStyleSet& styles) {
     if (!any_flow_table(cell.paragraphs)) {
-        const auto composed = compose_for_measure(cell.paragraphs);
+        const auto& composed = kept_cell_composition(engine, cell.paragraphs, styles, false);
         const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles);
         return window_content_height(engine, cell.paragraphs, composed, ranges, styles, true);
     }
@@ -413,8 +413,15 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     base_path.entries.emplace();
     base_path.entries->push_back(layout::CellPathEntry{a.control_index, a.cell_index, 0, 0});
     base_path.root_para_index = a.para_index;
-    std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, paragraphs, styles);
-    fill_cell_page_numbers(composed, paragraphs, engine.current_page_number, engine.total_page_count);
+    // Composed once for all the pages the cell runs over; a copy takes this
+    // page's numbers where the cell shows them.
+    const std::vector<text::ComposedParagraph>& kept = kept_cell_composition(engine, paragraphs, styles, true);
+    std::vector<text::ComposedParagraph> numbered;
+    if (engine.current_page_number != 0 && cell_shows_page_numbers(paragraphs)) {
+        numbered = kept;
+        fill_cell_page_numbers(numbered, paragraphs, engine.current_page_number, engine.total_page_count);
+    }
+    const std::vector<text::ComposedParagraph>& composed = numbered.empty() ? kept : numbered;
 
     const bool cut = a.cut_top || a.cut_bottom;
     const double window_start = a.cut_top.value_or(0.0);
