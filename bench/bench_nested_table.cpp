@@ -10,12 +10,14 @@
 //   far      tables nested four deep, each with a second cell SIZE rows
 //            below its first (the rows between empty)
 //   lines    a one-row table whose cell holds one paragraph of SIZE lines
+//            (in the cell itself, or in a one-row table in it)
 //
-//   bench_nested_table [--svg DIR] [CASE ...] [SIZE ...]
+//   bench_nested_table [--svg DIR] [--write DIR] [CASE ...] [SIZE ...]
 //
 // Without a case every case runs; without a size each its default sizes.
 // --svg writes every page drawn to DIR/CASE-SIZE-DEPTH/NNNN.svg (to compare
-// the drawing of two builds byte for byte).
+// the drawing of two builds byte for byte); --write saves each document as
+// DIR/CASE-SIZE-DEPTH.hwp (to time and draw it with the command-line tool).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/page_rendering.h"
 #include "parser/hwp5.h"
+#include "serializer/hwp5.h"
 
 #include "bench_support.h"
 
@@ -146,8 +149,9 @@ std::optional<model::HwpDocument> far_cell_document(size_t far, int depth) {
     return document_around(std::move(t), kLine);
 }
 
-// A one-row table whose cell holds one paragraph of `lines` stored lines.
-std::optional<model::HwpDocument> long_cell_paragraph_document(size_t lines) {
+// A one-row table whose cell holds one paragraph of `lines` stored lines,
+// `depth` tables deep (1: in the cell of the table cut over pages).
+std::optional<model::HwpDocument> long_cell_paragraph_document(size_t lines, int depth) {
     model::HwpParagraph p;
     constexpr int32_t kPitch = kLine + 600;
     for (size_t k = 0; k < lines; ++k) {
@@ -158,8 +162,10 @@ std::optional<model::HwpDocument> long_cell_paragraph_document(size_t lines) {
     }
     p.char_count = uint32_t(p.text.size() + 1);
     p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    const int32_t height = int32_t(lines) * kPitch;
     model::HwpTable t = table_of({table_cell(0, {std::move(p)})});
-    return document_around(std::move(t), int32_t(lines) * kPitch);
+    for (int d = 1; d < depth; ++d) t = table_of({table_cell(0, {table_paragraph(std::move(t), height)})});
+    return document_around(std::move(t), height);
 }
 
 struct Case {
@@ -172,7 +178,7 @@ struct Case {
 
 std::optional<model::HwpDocument> document_for(const Case& c, size_t size, int depth) {
     if (!std::strcmp(c.name, "far")) return far_cell_document(size, depth);
-    if (!std::strcmp(c.name, "lines")) return long_cell_paragraph_document(size);
+    if (!std::strcmp(c.name, "lines")) return long_cell_paragraph_document(size, depth);
     return nested_table_document(size, depth);
 }
 
@@ -182,12 +188,13 @@ int main(int argc, char** argv) {
     std::vector<Case> cases = {{"nested", {500, 1000, 2000, 4000}, {1, 2}, false, "rows"},
                                {"guides", {500, 1000, 2000, 4000}, {2}, true, "rows"},
                                {"far", {250, 500, 1000, 2000}, {4}, false, "rows"},
-                               {"lines", {1000, 2000, 4000, 8000}, {1}, false, "lines"}};
+                               {"lines", {1000, 2000, 4000, 8000}, {1, 2}, false, "lines"}};
     std::vector<size_t> sizes;
     std::vector<std::string> names;
-    std::filesystem::path svg_dir;
+    std::filesystem::path svg_dir, write_dir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--svg") && i + 1 < argc) svg_dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--write") && i + 1 < argc) write_dir = argv[++i];
         else if (argv[i][0] >= '0' && argv[i][0] <= '9') sizes.push_back(std::strtoull(argv[i], nullptr, 10));
         else names.push_back(argv[i]);
     }
@@ -208,11 +215,26 @@ int main(int argc, char** argv) {
                     return 1;
                 }
                 core->show_transparent_borders = c.guides;
-                const double t1 = bench::thread_cpu_seconds();
+                double t1 = bench::thread_cpu_seconds();
                 const uint32_t pages = core::page_count(*core);
+                const std::string tag = std::string(c.name) + "-" + std::to_string(size) + "-" + std::to_string(depth);
+                if (!write_dir.empty()) {
+                    std::filesystem::create_directories(write_dir);
+                    // Written from the model: the blank document's kept streams
+                    // would stand for its one empty paragraph.
+                    model::HwpDocument copy = core->document;
+                    serializer::drop_kept_forms(copy, serializer::KeptForms::All);
+                    if (auto file = serializer::serialize_hwp5(copy)) {
+                        std::ofstream(write_dir / (tag + ".hwp"), std::ios::binary)
+                            .write(reinterpret_cast<const char*>(file->bytes.data()), std::streamsize(file->bytes.size()));
+                    } else {
+                        std::fprintf(stderr, "%s: not saved\n", tag.c_str());
+                    }
+                    t1 = bench::thread_cpu_seconds();
+                }
                 std::filesystem::path dir;
                 if (!svg_dir.empty()) {
-                    dir = svg_dir / (std::string(c.name) + "-" + std::to_string(size) + "-" + std::to_string(depth));
+                    dir = svg_dir / tag;
                     std::filesystem::create_directories(dir);
                 }
                 size_t bytes = 0;
