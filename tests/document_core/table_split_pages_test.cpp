@@ -420,7 +420,7 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
     }
     cases.push_back({"tables nested four deep with far cells", far_cell_nest(4, 1500), 0, {}});
     for (Case& c : cases) {
-        DocumentCore core = document_of({text_para(1), table_para(std::move(c.table), 20)});
+        DocumentCore core = document_of({text_para(1), table_para(c.table, 20)});
         const uint32_t pages = page_count(core);
         ASSERT_GE(pages, 20u) << c.name;
         uint64_t most = 0;
@@ -430,6 +430,20 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
             most = std::max(most, core.layout_engine.table_grid_rows - before);
         }
         EXPECT_LE(most, 16u) << c.name;
+        {
+            // With the guides of edges no cell reached, the rows resolved are
+            // those standing where the page shows the tables (an empty row
+            // there has its guides), not every row of them.
+            DocumentCore guided = document_of({text_para(1), table_para(c.table, 20)});
+            guided.show_transparent_borders = true;
+            uint64_t most_guided = 0;
+            for (uint32_t i = 0; i < pages; ++i) {
+                const uint64_t before = guided.layout_engine.table_grid_rows;
+                ASSERT_TRUE(build_page_tree(guided, i, false)) << c.name;
+                most_guided = std::max(most_guided, guided.layout_engine.table_grid_rows - before);
+            }
+            EXPECT_LE(most_guided, 64u) << c.name;
+        }
         if (c.text_rows == 0) continue;
         // (cell, paragraph of each table down to the row's cell, line) -> pages.
         const auto drawn = drawn_lines_at_depth(core);

@@ -144,8 +144,9 @@ struct LayoutEngine {
     ComposedCells composed_cells;
     uint64_t cell_compositions = 0;
     // The rows whose edges table layouts resolved (those the cells laid out
-    // reach, or every row where the guides of edges without a border are
-    // drawn): a page showing a few rows of a long table pays for those.
+    // reach; where the guides of edges without a border are drawn, also the
+    // rows standing where a clipped table shows, and every row of one drawn
+    // whole): a page showing a few rows of a long table pays for those.
     uint64_t table_grid_rows = 0;
 
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
