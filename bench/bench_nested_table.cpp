@@ -9,6 +9,7 @@
 //            borders
 //   far      tables nested four deep, each with a second cell SIZE rows
 //            below its first (the rows between empty)
+//   farguides  the same drawn with the guides of invisible borders
 //   lines    a one-row table whose cell holds one paragraph of SIZE lines
 //            (in the cell itself, or in a one-row table in it)
 //
@@ -177,7 +178,7 @@ struct Case {
 };
 
 std::optional<model::HwpDocument> document_for(const Case& c, size_t size, int depth) {
-    if (!std::strcmp(c.name, "far")) return far_cell_document(size, depth);
+    if (!std::strncmp(c.name, "far", 3)) return far_cell_document(size, depth);
     if (!std::strcmp(c.name, "lines")) return long_cell_paragraph_document(size, depth);
     return nested_table_document(size, depth);
 }
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
     std::vector<Case> cases = {{"nested", {500, 1000, 2000, 4000}, {1, 2}, false, "rows"},
                                {"guides", {500, 1000, 2000, 4000}, {2}, true, "rows"},
                                {"far", {250, 500, 1000, 2000}, {4}, false, "rows"},
+                               {"farguides", {250, 500, 1000, 2000}, {4}, true, "rows"},
                                {"lines", {1000, 2000, 4000, 8000}, {1, 2}, false, "lines"}};
     std::vector<size_t> sizes;
     std::vector<std::string> names;
