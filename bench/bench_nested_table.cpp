@@ -1,14 +1,31 @@
-// Layout and SVG drawing of a long table nested in a table cut over pages: a
-// document whose only paragraph holds a one-row table whose cell holds a
-// table of ROWS one-line rows (one or two levels deep), loaded, paginated
-// and drawn page by page as the export-svg command does. The outer row runs
-// over many pages; the time per thousand rows stays flat as the nested
-// table grows when each page costs what it shows.
+// Layout and SVG drawing of tables cut over pages, loaded, paginated and
+// drawn page by page as the export-svg command does. Each case grows one
+// size; the time per thousand (rows, lines) stays flat as it grows when each
+// page costs what it shows.
 //
-//   bench_nested_table [ROWS ...]   (default: 500 1000 2000 4000)
+//   nested   a one-row table whose cell holds a table of SIZE one-line rows
+//            (one or two levels deep)
+//   guides   the same two levels deep, drawn with the guides of invisible
+//            borders
+//   far      tables nested four deep, each with a second cell SIZE rows
+//            below its first (the rows between empty)
+//   farguides  the same drawn with the guides of invisible borders
+//   lines    a one-row table whose cell holds one paragraph of SIZE lines
+//            (in the cell itself, or in a one-row table in it)
+//
+//   bench_nested_table [--svg DIR] [--write DIR] [CASE ...] [SIZE ...]
+//
+// Without a case every case runs; without a size each its default sizes.
+// --svg writes every page drawn to DIR/CASE-SIZE-DEPTH/NNNN.svg (to compare
+// the drawing of two builds byte for byte); --write saves each document as
+// DIR/CASE-SIZE-DEPTH.hwp (to time and draw it with the command-line tool).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +35,7 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/page_rendering.h"
 #include "parser/hwp5.h"
+#include "serializer/hwp5.h"
 
 #include "bench_support.h"
 
@@ -90,18 +108,12 @@ model::HwpParagraph table_paragraph(model::HwpTable t, int32_t height) {
     return p;
 }
 
-// The blank document with its paragraph holding a one-row table around a
-// table of `rows` rows of text, `depth` tables deep (1 or 2).
-std::optional<model::HwpDocument> nested_table_document(size_t rows, int depth) {
+// The blank document with its one paragraph holding `t`, its line `height`
+// HWPUNIT tall.
+std::optional<model::HwpDocument> document_around(model::HwpTable t, int32_t height) {
     const auto blank = core::blank_document_bytes();
     auto doc = parser::parse_document(blank);
     if (!doc || doc->sections.empty() || doc->sections[0].paragraphs.empty()) return std::nullopt;
-    std::vector<model::HwpCell> cells;
-    for (size_t r = 0; r < rows; ++r)
-        cells.push_back(table_cell(uint16_t(r), {text_paragraph("row " + std::to_string(r))}));
-    const int32_t height = int32_t(rows) * (kLine + 282);
-    model::HwpTable t = table_of(std::move(cells));
-    for (int d = 0; d < depth; ++d) t = table_of({table_cell(0, {table_paragraph(std::move(t), height)})});
     auto& section = doc->sections[0];
     model::HwpParagraph host = table_paragraph(std::move(t), height);
     // The section's own controls stay in the first paragraph.
@@ -113,37 +125,139 @@ std::optional<model::HwpDocument> nested_table_document(size_t rows, int depth) 
     return std::move(*doc);
 }
 
+// A one-row table around a table of `rows` rows of text, `depth` tables deep
+// (1 or 2).
+std::optional<model::HwpDocument> nested_table_document(size_t rows, int depth) {
+    std::vector<model::HwpCell> cells;
+    for (size_t r = 0; r < rows; ++r)
+        cells.push_back(table_cell(uint16_t(r), {text_paragraph("row " + std::to_string(r))}));
+    const int32_t height = int32_t(rows) * (kLine + 282);
+    model::HwpTable t = table_of(std::move(cells));
+    for (int d = 0; d < depth; ++d) t = table_of({table_cell(0, {table_paragraph(std::move(t), height)})});
+    return document_around(std::move(t), height);
+}
+
+// Tables nested `depth` deep, each with a second cell in row `far` (the rows
+// between hold no cell).
+std::optional<model::HwpDocument> far_cell_document(size_t far, int depth) {
+    model::HwpTable t = table_of({table_cell(0, {text_paragraph("inner")})});
+    for (int d = 0; d < depth; ++d) {
+        model::HwpTable outer =
+            table_of({table_cell(0, {table_paragraph(std::move(t), kLine)}),
+                      table_cell(uint16_t(far), {text_paragraph("far " + std::to_string(d))})});
+        t = std::move(outer);
+    }
+    return document_around(std::move(t), kLine);
+}
+
+// A one-row table whose cell holds one paragraph of `lines` stored lines,
+// `depth` tables deep (1: in the cell of the table cut over pages).
+std::optional<model::HwpDocument> long_cell_paragraph_document(size_t lines, int depth) {
+    model::HwpParagraph p;
+    constexpr int32_t kPitch = kLine + 600;
+    for (size_t k = 0; k < lines; ++k) {
+        const std::string word = "line " + std::to_string(k) + " ";
+        p.line_segs.push_back(line_seg(int32_t(k) * kPitch, uint32_t(p.text.size())));
+        for (size_t i = 0; i < word.size(); ++i) p.char_offsets.push_back(uint32_t(p.text.size() + i));
+        p.text += word;
+    }
+    p.char_count = uint32_t(p.text.size() + 1);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    const int32_t height = int32_t(lines) * kPitch;
+    model::HwpTable t = table_of({table_cell(0, {std::move(p)})});
+    for (int d = 1; d < depth; ++d) t = table_of({table_cell(0, {table_paragraph(std::move(t), height)})});
+    return document_around(std::move(t), height);
+}
+
+struct Case {
+    const char* name;
+    std::vector<size_t> sizes;
+    std::vector<int> depths;
+    bool guides = false;
+    const char* unit;
+};
+
+std::optional<model::HwpDocument> document_for(const Case& c, size_t size, int depth) {
+    if (!std::strncmp(c.name, "far", 3)) return far_cell_document(size, depth);
+    if (!std::strcmp(c.name, "lines")) return long_cell_paragraph_document(size, depth);
+    return nested_table_document(size, depth);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<Case> cases = {{"nested", {500, 1000, 2000, 4000}, {1, 2}, false, "rows"},
+                               {"guides", {500, 1000, 2000, 4000}, {2}, true, "rows"},
+                               {"far", {250, 500, 1000, 2000}, {4}, false, "rows"},
+                               {"farguides", {250, 500, 1000, 2000}, {4}, true, "rows"},
+                               {"lines", {1000, 2000, 4000, 8000}, {1, 2}, false, "lines"}};
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
-    if (sizes.empty()) sizes = {500, 1000, 2000, 4000};
-    for (const int depth : {1, 2}) {
-        double first_rate = 0.0;
-        for (const size_t rows : sizes) {
-            auto doc = nested_table_document(rows, depth);
-            if (!doc) {
-                std::fprintf(stderr, "blank document unreadable\n");
-                return 1;
+    std::vector<std::string> names;
+    std::filesystem::path svg_dir, write_dir;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--svg") && i + 1 < argc) svg_dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--write") && i + 1 < argc) write_dir = argv[++i];
+        else if (argv[i][0] >= '0' && argv[i][0] <= '9') sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        else names.push_back(argv[i]);
+    }
+    for (const Case& c : cases) {
+        if (!names.empty() && std::find(names.begin(), names.end(), c.name) == names.end()) continue;
+        for (const int depth : c.depths) {
+            double first_rate = 0.0;
+            for (const size_t size : sizes.empty() ? c.sizes : sizes) {
+                auto doc = document_for(c, size, depth);
+                if (!doc) {
+                    std::fprintf(stderr, "blank document unreadable\n");
+                    return 1;
+                }
+                const double t0 = bench::thread_cpu_seconds();
+                auto core = core::load_model(std::move(*doc), core::SourceFormat::Hwp5);
+                if (!core) {
+                    std::fprintf(stderr, "load failed: %s\n", core::to_string(core.error()).c_str());
+                    return 1;
+                }
+                core->show_transparent_borders = c.guides;
+                double t1 = bench::thread_cpu_seconds();
+                const uint32_t pages = core::page_count(*core);
+                const std::string tag = std::string(c.name) + "-" + std::to_string(size) + "-" + std::to_string(depth);
+                if (!write_dir.empty()) {
+                    std::filesystem::create_directories(write_dir);
+                    // Written from the model: the blank document's kept streams
+                    // would stand for its one empty paragraph.
+                    model::HwpDocument copy = core->document;
+                    serializer::drop_kept_forms(copy, serializer::KeptForms::All);
+                    if (auto file = serializer::serialize_hwp5(copy)) {
+                        std::ofstream(write_dir / (tag + ".hwp"), std::ios::binary)
+                            .write(reinterpret_cast<const char*>(file->bytes.data()), std::streamsize(file->bytes.size()));
+                    } else {
+                        std::fprintf(stderr, "%s: not saved\n", tag.c_str());
+                    }
+                    t1 = bench::thread_cpu_seconds();
+                }
+                std::filesystem::path dir;
+                if (!svg_dir.empty()) {
+                    dir = svg_dir / tag;
+                    std::filesystem::create_directories(dir);
+                }
+                size_t bytes = 0;
+                for (uint32_t i = 0; i < pages; ++i)
+                    if (auto svg = core::render_page_svg(*core, i)) {
+                        bytes += svg->size();
+                        if (!dir.empty()) {
+                            char name[32];
+                            std::snprintf(name, sizeof name, "%04u.svg", i + 1);
+                            std::ofstream(dir / name, std::ios::binary) << *svg;
+                        }
+                    }
+                const double t2 = bench::thread_cpu_seconds();
+                const double per_k = (t2 - t1) / (double(size) / 1000.0) * 1e3;
+                if (first_rate == 0.0) first_rate = per_k;
+                std::printf("%s: %zu %s %d deep: %u pages, %.1f MB of SVG; load %.2f s, pages %.2f s; %.1f ms per "
+                            "1000 %s (%.2fx the first size)\n",
+                            c.name, size, c.unit, depth + 1, pages, double(bytes) / 1e6, t1 - t0, t2 - t1, per_k,
+                            c.unit, per_k / first_rate);
+                std::fflush(stdout);
             }
-            const double t0 = bench::thread_cpu_seconds();
-            auto core = core::load_model(std::move(*doc), core::SourceFormat::Hwp5);
-            if (!core) {
-                std::fprintf(stderr, "load failed: %s\n", core::to_string(core.error()).c_str());
-                return 1;
-            }
-            const double t1 = bench::thread_cpu_seconds();
-            const uint32_t pages = core::page_count(*core);
-            size_t bytes = 0;
-            for (uint32_t i = 0; i < pages; ++i)
-                if (auto svg = core::render_page_svg(*core, i)) bytes += svg->size();
-            const double t2 = bench::thread_cpu_seconds();
-            const double per_k = (t2 - t1) / (double(rows) / 1000.0) * 1e3;
-            if (first_rate == 0.0) first_rate = per_k;
-            std::printf("%zu rows %d deep: %u pages, %.1f MB of SVG; load %.2f s, pages %.2f s; %.1f ms per 1000 "
-                        "rows (%.2fx the first size)\n",
-                        rows, depth + 1, pages, double(bytes) / 1e6, t1 - t0, t2 - t1, per_k, per_k / first_rate);
         }
     }
     return 0;

@@ -28,6 +28,7 @@ void drop_kept_pages(DocumentCore& core) {
     core.page_render_cache.clear();
     core.layout_engine.paragraph_units.clear();
     core.layout_engine.row_heights.clear();
+    core.layout_engine.composed_cells.clear();
 }
 
 void set_show_paragraph_marks(DocumentCore& core, bool on) {

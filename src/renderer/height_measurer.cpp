@@ -401,6 +401,7 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
             }
             pos += std::max(lines, tables);
         }
+        index_nested_cuts(mc);
     }
     mc.row = c.row;
     mc.col = c.col;
@@ -614,11 +615,38 @@ CellResume resume_cell_lines(const MeasuredCell& cell, double shown) {
     return CellResume{cell.line_heights.size(), top};
 }
 
+void index_nested_cuts(MeasuredCell& cell) {
+    // A place that is not a number is never cut through: it goes last and
+    // never moves the reach.
+    auto key = [](double v) { return std::isnan(v) ? INFINITY : v; };
+    std::sort(cell.nested_cuts.begin(), cell.nested_cuts.end(), [&](const NestedCut& a, const NestedCut& b) {
+        const double ka = key(a.top), kb = key(b.top);
+        if (ka != kb) return ka < kb;
+        return key(a.until) < key(b.until);
+    });
+    cell.nested_cut_reach.resize(cell.nested_cuts.size());
+    double reach = -INFINITY;
+    for (size_t i = 0; i < cell.nested_cuts.size(); ++i) {
+        if (cell.nested_cuts[i].until > reach) reach = cell.nested_cuts[i].until;
+        cell.nested_cut_reach[i] = reach;
+    }
+}
+
+// The highest top among the cuts that `shown` falls inside (top < shown <
+// until). Ordered by top, the first cut reaching below `shown` is that
+// highest one when its top lies above `shown`; none lies above it else.
 double resume_nested_offset(const MeasuredCell& cell, double shown) {
     if (!(shown > 0.0)) return 0.0;
     double best = shown;
-    for (const NestedCut& cut : cell.nested_cuts)
-        if (cut.top < best && shown < cut.until) best = cut.top;
+    const auto& cuts = cell.nested_cuts;
+    const auto& reach = cell.nested_cut_reach;
+    if (reach.size() == cuts.size()) {
+        const size_t i = size_t(std::upper_bound(reach.begin(), reach.end(), shown) - reach.begin());
+        if (i < cuts.size() && cuts[i].top < shown) best = cuts[i].top;
+    } else {
+        for (const NestedCut& cut : cuts)
+            if (cut.top < best && shown < cut.until) best = cut.top;
+    }
     return std::max(best, 0.0);
 }
 

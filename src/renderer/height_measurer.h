@@ -50,8 +50,12 @@ struct MeasuredCell {
     double content_height = 0.0;  // without padding
     bool has_nested_table = false;
     // The lines and row starts of the tables in the cell's flow, where the
-    // cell's content would be cut through them.
+    // cell's content would be cut through them, ordered by top
+    // (index_nested_cuts).
     std::vector<NestedCut> nested_cuts;
+    // For each entry of nested_cuts, the lowest `until` of it and the
+    // entries before it: where a cut at a given place begins to be found.
+    std::vector<double> nested_cut_reach;
     bool operator==(const MeasuredCell&) const = default;
 };
 
@@ -111,6 +115,11 @@ double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 // placed: the top of the highest line (or row start) of those tables that
 // the cut at `shown` left out, or `shown` when it cuts through none.
 double resume_nested_offset(const MeasuredCell& cell, double shown);
+
+// Orders a cell's nested_cuts by top and works out nested_cut_reach, which
+// lets resume_nested_offset find its answer in logarithmic time (a cell
+// whose reach does not match its cuts is scanned whole).
+void index_nested_cuts(MeasuredCell& cell);
 
 // (height still needed by the row's cells after `consumed` px of the row was
 // placed, the row's height or 0 past the end).

@@ -125,6 +125,40 @@ TEST(TableSplitPages, LastPieceOfACutRowKeepsWhatIsLeftOfItsDeclaredHeight) {
     EXPECT_EQ(pages[2].columns[0].items[1], text::PageItem(text::PageItem::FullParagraph{2}));
 }
 
+// A cell holding one paragraph of many lines, cut over many pages (the
+// paragraph in the cut cell itself, or in a one-row table in it): each page
+// draws the lines it shows, every line once and in order, and the cells are
+// composed once for all the pages, not again on each.
+TEST(TableSplitPages, ALongParagraphOfACutCellIsComposedOnceForAllItsPages) {
+    constexpr size_t kLines = 400;
+    for (const bool nested : {false, true}) {
+        model::HwpParagraph p = text_para(kLines, 0, std::string(kLines, 'a'));
+        model::HwpTable t = block_table({1});
+        t.cells[0].paragraphs = {std::move(p)};
+        if (nested) {
+            model::HwpTable outer = block_table({1});
+            model::HwpParagraph host = table_para(std::move(t), 0);
+            host.line_segs[0].line_height = int32_t(kLines * 20) * kPx;
+            outer.cells[0].paragraphs = {std::move(host)};
+            t = std::move(outer);
+        }
+        DocumentCore core = document_of({text_para(1), table_para(std::move(t), 20)});
+        const uint32_t pages = page_count(core);
+        ASSERT_GE(pages, 10u) << nested;
+        const auto drawn = drawn_cell_lines(core);
+        uint32_t last_page = 0;
+        for (uint32_t l = 0; l < kLines; ++l) {
+            const auto it = drawn.find({0, l});
+            ASSERT_NE(it, drawn.end()) << nested << " line " << l;
+            ASSERT_EQ(it->second.size(), 1u) << nested << " line " << l;
+            EXPECT_GE(it->second[0], last_page) << nested << " line " << l;
+            last_page = it->second[0];
+        }
+        EXPECT_EQ(last_page + 1, pages) << nested;
+        EXPECT_LE(core.layout_engine.cell_compositions, 4u) << nested;
+    }
+}
+
 // Which lines of body paragraph `para` the pages draw, and on which page.
 std::map<uint32_t, std::vector<uint32_t>> drawn_body_lines(DocumentCore& core, size_t para) {
     std::map<uint32_t, std::vector<uint32_t>> out;
@@ -386,7 +420,7 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
     }
     cases.push_back({"tables nested four deep with far cells", far_cell_nest(4, 1500), 0, {}});
     for (Case& c : cases) {
-        DocumentCore core = document_of({text_para(1), table_para(std::move(c.table), 20)});
+        DocumentCore core = document_of({text_para(1), table_para(c.table, 20)});
         const uint32_t pages = page_count(core);
         ASSERT_GE(pages, 20u) << c.name;
         uint64_t most = 0;
@@ -396,6 +430,20 @@ TEST(TableSplitPages, TablesInACutCellAreLaidOutForTheRowsThePageShows) {
             most = std::max(most, core.layout_engine.table_grid_rows - before);
         }
         EXPECT_LE(most, 16u) << c.name;
+        {
+            // With the guides of edges no cell reached, the rows resolved are
+            // those standing where the page shows the tables (an empty row
+            // there has its guides), not every row of them.
+            DocumentCore guided = document_of({text_para(1), table_para(c.table, 20)});
+            guided.show_transparent_borders = true;
+            uint64_t most_guided = 0;
+            for (uint32_t i = 0; i < pages; ++i) {
+                const uint64_t before = guided.layout_engine.table_grid_rows;
+                ASSERT_TRUE(build_page_tree(guided, i, false)) << c.name;
+                most_guided = std::max(most_guided, guided.layout_engine.table_grid_rows - before);
+            }
+            EXPECT_LE(most_guided, 64u) << c.name;
+        }
         if (c.text_rows == 0) continue;
         // (cell, paragraph of each table down to the row's cell, line) -> pages.
         const auto drawn = drawn_lines_at_depth(core);

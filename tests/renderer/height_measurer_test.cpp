@@ -380,6 +380,60 @@ TEST(ResumeNestedOffset, ACutThroughALineOfANestedTableGoesOnFromItsTop) {
     }
 }
 
+// The indexed lookup gives what a scan of every cut gives: the highest top
+// among the cuts that the place falls strictly inside, else the place. Cuts
+// overlapping, nested in one another, sharing tops, out of order, empty or
+// not numbers; places on every top and end and between them.
+TEST(ResumeNestedOffset, IndexedLookupAnswersAsAScanOfEveryCut) {
+    auto scan = [](const std::vector<NestedCut>& cuts, double shown) {
+        if (!(shown > 0.0)) return 0.0;
+        double best = shown;
+        for (const NestedCut& cut : cuts)
+            if (cut.top < best && shown < cut.until) best = cut.top;
+        return std::max(best, 0.0);
+    };
+    const double nan = std::nan("");
+    const std::vector<std::vector<NestedCut>> lists = {
+        {},
+        {{20, 30}},
+        {{40, 50}, {0, 10}, {20, 30}},
+        {{0, 100}, {10, 20}, {30, 35}},
+        {{10, 20}, {10, 40}, {10, 15}, {5, 12}},
+        {{-5, 3}, {2, 8}, {7, 30}, {25, 26}, {29, 60}},
+        {{10, 10}, {12, 11}, {20, 25}},
+        {{nan, 50}, {10, nan}, {15, 30}, {nan, nan}},
+        {{30, INFINITY}, {40, 45}},
+    };
+    // A long list of rows and lines, as a table nested several deep gives:
+    // each row's start, its lines, and a table in it whose lines overlap.
+    std::vector<NestedCut> rows;
+    for (int r = 0; r < 300; ++r) {
+        const double top = r * 37.5;
+        rows.push_back({top, top + 10});
+        for (int k = 0; k < 3; ++k) rows.push_back({top + 4 + k * 11, top + 14 + k * 11});
+        if (r % 7 == 0) rows.push_back({top + 2, top + 70});
+    }
+    std::reverse(rows.begin(), rows.end());
+    std::vector<std::vector<NestedCut>> all = lists;
+    all.push_back(rows);
+    for (const auto& cuts : all) {
+        MeasuredCell cell;
+        cell.nested_cuts = cuts;
+        std::vector<double> places = {-1, 0, 0.25, 1e9, nan};
+        for (const NestedCut& c : cuts)
+            for (double v : {c.top, c.until})
+                for (double d : {-0.5, -1e-9, 0.0, 1e-9, 0.5}) places.push_back(v + d);
+        index_nested_cuts(cell);
+        ASSERT_EQ(cell.nested_cut_reach.size(), cell.nested_cuts.size());
+        for (double shown : places) {
+            const double want = scan(cuts, shown);
+            const double got = resume_nested_offset(cell, shown);
+            if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << shown;
+            else EXPECT_EQ(got, want) << "shown " << shown << " of " << cuts.size() << " cuts";
+        }
+    }
+}
+
 TEST(ZeroHeightRows, OnlyExactZeros) {
     EXPECT_EQ(zero_height_rows(std::vector<double>{0.0, -1.0, std::nan(""), 0.0, 5.0}, 0, 5), (std::vector<size_t>{0, 3}));
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/composer.h"
 #include "renderer/layout/paragraph_layout/numbering.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/render_tree.h"
@@ -118,9 +119,34 @@ struct LayoutEngine {
     };
     RowHeights row_heights;
     uint64_t row_height_measures = 0;
+
+    // The composed paragraphs of the cells of tables cut over pages, by
+    // (paragraph list, paragraph count, style set, with head texts): a cell
+    // running over many pages is composed once and not once a page. Each
+    // entry keeps a fingerprint of what it was composed from and stands only
+    // while that matches. Kept until the pages are dropped; a copy starts
+    // empty. `cell_compositions` counts the compositions made.
+    struct ComposedCell {
+        uint64_t fingerprint = 0;
+        std::vector<text::ComposedParagraph> paragraphs;
+    };
+    using ComposedCellMap = std::map<std::tuple<const void*, size_t, const void*, bool>, ComposedCell>;
+    struct ComposedCells : ComposedCellMap {
+        ComposedCells() = default;
+        ComposedCells(const ComposedCells&) : ComposedCellMap() {}
+        ComposedCells& operator=(const ComposedCells&) {
+            clear();
+            return *this;
+        }
+        ComposedCells(ComposedCells&&) noexcept = default;
+        ComposedCells& operator=(ComposedCells&&) noexcept = default;
+    };
+    ComposedCells composed_cells;
+    uint64_t cell_compositions = 0;
     // The rows whose edges table layouts resolved (those the cells laid out
-    // reach, or every row where the guides of edges without a border are
-    // drawn): a page showing a few rows of a long table pays for those.
+    // reach; where the guides of edges without a border are drawn, also the
+    // rows standing where a clipped table shows, and every row of one drawn
+    // whole): a page showing a few rows of a long table pays for those.
     uint64_t table_grid_rows = 0;
 
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }

@@ -912,12 +912,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
         return !a.rows || (cell.row < en && row_end > st);
     };
-    // The borders are resolved over the rows of the cells laid out, unless
-    // the guides of the edges no cell reached are drawn too.
+    // The borders are resolved over the rows of the cells laid out. Where
+    // the guides of the edges no cell reached are drawn too, so are the rows
+    // that stand where the table can show; a table drawn whole keeps every row.
     const bool guides = engine.show_transparent_borders;
-    SparseEdgeGrids edges(guides ? 0 : R, C);
+    const bool full_grids = guides && !a.shown_band;
+    SparseEdgeGrids edges(full_grids ? 0 : R, C);
     EdgeGrid row_edges, column_edges;
-    if (guides) {
+    if (full_grids) {
         row_edges = make_row_edges(R, C);
         column_edges = make_column_edges(R, C);
     }
@@ -939,19 +941,23 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             if (b.line_type >= 2 && b.line_type <= 7) return true;
         return false;
     };
-    if (!guides) {
+    if (!full_grids) {
         for (const auto& cell : table.cells)
             if (laid_out(cell) && (!hidden(cell) || dashed_side(cell))) edges.reach(cell.row, cell.row_span);
+        // Farther out than a line reaches, a guide does not show.
+        if (guides)
+            edges.keep_rows_within([&](size_t k) { return ty + row_y(k); }, a.shown_band->first - kBorderReach,
+                                   a.shown_band->second + kBorderReach);
         edges.prepare();
     }
-    engine.table_grid_rows += guides ? R + 1 : edges.kept_rows().size();
+    engine.table_grid_rows += full_grids ? R + 1 : edges.kept_rows().size();
     for (size_t ci = 0; ci < table.cells.size(); ++ci) {
         const model::HwpCell& cell = table.cells[ci];
         if (!laid_out(cell)) continue;
         if (hidden(cell)) {
             if (!dashed_side(cell)) continue;
             const auto& borders = border_fill_of(styles, cell.border_fill_id)->borders;
-            if (guides)
+            if (full_grids)
                 record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span, borders);
             else
                 edges.record(cell.col, cell.row, cell.col_span, cell.row_span, borders);
@@ -970,8 +976,18 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const auto* fill = border_fill_of(styles, cell.border_fill_id);
         build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
 
-        std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, cell.paragraphs, styles);
-        fill_cell_page_numbers(composed, cell.paragraphs, engine.current_page_number, engine.total_page_count);
+        // A table in a cut cell or a window of rows is laid out on every page
+        // that shows part of it: its cells are composed once for all of them
+        // (a copy takes this page's numbers where a cell shows them).
+        std::vector<text::ComposedParagraph> own;
+        const std::vector<text::ComposedParagraph>* kept = nullptr;
+        if (a.rows || a.shown_band) kept = &kept_cell_composition(engine, cell.paragraphs, styles, true);
+        if (!kept || (engine.current_page_number != 0 && cell_shows_page_numbers(cell.paragraphs))) {
+            own = kept ? *kept : compose_cell_paragraphs(engine, cell.paragraphs, styles);
+            fill_cell_page_numbers(own, cell.paragraphs, engine.current_page_number, engine.total_page_count);
+            kept = nullptr;
+        }
+        const std::vector<text::ComposedParagraph>& composed = kept ? *kept : own;
         double content_h = measure_cell_content_height(engine, composed, cell.paragraphs, styles, a.depth);
         const CellPadding pad = cell_padding(engine, cell, table, y1 - y0);
 
@@ -1034,7 +1050,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             content.run();
         }
         for (const auto& p : cell.paragraphs) add_note_reference_marks(tree, cell_node.children, p);
-        if (fill && guides)
+        if (fill && full_grids)
             record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span,
                                 fill->borders);
         else if (fill)
@@ -1046,7 +1062,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     }
     engine.outer_table_y = saved_outer;
 
-    if (guides) {
+    if (full_grids) {
         const std::vector<std::vector<double>> rcp(R, P);
         std::vector<double> ry(R + 1);
         for (uint64_t k = 0; k <= R; ++k) ry[k] = row_y(k);
@@ -1059,6 +1075,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         ys.reserve(edges.kept_rows().size());
         for (size_t k : edges.kept_rows()) ys.push_back(row_y(k));
         for (auto& l : edges.build(tree, P, ys, x, ty)) node.children.push_back(std::move(l));
+        if (guides)
+            for (auto& l : edges.build_guides(tree, P, [&](size_t k) { return row_y(k); }, x, ty))
+                node.children.push_back(std::move(l));
     }
     parent.children.push_back(std::move(node));
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "renderer/height_measurer.h"
 #include "renderer/layout/layout_context.h"
@@ -263,6 +264,80 @@ std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::
     out.reserve(paragraphs.size());
     for (const auto& p : paragraphs) out.push_back(text::compose_paragraph(p));
     return out;
+}
+
+namespace {
+
+// What a cell's composition is made from: the paragraphs' text, character
+// positions and shapes, stored lines, controls and head texts.
+uint64_t composition_fingerprint(const LayoutEngine& engine, std::span<const model::HwpParagraph> paragraphs) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&](uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    };
+    auto bytes = [&](const void* data, size_t size) {
+        mix(size);
+        if (size) mix(std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size)));
+    };
+    mix(paragraphs.size());
+    for (const auto& p : paragraphs) {
+        mix(p.para_shape_id);
+        mix(p.char_count);
+        bytes(p.text.data(), p.text.size());
+        // The character positions follow the text and its controls; their
+        // count and ends stand for them.
+        mix(p.char_offsets.size());
+        if (!p.char_offsets.empty()) {
+            mix(p.char_offsets[0]);
+            mix(p.char_offsets[p.char_offsets.size() - 1]);
+        }
+        bytes(p.char_shapes.data(), p.char_shapes.size() * sizeof(model::CharShapeRef));
+        bytes(p.line_segs.data(), p.line_segs.size() * sizeof(model::LineSeg));
+        mix(p.tab_ext.size());
+        mix(p.controls.size());
+        for (const auto& c : p.controls) {
+            mix(uint64_t(c.kind()));
+            mix(reinterpret_cast<uintptr_t>(&c));
+        }
+        if (auto it = engine.cell_heads.find(&p); it != engine.cell_heads.end()) {
+            bytes(it->second.text.data(), it->second.text.size());
+            mix(it->second.numbering_id);
+        } else {
+            mix(0xffff'ffffull);
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+const std::vector<text::ComposedParagraph>& kept_cell_composition(LayoutEngine& engine,
+                                                                  std::span<const model::HwpParagraph> paragraphs,
+                                                                  const text::ResolvedStyleSet& styles,
+                                                                  bool with_heads) {
+    const auto key = std::make_tuple(static_cast<const void*>(paragraphs.data()), paragraphs.size(),
+                                     static_cast<const void*>(&styles), with_heads);
+    const uint64_t print = composition_fingerprint(engine, paragraphs);
+    auto it = engine.composed_cells.find(key);
+    if (it != engine.composed_cells.end() && it->second.fingerprint == print) return it->second.paragraphs;
+    ++engine.cell_compositions;
+    LayoutEngine::ComposedCell kept;
+    kept.fingerprint = print;
+    kept.paragraphs = with_heads ? compose_cell_paragraphs(engine, paragraphs, styles) : compose_for_measure(paragraphs);
+    if (it != engine.composed_cells.end()) {
+        it->second = std::move(kept);
+        return it->second.paragraphs;
+    }
+    return engine.composed_cells.emplace(key, std::move(kept)).first->second.paragraphs;
+}
+
+bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs) {
+    for (const auto& p : paragraphs)
+        for (const auto& c : p.controls)
+            if (const auto* an = c.auto_number();
+                an && (an->number_type == model::NumberType::Page || an->number_type == model::NumberType::TotalPage))
+                return true;
+    return false;
 }
 
 namespace {

@@ -80,6 +80,17 @@ const model::BinDataContent* find_bin_item(std::span<const model::BinDataContent
 // Composition without head texts (the heights do not depend on them).
 std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::HwpParagraph> paragraphs);
 
+// compose_cell_paragraphs (with_heads) or compose_for_measure, kept by the
+// engine for the pages of a table cut over them: a cell that runs over many
+// pages is composed once. The page numbers are not filled in.
+const std::vector<text::ComposedParagraph>& kept_cell_composition(LayoutEngine& engine,
+                                                                  std::span<const model::HwpParagraph> paragraphs,
+                                                                  const text::ResolvedStyleSet& styles,
+                                                                  bool with_heads);
+
+// Whether fill_cell_page_numbers has anything to fill in these paragraphs.
+bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs);
+
 // What a paragraph of a cell passes to paragraph layout.
 struct CellParagraphCall {
     uint64_t section_index = 0;

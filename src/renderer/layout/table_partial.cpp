@@ -68,7 +68,7 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
 double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, double offset,
                               const text::ResolvedStyleSet& styles) {
     if (!any_flow_table(cell.paragraphs)) {
-        const auto composed = compose_for_measure(cell.paragraphs);
+        const auto& composed = kept_cell_composition(engine, cell.paragraphs, styles, false);
         const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles);
         return window_content_height(engine, cell.paragraphs, composed, ranges, styles, true);
     }
@@ -153,8 +153,17 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
     const double o = a.split_start_content_offset, limit = a.split_end_content_limit;
     const std::vector<double> widths = compute_table_column_widths(engine, table, C);
-    std::vector<double> heights =
-        compute_row_heights(engine, table, R, a.measured ? &a.measured->row_heights : nullptr, styles);
+    // The rows' heights as measured, read in place (a long table cut over
+    // many pages is not copied on each), the cut first and last rows
+    // recomputed below.
+    const std::vector<double>& base_heights =
+        a.measured ? a.measured->row_heights : measured_rows(engine, table, R, styles, 0).heights;
+    std::optional<std::pair<uint64_t, double>> first_cut, last_cut;
+    auto heights = [&](uint64_t r) {
+        if (last_cut && last_cut->first == r) return last_cut->second;
+        if (first_cut && first_cut->first == r) return first_cut->second;
+        return r < base_heights.size() ? base_heights[r] : engine.px(400);
+    };
     const double s = engine.px(table.cell_spacing);
 
     if (o > 0 && a.start_row < R) {
@@ -174,7 +183,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         // What is left of the height the row's cells declare goes on with it:
         // the piece before showed `o` of the content and the padding.
         best = std::max(best, declared - o - pads);
-        if (best > 0) heights[a.start_row] = best;
+        if (best > 0) first_cut = std::pair<uint64_t, double>{a.start_row, best};
     }
     if (limit > 0) {
         const uint64_t r = a.end_row == 0 ? 0 : a.end_row - 1;
@@ -185,7 +194,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                 const CellPadding pad = cell_padding(engine, cell, table, limit);
                 best = std::max(best, pad.top + limit + pad.bottom);
             }
-            if (best > 0) heights[r] = best;
+            if (best > 0) last_cut = std::pair<uint64_t, double>{r, best};
         }
     }
 
@@ -224,7 +233,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         double sum = 0.0;
         for (size_t k = 0; k < drawn.size(); ++k) {
             tops[k] = sum;
-            sum += heights[drawn[k]] + (k + 1 < drawn.size() ? s : 0.0);
+            sum += heights(drawn[k]) + (k + 1 < drawn.size() ? s : 0.0);
         }
         tops[drawn.size()] = sum;
     }
@@ -295,7 +304,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             if (drawn[k] < cell.row || drawn[k] >= last) continue;
             // A header copy spans only its own row entries at the top.
             if (header_copy && k > 0 && drawn[k] != 0) continue;
-            box_h += heights[drawn[k]];
+            box_h += heights(drawn[k]);
             ++count;
             last_pos = std::max(last_pos, k);
         }
@@ -315,7 +324,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             const CellPadding pad = cell_padding(engine, cell, table, styles, 0);
             if (cell.row < a.start_row) {
                 double above = 0.0;
-                for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights[r] + s;
+                for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights(r) + s;
                 if (o > 0) above += o;
                 top_offset = std::max(above - pad.top - pad.bottom, 0.0);
                 cut_top = true;
@@ -404,8 +413,15 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     base_path.entries.emplace();
     base_path.entries->push_back(layout::CellPathEntry{a.control_index, a.cell_index, 0, 0});
     base_path.root_para_index = a.para_index;
-    std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, paragraphs, styles);
-    fill_cell_page_numbers(composed, paragraphs, engine.current_page_number, engine.total_page_count);
+    // Composed once for all the pages the cell runs over; a copy takes this
+    // page's numbers where the cell shows them.
+    const std::vector<text::ComposedParagraph>& kept = kept_cell_composition(engine, paragraphs, styles, true);
+    std::vector<text::ComposedParagraph> numbered;
+    if (engine.current_page_number != 0 && cell_shows_page_numbers(paragraphs)) {
+        numbered = kept;
+        fill_cell_page_numbers(numbered, paragraphs, engine.current_page_number, engine.total_page_count);
+    }
+    const std::vector<text::ComposedParagraph>& composed = numbered.empty() ? kept : numbered;
 
     const bool cut = a.cut_top || a.cut_bottom;
     const double window_start = a.cut_top.value_or(0.0);

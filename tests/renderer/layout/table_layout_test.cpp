@@ -1865,5 +1865,51 @@ TEST(CellPageNumbers, TheNumberFillsThePlaceItsAutoNumberLeft) {
     }
 }
 
+// The kept composition of a cell is what composing it gives, with and
+// without head texts; asked again it is not composed again, and once the
+// paragraphs change where they stand (their text, their stored lines, a
+// long paragraph in its middle) it is composed anew.
+TEST(KeptCellComposition, GivesWhatComposingGivesAndFollowsChanges) {
+    Env env;
+    std::vector<model::HwpParagraph> paras = {text_paragraph("first"), text_paragraph("second")};
+    model::HwpParagraph& longer = paras[1];
+    longer.text.clear();
+    longer.line_segs.clear();
+    for (int k = 0; k < 400; ++k) {
+        model::LineSeg s;
+        s.text_start = uint32_t(longer.text.size());
+        s.vertical_pos = k * 1600;
+        s.line_height = s.text_height = 1000;
+        s.baseline_distance = 850;
+        s.line_spacing = 600;
+        s.segment_width = 30000;
+        longer.line_segs.push_back(s);
+        longer.text += "line " + std::to_string(k) + " ";
+    }
+    longer.char_count = uint32_t(longer.text.size() + 1);
+    auto check = [&](const char* what) {
+        for (const bool heads : {true, false}) {
+            const auto& kept = kept_cell_composition(env.engine, paras, env.styles, heads);
+            const auto fresh = heads ? compose_cell_paragraphs(env.engine, paras, env.styles) : compose_for_measure(paras);
+            EXPECT_EQ(kept, fresh) << what << (heads ? " with heads" : " without");
+        }
+    };
+    check("at first");
+    const uint64_t made = env.engine.cell_compositions;
+    EXPECT_EQ(made, 2u);
+    check("asked again");
+    EXPECT_EQ(env.engine.cell_compositions, made);
+    paras[0].text = "FIRST";
+    check("a short text changed");
+    paras[1].line_segs[200].line_height = 3000;
+    check("a stored line in the middle of a long paragraph changed");
+    paras[1].text[paras[1].text.size() / 2] = 'X';
+    check("a character in the middle of a long paragraph changed");
+    EXPECT_EQ(env.engine.cell_compositions, made + 6);
+    // A copied engine starts without them.
+    const layout::LayoutEngine copy = env.engine;
+    EXPECT_TRUE(copy.composed_cells.empty());
+}
+
 }  // namespace
 }  // namespace drel::shape

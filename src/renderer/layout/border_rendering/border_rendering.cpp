@@ -326,6 +326,81 @@ std::vector<RenderNode> SparseEdgeGrids::build(RenderTree& tree, const std::vect
     return build_table_border_nodes(tree, row_edges_, column_edges_, xs, kept_row_positions, x0, y0);
 }
 
+void SparseEdgeGrids::keep_rows_within(const std::function<double(size_t)>& y_of, double lo, double hi) {
+    if (refused_) return;
+    std::sort(kept_.begin(), kept_.end());
+    kept_.erase(std::unique(kept_.begin(), kept_.end()), kept_.end());
+    std::vector<size_t> more;
+    size_t p = 0;
+    bool run = false;
+    double run_y = 0.0;
+    for (size_t k = 0; k <= rows_; ++k) {
+        while (p < kept_.size() && kept_[p] < k) ++p;
+        if (p < kept_.size() && kept_[p] == k) {
+            run = false;
+            continue;
+        }
+        const double y = y_of(k);
+        if (!(y >= lo && y <= hi)) {
+            run = false;
+            continue;
+        }
+        if (run && y == run_y) continue;
+        more.push_back(k);
+        run = true;
+        run_y = y;
+    }
+    kept_.insert(kept_.end(), more.begin(), more.end());
+}
+
+std::vector<RenderNode> SparseEdgeGrids::build_guides(RenderTree& tree, const std::vector<double>& column_xs,
+                                                      const std::function<double(size_t)>& y_of, double x0,
+                                                      double y0) const {
+    std::vector<RenderNode> out;
+    if (refused_ || rows_ == 0) return out;
+    auto x_at = [&](size_t k) { return k < column_xs.size() ? column_xs[k] : 0.0; };
+    for (size_t idx = 0; idx < row_edges_.size(); ++idx) {
+        const EdgeSlots& slots = row_edges_[idx];
+        const double y = y_of(kept_[idx]) + y0;
+        size_t start = kNoRun;
+        for (size_t j = 0; j <= slots.size(); ++j) {
+            const bool empty = j < slots.size() && !slots[j];
+            if (empty) {
+                if (start == kNoRun) start = j;
+                continue;
+            }
+            if (start == kNoRun) continue;
+            const double xa = x_at(start) + x0;
+            const double xb = (j < column_xs.size() ? column_xs[j] : x_at(start)) + x0;
+            out.push_back(guide_node(tree, xa, y, xb, y, true));
+            start = kNoRun;
+        }
+    }
+    for (size_t k = 0; k <= columns_; ++k) {
+        const double x = x_at(k) + x0;
+        size_t start = kNoRun, next = 0;
+        auto emit = [&](size_t end) {
+            out.push_back(guide_node(tree, x, y_of(start) + y0, x, y_of(end) + y0, false));
+            start = kNoRun;
+        };
+        for (size_t idx = 0; idx < kept_.size() && kept_[idx] < rows_; ++idx) {
+            const size_t r = kept_[idx];
+            // The rows not kept before this one hold no line.
+            if (r > next && start == kNoRun) start = next;
+            const bool filled = idx < (column_edges_.empty() ? 0 : column_edges_[k].size()) && column_edges_[k][idx];
+            if (filled) {
+                if (start != kNoRun) emit(r);
+            } else if (start == kNoRun) {
+                start = r;
+            }
+            next = r + 1;
+        }
+        if (next < rows_ && start == kNoRun) start = next;
+        if (start != kNoRun) emit(rows_);
+    }
+    return out;
+}
+
 std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrid& row_edges,
                                                        const EdgeGrid& column_edges,
                                                        const std::vector<std::vector<double>>& rcp,

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -129,6 +130,21 @@ public:
     // boundaries, `kept_row_positions` the y of each kept row.
     std::vector<RenderNode> build(RenderTree& tree, const std::vector<double>& column_xs,
                                   const std::vector<double>& kept_row_positions, double x0, double y0) const;
+
+    // Where the guides of edges no cell reached are drawn too: keeps, besides
+    // the rows reached, every row whose edge stands at `y_of(row)` within
+    // [lo, hi] (rows 0 to rows), and of a run of such rows not reached that
+    // stand at the same y, the first (they give the same guide). Before
+    // prepare().
+    void keep_rows_within(const std::function<double(size_t)>& y_of, double lo, double hi);
+
+    // build_transparent_border_nodes over the kept rows: the guides of their
+    // row edges, and those of the column edges over all the rows, a row not
+    // kept counting as one no cell reached, so that each run begins and ends
+    // where it does in full grids. `y_of(row)` is the y of any table row
+    // (0 to rows) relative to y0.
+    std::vector<RenderNode> build_guides(RenderTree& tree, const std::vector<double>& column_xs,
+                                         const std::function<double(size_t)>& y_of, double x0, double y0) const;
 
     // The table rows kept, ascending (rows + 1 standing for the bottom edge).
     const std::vector<size_t>& kept_rows() const { return kept_; }

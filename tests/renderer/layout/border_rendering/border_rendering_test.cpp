@@ -2,6 +2,8 @@
 // diagonals, asserted through the render-tree dump of the nodes they build.
 #include "renderer/layout/border_rendering/border_rendering.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "renderer/layout/render_tree_dump.h"
@@ -347,6 +349,93 @@ TEST(TableBorders, GridsOfTheReachedRowsDrawWhatFullGridsDraw) {
         EXPECT_FALSE(full.empty()) << c.name;
         EXPECT_EQ(dump(sparse.build(sparse_tree, xs, kept_ys, 10, 20)), full) << c.name;
         EXPECT_EQ(sparse.kept_rows().size(), c.kept) << c.name;
+    }
+}
+
+// The guides of grids kept for the rows reached and the rows standing in a
+// band are those of full grids less the guides along the edges of the rows
+// left out: the same column guides, each from and to where it runs in full
+// grids, and the same guides of the rows kept, in the same order. A band
+// over the whole table keeps every row and gives every guide; rows standing
+// at the same y give their one guide once.
+TEST(TableBorders, GuidesOfTheRowsKeptAreThoseOfFullGrids) {
+    struct Cell {
+        size_t col, row, col_span, row_span;
+    };
+    const struct Case {
+        const char* name;
+        size_t rows, cols;
+        std::vector<Cell> cells;
+        double lo, hi;  // the band, in row positions
+        size_t collapse_from;  // rows from here on stand at its y (rows + 1: none)
+    } cases[] = {
+        {"a full grid, all shown", 2, 2, {{0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}}, -1e9, 1e9, 3},
+        {"no cell, all shown", 6, 2, {}, -1e9, 1e9, 7},
+        {"no cell, a band", 40, 2, {}, 100, 200, 41},
+        {"cells far apart, a band between", 1000, 1, {{0, 0, 1, 1}, {0, 998, 1, 1}}, 3000, 3100, 1001},
+        {"a band over a cell spanning rows", 30, 2, {{0, 10, 1, 4}, {1, 12, 1, 1}, {0, 25, 2, 1}}, 120, 170, 31},
+        {"rows collapsed at a window's end", 50, 2, {{0, 3, 1, 1}, {1, 4, 1, 1}}, 0, 1e9, 6},
+        {"a band above every cell", 50, 1, {{0, 40, 1, 2}}, 0, 60, 51},
+    };
+    auto strip = [](const std::string& dumped) {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < dumped.size()) {
+            const size_t end = dumped.find('\n', at);
+            const std::string l = dumped.substr(at, end - at);
+            out.push_back(l.substr(l.find(' ') + 1));  // without the node id
+            at = end + 1;
+        }
+        return out;
+    };
+    const std::vector<double> widths{100, 60};
+    for (const Case& c : cases) {
+        const std::vector<double> xs = column_boundaries(widths, c.cols, 2.0);
+        std::vector<double> ys;
+        for (size_t r = 0; r <= c.rows; ++r)
+            ys.push_back(r < c.collapse_from ? 13.0 * double(r) + (r % 3 == 0 ? 0.5 : 0.0) : 13.0 * double(c.collapse_from));
+        EdgeGrid row_edges = make_row_edges(c.rows, c.cols), column_edges = make_column_edges(c.rows, c.cols);
+        SparseEdgeGrids sparse(c.rows, c.cols);
+        for (const Cell& k : c.cells) sparse.reach(k.row, k.row_span);
+        sparse.keep_rows_within([&](size_t k) { return ys[k]; }, c.lo, c.hi);
+        sparse.prepare();
+        for (const Cell& k : c.cells) {
+            const model::BorderLine l = line(1, 0);
+            record_cell_borders(row_edges, column_edges, k.col, k.row, k.col_span, k.row_span, {l, l, l, l});
+            sparse.record(k.col, k.row, k.col_span, k.row_span, {l, l, l, l});
+        }
+        const std::vector<size_t>& kept = sparse.kept_rows();
+        // Every row standing in the band is kept, or one at its y is.
+        for (size_t r = 0; r <= c.rows; ++r)
+            if (ys[r] >= c.lo && ys[r] <= c.hi)
+                EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](size_t k) { return ys[k] == ys[r]; }))
+                    << c.name << " row " << r;
+        RenderTree full_tree, sparse_tree;
+        const std::vector<std::vector<double>> rcp(c.rows, xs);
+        const auto full = strip(dump(build_transparent_border_nodes(full_tree, row_edges, column_edges, rcp, ys, 10, 20)));
+        const auto got = strip(dump(sparse.build_guides(sparse_tree, xs, [&](size_t k) { return ys[k]; }, 10, 20)));
+        // The full grids' guides along the edges of the rows kept, then all
+        // their column guides.
+        std::vector<std::string> want;
+        size_t row_guides = 0;
+        for (size_t r = 0; r <= c.rows; ++r) {
+            const bool keep = std::find(kept.begin(), kept.end(), r) != kept.end();
+            for (size_t j = 0; j < row_edges[r].size();) {
+                if (row_edges[r][j]) {
+                    ++j;
+                    continue;
+                }
+                size_t e = j;
+                while (e < row_edges[r].size() && !row_edges[r][e]) ++e;
+                if (keep) want.push_back(full[row_guides]);
+                ++row_guides;
+                j = e;
+            }
+        }
+        want.insert(want.end(), full.begin() + std::ptrdiff_t(row_guides), full.end());
+        EXPECT_EQ(got, want) << c.name;
+        if (c.lo < -1e8 && c.collapse_from > c.rows) EXPECT_EQ(got, full) << c.name;
+        if (c.hi - c.lo < 1e8 || c.collapse_from <= c.rows) EXPECT_LT(kept.size(), c.rows / 2 + 4) << c.name;
     }
 }
 
