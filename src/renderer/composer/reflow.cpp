@@ -205,12 +205,12 @@ public:
     }
 
     std::vector<LineEntry> run() {
-        if (tokens_.empty()) return {LineEntry{0, 0, 0}};
+        if (tokens_.empty()) return {LineEntry{0, 0, 0, std::nullopt}};
         for (size_t t = 0; t < tokens_.size(); ++t) take(t);
         const LineToken& last = tokens_.back();
         const size_t end = last.kind == Kind::Text ? last.end : last.kind == Kind::InlineBox ? last.start : last.start + 1;
         if (end >= s_) emit(s_, end, m_);
-        if (lines_.empty()) lines_.push_back({0, chars_.size(), 0});
+        if (lines_.empty()) lines_.push_back({0, chars_.size(), 0, std::nullopt});
         return std::move(lines_);
     }
 

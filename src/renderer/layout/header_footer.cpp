@@ -92,7 +92,7 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
     // The header's own paragraphs in place of the section's, for the layouts
     // that look paragraphs up by index.
     const SectionContext own{paragraphs, composed, {}, {}, ctx.styles, ctx.bin_data, ctx.section_index,
-                             ctx.outline_numbering_id, {}};
+                             ctx.outline_numbering_id, {}, {}};
     for (size_t k = 0; k < paragraphs.size(); ++k) {
         const model::HwpParagraph& p = paragraphs[k];
         const text::ComposedParagraph& cp = composed[k];
