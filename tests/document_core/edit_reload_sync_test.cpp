@@ -405,6 +405,23 @@ TEST(EditReloadSync, TextTypedIntoALinkedBoxRunsOnIntoTheNextBox) {
     EXPECT_LE(first.back().vertical_pos + first.back().line_height, 6000 - 2 * 283);
 }
 
+// Lays the built document out, reads its saved file back, makes `op` in
+// its second paragraph, and checks that the edited pages are those its saved
+// files read back as.
+void edit_second_paragraph_and_read_back(DocumentCore& built, testing::EditOp op) {
+    built.document.sections[0].mark_modified();
+    ASSERT_TRUE(paginate_document(built));
+    DocumentCore core = read_back(built, false);
+    const EditSite site{EditPlace::Body, {0, 1, 0, 0, 0}, {}};
+    ASSERT_TRUE(testing::edit_applies(core, site, op));
+    ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(1)));
+    const std::vector<std::string> pages = testing::render_pages(core);
+    testing::expect_saves_draw(core, pages);
+    auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+}
+
 // Two columns, and a picture set square from a paragraph's top and from the
 // page's right edge, so that it stands in the next column: an edit above
 // its paragraph moves it and the lines the next column starts with, and
@@ -442,17 +459,7 @@ TEST(EditReloadSync, AnEditAboveAPictureInTheNextColumnSetsTheLinesBesideItAgain
         cm.horz_align = model::HorzAlign::Right;
         cm.attr = serializer::object_attr_word(cm);
         for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
-        built.document.sections[0].mark_modified();
-        ASSERT_TRUE(paginate_document(built));
-        DocumentCore core = read_back(built, false);
-        const EditSite site{EditPlace::Body, {0, 1, 0, 0, 0}, {}};
-        ASSERT_TRUE(testing::edit_applies(core, site, op));
-        ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(1)));
-        const std::vector<std::string> pages = testing::render_pages(core);
-        testing::expect_saves_draw(core, pages);
-        auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
-        ASSERT_TRUE(loaded) << loaded.error();
-        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+        edit_second_paragraph_and_read_back(built, op);
     }
 }
 
@@ -485,17 +492,7 @@ TEST(EditReloadSync, AnEditAboveAnObjectSetFromThePapersFootSetsTheLinesBelowItA
         cm.horizontal_offset = 0;
         cm.attr = serializer::object_attr_word(cm);
         for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(4));
-        built.document.sections[0].mark_modified();
-        ASSERT_TRUE(paginate_document(built));
-        DocumentCore core = read_back(built, false);
-        const EditSite site{EditPlace::Body, {0, 1, 0, 0, 0}, {}};
-        ASSERT_TRUE(testing::edit_applies(core, site, op));
-        ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(1)));
-        const std::vector<std::string> pages = testing::render_pages(core);
-        testing::expect_saves_draw(core, pages);
-        auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
-        ASSERT_TRUE(loaded) << loaded.error();
-        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+        edit_second_paragraph_and_read_back(built, op);
     }
 }
 

@@ -104,39 +104,13 @@ model::NoteShape note_shape() {
     return s;
 }
 
-struct Drawn {
-    text::PaginationResult pagination;
-    std::vector<RenderTree> pages;
-};
+using Drawn = Laid;
 
 // Paginates and lays out a section whose footnote shape is note_shape(), as
 // a loaded document does.
 Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& cols) {
-    const text::ResolvedStyleSet styles = ten_px_styles();
     const model::NoteShape shape = note_shape();
-    model::PageDef page;
-    page.width = 48000;
-    page.height = 30000;
-    std::vector<text::ComposedParagraph> composed;
-    for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
-    const text::MeasuredSection ms = text::measure_section(96.0, paras, composed, styles);
-    auto r = text::paginate_section(96.0, paras, ms, page, cols, 0, styles, false, &shape);
-    EXPECT_TRUE(r.has_value());
-    Drawn out;
-    if (!r) return out;
-    out.pagination = *r;
-    std::vector<model::Section> sections(1);
-    sections[0].paragraphs = paras;
-    sections[0].section_def.footnote_shape = shape;
-    std::vector<text::PaginationResult> pagination{out.pagination};
-    std::vector<std::vector<text::ComposedParagraph>> comp{composed};
-    std::vector<text::MeasuredSection> measured{ms};
-    const DocumentLayoutInputs in{sections, pagination, comp, measured, styles, {}, false, true, false,
-                                  std::nullopt, nullptr, {}};
-    LayoutEngine engine = create_layout_engine(96);
-    for (uint32_t k = 0; k < out.pagination.pages.size(); ++k)
-        if (auto t = build_page_tree(engine, in, k, false)) out.pages.push_back(std::move(*t));
-    return out;
+    return paginate_and_lay(paras, cols, 48000, 30000, ten_px_styles(), &shape);
 }
 
 void body_boxes(const RenderNode& n, std::vector<BoundingBox>& out) {

@@ -113,6 +113,24 @@ RenderNode guide_node(RenderTree& tree, double x1, double y1, double x2, double 
     return line_node(tree, 0x0000FF, kGuideWidth, 2, x1, y1, x2, y2, box);
 }
 
+// Guides along a row edge at `y`: one for each run of its slots that no
+// border fills, from the run's first column boundary to the one after it.
+void row_guides(RenderTree& tree, const EdgeSlots& slots, std::span<const double> xs, double y, double x0,
+                std::vector<RenderNode>& out) {
+    size_t start = kNoRun;
+    for (size_t j = 0; j <= slots.size(); ++j) {
+        if (j < slots.size() && !slots[j]) {
+            if (start == kNoRun) start = j;
+            continue;
+        }
+        if (start == kNoRun) continue;
+        const double xa = value_or(xs, start, 0.0) + x0;
+        const double xb = value_or(xs, j, value_or(xs, start, 0.0)) + x0;
+        out.push_back(guide_node(tree, xa, y, xb, y, true));
+        start = kNoRun;
+    }
+}
+
 }  // namespace
 
 double border_width_px(uint32_t width_index) {
@@ -361,20 +379,7 @@ std::vector<RenderNode> SparseEdgeGrids::build_guides(RenderTree& tree, const st
     auto x_at = [&](size_t k) { return k < column_xs.size() ? column_xs[k] : 0.0; };
     for (size_t idx = 0; idx < row_edges_.size(); ++idx) {
         const EdgeSlots& slots = row_edges_[idx];
-        const double y = y_of(kept_[idx]) + y0;
-        size_t start = kNoRun;
-        for (size_t j = 0; j <= slots.size(); ++j) {
-            const bool empty = j < slots.size() && !slots[j];
-            if (empty) {
-                if (start == kNoRun) start = j;
-                continue;
-            }
-            if (start == kNoRun) continue;
-            const double xa = x_at(start) + x0;
-            const double xb = (j < column_xs.size() ? column_xs[j] : x_at(start)) + x0;
-            out.push_back(guide_node(tree, xa, y, xb, y, true));
-            start = kNoRun;
-        }
+        row_guides(tree, slots, column_xs, y_of(kept_[idx]) + y0, x0, out);
     }
     for (size_t k = 0; k <= columns_; ++k) {
         const double x = x_at(k) + x0;
@@ -410,21 +415,7 @@ std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const E
 
     for (size_t k = 0; k < row_edges.size(); ++k) {
         const EdgeSlots& slots = row_edges[k];
-        const double y = value_or(rp, k, 0.0) + y0;
-        const std::span<const double> xs = row_edge_xs(rcp, rp, k);
-        size_t start = kNoRun;
-        for (size_t j = 0; j <= slots.size(); ++j) {
-            const bool empty = j < slots.size() && !slots[j];
-            if (empty) {
-                if (start == kNoRun) start = j;
-                continue;
-            }
-            if (start == kNoRun) continue;
-            const double xa = value_or(xs, start, 0.0) + x0;
-            const double xb = value_or(xs, j, value_or(xs, start, 0.0)) + x0;
-            out.push_back(guide_node(tree, xa, y, xb, y, true));
-            start = kNoRun;
-        }
+        row_guides(tree, slots, row_edge_xs(rcp, rp, k), value_or(rp, k, 0.0) + y0, x0, out);
     }
 
     for (size_t k = 0; k < column_edges.size(); ++k) {
