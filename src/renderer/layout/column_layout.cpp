@@ -343,7 +343,7 @@ public:
             st.seen_paras.insert(p);
             after_item(item, st);
 
-            if (st.cursor > st.box.y + st.box.height + 2.0) report_overflow(item, st);
+            if (st.cursor - blank_tail(item, last) > st.box.y + st.box.height + 2.0) report_overflow(item, st);
             prev_para = p;
         }
         label_tables(col, column);
@@ -468,6 +468,24 @@ private:
             }
             if (!keep) st.origin.reset();
         }
+    }
+
+    // The blank room below the column's last item that may hang past the
+    // foot: the spacing after a paragraph that ends there (nothing is drawn
+    // in it, and nothing follows it in the column).
+    double blank_tail(const text::PageItem& item, bool last) const {
+        if (!last) return 0.0;
+        const auto* para = ctx_.paragraph(item.para_index());
+        if (!para) return 0.0;
+        if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>()) {
+            const auto* cp = ctx_.composed_of(pp->para_index);
+            const size_t lines = cp ? cp->lines.size() : para->line_segs.size();
+            if (pp->end_line < lines) return 0.0;
+        } else if (!item.get_if<text::PageItem::FullParagraph>()) {
+            return 0.0;
+        }
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        return ps && ps->spacing_after > 0 ? ps->spacing_after : 0.0;
     }
 
     void report_overflow(const text::PageItem& item, const ColumnState& st) {

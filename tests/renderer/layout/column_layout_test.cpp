@@ -585,6 +585,33 @@ TEST(ColumnCursor, OverflowIsReportedOnlyBeyondTwoPixels) {
     }
 }
 
+TEST(ColumnCursor, SpacingAfterTheColumnsLastParagraphMayHangBelowTheFoot) {
+    // A 13.33 px line with 20 px of spacing after; the column is 3 px taller
+    // than the line. As the column's last item (whole or as its last piece)
+    // only blank spacing lies below the foot: no overflow. Followed by
+    // another paragraph, that one starts below the foot and is reported.
+    struct Case {
+        std::vector<text::PageItem> items;
+        size_t reported;
+    };
+    const std::vector<Case> cases = {
+        {{text::PageItem::FullParagraph{0}}, 0},
+        {{text::PageItem::PartialParagraph{0, 0, 1}}, 0},
+        {{text::PageItem::FullParagraph{0}, text::PageItem::FullParagraph{1}}, 2},
+    };
+    for (const Case& c : cases) {
+        FlowFixture f;
+        f.styles.para_styles[0].spacing_after = 20.0;
+        f.paragraphs = {stored_line_paragraph(0), stored_line_paragraph(3100)};
+        f.items = c.items;
+        f.column_height = 1000 / 75.0 + 3.0;
+        ::testing::internal::CaptureStderr();
+        f.run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.engine.overflows.size(), c.reported) << c.items.size() << "\n" << err;
+    }
+}
+
 TEST(ColumnCursor, TreatAsCharObjectsAfterTheLastParagraphLeaveItTheColumnsLastItem) {
     // The column's last paragraph holds an inline picture, whose Shape item
     // follows it: the paragraph still drops its last line's 8 px spacing, so
