@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -315,6 +316,7 @@ public:
         engine_.paragraph_borders.clear();
         const BoundingBox paper{0, 0, geo_.paper_width, geo_.paper_height};
         std::optional<size_t> prev_para;
+        double tail = 0.0;  // blank room above the cursor, that may hang past the foot
         for (size_t i = 0; i < col.items.size(); ++i) {
             const text::PageItem& item = col.items[i];
             const size_t p = item.para_index();
@@ -339,11 +341,16 @@ public:
 
             if (!inline_object_item(item)) st.unapplied_negative_spacing = 0.0;
             st.below_table = std::exchange(st.flow_without_table, std::nullopt);
+            const double cursor_before = st.cursor;
+            const size_t drawn_before = column.children.size();
             std::visit([&](const auto& v) { dispatch(v, column, st, last, paper); }, item.value);
             st.seen_paras.insert(p);
             after_item(item, st);
 
-            if (st.cursor > st.box.y + st.box.height + 2.0) report_overflow(item, st);
+            // An item that leaves the cursor where it was (an object set
+            // after the flow) keeps the blank room of the one before.
+            if (st.cursor != cursor_before) tail = blank_tail(col, i, column, drawn_before, st.cursor);
+            if (st.cursor - tail > st.box.y + st.box.height + 2.0) report_overflow(item, st);
             prev_para = p;
         }
         label_tables(col, column);
@@ -468,6 +475,45 @@ private:
             }
             if (!keep) st.origin.reset();
         }
+    }
+
+    // The blank room that may hang below the foot after item i: where a
+    // paragraph ends and only objects of its own follow it in the column,
+    // the room from the foot of its last line drawn (`drawn_from` on in the
+    // column's children) down to the cursor: the spacing after the
+    // paragraph, and that of its last line when an object follows.
+    double blank_tail(const text::ColumnContent& col, size_t i, const RenderNode& column, size_t drawn_from,
+                      double cursor) const {
+        const text::PageItem& item = col.items[i];
+        const size_t p = item.para_index();
+        const auto* para = ctx_.paragraph(p);
+        if (!para) return 0.0;
+        if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>()) {
+            const auto* cp = ctx_.composed_of(p);
+            const size_t lines = cp ? cp->lines.size() : para->line_segs.size();
+            if (pp->end_line < lines) return 0.0;
+        } else if (!item.get_if<text::PageItem::FullParagraph>()) {
+            return 0.0;
+        }
+        for (size_t j = i + 1; j < col.items.size(); ++j) {
+            const auto* s = col.items[j].get_if<text::PageItem::Shape>();
+            if (!s || s->para_index != p) return 0.0;
+        }
+        double foot = -std::numeric_limits<double>::infinity();
+        const std::function<void(const RenderNode&)> visit = [&](const RenderNode& n) {
+            if (const auto* tl = n.as<TextLineNode>()) {
+                if (!tl->in_object && tl->para_index && *tl->para_index == p)
+                    foot = std::max(foot, n.bbox.y + tl->line_height);
+                return;
+            }
+            for (const RenderNode& c : n.children) visit(c);
+        };
+        for (size_t k = drawn_from; k < column.children.size(); ++k) visit(column.children[k]);
+        if (foot == -std::numeric_limits<double>::infinity()) {
+            const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+            return last_in_flow(col, i) && ps && ps->spacing_after > 0 ? ps->spacing_after : 0.0;
+        }
+        return std::max(cursor - foot, 0.0);
     }
 
     void report_overflow(const text::PageItem& item, const ColumnState& st) {

@@ -1852,8 +1852,11 @@ void Paginator::place_text(size_t i, double h) {
         while (b < notes.size() && notes[b].line <= j) ++b;
         return b;
     };
+    // The first line stands below the paragraph's spacing before: both go
+    // on where the line does not fit below it.
     const double first_notes = notes_need(0, notes_through(0, 0));
-    if ((current_height_ >= r || m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
+    if ((current_height_ >= r ||
+         m->spacing_before + m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
          kept_whole) &&
         column_has_items())
         advance();
@@ -2469,16 +2472,18 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             }
         }
     } else if (cm.treat_as_char) {
+        // The caption above or below stands in the table's line: the line's
+        // spacing may run past the foot, the caption may not.
         const double hh = th + extra;
         const double r = std::max(std::max(avail(), 0.0) - current_height_, 0.0) + 0.5;
-        aB = (hh - ls <= r && r < hh) ? hh - ls : hh;
+        aB = (hh + cap - ls <= r && r < hh + cap) ? hh - ls : hh;
     } else {
         aB = th + extra;
     }
 
     // Treat-as-char tables move whole.
     if (cm.treat_as_char) {
-        if (!(avail_t + 0.5 >= current_height_ + aB) && column_has_items()) advance();
+        if (!(avail_t + 0.5 >= current_height_ + aB + cap) && column_has_items()) advance();
         if (row_notes) advance_past_filled_columns(fn);
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
         table_cell_footnotes(i, k, t);

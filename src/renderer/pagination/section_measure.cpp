@@ -201,8 +201,11 @@ MeasuredParagraph measure_paragraph(double dpi, const HwpParagraph& p, const tex
         }
     }
 
+    // The guide text of a click-here field takes off the stored lines it
+    // stood on; composed lines are every one of them drawn, and the
+    // paragraph is as tall as they are.
     double correction = 0.0;
-    if (p.line_segs.size() >= 2) {
+    if (!(cp && !cp->lines.empty()) && p.line_segs.size() >= 2) {
         for (const model::Control& c : p.controls) {
             const size_t guide = guide_text_units(c);
             if (guide == 0) continue;

@@ -585,6 +585,57 @@ TEST(ColumnCursor, OverflowIsReportedOnlyBeyondTwoPixels) {
     }
 }
 
+TEST(ColumnCursor, SpacingAfterTheColumnsLastParagraphMayHangBelowTheFoot) {
+    // A 13.33 px line with 20 px of spacing after; the column is 3 px taller
+    // than the line. As the column's last item (whole or as its last piece)
+    // only blank spacing lies below the foot: no overflow. Followed by
+    // another paragraph, that one starts below the foot and is reported.
+    struct Case {
+        std::vector<text::PageItem> items;
+        size_t reported;
+    };
+    const std::vector<Case> cases = {
+        {{text::PageItem::FullParagraph{0}}, 0},
+        {{text::PageItem::PartialParagraph{0, 0, 1}}, 0},
+        {{text::PageItem::FullParagraph{0}, text::PageItem::FullParagraph{1}}, 2},
+    };
+    for (const Case& c : cases) {
+        FlowFixture f;
+        f.styles.para_styles[0].spacing_after = 20.0;
+        f.paragraphs = {stored_line_paragraph(0), stored_line_paragraph(3100)};
+        f.items = c.items;
+        f.column_height = 1000 / 75.0 + 3.0;
+        ::testing::internal::CaptureStderr();
+        f.run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.engine.overflows.size(), c.reported) << c.items.size() << "\n" << err;
+    }
+}
+
+TEST(ColumnCursor, DrawingObjectAfterTheLastParagraphLeavesItsLineSpacingBlank) {
+    // The column's last paragraph, a 13.33 px line with 8 px of spacing,
+    // holds a rectangle behind the text whose Shape item follows it. The
+    // spacing below the line is blank room: a column 1 px taller than the
+    // line reports nothing; one 3 px shorter than the line reports the line
+    // (and the object after it, which leaves the cursor there).
+    for (const auto& [extra, reported] : std::vector<std::pair<double, size_t>>{{1.0, 0}, {-3.0, 2}}) {
+        FlowFixture f;
+        f.paragraphs = {stored_line_paragraph(0)};
+        model::Control box = text_box_rectangle({box_paragraph(0, 1500)});
+        model::CommonObjAttr& cm = box.shape()->common();
+        cm.text_wrap = model::TextWrap::BehindText;
+        cm.width = 1500;
+        cm.height = 750;
+        f.paragraphs[0].controls.push_back(std::move(box));
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}};
+        f.column_height = 1000 / 75.0 + extra;
+        ::testing::internal::CaptureStderr();
+        f.run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.engine.overflows.size(), reported) << extra << "\n" << err;
+    }
+}
+
 TEST(ColumnCursor, TreatAsCharObjectsAfterTheLastParagraphLeaveItTheColumnsLastItem) {
     // The column's last paragraph holds an inline picture, whose Shape item
     // follows it: the paragraph still drops its last line's 8 px spacing, so

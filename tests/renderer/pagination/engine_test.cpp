@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -1475,6 +1476,40 @@ TEST(PaginateSection, TreatAsCharTableTakesItsRoomWithNoMarginBelowZero) {
     }
 }
 
+TEST(PaginateSection, TreatAsCharTableMovesOnWithItsCaption) {
+    // Three 20 px lines, then a paragraph holding only a treat-as-char table
+    // of two 20 px rows: 40 px, just the room left on the 100 px page. A
+    // caption of one 20 px line above or below it (5 px gap) stands in the
+    // table's line too, so table and caption go on to page 2 together;
+    // without one, or with one beside it, the table stays on page 1.
+    struct Case {
+        std::optional<model::CaptionDirection> caption;
+        size_t table_page;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{model::CaptionDirection::Top, 1},
+                          Case{model::CaptionDirection::Bottom, 1}, Case{model::CaptionDirection::Left, 0}}) {
+        model::HwpTable t = block_table({1, 1});
+        t.common.treat_as_char = true;
+        if (c.caption) {
+            model::Caption cap;
+            cap.direction = *c.caption;
+            cap.gap = int16_t(5 * kPx);
+            cap.paragraphs.push_back(text_para(1));
+            t.caption = std::move(cap);
+        }
+        model::HwpParagraph host;
+        host.line_segs.push_back(seg(60, 40, 0, 0, 200));  // narrower than the column: no stored-bottom rule
+        host.char_count = 9;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        const std::vector<model::HwpParagraph> paras{text_para(3), host};
+        const PaginationResult r = paginate(paras);
+        EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, c.table_page})) << (c.caption ? int(*c.caption) : -1);
+        ASSERT_EQ(r.pages.size(), c.table_page + 1);
+        const std::vector<PageItem> items = items_of(r.pages[c.table_page]);
+        EXPECT_NE(std::find(items.begin(), items.end(), PageItem(PageItem::Table{1, 0})), items.end());
+    }
+}
+
 TEST(PaginateSection, TreatAsCharTableOnALineOfItsOwnTakesThatLine) {
     // "a", then a treat-as-char table too wide for a line with text, then
     // "b": the stored layout sets "a" on line 0, the table alone on line 1
@@ -1695,6 +1730,30 @@ TEST(PaginateSection, TreatAsCharTableAtAPageTopKeepsItsSpacingBefore) {
     st.para_styles.push_back(st.para_styles[0]);
     st.para_styles[1].spacing_before = 10.0;
     EXPECT_EQ(first_pages(paginate(paras, measure(paras, st)), 2), (std::vector<size_t>{0, 1}));
+}
+
+TEST(PaginateSection, FirstLineGoesOnWhenItsSpacingBeforeLeavesItNoRoom) {
+    // Four 20 px lines, then a paragraph of two 20 px lines: its first line
+    // fits the 20 px left on the 100 px page, with 10 px of spacing before
+    // it does not, and the paragraph goes on to page 2 whole (no line of it
+    // below the page's foot).
+    for (const double before : {0.0, 10.0}) {
+        std::vector<model::HwpParagraph> paras{text_para(4), text_para(2, 80)};
+        paras[1].para_shape_id = 1;
+        text::ResolvedStyleSet st = styles();
+        st.para_styles.push_back(st.para_styles[0]);
+        st.para_styles[1].spacing_before = before;
+        const PaginationResult r = paginate(paras, measure(paras, st));
+        ASSERT_EQ(r.pages.size(), 2u) << before;
+        const std::vector<PageItem> first = items_of(r.pages[0]);
+        ASSERT_FALSE(first.empty());
+        if (before > 0.0) {
+            EXPECT_EQ(first.back(), PageItem(PageItem::FullParagraph{0}));
+            EXPECT_EQ(items_of(r.pages[1]), (std::vector<PageItem>{PageItem(PageItem::FullParagraph{1})}));
+        } else {
+            EXPECT_EQ(first.back(), PageItem(PageItem::PartialParagraph{1, 0, 1}));
+        }
+    }
 }
 
 TEST(PaginateSection, ParagraphAtAPageTopKeepsItsSpacingBefore) {

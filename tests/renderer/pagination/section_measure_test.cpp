@@ -75,6 +75,26 @@ TEST(MeasureParagraph, ClickHereGuideTextIsTakenOff) {
     EXPECT_DOUBLE_EQ(m.total_height, std::max(20.0 - 40.0, 0.0));
 }
 
+TEST(MeasureParagraph, ClickHereGuideTextTakesNoComposedLineOff) {
+    // Three composed lines of 20 px in a paragraph holding a click-here
+    // field with a 6-unit guide text: every composed line is drawn, so the
+    // paragraph is 60 px tall (the guide text takes off stored lines only).
+    model::HwpParagraph p = text_para(3, 0, std::string(24, 'a'));
+    for (size_t j = 0; j < 3; ++j) p.line_segs[j].text_start = uint32_t(j * 8);
+    model::Field f;
+    f.field_type = model::FieldType::ClickHere;
+    f.command = "Clickhere:set:24:Direction:wstring:6:abcdef HelpState:wstring:0: ";
+    p.controls.push_back(control<model::ControlKind::Field>(f));
+    const text::ComposedParagraph cp = text::compose_paragraph(p);
+    ASSERT_EQ(cp.lines.size(), 3u);
+    const MeasuredParagraph m = measure_paragraph(kDpi, p, &cp, styles(), 0, false, false, 0);
+    ASSERT_EQ(m.line_heights.size(), 3u);
+    double lines = 0.0;
+    for (size_t j = 0; j < 3; ++j) lines += m.line_heights[j] + m.line_spacings[j];
+    EXPECT_DOUBLE_EQ(m.total_height, lines);
+    EXPECT_GE(m.total_height, 60.0);
+}
+
 // A row set in pieces beside an object is one line tall for pagination.
 TEST(MeasureParagraph, RowSetInPiecesIsOneLineTall) {
     model::HwpParagraph p;
