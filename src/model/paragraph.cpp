@@ -53,6 +53,24 @@ std::optional<uint32_t> run_id_at(std::span<const CharShapeRef> runs, uint32_t p
     return id ? id : runs.front().char_shape_id;
 }
 
+// Whether a field range names a control the text holds a slot for: its
+// begin and end then stand in the text.
+bool slotted(const HwpParagraph& p, const FieldRange& f) {
+    return f.control_idx < p.controls.size() && control_in_text(p.controls[f.control_idx]);
+}
+
+// Where the gap of slots before character i (0 < i <= the offsets) begins:
+// after character i - 1, or after the slot of the control that it shows.
+uint32_t gap_start(const HwpParagraph& p, size_t i) {
+    bool found = false;
+    const char32_t c = char_at(p.text, i - 1, &found);
+    uint32_t at = add_sat(p.char_offsets[i - 1], found ? paragraph_units(c) : 1);
+    if (!p.controls.empty())
+        for (const HwpParagraph::ControlPlace& place : p.control_places())
+            if (place.shown && place.char_index == i - 1) at = std::max(at, add_sat(p.char_offsets[i - 1], 8));
+    return at;
+}
+
 }  // namespace
 
 HwpParagraph HwpParagraph::new_empty() {
@@ -70,7 +88,11 @@ void insert_line_breaks(HwpParagraph& p, std::span<const size_t> idx) {
     const size_t m = p.char_offsets.size();
     // The one-pass form needs a position for every insertion point and
     // positions that grow; anything else takes the plain route.
-    bool batch = m == n && idx.back() < m;
+    // A field range with slots decides by its slots where text at its edges
+    // goes: those paragraphs take the plain route too.
+    bool batch = m == n && idx.back() < m &&
+                 std::none_of(p.field_ranges.begin(), p.field_ranges.end(),
+                              [&](const FieldRange& f) { return slotted(p, f); });
     for (size_t k = 1; batch && k < idx.size(); ++k) batch = idx[k - 1] < idx[k];
     for (size_t x = 1; batch && x < m; ++x) batch = p.char_offsets[x - 1] < p.char_offsets[x];
     if (!batch) {
@@ -154,22 +176,22 @@ void HwpParagraph::insert_text_at_char(size_t i, std::string_view s) {
     // The end of the text: a last character that is the space showing a
     // control ends after that control's slot, so text added after it leaves
     // the control where it stands.
-    const auto text_end = [&] {
-        uint32_t end = utf16_position_of_char(m);
-        if (m == n && n > 0 && !controls.empty()) {
-            const std::vector<ControlPlace> places = control_places();
-            for (const ControlPlace& place : places)
-                if (place.shown && place.char_index == n - 1) end = std::max(end, add_sat(char_offsets[n - 1], 8));
-        }
-        return end;
+    const auto text_end = [&] { return gap_start(*this, m); };
+    // Text inserted where a field with text ends falls inside the field:
+    // before that end's slot, which comes first in the gap of slots there.
+    const auto field_ends_at = [&](size_t x) {
+        return std::any_of(field_ranges.begin(), field_ranges.end(), [&](const FieldRange& f) {
+            return f.start_char_idx < x && f.end_char_idx == x && slotted(*this, f);
+        });
     };
     uint32_t u;
     if (m == 0) {
-        u = clamp_u32(uint64_t(8) * controls.size());
+        // The text follows every slot: the controls' and the field ends'.
+        u = clamp_u32(uint64_t(8) * (controls.size() + field_ranges.size() + field_end_markers.size()));
     } else if (i > n) {
         u = add_sat(text_end(), uint64_t(8) * (i - n));
     } else if (i < m) {
-        u = char_offsets[i];
+        u = i > 0 && field_ends_at(i) ? gap_start(*this, i) : char_offsets[i];
     } else {
         u = text_end();
     }
@@ -188,6 +210,22 @@ void HwpParagraph::insert_text_utf16(size_t i, uint32_t u, std::string_view s_in
     i = std::min(i, n);
     const size_t w = base::char_count(s);
     const uint64_t d = text_units(s);
+
+    // The end of a field with text at i stands in the first slots of the gap
+    // before character i, the k-th of them at the gap's start + 8k: text put
+    // at or before it is the field's, text put after it is not.
+    std::vector<bool> end_stays(field_ranges.size(), false);
+    if (i > 0 && i <= char_offsets.size()) {
+        std::optional<uint32_t> g;
+        uint64_t k = 0;
+        for (size_t r = 0; r < field_ranges.size(); ++r) {
+            const FieldRange& f = field_ranges[r];
+            if (f.start_char_idx >= i || f.end_char_idx != i || !slotted(*this, f)) continue;
+            if (!g) g = gap_start(*this, i);
+            end_stays[r] = uint64_t(u) > *g + 8 * k;
+            ++k;
+        }
+    }
 
     // Tab extensions stay one group per tab: new tabs get empty groups.
     const size_t at = base::utf8_offset_of_char(text, i);
@@ -235,10 +273,34 @@ void HwpParagraph::insert_text_utf16(size_t i, uint32_t u, std::string_view s_in
         if (t.end > u) t.end = add_sat(t.end, d);
     }
 
-    // 5, 6. Field ranges and field-end markers (character indexes).
-    for (FieldRange& f : field_ranges) {
+    // 5, 6. Field ranges and field-end markers (character indexes). Text
+    // inserted at a field's start or end falls inside the field, as far as
+    // its position puts it beside the field's slots: the range follows its
+    // begin slot (below) and its end slot (above), and an empty range stays
+    // empty at its slot. A range without slots takes in the text at its end.
+    std::vector<size_t> at_begin;
+    for (size_t r = 0; r < field_ranges.size(); ++r) {
+        FieldRange& f = field_ranges[r];
+        if (f.start_char_idx == i && slotted(*this, f)) {
+            at_begin.push_back(r);
+            // Taken first as text before the begin slot.
+            f.start_char_idx += w;
+            f.end_char_idx += w;
+            continue;
+        }
         if (f.start_char_idx > i) f.start_char_idx += w;
-        if (f.end_char_idx >= i) f.end_char_idx += w;
+        if (f.end_char_idx >= i && !end_stays[r]) f.end_char_idx += w;
+    }
+    if (!at_begin.empty()) {
+        // A begin slot that still stands before the inserted text keeps the
+        // range start (and an empty range's end) where it was.
+        const std::vector<ControlPlace> places = control_places();
+        for (const size_t r : at_begin) {
+            FieldRange& f = field_ranges[r];
+            if (places[f.control_idx].char_index >= i + w) continue;
+            f.start_char_idx = i;
+            if (f.end_char_idx == i + w) f.end_char_idx = i;
+        }
     }
     for (FieldEndMarker& mk : field_end_markers) {
         if (mk.char_position >= i) mk.char_position += w;
@@ -513,6 +575,12 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
         if (moves[k] && places[k].char_index == h && h < n && !places[k].shown) ++t;
         if (places[k].shown) ++(moves[k] ? tail_shown : head_shown);
     }
+    // The end of an empty field begun at h goes with its begin: its slot, in
+    // the same gap, is the tail's too.
+    for (const FieldRange& fr : field_ranges)
+        if (fr.start_char_idx == h && fr.end_char_idx == h && h < n && fr.control_idx < controls.size() &&
+            moves[fr.control_idx])
+            ++t;
     const uint32_t b = h == n ? e : sub_sat(e, clamp_u32(uint64_t(8) * t));
     // The end of a field cut at h stays with the field in the head: its slot
     // leaves the positions of the tail, which are based on b and lose eight

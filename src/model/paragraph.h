@@ -144,11 +144,16 @@ struct HwpParagraph {
     // The character-shape id in effect at character index i; absent without runs.
     std::optional<uint32_t> char_shape_id_at(size_t char_index) const;
 
-    // Inserts `s` before character `char_index` (clamped), choosing its position.
+    // Inserts `s` before character `char_index` (clamped), choosing its
+    // position: after the slots before that character, but before the end
+    // of a field with text that ends there (the text is the field's).
     void insert_text_at_char(size_t char_index, std::string_view s);
 
     // Inserts `s` before character `char_index`, giving its first character
-    // the UTF-16 position `utf16_pos`.
+    // the UTF-16 position `utf16_pos`. A field's range follows its slots:
+    // text put before a field's begin slot moves the range on, text put after
+    // the end slot of a field with text is not the field's, and an empty
+    // range stays empty at its begin.
     void insert_text_utf16(size_t char_index, uint32_t utf16_pos, std::string_view s);
 
     // Deletes up to `count` characters from `start`; returns how many were deleted.

@@ -1,15 +1,21 @@
-// Every paragraph of the corpus that holds controls, as read and (without
-// fields) after the text edits (insert, delete, split and join back),
-// written by the HWPX writer and read again: the same text, and every
-// control the format holds at the place the model gives it.
+// Every paragraph of the corpus that holds controls, as read and after the
+// text edits (insert, delete, split and join back), written by the HWPX
+// writer and by the HWP 5 writer and read again: the same text, every
+// control the format holds at the place the model gives it, and the same
+// field ranges.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
+#include "document_core/load_passes.h"
 #include "model/walk.h"
+#include "parser/body_text.h"
 #include "parser/hwpx/section.h"
+#include "serializer/body_text.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/paragraph.h"
 
@@ -23,8 +29,13 @@ bool has_element(ControlKind k) {
     return k != ControlKind::SectionDef && k != ControlKind::Hyperlink && k != ControlKind::Unknown;
 }
 
-// The text, then each written control's kind and place, then the field ranges.
-std::string places_text(const model::HwpParagraph& p) {
+// The text, then each written control's kind and place, then the field
+// ranges. An untouched click-here field gets its guide text back in the
+// package, which loading takes out again: the paragraph is compared as
+// loading leaves it.
+std::string places_text(const model::HwpParagraph& read) {
+    model::HwpParagraph p = read;
+    core::clear_click_here_guide_text(p);
     std::string s = p.text + " |";
     const auto places = p.control_places();
     for (size_t k = 0; k < p.controls.size(); ++k)
@@ -46,6 +57,23 @@ std::string read_back_differs(const model::HwpParagraph& p, const model::HwpDocu
     return want == got ? std::string() : fmt::format("[{}] read back as [{}]", want, got);
 }
 
+// The paragraph written in an HWP 5 section after an empty first paragraph
+// (which takes the section definitions) and read back.
+std::string hwp5_read_back_differs(const model::HwpParagraph& p) {
+    model::Section s;
+    s.section_def.page_def.width = 59528;
+    s.section_def.page_def.height = 84188;
+    s.paragraphs.push_back(model::HwpParagraph::new_empty());
+    s.paragraphs.push_back(p);
+    serializer::LossReport losses;
+    auto bytes = serializer::serialize_section(s, true, 0x05010100, 0, losses);
+    if (!bytes) return "not written as HWP 5";
+    auto read = parser::parse_section(*bytes);
+    if (!read || read->paragraphs.size() < 2) return "HWP 5 not read back";
+    const std::string want = places_text(p), got = places_text(read->paragraphs[1]);
+    return want == got ? std::string() : fmt::format("[{}] read back from HWP 5 as [{}]", want, got);
+}
+
 size_t checked = 0;
 
 std::string check_document(const std::filesystem::path& path) {
@@ -57,21 +85,20 @@ std::string check_document(const std::filesystem::path& path) {
         if (!failure.empty()) return;
         ++checked;
         if (std::string d = read_back_differs(p, doc); !d.empty()) failure = fmt::format("{}: {}", what, d);
+        else if (std::string d5 = hwp5_read_back_differs(p); !d5.empty()) failure = fmt::format("{}: {}", what, d5);
     };
     for (const auto& section : doc.sections)
         model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) {
             if (p.controls.empty()) return;
-            // A click-here field gets its guide text back in the package,
-            // which loading takes out again: left to the field tests.
-            for (const auto& c : p.controls)
-                if (c.field() && c.field()->field_type == model::FieldType::ClickHere) return;
             check(p, "as read");
-            // Edits next to a field can leave its range apart from its slots
-            // (text added at the end before an empty field, a split at the
-            // start); those paragraphs are checked as read only.
-            if (!p.field_ranges.empty()) return;
             const size_t n = p.text_char_count();
-            for (const size_t at : {size_t(0), n / 2, n}) {
+            // At the paragraph's start, middle and end, and at each field's
+            // start and end.
+            std::vector<size_t> points = {0, n / 2, n};
+            for (const auto& r : p.field_ranges) points.insert(points.end(), {r.start_char_idx, r.end_char_idx});
+            std::sort(points.begin(), points.end());
+            points.erase(std::unique(points.begin(), points.end()), points.end());
+            for (const size_t at : points) {
                 auto inserted = p;
                 inserted.insert_text_at_char(at, "xy");
                 check(inserted, fmt::format("text inserted at {}", at));

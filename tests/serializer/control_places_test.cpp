@@ -4,6 +4,8 @@
 // holds no slot for): each control once, at its place, nothing twice.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -214,6 +216,213 @@ TEST(ControlPlacesInWriters, BothWritersReadBackTheSame) {
         EXPECT_EQ(through.para.text, direct.para.text) << c.name;
         EXPECT_EQ(placed(through.para), placed(direct.para)) << c.name;
     }
+}
+
+// A field's range stays with its slots through text edits: text inserted at
+// a field's begin and a split there leave the range start at the field's
+// begin slot, and an empty range stays empty there, so the model and both
+// writers agree on where the field begins and ends.
+
+Control field(uint32_t ctrl_id, model::FieldType type) {
+    model::Field f;
+    f.ctrl_id = ctrl_id;
+    f.field_type = type;
+    f.id = 7;
+    return Control::make<ControlKind::Field>(f);
+}
+
+// "abcd" with one field in the given slots, the field's text [s, e), and
+// `after` controls in the slots after the field's begin.
+model::HwpParagraph with_field(std::vector<uint32_t> offsets, size_t s, size_t e, model::FieldType type,
+                               size_t after = 0) {
+    auto p = paragraph("abcd", std::move(offsets), uint32_t(21 + 8 * after));
+    p.controls.push_back(field(type == model::FieldType::Date ? model::ctrl_id::kFieldDate
+                                                              : model::ctrl_id::kFieldClickHere,
+                               type));
+    for (size_t k = 0; k < after; ++k) p.controls.push_back(page_hide());
+    p.field_ranges = {{s, e, 0}};
+    return p;
+}
+
+struct FieldShape {
+    const char* name;
+    std::vector<uint32_t> offsets;  // of "abcd", the slots between
+    size_t start, end;
+    size_t controls_after = 0;
+};
+
+const std::vector<FieldShape> kFieldShapes = {
+    {"empty field at the start", {16, 17, 18, 19}, 0, 0},
+    {"empty field in the middle", {0, 1, 18, 19}, 2, 2},
+    {"empty field at the end", {0, 1, 2, 3}, 4, 4},
+    {"field at the start", {8, 9, 18, 19}, 0, 2},
+    {"field in the middle", {0, 9, 10, 19}, 1, 3},
+    {"field at the end", {0, 1, 10, 11}, 2, 4},
+    // [begin] a b [end] [control] c [control] d
+    {"field, then controls after its end", {8, 9, 26, 35}, 0, 2, 2},
+    // a b [begin] [end] [control] c d
+    {"empty field, then a control beside it", {0, 1, 26, 27}, 2, 2, 1},
+};
+
+struct FieldEdit {
+    const char* name;
+    // The edited paragraphs, from the paragraph and its field's start and end.
+    std::function<std::vector<model::HwpParagraph>(const model::HwpParagraph&, size_t, size_t)> apply;
+};
+
+std::vector<model::HwpParagraph> one(model::HwpParagraph p) {
+    std::vector<model::HwpParagraph> out;
+    out.push_back(std::move(p));
+    return out;
+}
+
+const std::vector<FieldEdit> kFieldEdits = {
+    {"text inserted at the field's start",
+     [](const model::HwpParagraph& p, size_t s, size_t) {
+         auto q = p;
+         q.insert_text_at_char(s, "xy");
+         return one(std::move(q));
+     }},
+    {"text inserted at the field's end",
+     [](const model::HwpParagraph& p, size_t, size_t e) {
+         auto q = p;
+         q.insert_text_at_char(e, "xy");
+         return one(std::move(q));
+     }},
+    {"split at the field's end",
+     [](const model::HwpParagraph& p, size_t, size_t e) {
+         auto head = p;
+         auto tail = head.split_paragraph_at(e);
+         std::vector<model::HwpParagraph> out;
+         out.push_back(head);
+         out.push_back(tail);
+         head.append_paragraph(std::move(tail));
+         out.push_back(std::move(head));
+         return out;
+     }},
+    {"text inserted at the paragraph's end",
+     [](const model::HwpParagraph& p, size_t, size_t) {
+         auto q = p;
+         q.insert_text_at_char(q.text_char_count(), "xy");
+         return one(std::move(q));
+     }},
+    {"text inserted at the paragraph's start",
+     [](const model::HwpParagraph& p, size_t, size_t) {
+         auto q = p;
+         q.insert_text_at_char(0, "xy");
+         return one(std::move(q));
+     }},
+    {"split at the field's start",
+     [](const model::HwpParagraph& p, size_t s, size_t) {
+         auto head = p;
+         auto tail = head.split_paragraph_at(s);
+         std::vector<model::HwpParagraph> out;
+         out.push_back(head);
+         out.push_back(tail);
+         head.append_paragraph(std::move(tail));
+         out.push_back(std::move(head));
+         return out;
+     }},
+    {"split at the paragraph's start",
+     [](const model::HwpParagraph& p, size_t, size_t) {
+         auto head = p;
+         auto tail = head.split_paragraph_at(0);
+         std::vector<model::HwpParagraph> out;
+         out.push_back(std::move(tail));
+         return out;
+     }},
+};
+
+// Each field's range starts where its begin stands.
+std::string begins_off_their_slots(const model::HwpParagraph& p) {
+    std::string out;
+    const auto places = p.control_places();
+    for (const auto& r : p.field_ranges)
+        if (r.control_idx < places.size() && places[r.control_idx].char_index != r.start_char_idx)
+            out += " range " + std::to_string(r.start_char_idx) + "-" + std::to_string(r.end_char_idx) +
+                   " begun at " + std::to_string(places[r.control_idx].char_index);
+    return out;
+}
+
+TEST(ControlPlacesInWriters, FieldRangesStayWithTheirSlotsThroughEdits) {
+    for (const auto type : {model::FieldType::Date, model::FieldType::ClickHere})
+        for (const FieldShape& shape : kFieldShapes)
+            for (const FieldEdit& edit : kFieldEdits) {
+                const auto p = with_field(shape.offsets, shape.start, shape.end, type, shape.controls_after);
+                ASSERT_EQ(begins_off_their_slots(p), "") << shape.name;
+                const auto edited = edit.apply(p, shape.start, shape.end);
+                for (size_t k = 0; k < edited.size(); ++k) {
+                    const model::HwpParagraph& q = edited[k];
+                    const std::string what =
+                        std::string(shape.name) + ", " + edit.name + ", paragraph " + std::to_string(k);
+                    EXPECT_EQ(begins_off_their_slots(q), "") << what;
+                    const model::HwpParagraph hwp5 = hwp5_read_back(q);
+                    EXPECT_EQ(hwp5.text, q.text) << what;
+                    EXPECT_EQ(placed(hwp5), placed(q)) << what;
+                    EXPECT_EQ(hwp5.field_ranges.vec(), q.field_ranges.vec()) << what;
+                    const HwpxBack hwpx = hwpx_read_back(q);
+                    EXPECT_EQ(hwpx.para.text, q.text) << what;
+                    EXPECT_EQ(placed(hwpx.para), placed(q)) << what;
+                    EXPECT_EQ(hwpx.para.field_ranges.vec(), q.field_ranges.vec()) << what;
+                }
+            }
+}
+
+// Text inserted where a field with text ends is the field's: it goes before
+// the end's slot, and the controls after the end stay after it, each before
+// the character it stood before.
+TEST(InsertTextAtAField, TextAtAFieldsEndGoesBeforeItsEnd) {
+    auto p = with_field({8, 9, 26, 35}, 0, 2, model::FieldType::Date, 2);
+    p.insert_text_at_char(2, "xy");
+    EXPECT_EQ(p.text, "abxycd");
+    EXPECT_EQ(p.field_ranges[0], (model::FieldRange{0, 4, 0}));
+    EXPECT_EQ(placed(p), (std::vector<Placed>{{ControlKind::Field, 0, false},
+                                              {ControlKind::PageHide, 4, false},
+                                              {ControlKind::PageHide, 5, false}}));
+    // Given a position after the end's slot, the text is not the field's.
+    auto q = with_field({8, 9, 26, 35}, 0, 2, model::FieldType::Date, 2);
+    q.insert_text_utf16(2, 26, "xy");
+    EXPECT_EQ(q.field_ranges[0], (model::FieldRange{0, 2, 0}));
+    EXPECT_EQ(placed(q), (std::vector<Placed>{{ControlKind::Field, 0, false},
+                                              {ControlKind::PageHide, 2, false},
+                                              {ControlKind::PageHide, 5, false}}));
+}
+
+// An empty range stays empty at its begin slot: text inserted after its
+// slots (where the text of a paragraph goes) is not the field's, text put
+// before them moves the field on.
+TEST(InsertTextAtAField, AnEmptyRangeStaysEmptyAtItsSlot) {
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> offsets;
+        size_t field_at;
+        size_t insert_at;
+        std::optional<uint32_t> position;  // given to the text, else chosen
+        model::FieldRange want;
+    };
+    const std::vector<Row> rows = {
+        {"at the field's place, after its slots", {0, 1, 18, 19}, 2, 2, std::nullopt, {2, 2, 0}},
+        {"at the field's place, before its slots", {0, 1, 18, 19}, 2, 2, 2u, {4, 4, 0}},
+        {"at the end, before the field's slots", {0, 1, 2, 3}, 4, 4, std::nullopt, {6, 6, 0}},
+        {"before the field", {0, 1, 18, 19}, 2, 1, std::nullopt, {4, 4, 0}},
+        {"after the field", {0, 1, 18, 19}, 2, 3, std::nullopt, {2, 2, 0}},
+    };
+    for (const Row& row : rows) {
+        auto p = with_field(row.offsets, row.field_at, row.field_at, model::FieldType::Date);
+        if (row.position) p.insert_text_utf16(row.insert_at, *row.position, "xy");
+        else p.insert_text_at_char(row.insert_at, "xy");
+        ASSERT_EQ(p.field_ranges.size(), 1u) << row.name;
+        EXPECT_EQ(p.field_ranges[0], row.want) << row.name;
+        EXPECT_EQ(begins_off_their_slots(p), "") << row.name;
+    }
+    // A paragraph with no text but the field: the text follows its slots.
+    auto p = paragraph("", {}, 17);
+    p.controls.push_back(field(model::ctrl_id::kFieldDate, model::FieldType::Date));
+    p.field_ranges = {{0, 0, 0}};
+    p.insert_text_at_char(0, "xy");
+    EXPECT_EQ(p.char_offsets.to_vector(), (std::vector<uint32_t>{16, 17}));
+    EXPECT_EQ(p.field_ranges[0], (model::FieldRange{0, 0, 0}));
+    EXPECT_EQ(begins_off_their_slots(p), "");
 }
 
 }  // namespace
