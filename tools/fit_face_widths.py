@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Fits the advance widths of an HFT face from the stored lines of documents set in it.
+"""Fits the advance widths of a face from the stored lines of documents set in it.
 
-An HFT face has no font file to read widths from. Where documents store
+An HFT face, or a system face that no free package carries (Malgun
+Gothic), has no font file to read widths from. Where documents store
 their line segments, the authoring program's own line breaks bound the
 widths: every line's text fits its segment, and a line that the paragraph
 breaks went on (by character, or by word where the paragraph breaks Korean

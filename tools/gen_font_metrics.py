@@ -13,7 +13,8 @@ below says which one it is:
               rescaled to the family's units per em, with the few values that
               are known for the family set exactly (for example the Hangul
               syllable advance of HCR Batang)
-  fitted      an HFT face, which has no font file: the nearest free design,
+  fitted      a face with no free font file to read (an HFT face, or a
+              system face such as Malgun Gothic): the nearest free design,
               with the widths that tools/fit_face_widths.py fitted from the
               stored lines of documents set in the face (tools/face_widths/)
               set on top
