@@ -3,17 +3,21 @@
 // stored line segments are the authoring program's own layout): one line a
 // row, tab-separated:
 //
-//   file  width  last  word_break  runs  next
+//   file  width  last  word_break  runs  next  room
 //
 // `width` is the stored segment width (HWPUNIT), `last` 1 when it is the
 // paragraph's last line, `word_break` 1 when the paragraph breaks Korean
 // text only between words, `runs` the line's runs as
 // size:ratio:spacing:text joined by U+001F (size in 1/100 pt, ratio and
 // spacing in percent), `next` the text of the line that follows (empty for
-// the last). Lines holding tabs, controls or another face are left out.
+// the last), `room` the width the line's text may take (HWPUNIT): the
+// segment width less the paragraph's indent on that line's side (a first
+// line indented, the lines after a hanging first line). Lines holding tabs, controls or another face are left out.
 //
 //   face_line_samples FACE FILE...
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,6 +29,7 @@
 #include "model/walk.h"
 #include "parser/hwp5.h"
 #include "renderer/composer.h"
+#include "renderer/style_resolver.h"
 
 namespace {
 
@@ -44,7 +49,8 @@ bool plain(std::string_view text) {
     return true;
 }
 
-void sample(const std::string& file, const model::DocInfo& di, const model::HwpParagraph& p, std::string_view face) {
+void sample(const std::string& file, const model::DocInfo& di, const drel::text::ResolvedStyleSet& styles,
+            const model::HwpParagraph& p, std::string_view face) {
     if (p.line_segs.empty() || !p.controls.empty()) return;
     const drel::text::ComposedParagraph composed = drel::text::compose_paragraph(p);
     if (composed.lines.size() != p.line_segs.size()) return;
@@ -77,8 +83,11 @@ void sample(const std::string& file, const model::DocInfo& di, const model::HwpP
         const bool last = i + 1 == composed.lines.size();
         const std::string next = last ? std::string() : line_text(composed.lines[i + 1]);
         if (!plain(next)) continue;
-        std::printf("%s\t%d\t%d\t%d\t%s\t%s\n", file.c_str(), p.line_segs[i].segment_width, last ? 1 : 0,
-                    word_break ? 1 : 0, runs.c_str(), next.c_str());
+        const double indent =
+            p.para_shape_id < styles.para_styles.size() ? styles.para_styles[p.para_shape_id].indent * 75.0 : 0.0;
+        const long room = std::lround(p.line_segs[i].segment_width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)));
+        std::printf("%s\t%d\t%d\t%d\t%s\t%s\t%ld\n", file.c_str(), p.line_segs[i].segment_width, last ? 1 : 0,
+                    word_break ? 1 : 0, runs.c_str(), next.c_str(), room);
     }
 }
 
@@ -100,9 +109,11 @@ int main(int argc, char** argv) {
         }
         std::string name = argv[a];
         if (const size_t slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+        // 96 dpi: 75 HWPUNIT a pixel.
+        const drel::text::ResolvedStyleSet styles = drel::text::resolve_styles(doc->doc_info, 96);
         for (const model::Section& s : doc->sections)
-            model::for_each_paragraph_deep(s.paragraphs,
-                                           [&](const model::HwpParagraph& p) { sample(name, doc->doc_info, p, face); });
+            model::for_each_paragraph_deep(
+                s.paragraphs, [&](const model::HwpParagraph& p) { sample(name, doc->doc_info, styles, p, face); });
     }
     return 0;
 }

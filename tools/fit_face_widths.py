@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Fits the advance widths of an HFT face from the stored lines of documents set in it.
+"""Fits the advance widths of a face from the stored lines of documents set in it.
 
-An HFT face has no font file to read widths from. Where documents store
+An HFT face, or a system face that no free package carries (Malgun
+Gothic), has no font file to read widths from. Where documents store
 their line segments, the authoring program's own line breaks bound the
 widths: every line's text fits its segment, and a line that the paragraph
 breaks went on (by character, or by word where the paragraph breaks Korean
@@ -27,14 +28,29 @@ from fontTools.ttLib import TTFont
 ROOT = Path(__file__).resolve().parent.parent
 OUT_DIR = ROOT / "tools" / "face_widths"
 
-# face, record family, nearest free design, classes of characters fitted
-# together (each class gets one width; characters outside them keep the
-# nearest design's width).
+HANGUL = "".join(chr(c) for c in range(0xAC00, 0xD7A4))
+
+# face, record family, nearest free design (a font file, "#N" after it for
+# the N-th face of a collection), classes of characters fitted together (each
+# class gets one width; characters outside them keep the nearest design's
+# width), and options:
+#   fixed      widths known for the face (thousandths of an em) that are set
+#              on top of the nearest design and not fitted
+#   room       a line's text is bounded by its room (the segment width less
+#              the paragraph's indent on the line's side) instead of the whole
+#              segment width. Hanyang Sinmyeongjo's widths were fitted by the
+#              segment width; fitted again by the room its hyphen narrows and
+#              its lines of dashes break worse than they do now.
 FACES = [
     ("한양신명조", "Hanyang Sinmyeongjo", "/usr/share/fonts/truetype/unfonts-core/UnBatang.ttf",
-     [("hangul", "".join(chr(c) for c in range(0xAC00, 0xD7A4))), ("space", " "), ("hyphen", "-"),
+     [("hangul", HANGUL), ("space", " "), ("hyphen", "-"),
       ("digits", "0123456789"), ("period", "."), ("comma", ","), ("parentheses", "()"),
-      ("double quotes", "\u201c\u201d")]),
+      ("double quotes", "\u201c\u201d")], {}),
+    # Malgun Gothic's Hangul is fitted over Noto Sans CJK KR; a space is
+    # measured at half an em (measurement does not read the record's own
+    # space) and the ideographic space is a full em.
+    ("맑은 고딕", "Malgun Gothic", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc#1",
+     [("hangul", HANGUL)], {"fixed": {" ": 500.0, "\u3000": 1000.0}, "room": True}),
 ]
 
 # A class is fitted only when the lines hold at least this many of its characters.
@@ -48,7 +64,8 @@ RESTARTS = 40
 
 
 def nearest_widths(path):
-    font = TTFont(path, lazy=True)
+    path, _, index = path.partition("#")
+    font = TTFont(path, fontNumber=int(index or 0), lazy=True)
     cmap = font.getBestCmap()
     hmtx = font["hmtx"].metrics
     upem = font["head"].unitsPerEm
@@ -188,7 +205,7 @@ def relax(lines, w, start):
     return w
 
 
-def read_samples(tool, corpus, face):
+def read_samples(tool, corpus, face, by_room=False):
     files = sorted(str(p) for sub in ("hwp5", "hwpx") for p in (Path(corpus) / sub).glob("*")
                    if p.suffix.lower() in (".hwp", ".hwpx"))
     if not files:
@@ -197,19 +214,20 @@ def read_samples(tool, corpus, face):
     lines = []
     used = set()
     for row in out.stdout.decode("utf-8").splitlines():
-        name, width, last, word_break, runs, nxt = row.split("\t")
+        name, width, last, word_break, runs, nxt, room = row.split("\t")
         parsed = []
         for r in runs.split("\x1f"):
             size, ratio, spacing, text = r.split(":", 3)
             parsed.append((int(size), int(ratio), int(spacing), text))
-        lines.append(Line(int(width), last == "1", word_break == "1", parsed, nxt))
+        lines.append(Line(int(room if by_room else width), last == "1", word_break == "1", parsed, nxt))
         used.add(name)
     return lines, sorted(used)
 
 
-def generate(args, face, family, nearest_path, groups):
-    lines, used = read_samples(args.samples, args.corpus, face)
+def generate(args, face, family, nearest_path, groups, options):
+    lines, used = read_samples(args.samples, args.corpus, face, options.get("room", False))
     fixed = nearest_widths(nearest_path)
+    fixed.update(options.get("fixed", {}))
     text = "".join(r[3] for line in lines for r in line.runs)
     fitted = [(name, chars) for name, chars in groups if sum(text.count(c) for c in chars) >= MIN_COUNT]
     # A fit of nothing (the tool or the corpus read no lines) would take the
@@ -229,7 +247,7 @@ def generate(args, face, family, nearest_path, groups):
     out = [f"# {face} ({family}): advance widths in thousandths of an em fitted by tools/fit_face_widths.py",
            f"# from {len(lines)} stored lines of {len(used)} documents ({', '.join(used)});",
            f"# bounds broken: {before[1]} with the nearest design's widths, {after[1]} with these.",
-           f"# Characters not listed keep the widths of {Path(nearest_path).name}.",
+           f"# Characters not listed keep the widths of {Path(nearest_path.partition('#')[0]).name}.",
            "# class\tcharacters (code points)\twidth"]
     for (name, chars), value_ in zip(fitted, w):
         cps = f"{ord(chars[0]):04X}-{ord(chars[-1]):04X}" if name == "hangul" else \
@@ -245,8 +263,8 @@ def main():
     ap.add_argument("--corpus", default=str(ROOT.parent / "shared" / "corpus"))
     args = ap.parse_args()
     status = 0
-    for face, family, nearest_path, groups in FACES:
-        text = generate(args, face, family, nearest_path, groups)
+    for face, family, nearest_path, groups, options in FACES:
+        text = generate(args, face, family, nearest_path, groups, options)
         path = OUT_DIR / f"{family.replace(' ', '_').lower()}.tsv"
         if args.check:
             if not path.exists() or path.read_text() != text:

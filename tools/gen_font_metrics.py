@@ -13,7 +13,8 @@ below says which one it is:
               rescaled to the family's units per em, with the few values that
               are known for the family set exactly (for example the Hangul
               syllable advance of HCR Batang)
-  fitted      an HFT face, which has no font file: the nearest free design,
+  fitted      a face with no free font file to read (an HFT face, or a
+              system face such as Malgun Gothic): the nearest free design,
               with the widths that tools/fit_face_widths.py fitted from the
               stored lines of documents set in the face (tools/face_widths/)
               set on top
@@ -131,9 +132,12 @@ HCR_DOTUM_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 970}
 
 
 
-def fitted_widths(name):
-    """Fixes from the widths tools/fit_face_widths.py wrote for a face."""
-    fixes = {"set": {}}
+def fitted_widths(name, upem=1000, known=None):
+    """Fixes from the widths tools/fit_face_widths.py wrote for a face (in
+    thousandths of an em, set in the record's units per em), over the values
+    known for the face."""
+    fixes = {"set": dict(known or {})}
+    scaled = lambda width: int(round(int(width) * upem / 1000))
     path = ROOT / "tools" / "face_widths" / f"{name.replace(' ', '_').lower()}.tsv"
     for row in path.read_text().splitlines():
         if row.startswith("#") or not row.strip():
@@ -143,10 +147,10 @@ def fitted_widths(name):
             first, last = (int(x, 16) for x in cps.split("-"))
             if (first, last) != (0xAC00, 0xD7A3):
                 raise ValueError(f"{path}: a range other than the Hangul syllables")
-            fixes["hangul"] = int(width)
+            fixes["hangul"] = scaled(width)
             continue
         for cp in cps.split():
-            fixes["set"][int(cp, 16)] = int(width)
+            fixes["set"][int(cp, 16)] = scaled(width)
     return fixes
 
 
@@ -154,7 +158,7 @@ def fitted_widths(name):
 FAMILIES = [
     ("HCR Batang", "nearest", NOTO_SERIF, 1000, HCR_BATANG_FIX),
     ("HCR Dotum", "nearest", NOTO_SANS, 1000, HCR_DOTUM_FIX),
-    ("Malgun Gothic", "nearest", NOTO_SANS, 2048, {"set": {0x20: 720, 0x3000: 2048}}),
+    ("Malgun Gothic", "fitted", NOTO_SANS, 2048, fitted_widths("Malgun Gothic", 2048, {0x20: 720, 0x3000: 2048})),
     ("Haansoft Batang", "nearest", NOTO_SERIF, 1000, HCR_BATANG_FIX),
     ("Haansoft Dotum", "nearest", NOTO_SANS, 1000, HCR_DOTUM_FIX),
     ("NanumGothic", "own", NANUM_GOTHIC, None, None),

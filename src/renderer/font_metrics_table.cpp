@@ -2282,7 +2282,7 @@ constexpr uint16_t kAdvances[54510] = {
 };
 
 constexpr uint16_t kHangulAdvances[11226] = {
-    970,970,970,970,1884,1884,970,970,970,970,940,940,973,973,920,920,966,966,840,815,940,940,811,940,
+    970,970,970,970,2032,2032,970,970,970,970,940,940,973,973,920,920,966,966,840,815,940,940,811,940,
     940,815,812,812,812,940,940,940,940,940,822,815,815,810,811,815,811,812,940,812,815,812,876,864,
     940,940,869,940,940,940,869,940,940,940,940,940,940,940,869,868,940,856,867,868,940,940,940,940,
     940,940,843,819,940,940,819,940,940,940,819,940,940,940,940,940,940,940,940,940,940,819,940,819,
@@ -5041,8 +5041,8 @@ constexpr FontMetrics kFontMetrics[130] = {
     {"HCR Batang", 1, 0, 1000, {kRanges + 7, 7}, kHangul + 1, 0, 0},  // nearest: NotoSerifCJK-Bold.ttc face 1
     {"HCR Dotum", 0, 0, 1000, {kRanges + 14, 7}, kHangul + 2, 0, 0},  // nearest: NotoSansCJK-Regular.ttc face 1
     {"HCR Dotum", 1, 0, 1000, {kRanges + 21, 7}, kHangul + 3, 0, 0},  // nearest: NotoSansCJK-Bold.ttc face 1
-    {"Malgun Gothic", 0, 0, 2048, {kRanges + 28, 7}, kHangul + 4, 0, 0},  // nearest: NotoSansCJK-Regular.ttc face 1
-    {"Malgun Gothic", 1, 0, 2048, {kRanges + 35, 7}, kHangul + 5, 0, 0},  // nearest: NotoSansCJK-Bold.ttc face 1
+    {"Malgun Gothic", 0, 0, 2048, {kRanges + 28, 7}, kHangul + 4, 0, 0},  // fitted: NotoSansCJK-Regular.ttc face 1
+    {"Malgun Gothic", 1, 0, 2048, {kRanges + 35, 7}, kHangul + 5, 0, 0},  // fitted: NotoSansCJK-Bold.ttc face 1
     {"Haansoft Batang", 0, 0, 1000, {kRanges + 42, 7}, kHangul + 6, 0, 0},  // nearest: NotoSerifCJK-Regular.ttc face 1
     {"Haansoft Batang", 1, 0, 1000, {kRanges + 49, 7}, kHangul + 7, 0, 0},  // nearest: NotoSerifCJK-Bold.ttc face 1
     {"Haansoft Dotum", 0, 0, 1000, {kRanges + 56, 7}, kHangul + 8, 0, 0},  // nearest: NotoSansCJK-Regular.ttc face 1

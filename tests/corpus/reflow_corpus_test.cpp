@@ -108,7 +108,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 96.1);
+    EXPECT_GE(pct(all.agree, all.total), 97.3);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -362,8 +362,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 90.4);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 95.3);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 93.4);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 96.7);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
     // Lines beside objects: on both sides of one, on one side only, and
     // beside the object of an earlier paragraph.

@@ -613,6 +613,46 @@ TEST(Reflow, Restack) {
     EXPECT_EQ(ps[2].line_segs[0].vertical_pos, 1700);
 }
 
+// Lines set in 맑은 고딕, a face that is not installed and is measured by
+// widths fitted to the stored lines of documents set in it: each case is a
+// paragraph whose lines the authoring program stored, with its size, width
+// ratio, letter spacing (percent), room and break unit, and the line starts
+// it stored. With the stand-in design's narrower syllables every one of them
+// took more text on its first line.
+TEST(Reflow, MalgunGothicLinesBreakWhereItsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        int32_t size;    // HWPUNIT
+        int ratio;       // percent
+        int spacing;     // percent of the size
+        int32_t room;    // HWPUNIT
+        uint8_t non_latin;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"제출서류에 경력 및 수상내역 등을 허위로 기재한 경우 단원으로 위촉될 수 없습니다. 또한 이미 위촉된 "
+         U"경우라도, 위에 해당하는 경우 해촉될 수 있음을 알려드립니다.",
+         1100, 100, 0, 43876, 1, {0, 47}},
+        {U"01:국가기간복합환승센터", 900, 80, -10, 5660, 0, {0, 10}},
+        {U"환승센터 내에서 이용 가능한 도시철도역 및 광역전철역명", 900, 80, -10, 16373, 0, {0, 24}},
+        {U"* 기초자치단체에 속하는 기관명으로 하위기관명을 표기", 900, 80, -10, 16373, 0, {0, 27}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        ResolvedStyleSet set = styles(c.size * 96 / 7200.0, 0, c.non_latin);
+        ResolvedCharStyle& cs = set.char_styles[0];
+        cs.font_family = "맑은 고딕";
+        cs.font_families.fill(cs.font_family);
+        cs.ratios.fill(c.ratio / 100.0);
+        cs.ratio = c.ratio / 100.0;
+        cs.letter_spacings.fill(c.spacing * cs.font_size / 100.0);
+        cs.letter_spacing = cs.letter_spacings[0];
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 TEST(Reflow, BreakRules) {
     const std::u32string s = U"a(b";
     EXPECT_FALSE(is_break_allowed(s, 2));
