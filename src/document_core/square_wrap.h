@@ -224,6 +224,13 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
 // paragraph with stored lines.
 void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only);
 
+// The composed paragraphs after paragraph i moved `delta` (HWPUNIT) down
+// below the foot of an object they may not stand beside, as
+// move_lines_after moves them; paragraph i's last line takes the room in its
+// spacing, so that the pages, the layout and a file saved with these lines
+// all set them there.
+void move_lines_below_foot(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta);
+
 // Where the paragraph's last line ends (its position, height and spacing;
 // 0 without lines).
 int64_t lines_end_of(const model::HwpParagraph& p);

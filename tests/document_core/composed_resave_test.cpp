@@ -9,6 +9,9 @@
 #include "document_core/hwpx_save.h"
 #include "document_core/load_passes.h"
 #include "document_core/object_ops.h"
+#include "document_core/page_tree.h"
+#include "renderer/layout/render_tree.h"
+#include "serializer/body_text.h"
 #include "edit_reload_harness.h"
 #include "editing_fixtures.h"
 #include "parser/hwpx/section.h"
@@ -330,6 +333,61 @@ TEST(ComposedResave, ClickHereGuideTextIsCountedByTheSavedLines) {
     const model::HwpParagraph& back = parsed->sections[0].paragraphs[1];
     EXPECT_EQ(back.text, read.text);
     EXPECT_EQ(back.line_segs, read.line_segs);
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A paragraph holding a table set top and bottom after one holding a square
+// drawing object (a text box, a rectangle) whose lines run beside it, in a
+// document whose file stored no lines, pages of text after them: the table
+// may not stand beside the object, so the load sets its paragraph below the
+// object's foot; the pages count it there, the page draws it there (not
+// under the object, right after the text beside it) and the saved files,
+// which hold those lines, read back as drawn.
+TEST(ComposedResave, ATableAfterASquareObjectsParagraphIsDrawnBelowTheObject) {
+    for (const std::string_view kind : {"textbox", "rectangle"}) {
+        SCOPED_TRACE(kind);
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        paras.push_back(words_paragraph(1));
+        const size_t host = paras.size() - 1;
+        ShapeRequest r;
+        r.kind = kind;
+        r.width = 14000;
+        r.height = 10000;
+        r.wrap = "Square";
+        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
+        model::CommonObjAttr& cm = paras[host].controls[0].shape()->common();
+        cm.vert_rel_to = model::VertRelTo::Para;
+        cm.horz_rel_to = model::HorzRelTo::Column;
+        cm.vertical_offset = 0;
+        cm.horizontal_offset = 0;
+        cm.attr = serializer::object_attr_word(cm);
+        paras.push_back(model::new_empty_paragraph());
+        ASSERT_TRUE(insert_table(built, 0, paras.size() - 1, 0, 2, 2));
+        for (int i = 0; i < 40; ++i) paras.push_back(words_paragraph(1));
+        ASSERT_TRUE(paginate_document(built));
+
+        DocumentCore core = read_back(built, false);
+        auto tree = build_page_tree(core, 0, false);
+        ASSERT_TRUE(tree);
+        std::vector<layout::BoundingBox> tables, shapes;
+        for (const auto* n : layout::find_render_nodes(tree->root, layout::RenderNodeKind::Table))
+            tables.push_back(n->bbox);
+        for (const auto* n : layout::find_render_nodes(tree->root, layout::RenderNodeKind::Rectangle))
+            if (n->bbox.width > 100.0 && n->bbox.height > 100.0 && n->bbox.width < 400.0) shapes.push_back(n->bbox);
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_FALSE(shapes.empty());
+        EXPECT_GE(tables[0].y, shapes[0].y + shapes[0].height);
+        const std::vector<std::string> pages = testing::render_pages(core);
+        ASSERT_GE(pages.size(), 2u);
+        testing::expect_saves_draw(core, pages);
+    }
 }
 
 }  // namespace
