@@ -220,10 +220,9 @@ TEST(ComposedResave, TableInsertedBelowASquareObjectTakesTheLinesBesideItAcross)
 // beside a table set square in the paragraph above: the new table's
 // paragraph goes below the square table's foot with the paragraphs after
 // it, and the part of a split paragraph left above the new table still runs
-// beside the square one, as the load sets them. Put in before the
-// paragraph, the pages draw the new table below the other one and the
-// saved file reads back as drawn. (The load's own lines for a split one do
-// not yet read back as the load draws them: only the load is compared.)
+// beside the square one, as the load sets them. The pages draw the new
+// table below the other one, its outer margin between them, and the saved
+// files read back as drawn.
 TEST(ComposedResave, TableInsertedBesideASquareTableGoesBelowIt) {
     struct Case {
         uint32_t height;  // the square table's
@@ -269,7 +268,7 @@ TEST(ComposedResave, TableInsertedBesideASquareTableGoesBelowIt) {
         }
         const std::vector<std::string> pages = testing::render_pages(composed);
         ASSERT_GE(pages.size(), 1u);
-        if (k.offset == 0) testing::expect_saves_draw(composed, pages);
+        testing::expect_saves_draw(composed, pages);
         const testing::EditSite site{testing::EditPlace::Body, {0, at + 1, 0, 0, 0}, {}};
         auto loaded = testing::reread(composed, Reread::HwpxComposed, &site);
         ASSERT_TRUE(loaded) << loaded.error();
