@@ -1467,6 +1467,13 @@ std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>&
                                          const text::PageAreas& areas) {
     std::vector<size_t> hosts;
     if (areas.columns.size() < 2) return hosts;
+    // The paragraph the edited one holds such an object in or runs on
+    // after: the columns around the object start at other lines once the
+    // edited one's moved them, those before it too.
+    if (const std::optional<size_t> holder = square_object_holder(paras, edited);
+        holder && std::ranges::any_of(paras[*holder].controls,
+                                      [](const model::Control& c) { return page_set_object(c) != nullptr; }))
+        hosts.push_back(*holder);
     for (size_t i = edited + 1; i < paras.size(); ++i)
         if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
             std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return page_set_object(c); }))

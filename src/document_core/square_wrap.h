@@ -200,8 +200,10 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paragraphs, s
                                  const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
                                  uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);
 // The composed body paragraphs after `edited` holding an object set from the
-// page or the paper, in a section of columns: the lines of the columns it
-// reaches into are set beside it again once the pages are cut again.
+// page or the paper, in a section of columns, and the one before it (or
+// `edited` itself) holding such an object that the edited one runs on after
+// (square_object_holder): the lines of the columns it reaches into are set
+// beside it again once the pages are cut again. In order.
 std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>& paragraphs, size_t edited,
                                          const text::PageAreas& areas);
 // Then, with the pages cut again, the lines keep clear of every such object
