@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "base/utf.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/load_passes.h"
@@ -342,13 +344,18 @@ namespace {
 // A paragraph holding a table set top and bottom after one holding a square
 // drawing object (a text box, a rectangle) whose lines run beside it, in a
 // document whose file stored no lines, pages of text after them: the table
-// may not stand beside the object, so the load sets its paragraph below the
-// object's foot; the pages count it there, the page draws it there (not
-// under the object, right after the text beside it) and the saved files,
-// which hold those lines, read back as drawn.
+// may not stand beside the object, so its paragraph goes below the object's
+// foot, whether the load sets it so or the table is put in (before the
+// paragraph after the object's, or in its middle) as the load sets it. The
+// pages count it there, the page draws it there (not under the object,
+// right after the text beside it) and the saved files, which hold those
+// lines, read back as drawn.
 TEST(ComposedResave, ATableAfterASquareObjectsParagraphIsDrawnBelowTheObject) {
+    // Where the table goes in the paragraph after the object's; none: it is
+    // there when the document is loaded.
+    for (const std::optional<size_t> put_in : {std::optional<size_t>{}, std::optional<size_t>{0}, std::optional<size_t>{30}})
     for (const std::string_view kind : {"textbox", "rectangle"}) {
-        SCOPED_TRACE(kind);
+        SCOPED_TRACE(fmt::format("{}, table {}", kind, put_in ? fmt::format("put in at {}", *put_in) : "loaded"));
         DocumentCore built = new_empty_document();
         ASSERT_TRUE(create_blank_document(built));
         auto& paras = built.document.sections[0].paragraphs;
@@ -367,12 +374,17 @@ TEST(ComposedResave, ATableAfterASquareObjectsParagraphIsDrawnBelowTheObject) {
         cm.vertical_offset = 0;
         cm.horizontal_offset = 0;
         cm.attr = serializer::object_attr_word(cm);
-        paras.push_back(model::new_empty_paragraph());
-        ASSERT_TRUE(insert_table(built, 0, paras.size() - 1, 0, 2, 2));
+        if (put_in) {
+            for (int i = 0; i < 3; ++i) paras.push_back(words_paragraph(3));
+        } else {
+            paras.push_back(model::new_empty_paragraph());
+            ASSERT_TRUE(insert_table(built, 0, paras.size() - 1, 0, 2, 2));
+        }
         for (int i = 0; i < 40; ++i) paras.push_back(words_paragraph(1));
         ASSERT_TRUE(paginate_document(built));
 
         DocumentCore core = read_back(built, false);
+        if (put_in) ASSERT_TRUE(insert_table(core, 0, host + 1, *put_in, 2, 2));
         auto tree = build_page_tree(core, 0, false);
         ASSERT_TRUE(tree);
         std::vector<layout::BoundingBox> tables, shapes;
@@ -386,6 +398,12 @@ TEST(ComposedResave, ATableAfterASquareObjectsParagraphIsDrawnBelowTheObject) {
         const std::vector<std::string> pages = testing::render_pages(core);
         ASSERT_GE(pages.size(), 2u);
         testing::expect_saves_draw(core, pages);
+        if (!put_in) continue;
+        // As the load sets the paragraph the table went into.
+        const testing::EditSite site{testing::EditPlace::Body, {0, host + 1, 0, 0, 0}, {}};
+        auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
     }
 }
 
