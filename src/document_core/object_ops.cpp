@@ -292,15 +292,19 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     // The foot of the band the holder's square tables keep clear: the new
     // table is set below another table, as the pages draw it.
     std::optional<int64_t> table_foot;
+    // Of its other square objects (pictures, drawing objects): below them
+    // the line above takes the room in its spacing.
+    std::optional<int64_t> object_foot;
     if (composed) holder = square_object_holder(paras, para);
     if (holder && *holder < para && !paras[*holder].line_segs.empty()) {
         int64_t foot = std::numeric_limits<int64_t>::min();
         const int64_t y0 = paras[*holder].line_segs.front().vertical_pos;
         for (const model::Control& c : paras[*holder].controls) {
             const model::CommonObjAttr* cm = square_set_object(c);
-            if (cm && c.table()) {
+            if (cm) {
                 const int64_t bottom = object_band(c, *cm, y0, core.styles, core.dpi).second;
-                table_foot = table_foot ? std::max(*table_foot, bottom) : bottom;
+                std::optional<int64_t>& at = c.table() ? table_foot : object_foot;
+                at = at ? std::max(*at, bottom) : bottom;
             }
             if (!cm) cm = page_set_object(c);
             if (cm) foot = std::max(foot, object_band(c, *cm, y0, core.styles, core.dpi).second);
@@ -356,11 +360,16 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
         // beside the object: its lines run beside it, as the load sets them.
         if (holder && *holder < para && has_text && char_offset != 0)
             set_head_beside_square_object(core, section, *holder, para, outline, notes);
-        // Started beside a square table above, the table's paragraph and the
-        // ones after it go below that table's foot, as the load sets them.
+        // Started beside a square object above, the table's paragraph and
+        // the ones after it go below that object's foot, as the load sets
+        // them.
         if (table_foot && placed > 0 && !paras[placed].line_segs.empty()) {
             const int64_t start = paras[placed].line_segs.front().vertical_pos;
             if (start < *table_foot) move_lines_after(paras, placed - 1, *table_foot - start, true);
+        }
+        if (object_foot && placed > 0 && !paras[placed].line_segs.empty()) {
+            const int64_t start = paras[placed].line_segs.front().vertical_pos;
+            if (start < *object_foot) move_lines_below_foot(paras, placed - 1, *object_foot - start);
         }
     }
 

@@ -616,8 +616,14 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
             }
             if (!q.line_segs_reflowed || !runs_beside_square_object(q) ||
                 !set_lines_in_pieces(q, pieces, col_w, top, bottom, styles, dpi, outline_numbering_id, notes)) {
-                // Not set beside: it and the ones after it go below the foot.
-                move_lines_after(paras, prev, bottom - start, true);
+                // Not set beside: it and the ones after it go below the
+                // foot. The flow goes on below a square table's foot by
+                // itself; below any other object the line above takes the
+                // room in its spacing.
+                if (c.table())
+                    move_lines_after(paras, prev, bottom - start, true);
+                else
+                    move_lines_below_foot(paras, prev, bottom - start);
                 return;
             }
             move_lines_after(paras, k, lines_end(q) - end, true);
@@ -1461,6 +1467,13 @@ std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>&
                                          const text::PageAreas& areas) {
     std::vector<size_t> hosts;
     if (areas.columns.size() < 2) return hosts;
+    // The paragraph the edited one holds such an object in or runs on
+    // after: the columns around the object start at other lines once the
+    // edited one's moved them, those before it too.
+    if (const std::optional<size_t> holder = square_object_holder(paras, edited);
+        holder && std::ranges::any_of(paras[*holder].controls,
+                                      [](const model::Control& c) { return page_set_object(c) != nullptr; }))
+        hosts.push_back(*holder);
     for (size_t i = edited + 1; i < paras.size(); ++i)
         if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
             std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return page_set_object(c); }))
@@ -1633,6 +1646,13 @@ void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t
         for (model::LineSeg& s : q.line_segs)
             s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + delta, 0, INT32_MAX));
     }
+}
+
+void move_lines_below_foot(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta) {
+    if (i >= paras.size() || paras[i].line_segs.empty() || delta <= 0) return;
+    model::LineSeg& above = paras[i].line_segs.back();
+    above.line_spacing = int32_t(std::clamp<int64_t>(int64_t(above.line_spacing) + delta, INT32_MIN, INT32_MAX));
+    move_lines_after(paras, i, delta, true);
 }
 
 int64_t lines_end_of(const model::HwpParagraph& p) { return lines_end(p); }

@@ -200,8 +200,10 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paragraphs, s
                                  const text::PageAreas& areas, const text::ResolvedStyleSet& styles, double dpi,
                                  uint16_t outline_numbering_id, const text::NoteMarkShapes& notes);
 // The composed body paragraphs after `edited` holding an object set from the
-// page or the paper, in a section of columns: the lines of the columns it
-// reaches into are set beside it again once the pages are cut again.
+// page or the paper, in a section of columns, and the one before it (or
+// `edited` itself) holding such an object that the edited one runs on after
+// (square_object_holder): the lines of the columns it reaches into are set
+// beside it again once the pages are cut again. In order.
 std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>& paragraphs, size_t edited,
                                          const text::PageAreas& areas);
 // Then, with the pages cut again, the lines keep clear of every such object
@@ -223,6 +225,13 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
 // above the one before it) and, with `composed_only`, up to the first
 // paragraph with stored lines.
 void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only);
+
+// The composed paragraphs after paragraph i moved `delta` (HWPUNIT) down
+// below the foot of an object they may not stand beside, as
+// move_lines_after moves them; paragraph i's last line takes the room in its
+// spacing, so that the pages, the layout and a file saved with these lines
+// all set them there.
+void move_lines_below_foot(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta);
 
 // Where the paragraph's last line ends (its position, height and spacing;
 // 0 without lines).

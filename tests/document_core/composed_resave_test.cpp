@@ -5,10 +5,15 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "base/utf.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/load_passes.h"
 #include "document_core/object_ops.h"
+#include "document_core/page_tree.h"
+#include "renderer/layout/render_tree.h"
+#include "serializer/body_text.h"
 #include "edit_reload_harness.h"
 #include "editing_fixtures.h"
 #include "parser/hwpx/section.h"
@@ -217,10 +222,9 @@ TEST(ComposedResave, TableInsertedBelowASquareObjectTakesTheLinesBesideItAcross)
 // beside a table set square in the paragraph above: the new table's
 // paragraph goes below the square table's foot with the paragraphs after
 // it, and the part of a split paragraph left above the new table still runs
-// beside the square one, as the load sets them. Put in before the
-// paragraph, the pages draw the new table below the other one and the
-// saved file reads back as drawn. (The load's own lines for a split one do
-// not yet read back as the load draws them: only the load is compared.)
+// beside the square one, as the load sets them. The pages draw the new
+// table below the other one, its outer margin between them, and the saved
+// files read back as drawn.
 TEST(ComposedResave, TableInsertedBesideASquareTableGoesBelowIt) {
     struct Case {
         uint32_t height;  // the square table's
@@ -266,7 +270,7 @@ TEST(ComposedResave, TableInsertedBesideASquareTableGoesBelowIt) {
         }
         const std::vector<std::string> pages = testing::render_pages(composed);
         ASSERT_GE(pages.size(), 1u);
-        if (k.offset == 0) testing::expect_saves_draw(composed, pages);
+        testing::expect_saves_draw(composed, pages);
         const testing::EditSite site{testing::EditPlace::Body, {0, at + 1, 0, 0, 0}, {}};
         auto loaded = testing::reread(composed, Reread::HwpxComposed, &site);
         ASSERT_TRUE(loaded) << loaded.error();
@@ -330,6 +334,77 @@ TEST(ComposedResave, ClickHereGuideTextIsCountedByTheSavedLines) {
     const model::HwpParagraph& back = parsed->sections[0].paragraphs[1];
     EXPECT_EQ(back.text, read.text);
     EXPECT_EQ(back.line_segs, read.line_segs);
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A paragraph holding a table set top and bottom after one holding a square
+// drawing object (a text box, a rectangle) whose lines run beside it, in a
+// document whose file stored no lines, pages of text after them: the table
+// may not stand beside the object, so its paragraph goes below the object's
+// foot, whether the load sets it so or the table is put in (before the
+// paragraph after the object's, or in its middle) as the load sets it. The
+// pages count it there, the page draws it there (not under the object,
+// right after the text beside it) and the saved files, which hold those
+// lines, read back as drawn.
+TEST(ComposedResave, ATableAfterASquareObjectsParagraphIsDrawnBelowTheObject) {
+    // Where the table goes in the paragraph after the object's; none: it is
+    // there when the document is loaded.
+    for (const std::optional<size_t> put_in : {std::optional<size_t>{}, std::optional<size_t>{0}, std::optional<size_t>{30}})
+    for (const std::string_view kind : {"textbox", "rectangle"}) {
+        SCOPED_TRACE(fmt::format("{}, table {}", kind, put_in ? fmt::format("put in at {}", *put_in) : "loaded"));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        paras.push_back(words_paragraph(1));
+        const size_t host = paras.size() - 1;
+        ShapeRequest r;
+        r.kind = kind;
+        r.width = 14000;
+        r.height = 10000;
+        r.wrap = "Square";
+        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
+        model::CommonObjAttr& cm = paras[host].controls[0].shape()->common();
+        cm.vert_rel_to = model::VertRelTo::Para;
+        cm.horz_rel_to = model::HorzRelTo::Column;
+        cm.vertical_offset = 0;
+        cm.horizontal_offset = 0;
+        cm.attr = serializer::object_attr_word(cm);
+        if (put_in) {
+            for (int i = 0; i < 3; ++i) paras.push_back(words_paragraph(3));
+        } else {
+            paras.push_back(model::new_empty_paragraph());
+            ASSERT_TRUE(insert_table(built, 0, paras.size() - 1, 0, 2, 2));
+        }
+        for (int i = 0; i < 40; ++i) paras.push_back(words_paragraph(1));
+        ASSERT_TRUE(paginate_document(built));
+
+        DocumentCore core = read_back(built, false);
+        if (put_in) ASSERT_TRUE(insert_table(core, 0, host + 1, *put_in, 2, 2));
+        auto tree = build_page_tree(core, 0, false);
+        ASSERT_TRUE(tree);
+        std::vector<layout::BoundingBox> tables, shapes;
+        for (const auto* n : layout::find_render_nodes(tree->root, layout::RenderNodeKind::Table))
+            tables.push_back(n->bbox);
+        for (const auto* n : layout::find_render_nodes(tree->root, layout::RenderNodeKind::Rectangle))
+            if (n->bbox.width > 100.0 && n->bbox.height > 100.0 && n->bbox.width < 400.0) shapes.push_back(n->bbox);
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_FALSE(shapes.empty());
+        EXPECT_GE(tables[0].y, shapes[0].y + shapes[0].height);
+        const std::vector<std::string> pages = testing::render_pages(core);
+        ASSERT_GE(pages.size(), 2u);
+        testing::expect_saves_draw(core, pages);
+        if (!put_in) continue;
+        // As the load sets the paragraph the table went into.
+        const testing::EditSite site{testing::EditPlace::Body, {0, host + 1, 0, 0, 0}, {}};
+        auto loaded = testing::reread(core, Reread::HwpxComposed, &site);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
+    }
 }
 
 }  // namespace

@@ -406,13 +406,13 @@ TEST(EditReloadSync, TextTypedIntoALinkedBoxRunsOnIntoTheNextBox) {
 }
 
 // Lays the built document out, reads its saved file back, makes `op` in
-// its second paragraph, and checks that the edited pages are those its saved
-// files read back as.
-void edit_second_paragraph_and_read_back(DocumentCore& built, testing::EditOp op) {
+// its paragraph `at` (the second one by default), and checks that the edited
+// pages are those its saved files read back as, and those the load draws.
+void edit_second_paragraph_and_read_back(DocumentCore& built, testing::EditOp op, size_t at = 1) {
     built.document.sections[0].mark_modified();
     ASSERT_TRUE(paginate_document(built));
     DocumentCore core = read_back(built, false);
-    const EditSite site{EditPlace::Body, {0, 1, 0, 0, 0}, {}};
+    const EditSite site{EditPlace::Body, {0, at, 0, 0, 0}, {}};
     ASSERT_TRUE(testing::edit_applies(core, site, op));
     ASSERT_FALSE(testing::apply_edit_op(core, site, op, words(1)));
     const std::vector<std::string> pages = testing::render_pages(core);
@@ -460,6 +460,60 @@ TEST(EditReloadSync, AnEditAboveAPictureInTheNextColumnSetsTheLinesBesideItAgain
         cm.attr = serializer::object_attr_word(cm);
         for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
         edit_second_paragraph_and_read_back(built, op);
+    }
+}
+
+// The same two columns, the picture standing in the next column beside the
+// lines there: an edit of its own paragraph, of one after it in the first
+// column, or of one of the lines beside it in the next column moves the
+// lines the next column starts with, and the lines beside the picture are
+// set beside it again where they now stand, as the load sets them.
+TEST(EditReloadSync, AnEditAtOrAfterAPictureInTheNextColumnSetsTheLinesBesideItAgain) {
+    struct Case {
+        const char* what;
+        size_t after_host;  // the edited paragraph, counted from the picture's
+        uint16_t column;    // the column it starts in
+    };
+    for (const Case& k : {Case{"the picture's own paragraph", 0, 0}, Case{"one after it", 1, 0},
+                          Case{"one beside the picture", 7, 1}})
+    for (const testing::EditOp op : {testing::EditOp::Type, testing::EditOp::Delete}) {
+        SCOPED_TRACE(fmt::format("{}, {}", k.what, testing::edit_op_name(op)));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        model::ColumnDef* cd = nullptr;
+        for (model::Control& c : paras[0].controls)
+            if (c.column_def()) cd = c.column_def();
+        ASSERT_NE(cd, nullptr);
+        cd->column_count = 2;
+        cd->same_width = true;
+        cd->spacing = 1134;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        paras.push_back(words_paragraph(3));
+        paras.push_back(words_paragraph(2));
+        paras.push_back(words_paragraph(2));
+        const size_t host = paras.size() - 1;
+        ShapeRequest r;
+        r.width = 10000;
+        r.height = 9000;
+        r.wrap = "Square";
+        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
+        model::CommonObjAttr& cm = body(built, host).controls.back().shape()->common();
+        cm.vert_rel_to = model::VertRelTo::Para;
+        cm.vert_align = model::VertAlign::Top;
+        cm.horz_rel_to = model::HorzRelTo::Page;
+        cm.horz_align = model::HorzAlign::Right;
+        cm.attr = serializer::object_attr_word(cm);
+        for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
+        built.document.sections[0].mark_modified();
+        ASSERT_TRUE(paginate_document(built));
+        {
+            const DocumentCore loaded = read_back(built, false);
+            const size_t at = host + k.after_host;
+            ASSERT_LT(at, loaded.para_column_index[0].size());
+            ASSERT_EQ(loaded.para_column_index[0][at], k.column);
+        }
+        edit_second_paragraph_and_read_back(built, op, host + k.after_host);
     }
 }
 

@@ -913,6 +913,10 @@ private:
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const auto* table = table_at(*para, c);
+        // A paragraph drel composed after one set beside a square object
+        // that starts with its table here stands at its composed place, as
+        // one starting with its lines does: below the object's foot.
+        if (!st.para_start.count(p) && !st.seen_paras.count(p)) follow_composed_host(p, st);
         const double y0 = st.cursor;
         const bool at_top = std::abs(y0 - st.box.y) < 1.0;
 
@@ -1145,7 +1149,15 @@ private:
                  cm.vert_align == model::VertAlign::Top) ||
                 (cm.text_wrap == TextWrap::Square &&
                  (cm.vert_rel_to == model::VertRelTo::Paper || cm.vert_rel_to == model::VertRelTo::Page));
-            if (!own_margins && !last && !para->line_segs.empty() && !text::is_table_only_paragraph(*table, *para)) {
+            // A square one set from its paragraph keeps its outer margin
+            // below it instead, as pagination counts it.
+            const bool square_from_para = cm.text_wrap == TextWrap::Square &&
+                                          cm.vert_rel_to == model::VertRelTo::Para &&
+                                          !text::is_table_below_text(*table, *para);
+            if (square_from_para) {
+                st.cursor += engine_.px(std::max<int16_t>(table->outer_margin[3], 0));
+            } else if (!own_margins && !last && !para->line_segs.empty() &&
+                       !text::is_table_only_paragraph(*table, *para)) {
                 const auto& ls = para->line_segs.back();
                 st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);
             }
@@ -1430,6 +1442,7 @@ private:
         const auto* table = table_at(*para, c);
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        if (!it.is_continuation && !st.para_start.count(p) && !st.seen_paras.count(p)) follow_composed_host(p, st);
         const double y0 = st.cursor;
         // Lines that pagination set apart from the table's pieces are laid
         // out by their own items.

@@ -2431,6 +2431,12 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         // margins above and below it; the host line's spacing lies under the
         // table and takes no room of its own.
         extra = sa + sb2 + px(std::max<int16_t>(t.outer_margin[2], 0)) + px(std::max<int16_t>(t.outer_margin[3], 0));
+    } else if (cm.text_wrap == model::TextWrap::Square && para_rel && !is_table_below_text(t, p)) {
+        // A square table set from its paragraph keeps its outer margin below
+        // it, where the text it leaves room for goes on across the column;
+        // the host line's spacing lies beside the table and takes no room
+        // below it.
+        extra = sa + sb2 + px(std::max<int16_t>(t.outer_margin[3], 0));
     } else {
         if (!segs.empty() && !is_table_only_paragraph(t, p) && segs.back().line_spacing > 0)
             ls = px(segs.back().line_spacing);
