@@ -1790,7 +1790,12 @@ void Paginator::place_text(size_t i, double h) {
     const MeasuredParagraph* m = measured(i);
     const auto& segs = p.line_segs;
 
-    // Lines that the stored layout already spread over columns.
+    // Lines that the stored layout already spread over columns. A piece
+    // whose notes (or those the page holds already) leave it no room in its
+    // column stops following the stored cuts: from its first line on the
+    // lines are set by their measure, as below.
+    std::optional<size_t> resume;
+    size_t notes_done = 0;
     if (column_count_ >= 2 && !parallel_ && !p.line_segs_reflowed) {
         std::vector<size_t> cuts;
         for (size_t k = 1; k < segs.size(); ++k)
@@ -1800,14 +1805,30 @@ void Paginator::place_text(size_t i, double h) {
             // The notes referenced in a piece stand on its page, below its
             // column where each column has its own.
             const std::vector<LineNote> notes = line_notes(i);
+            double tallest = 0.0;
+            for (const LineNote& n : notes) tallest = std::max(tallest, n.height);
+            const bool check = m && m->line_heights.size() == segs.size() &&
+                               tallest + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
             size_t next_note = 0;
             size_t a = 0;
             for (size_t n = 0; n < pieces; ++n) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
+                size_t last_note = next_note;
+                while (last_note < notes.size() && (notes[last_note].line < b || n + 1 == pieces)) ++last_note;
+                if (check) {
+                    const double need = note_room_for(notes, next_note, last_note);
+                    const double lines = advances(i, a, b) - m->line_spacings[b - 1];
+                    if ((need > 0.0 || footnote_height_ > 0.0) &&
+                        current_height_ + lines + need > std::max(avail(), 0.0) + 0.5) {
+                        resume = a;
+                        notes_done = next_note;
+                        break;
+                    }
+                }
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 note_piece(a, b);
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
-                for (; next_note < notes.size() && (notes[next_note].line < b || n + 1 == pieces); ++next_note)
+                for (; next_note < last_note; ++next_note)
                     push_placed_note(i, notes[next_note].ref, *notes[next_note].note);
                 if (n + 1 < pieces) {
                     if (column_index_ + 1 < column_count_) stored_columns_ = true;
@@ -1816,9 +1837,10 @@ void Paginator::place_text(size_t i, double h) {
                 }
                 a = b;
             }
-            return;
+            if (!resume) return;
         }
     }
+    const size_t start = resume.value_or(0);
 
     // The whole paragraph.
     const double r = std::max(avail(), 0.0);
@@ -1836,7 +1858,7 @@ void Paginator::place_text(size_t i, double h) {
     const bool notes_fit_a_page = tallest_note + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
     auto notes_need = [&](size_t a, size_t b) { return notes_fit_a_page ? note_room_for(notes, a, b) : 0.0; };
     const double all_notes = notes_need(0, notes.size());
-    if (r + 0.5 >= h + lead - tl + current_height_ + all_notes || lines == 0) {
+    if (start == 0 && (r + 0.5 >= h + lead - tl + current_height_ + all_notes || lines == 0)) {
         items_.push_back(PageItem::FullParagraph{i});
         current_height_ += h;
         return;
@@ -1854,14 +1876,20 @@ void Paginator::place_text(size_t i, double h) {
     };
     // The first line stands below the paragraph's spacing before: both go
     // on where the line does not fit below it.
-    const double first_notes = notes_need(0, notes_through(0, 0));
-    if ((current_height_ >= r ||
-         m->spacing_before + m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
-         kept_whole) &&
-        column_has_items())
+    // Lines going on from a stored piece: the first of them, with its
+    // notes, where it fits.
+    const double first_notes = notes_need(notes_done, notes_through(notes_done, start));
+    if (start > 0) {
+        if (m->line_heights[start] + first_notes > std::max(r - current_height_, 0.0) && column_has_items())
+            advance();
+    } else if ((current_height_ >= r ||
+                m->spacing_before + m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
+                kept_whole) &&
+               column_has_items()) {
         advance();
-    size_t s = 0;
-    size_t next_note = 0;
+    }
+    size_t s = start;
+    size_t next_note = notes_done;
     for (;;) {
         // The notes of the piece's first line go on with it: where the
         // columns filled already leave them no room, the line goes on to
@@ -1871,8 +1899,9 @@ void Paginator::place_text(size_t i, double h) {
             if (error_) return;
         }
         const double budget =
-            s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
-                   : std::max(avail(), 0.0);
+            s == 0       ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
+            : s == start ? std::max(avail() - current_height_, 0.0)
+                         : std::max(avail(), 0.0);
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
