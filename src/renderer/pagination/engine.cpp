@@ -1630,10 +1630,15 @@ bool Paginator::keep_with_next_moves(size_t i) {
                !composed_beside_object(p) && (j == i || !stored || stored_restart_line(p) == 0);
     };
     if (!member(i)) return false;
+    // The notes of the chain and of the lines of the next paragraph that
+    // stand with it go on the page with them.
+    std::vector<LineNote> notes;
     double chain = 0.0;
     size_t j = i;
-    for (; j < paras_.size() && member(j) && (j == i || paras_[j].break_type == 0); ++j)
+    for (; j < paras_.size() && member(j) && (j == i || paras_[j].break_type == 0); ++j) {
         chain += measured(j)->total_height;
+        for (LineNote& n : line_notes(j)) notes.push_back(std::move(n));
+    }
     keep_chain_end_ = j;
     if (j >= paras_.size()) return false;
     const HwpParagraph& next = paras_[j];
@@ -1645,15 +1650,22 @@ bool Paginator::keep_with_next_moves(size_t i) {
         const std::optional<double> top = table_top_part(j);
         if (!top) return false;
         need = *top;
-    } else if (ns && ns->keep_lines) {
-        need = nm->total_height;
     } else {
         const size_t lines = nm->line_heights.size();
-        const size_t first = ns && ns->widow_orphan && lines >= 2 ? 2 : 1;
-        need = nm->spacing_before + advances(j, 0, first) - nm->line_spacings[first - 1];
+        const bool whole = ns && ns->keep_lines;
+        const size_t first = whole ? lines : ns && ns->widow_orphan && lines >= 2 ? 2 : 1;
+        need = whole ? nm->total_height : nm->spacing_before + advances(j, 0, first) - nm->line_spacings[first - 1];
+        for (LineNote& n : line_notes(j))
+            if (n.line < first) notes.push_back(std::move(n));
     }
-    if (chain + need > body_height() + 0.5) return false;
-    return current_height_ + chain + need > std::max(avail(), 0.0) + 0.5;
+    // On an empty page the notes take their separator, the spacing between
+    // them and the gap above them.
+    double fresh = 0.0;
+    for (size_t n = 0; n < notes.size(); ++n) fresh += (n == 0 ? fn_separator_ : fn_between_) + notes[n].height;
+    if (fresh > 0.0) fresh += fn_gap_;
+    if (chain + need + fresh > body_height() + 0.5) return false;
+    const double room = note_room_for(notes, 0, notes.size());
+    return current_height_ + chain + need + room > std::max(avail(), 0.0) + 0.5;
 }
 
 // The first line of paragraph j, which holds several tables set as

@@ -108,9 +108,20 @@ using Drawn = Laid;
 
 // Paginates and lays out a section whose footnote shape is note_shape(), as
 // a loaded document does.
-Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& cols) {
+Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& cols,
+          const text::ResolvedStyleSet& styles = ten_px_styles(), bool hide_empty_lines = false) {
     const model::NoteShape shape = note_shape();
-    return paginate_and_lay(paras, cols, 48000, 30000, ten_px_styles(), &shape);
+    return paginate_and_lay(paras, cols, 48000, 30000, styles, &shape, hide_empty_lines);
+}
+
+// The page and column where line `line` of paragraph `para` is drawn.
+std::optional<std::pair<size_t, double>> line_place(const Drawn& d, uint64_t para, size_t line) {
+    for (size_t k = 0; k < d.pages.size(); ++k)
+        for (const auto* n : find_render_nodes(d.pages[k].root, RenderNodeKind::TextLine))
+            if (const auto* tl = n->as<TextLineNode>();
+                tl && tl->para_index == para && tl->segment && tl->segment->line_index == line)
+                return std::pair{k, n->bbox.x};
+    return std::nullopt;
 }
 
 void body_boxes(const RenderNode& n, std::vector<BoundingBox>& out) {
@@ -334,6 +345,84 @@ TEST(NoteRoom, StoredPiecesOverColumnsKeepTheirNotesRoom) {
             for (const text::PageContent& pg : d.pagination.pages) listed += pg.footnotes.size();
             EXPECT_EQ(listed, 1u);
         }
+    }
+}
+
+TEST(NoteRoom, AParagraphKeptWithTheNextGoesOnWithItWhenTheirNotesLeaveNoRoom) {
+    // One-line paragraphs fill the page, then a one-line paragraph kept with
+    // the next one, then a three-line paragraph; a four-line note stands in
+    // the kept paragraph, in the first line of the next one, or in both. As
+    // the filler grows, the pair reaches the page foot: the kept paragraph
+    // stays with the next one's first line, the room of the notes of both
+    // counted, and no line runs into the note area.
+    struct Case {
+        const char* what;
+        bool note_kept, note_next;
+        bool composed;
+    } cases[] = {
+        {"note in the kept paragraph", true, false, true},
+        {"note in the next paragraph", false, true, true},
+        {"notes in both", true, true, true},
+    };
+    text::ResolvedStyleSet styles = ten_px_styles();
+    styles.para_styles.push_back(styles.para_styles[0]);
+    styles.para_styles[1].keep_with_next = 1;
+    for (const Case& c : cases) {
+        for (size_t filler = 8; filler <= 18; ++filler) {
+            SCOPED_TRACE(fmt::format("{}, {} lines before", c.what, filler));
+            std::vector<model::HwpParagraph> paras;
+            int32_t v = 0;
+            for (size_t k = 0; k < filler; ++k, v += kAdvance) paras.push_back(lines_para(1, v, c.composed, 48000));
+            model::HwpParagraph kept = c.note_kept ? noted_para(1, v, c.composed, 48000, 0, footnote(1, 4))
+                                                   : lines_para(1, v, c.composed, 48000);
+            kept.para_shape_id = 1;
+            paras.push_back(std::move(kept));
+            v += kAdvance;
+            paras.push_back(c.note_next ? noted_para(3, v, c.composed, 48000, 0, footnote(2, 4))
+                                        : lines_para(3, v, c.composed, 48000));
+            v += 3 * kAdvance;
+            for (size_t k = 0; k < 2; ++k, v += kAdvance) paras.push_back(lines_para(1, v, c.composed, 48000));
+            model::ColumnDef cols;
+            cols.column_count = 1;
+            const Drawn d = lay(paras, cols, styles);
+            EXPECT_LE(worst_overlap(d), 0.5);
+            const auto kept_at = line_place(d, filler, 0), next_at = line_place(d, filler + 1, 0);
+            ASSERT_TRUE(kept_at && next_at);
+            EXPECT_EQ(kept_at->first, next_at->first);
+        }
+    }
+}
+
+TEST(NoteRoom, BlankLinesHiddenAtThePageFootTakeNoRoom) {
+    // With empty lines hidden at a page foot, blank paragraphs follow a
+    // paragraph holding a note: the blank lines that do not fit above the
+    // note area are hidden, drawn where the flow stands as tall as nothing,
+    // never over the notes (nor from their stored places below them).
+    for (const bool composed : {false, true}) {
+        size_t hiding = 0;  // cases with a blank line hidden
+        for (size_t filler = 8; filler <= 18; ++filler) {
+            SCOPED_TRACE(fmt::format("{} lines, {} lines before", composed ? "composed" : "stored", filler));
+            std::vector<model::HwpParagraph> paras;
+            int32_t v = 0;
+            for (size_t k = 0; k < filler; ++k, v += kAdvance) paras.push_back(lines_para(1, v, composed, 48000));
+            paras.push_back(noted_para(1, v, composed, 48000, 0, footnote(1, 4)));
+            v += kAdvance;
+            for (size_t k = 0; k < 3; ++k, v += kAdvance) {
+                model::HwpParagraph blank = lines_para(1, v, composed, 48000);
+                blank.text.clear();
+                blank.char_offsets = std::vector<uint32_t>{};
+                blank.char_count = 1;
+                blank.line_segs.resize(1);
+                paras.push_back(std::move(blank));
+            }
+            for (size_t k = 0; k < 3; ++k, v += kAdvance) paras.push_back(lines_para(1, v, composed, 48000));
+            model::ColumnDef cols;
+            cols.column_count = 1;
+            const Drawn d = lay(paras, cols, ten_px_styles(), true);
+            EXPECT_LE(worst_overlap(d), 0.5);
+            hiding += !d.pagination.hidden_empty_paras.empty();
+        }
+        EXPECT_GE(hiding, 3u);
     }
 }
 
