@@ -2402,6 +2402,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         if (!t.caption || vertical_caption) {
             cap = mt->caption_height > 0.0 ? mt->caption_height : 0.0;
             if (vertical_caption) cap += px(int16_t(t.caption->gap));
+        } else if (cm.treat_as_char) {
+            // A caption beside a table set as a character stands in its
+            // line too: the line is as tall as the taller of the two.
+            th = std::max(th, measure_caption_height(dpi_, &*t.caption, styles_));
         }
     } else {
         for (size_t r = 0; r < t.rows; ++r) {
@@ -2488,6 +2492,9 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     // The height the table needs.
     const auto tacs = inline_tables(p.controls);
     double aB;
+    // The stored line of several treat-as-char tables already holds the
+    // captions above or below them: the line's height is all they take.
+    bool caption_in_line = false;
     if (is_table_below_text(t, p)) {
         aB = m ? advances(i, 0, lines) + extra - ls : h;
     } else if (cm.treat_as_char && (h <= 0.0 || tacs.size() > 1)) {
@@ -2502,6 +2509,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
                 if (const HwpTable* x = ir::table(p.controls[ci]); x && x->common.treat_as_char)
                     later_line = ci >= tac_lines.size() || tac_lines[ci] == kNoLine || tac_lines[ci] != tac_lines[k];
             if (lj < segs.size()) {
+                caption_in_line = true;
                 aB = px(segs[lj].line_height);
                 if (later_line && segs[lj].line_spacing > 0) {
                     const double sp = px(segs[lj].line_spacing);
@@ -2524,9 +2532,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
 
     // Treat-as-char tables move whole.
     if (cm.treat_as_char) {
-        if (!(avail_t + 0.5 >= current_height_ + aB + cap) && column_has_items()) advance();
+        const double line_cap = caption_in_line ? 0.0 : cap;
+        if (!(avail_t + 0.5 >= current_height_ + aB + line_cap) && column_has_items()) advance();
         if (row_notes) advance_past_filled_columns(fn);
-        place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
+        place_table_paragraph(i, k, t, aB, line_cap, th, extra, sb2, z, c0);
         table_cell_footnotes(i, k, t);
         return true;
     }
