@@ -1650,6 +1650,20 @@ bool Paginator::keep_with_next_moves(size_t i) {
         const std::optional<double> top = table_top_part(j);
         if (!top) return false;
         need = *top;
+        // The notes in the cells of the rows that start the table (all of
+        // them for a table that goes on whole).
+        for (size_t k = 0; k < next.controls.size(); ++k) {
+            const HwpTable* t = ir::table(next.controls[k]);
+            if (!t) continue;
+            const MeasuredTable* mt = measured_table(j, k);
+            const size_t rows = t->common.treat_as_char || t->page_break == model::TablePageBreak::None ? SIZE_MAX
+                                : mt && mt->repeat_header && mt->has_header_cells                        ? 2
+                                                                                                        : 1;
+            for (CellNote& cn : cell_notes(j, k, *t))
+                if (cn.cell < t->cells.size() && t->cells[cn.cell].row < rows)
+                    notes.push_back(LineNote{0, std::move(cn.ref), cn.note, footnote_height_of(*cn.note)});
+            break;
+        }
     } else {
         const size_t lines = nm->line_heights.size();
         const bool whole = ns && ns->keep_lines;

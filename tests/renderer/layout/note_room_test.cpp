@@ -114,16 +114,6 @@ Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef&
     return paginate_and_lay(paras, cols, 48000, 30000, styles, &shape, hide_empty_lines);
 }
 
-// The page and column where line `line` of paragraph `para` is drawn.
-std::optional<std::pair<size_t, double>> line_place(const Drawn& d, uint64_t para, size_t line) {
-    for (size_t k = 0; k < d.pages.size(); ++k)
-        for (const auto* n : find_render_nodes(d.pages[k].root, RenderNodeKind::TextLine))
-            if (const auto* tl = n->as<TextLineNode>();
-                tl && tl->para_index == para && tl->segment && tl->segment->line_index == line)
-                return std::pair{k, n->bbox.x};
-    return std::nullopt;
-}
-
 void body_boxes(const RenderNode& n, std::vector<BoundingBox>& out) {
     if (n.is(RenderNodeKind::FootnoteArea)) return;
     if (n.is(RenderNodeKind::TextLine) || n.is(RenderNodeKind::TableCell)) out.push_back(n.bbox);
@@ -350,19 +340,22 @@ TEST(NoteRoom, StoredPiecesOverColumnsKeepTheirNotesRoom) {
 
 TEST(NoteRoom, AParagraphKeptWithTheNextGoesOnWithItWhenTheirNotesLeaveNoRoom) {
     // One-line paragraphs fill the page, then a one-line paragraph kept with
-    // the next one, then a three-line paragraph; a four-line note stands in
-    // the kept paragraph, in the first line of the next one, or in both. As
-    // the filler grows, the pair reaches the page foot: the kept paragraph
-    // stays with the next one's first line, the room of the notes of both
-    // counted, and no line runs into the note area.
+    // the next one, then a three-line paragraph or a table of three rows; a
+    // four-line note stands in the kept paragraph, in the first line or row
+    // of the next one, or in both. As the filler grows, the pair reaches
+    // the page foot: the kept paragraph stays with the next one's start,
+    // the room of the notes of both counted, and no line runs into the note
+    // area.
     struct Case {
         const char* what;
-        bool note_kept, note_next;
-        bool composed;
+        bool note_kept, note_next, table_next;
     } cases[] = {
-        {"note in the kept paragraph", true, false, true},
-        {"note in the next paragraph", false, true, true},
-        {"notes in both", true, true, true},
+        {"note in the kept paragraph", true, false, false},
+        {"note in the next paragraph", false, true, false},
+        {"notes in both", true, true, false},
+        {"note in the kept paragraph, a table next", true, false, true},
+        {"note in the next table's first row", false, true, true},
+        {"notes in both, a table next", true, true, true},
     };
     text::ResolvedStyleSet styles = ten_px_styles();
     styles.para_styles.push_back(styles.para_styles[0]);
@@ -372,23 +365,34 @@ TEST(NoteRoom, AParagraphKeptWithTheNextGoesOnWithItWhenTheirNotesLeaveNoRoom) {
             SCOPED_TRACE(fmt::format("{}, {} lines before", c.what, filler));
             std::vector<model::HwpParagraph> paras;
             int32_t v = 0;
-            for (size_t k = 0; k < filler; ++k, v += kAdvance) paras.push_back(lines_para(1, v, c.composed, 48000));
-            model::HwpParagraph kept = c.note_kept ? noted_para(1, v, c.composed, 48000, 0, footnote(1, 4))
-                                                   : lines_para(1, v, c.composed, 48000);
+            for (size_t k = 0; k < filler; ++k, v += kAdvance) paras.push_back(lines_para(1, v, true, 48000));
+            model::HwpParagraph kept =
+                c.note_kept ? noted_para(1, v, true, 48000, 0, footnote(1, 4)) : lines_para(1, v, true, 48000);
             kept.para_shape_id = 1;
             paras.push_back(std::move(kept));
             v += kAdvance;
-            paras.push_back(c.note_next ? noted_para(3, v, c.composed, 48000, 0, footnote(2, 4))
-                                        : lines_para(3, v, c.composed, 48000));
+            if (c.table_next)
+                paras.push_back(table_para(
+                    noted_table(3, true, 48000, c.note_next ? std::optional(footnote(2, 4)) : std::nullopt), v, true));
+            else
+                paras.push_back(c.note_next ? noted_para(3, v, true, 48000, 0, footnote(2, 4))
+                                            : lines_para(3, v, true, 48000));
             v += 3 * kAdvance;
-            for (size_t k = 0; k < 2; ++k, v += kAdvance) paras.push_back(lines_para(1, v, c.composed, 48000));
+            for (size_t k = 0; k < 2; ++k, v += kAdvance) paras.push_back(lines_para(1, v, true, 48000));
             model::ColumnDef cols;
             cols.column_count = 1;
             const Drawn d = lay(paras, cols, styles);
             EXPECT_LE(worst_overlap(d), 0.5);
-            const auto kept_at = line_place(d, filler, 0), next_at = line_place(d, filler + 1, 0);
-            ASSERT_TRUE(kept_at && next_at);
-            EXPECT_EQ(kept_at->first, next_at->first);
+            // The first page of each of the two.
+            auto page_of = [&](size_t para) {
+                for (size_t k = 0; k < d.pagination.pages.size(); ++k)
+                    for (const text::ColumnContent& col : d.pagination.pages[k].columns)
+                        for (const text::PageItem& it : col.items)
+                            if (it.para_index() == para) return k;
+                return SIZE_MAX;
+            };
+            EXPECT_EQ(page_of(filler), page_of(filler + 1));
+            EXPECT_NE(page_of(filler), SIZE_MAX);
         }
     }
 }
