@@ -95,8 +95,9 @@ model::Control footnote(uint16_t number, size_t lines) {
     return model::Control::make<model::ControlKind::Footnote>(std::move(n));
 }
 
-model::NoteShape note_shape() {
+model::NoteShape note_shape(uint8_t placement = 0) {
     model::NoteShape s;
+    s.placement = placement;
     s.separator_margin_top = 850;
     s.separator_margin_bottom = 567;
     s.note_spacing = 283;
@@ -109,8 +110,9 @@ using Drawn = Laid;
 // Paginates and lays out a section whose footnote shape is note_shape(), as
 // a loaded document does.
 Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& cols,
-          const text::ResolvedStyleSet& styles = ten_px_styles(), bool hide_empty_lines = false) {
-    const model::NoteShape shape = note_shape();
+          const text::ResolvedStyleSet& styles = ten_px_styles(), bool hide_empty_lines = false,
+          uint8_t placement = 0) {
+    const model::NoteShape shape = note_shape(placement);
     return paginate_and_lay(paras, cols, 48000, 30000, styles, &shape, hide_empty_lines);
 }
 
@@ -305,35 +307,39 @@ TEST(NoteRoom, StoredLinesCutOverColumnsSetTheirNotesUnderTheColumnOfTheReferenc
 }
 
 TEST(NoteRoom, StoredPiecesOverColumnsKeepTheirNotesRoom) {
-    // Two columns, notes below the body. The stored layout cuts a paragraph
-    // of `lines` lines after line `cut`, going on at the top of the second
-    // column, and holds a four-line note on line `note_line`; the filler
-    // lines above push the first piece down to the column foot, or the
-    // second piece fills its column: where the note does not fit under the
-    // piece holding its reference, the lines that would run into the note
-    // area go on to the next column or page.
+    // Two columns, the notes below each column or across the body below
+    // both. The stored layout cuts a paragraph of `lines` lines after line
+    // `cut`, going on at the top of the second column, and holds a four-line
+    // note on line `note_line`; the filler lines above push the first piece
+    // down to the column foot, or the second piece fills its column: where
+    // the note does not fit under the piece holding its reference, the lines
+    // that would run into the note area go on to the next column or page.
     struct Case {
         size_t lines, cut, note_line;
     } cases[] = {{6, 2, 0}, {6, 2, 1}, {6, 4, 3}, {20, 2, 10}, {20, 2, 19}};
     for (const Case& c : cases) {
         for (int32_t filler = 10; filler <= 16; ++filler) {
-            SCOPED_TRACE(fmt::format("{} lines cut after {}, note on line {}, {} lines before", c.lines, c.cut,
-                                     c.note_line, filler));
-            std::vector<model::HwpParagraph> paras;
-            for (int32_t k = 0; k < filler; ++k) paras.push_back(lines_para(1, k * kAdvance, false, 24000));
-            model::HwpParagraph p = noted_para(c.lines, filler * kAdvance, false, 24000, c.note_line, footnote(1, 4));
-            for (size_t j = c.cut; j < p.line_segs.size(); ++j) p.line_segs[j].vertical_pos = int32_t(j - c.cut) * kAdvance;
-            paras.push_back(std::move(p));
-            for (int32_t k = 0; k < 4; ++k)
-                paras.push_back(lines_para(1, int32_t(c.lines - c.cut) * kAdvance + k * kAdvance, false, 24000));
-            model::ColumnDef cols;
-            cols.column_count = 2;
-            cols.same_width = true;
-            const Drawn d = lay(paras, cols);
-            EXPECT_LE(worst_overlap(d), 0.5);
-            size_t listed = 0;
-            for (const text::PageContent& pg : d.pagination.pages) listed += pg.footnotes.size();
-            EXPECT_EQ(listed, 1u);
+            for (const uint8_t placement : {0, 1}) {
+                SCOPED_TRACE(fmt::format("{} lines cut after {}, note on line {}, {} lines before, placement {}",
+                                         c.lines, c.cut, c.note_line, filler, placement));
+                std::vector<model::HwpParagraph> paras;
+                for (int32_t k = 0; k < filler; ++k) paras.push_back(lines_para(1, k * kAdvance, false, 24000));
+                model::HwpParagraph p =
+                    noted_para(c.lines, filler * kAdvance, false, 24000, c.note_line, footnote(1, 4));
+                for (size_t j = c.cut; j < p.line_segs.size(); ++j)
+                    p.line_segs[j].vertical_pos = int32_t(j - c.cut) * kAdvance;
+                paras.push_back(std::move(p));
+                for (int32_t k = 0; k < 4; ++k)
+                    paras.push_back(lines_para(1, int32_t(c.lines - c.cut) * kAdvance + k * kAdvance, false, 24000));
+                model::ColumnDef cols;
+                cols.column_count = 2;
+                cols.same_width = true;
+                const Drawn d = lay(paras, cols, ten_px_styles(), false, placement);
+                EXPECT_LE(worst_overlap(d), 0.5);
+                size_t listed = 0;
+                for (const text::PageContent& pg : d.pagination.pages) listed += pg.footnotes.size();
+                EXPECT_EQ(listed, 1u);
+            }
         }
     }
 }
