@@ -1901,9 +1901,8 @@ void Paginator::place_text(size_t i, double h) {
         return b;
     };
     // The first line stands below the paragraph's spacing before: both go
-    // on where the line does not fit below it.
-    // Lines going on from a stored piece: the first of them, with its
-    // notes, where it fits.
+    // on where the line does not fit below it. Lines going on from a stored
+    // piece go on where the first of them does not fit with its notes.
     const double first_notes = notes_need(notes_done, notes_through(notes_done, start));
     if (start > 0) {
         if (m->line_heights[start] + first_notes > std::max(r - current_height_, 0.0) && column_has_items())
