@@ -501,12 +501,21 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     const text::PageAreas areas = text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
     const double width = start ? text::list_column_width(*start, areas.body_area.width, dpi) : areas.body_area.width;
 
-    // Where the stored layout starts a new page or column, before composing.
+    // Where the stored layout starts a new page or column, before composing:
+    // a line back at the top below a lower one, and the first line of a
+    // paragraph that breaks the page. The stored first line of such a
+    // paragraph stands at the new page's top, or below an object of its
+    // own there, and so may stand as high as the last line before it (two
+    // pages each holding one paragraph at the top).
     std::vector<std::vector<bool>> breaks(paras.size());
     int32_t prev = 0;
     for (size_t i = 0; i < paras.size(); ++i) {
-        for (const model::LineSeg& s : paras[i].line_segs) {
-            breaks[i].push_back(s.vertical_pos == 0 && prev > 0);
+        const HwpParagraph& p = paras[i];
+        const bool page_break =
+            i > 0 && (p.break_type == 3 || p.break_type == 1 ||
+                      (p.para_shape_id < styles.para_styles.size() && styles.para_styles[p.para_shape_id].page_break_before));
+        for (const model::LineSeg& s : p.line_segs) {
+            breaks[i].push_back((s.vertical_pos == 0 && prev > 0) || (page_break && breaks[i].empty()));
             prev = s.vertical_pos;
         }
     }

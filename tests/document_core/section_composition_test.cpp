@@ -419,6 +419,51 @@ TEST(ComposeSections, BlockTableStandsAboveTheLinesOfItsParagraph) {
     EXPECT_EQ(out[2].line_segs[0].vertical_pos, host.vertical_pos + host.text_height + host.line_spacing);
 }
 
+TEST(ComposeSections, LinesStackedAgainStartOverWhereAStoredParagraphBreaksThePage) {
+    // A stored line, then two paragraphs holding only a top-and-bottom
+    // table, each starting a page of its own; the stored layout sets the
+    // first line of each at the new page's top (0, as high as the line
+    // before it), or below an object of its own there (as high as the line
+    // before it too). A paragraph the file stored without lines makes the
+    // load stack the lines again: each of the two starts over at the top,
+    // and the composed paragraph follows the last one's table.
+    struct Case {
+        const char* what;
+        uint8_t break_type;
+        bool style_break;
+        int32_t vpos_px;
+    } cases[] = {
+        {"page breaks at the top", 3, false, 0},
+        {"page breaks below an object", 3, false, 40},
+        {"breaks before by the style", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        text::ResolvedStyleSet st = styles();
+        st.para_styles.push_back(st.para_styles[0]);
+        st.para_styles[1].page_break_before = true;
+        std::vector<model::HwpParagraph> paras{text_para(1, c.vpos_px, "a")};
+        for (int k = 0; k < 2; ++k) {
+            model::HwpTable t = block_table({1});
+            t.common.height = 3000;
+            model::HwpParagraph host = table_para(std::move(t), c.vpos_px);
+            host.break_type = c.break_type;
+            if (c.style_break) host.para_shape_id = 1;
+            paras.push_back(std::move(host));
+        }
+        paras.push_back(text_para(0, 0, "word"));
+        std::vector<model::Section> secs{one_section(std::move(paras))};
+        compose_sections(secs, st, kDpi);
+        const auto& out = secs[0].paragraphs;
+        ASSERT_EQ(out[1].line_segs.size(), 1u);
+        ASSERT_EQ(out[2].line_segs.size(), 1u);
+        ASSERT_EQ(out[3].line_segs.size(), 1u);
+        EXPECT_EQ(out[1].line_segs[0].vertical_pos, 0);
+        EXPECT_EQ(out[2].line_segs[0].vertical_pos, 0);
+        EXPECT_EQ(out[3].line_segs[0].vertical_pos, 3000);
+    }
+}
+
 TEST(ComposeSections, AParagraphHoldingOnlyABlockTableEndsAtItsFootWhateverFileItCameFrom) {
     // A table read from a binary file keeps its control's bytes; its empty
     // paragraph is composed as that of a table from any other file: the

@@ -329,7 +329,11 @@ public:
                 st.cursor = it->second;
                 floored = true;
             }
-            if (!floored && i > 0 && prev_para && *prev_para != p && !st.host_text) sync(st, *prev_para);
+            // A hidden blank paragraph took no room: the flow goes on from
+            // where it stood, not from its stored end.
+            if (!floored && i > 0 && prev_para && *prev_para != p && !st.host_text &&
+                !engine_.pagination_paragraphs.count(*prev_para))
+                sync(st, *prev_para);
             if (st.pending_negative) {
                 const auto* para = ctx_.paragraph(p);
                 const auto* ps = para ? para_style_of(ctx_.styles, para->para_shape_id) : nullptr;
@@ -644,6 +648,13 @@ private:
         return false;
     }
 
+    // A node and everything in it moved up to `y`, as tall as nothing.
+    static void collapse_to(RenderNode& n, double y) {
+        n.bbox.y = y;
+        n.bbox.height = 0.0;
+        for (RenderNode& c : n.children) collapse_to(c, y);
+    }
+
     double lay_lines(RenderNode& column, const ColumnState& st, size_t p, const text::ComposedParagraph& cp,
                      size_t start, size_t end, double y) {
         ParagraphLayoutOptions opt;
@@ -776,9 +787,14 @@ private:
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double start_y = st.cursor;
         if (engine_.pagination_paragraphs.count(p)) {
+            // A blank paragraph hidden at the column foot takes no room:
+            // its lines stand at the cursor as tall as nothing, never
+            // below the foot or over the notes under it.
             if (cp) {
                 st.para_start[p] = st.cursor;
+                const size_t before = column.children.size();
                 lay_lines(column, st, p, *cp, 0, cp->lines.size(), st.cursor);
+                for (size_t k = before; k < column.children.size(); ++k) collapse_to(column.children[k], st.cursor);
             }
             return;
         }

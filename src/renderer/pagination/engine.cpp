@@ -1630,10 +1630,15 @@ bool Paginator::keep_with_next_moves(size_t i) {
                !composed_beside_object(p) && (j == i || !stored || stored_restart_line(p) == 0);
     };
     if (!member(i)) return false;
+    // The notes of the chain and of the lines of the next paragraph that
+    // stand with it go on the page with them.
+    std::vector<LineNote> notes;
     double chain = 0.0;
     size_t j = i;
-    for (; j < paras_.size() && member(j) && (j == i || paras_[j].break_type == 0); ++j)
+    for (; j < paras_.size() && member(j) && (j == i || paras_[j].break_type == 0); ++j) {
         chain += measured(j)->total_height;
+        for (LineNote& n : line_notes(j)) notes.push_back(std::move(n));
+    }
     keep_chain_end_ = j;
     if (j >= paras_.size()) return false;
     const HwpParagraph& next = paras_[j];
@@ -1645,15 +1650,36 @@ bool Paginator::keep_with_next_moves(size_t i) {
         const std::optional<double> top = table_top_part(j);
         if (!top) return false;
         need = *top;
-    } else if (ns && ns->keep_lines) {
-        need = nm->total_height;
+        // The notes in the cells of the rows that start the table (all of
+        // them for a table that goes on whole).
+        for (size_t k = 0; k < next.controls.size(); ++k) {
+            const HwpTable* t = ir::table(next.controls[k]);
+            if (!t) continue;
+            const MeasuredTable* mt = measured_table(j, k);
+            const size_t rows = t->common.treat_as_char || t->page_break == model::TablePageBreak::None ? SIZE_MAX
+                                : mt && mt->repeat_header && mt->has_header_cells                        ? 2
+                                                                                                        : 1;
+            for (CellNote& cn : cell_notes(j, k, *t))
+                if (cn.cell < t->cells.size() && t->cells[cn.cell].row < rows)
+                    notes.push_back(LineNote{0, std::move(cn.ref), cn.note, footnote_height_of(*cn.note)});
+            break;
+        }
     } else {
         const size_t lines = nm->line_heights.size();
-        const size_t first = ns && ns->widow_orphan && lines >= 2 ? 2 : 1;
-        need = nm->spacing_before + advances(j, 0, first) - nm->line_spacings[first - 1];
+        const bool whole = ns && ns->keep_lines;
+        const size_t first = whole ? lines : ns && ns->widow_orphan && lines >= 2 ? 2 : 1;
+        need = whole ? nm->total_height : nm->spacing_before + advances(j, 0, first) - nm->line_spacings[first - 1];
+        for (LineNote& n : line_notes(j))
+            if (n.line < first) notes.push_back(std::move(n));
     }
-    if (chain + need > body_height() + 0.5) return false;
-    return current_height_ + chain + need > std::max(avail(), 0.0) + 0.5;
+    // On an empty page the notes take their separator, the spacing between
+    // them and the gap above them.
+    double fresh = 0.0;
+    for (size_t n = 0; n < notes.size(); ++n) fresh += (n == 0 ? fn_separator_ : fn_between_) + notes[n].height;
+    if (fresh > 0.0) fresh += fn_gap_;
+    if (chain + need + fresh > body_height() + 0.5) return false;
+    const double room = note_room_for(notes, 0, notes.size());
+    return current_height_ + chain + need + room > std::max(avail(), 0.0) + 0.5;
 }
 
 // The first line of paragraph j, which holds several tables set as
@@ -1790,7 +1816,12 @@ void Paginator::place_text(size_t i, double h) {
     const MeasuredParagraph* m = measured(i);
     const auto& segs = p.line_segs;
 
-    // Lines that the stored layout already spread over columns.
+    // Lines that the stored layout already spread over columns. A piece
+    // whose notes (or those the page holds already) leave it no room in its
+    // column stops following the stored cuts: from its first line on the
+    // lines are set by their measure, as below.
+    std::optional<size_t> resume;
+    size_t notes_done = 0;
     if (column_count_ >= 2 && !parallel_ && !p.line_segs_reflowed) {
         std::vector<size_t> cuts;
         for (size_t k = 1; k < segs.size(); ++k)
@@ -1800,14 +1831,30 @@ void Paginator::place_text(size_t i, double h) {
             // The notes referenced in a piece stand on its page, below its
             // column where each column has its own.
             const std::vector<LineNote> notes = line_notes(i);
+            double tallest = 0.0;
+            for (const LineNote& n : notes) tallest = std::max(tallest, n.height);
+            const bool check = m && m->line_heights.size() == segs.size() &&
+                               tallest + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
             size_t next_note = 0;
             size_t a = 0;
             for (size_t n = 0; n < pieces; ++n) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
+                size_t last_note = next_note;
+                while (last_note < notes.size() && (notes[last_note].line < b || n + 1 == pieces)) ++last_note;
+                if (check) {
+                    const double need = note_room_for(notes, next_note, last_note);
+                    const double lines = advances(i, a, b) - m->line_spacings[b - 1];
+                    if ((need > 0.0 || footnote_height_ > 0.0) &&
+                        current_height_ + lines + need > std::max(avail(), 0.0) + 0.5) {
+                        resume = a;
+                        notes_done = next_note;
+                        break;
+                    }
+                }
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 note_piece(a, b);
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
-                for (; next_note < notes.size() && (notes[next_note].line < b || n + 1 == pieces); ++next_note)
+                for (; next_note < last_note; ++next_note)
                     push_placed_note(i, notes[next_note].ref, *notes[next_note].note);
                 if (n + 1 < pieces) {
                     if (column_index_ + 1 < column_count_) stored_columns_ = true;
@@ -1816,9 +1863,10 @@ void Paginator::place_text(size_t i, double h) {
                 }
                 a = b;
             }
-            return;
+            if (!resume) return;
         }
     }
+    const size_t start = resume.value_or(0);
 
     // The whole paragraph.
     const double r = std::max(avail(), 0.0);
@@ -1836,7 +1884,7 @@ void Paginator::place_text(size_t i, double h) {
     const bool notes_fit_a_page = tallest_note + fn_separator_ + fn_gap_ <= body_height() - zone_y_offset_;
     auto notes_need = [&](size_t a, size_t b) { return notes_fit_a_page ? note_room_for(notes, a, b) : 0.0; };
     const double all_notes = notes_need(0, notes.size());
-    if (r + 0.5 >= h + lead - tl + current_height_ + all_notes || lines == 0) {
+    if (start == 0 && (r + 0.5 >= h + lead - tl + current_height_ + all_notes || lines == 0)) {
         items_.push_back(PageItem::FullParagraph{i});
         current_height_ += h;
         return;
@@ -1853,15 +1901,20 @@ void Paginator::place_text(size_t i, double h) {
         return b;
     };
     // The first line stands below the paragraph's spacing before: both go
-    // on where the line does not fit below it.
-    const double first_notes = notes_need(0, notes_through(0, 0));
-    if ((current_height_ >= r ||
-         m->spacing_before + m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
-         kept_whole) &&
-        column_has_items())
+    // on where the line does not fit below it. Lines going on from a stored
+    // piece go on where the first of them does not fit with its notes.
+    const double first_notes = notes_need(notes_done, notes_through(notes_done, start));
+    if (start > 0) {
+        if (m->line_heights[start] + first_notes > std::max(r - current_height_, 0.0) && column_has_items())
+            advance();
+    } else if ((current_height_ >= r ||
+                m->spacing_before + m->line_heights[0] + lead + first_notes > std::max(r - current_height_, 0.0) ||
+                kept_whole) &&
+               column_has_items()) {
         advance();
-    size_t s = 0;
-    size_t next_note = 0;
+    }
+    size_t s = start;
+    size_t next_note = notes_done;
     for (;;) {
         // The notes of the piece's first line go on with it: where the
         // columns filled already leave them no room, the line goes on to
@@ -1871,8 +1924,9 @@ void Paginator::place_text(size_t i, double h) {
             if (error_) return;
         }
         const double budget =
-            s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
-                   : std::max(avail(), 0.0);
+            s == 0       ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
+            : s == start ? std::max(avail() - current_height_, 0.0)
+                         : std::max(avail(), 0.0);
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
@@ -2361,6 +2415,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         if (!t.caption || vertical_caption) {
             cap = mt->caption_height > 0.0 ? mt->caption_height : 0.0;
             if (vertical_caption) cap += px(int16_t(t.caption->gap));
+        } else if (cm.treat_as_char) {
+            // A caption beside a table set as a character stands in its
+            // line too: the line is as tall as the taller of the two.
+            th = std::max(th, measure_caption_height(dpi_, &*t.caption, styles_));
         }
     } else {
         for (size_t r = 0; r < t.rows; ++r) {
@@ -2453,6 +2511,9 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     // The height the table needs.
     const auto tacs = inline_tables(p.controls);
     double aB;
+    // The stored line of several treat-as-char tables already holds the
+    // captions above or below them: the line's height is all they take.
+    bool caption_in_line = false;
     if (is_table_below_text(t, p)) {
         aB = m ? advances(i, 0, lines) + extra - ls : h;
     } else if (cm.treat_as_char && (h <= 0.0 || tacs.size() > 1)) {
@@ -2467,6 +2528,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
                 if (const HwpTable* x = ir::table(p.controls[ci]); x && x->common.treat_as_char)
                     later_line = ci >= tac_lines.size() || tac_lines[ci] == kNoLine || tac_lines[ci] != tac_lines[k];
             if (lj < segs.size()) {
+                caption_in_line = true;
                 aB = px(segs[lj].line_height);
                 if (later_line && segs[lj].line_spacing > 0) {
                     const double sp = px(segs[lj].line_spacing);
@@ -2489,9 +2551,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
 
     // Treat-as-char tables move whole.
     if (cm.treat_as_char) {
-        if (!(avail_t + 0.5 >= current_height_ + aB + cap) && column_has_items()) advance();
+        const double line_cap = caption_in_line ? 0.0 : cap;
+        if (!(avail_t + 0.5 >= current_height_ + aB + line_cap) && column_has_items()) advance();
         if (row_notes) advance_past_filled_columns(fn);
-        place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
+        place_table_paragraph(i, k, t, aB, line_cap, th, extra, sb2, z, c0);
         table_cell_footnotes(i, k, t);
         return true;
     }

@@ -95,8 +95,9 @@ model::Control footnote(uint16_t number, size_t lines) {
     return model::Control::make<model::ControlKind::Footnote>(std::move(n));
 }
 
-model::NoteShape note_shape() {
+model::NoteShape note_shape(uint8_t placement = 0) {
     model::NoteShape s;
+    s.placement = placement;
     s.separator_margin_top = 850;
     s.separator_margin_bottom = 567;
     s.note_spacing = 283;
@@ -108,9 +109,11 @@ using Drawn = Laid;
 
 // Paginates and lays out a section whose footnote shape is note_shape(), as
 // a loaded document does.
-Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& cols) {
-    const model::NoteShape shape = note_shape();
-    return paginate_and_lay(paras, cols, 48000, 30000, ten_px_styles(), &shape);
+Drawn lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& cols,
+          const text::ResolvedStyleSet& styles = ten_px_styles(), bool hide_empty_lines = false,
+          uint8_t placement = 0) {
+    const model::NoteShape shape = note_shape(placement);
+    return paginate_and_lay(paras, cols, 48000, 30000, styles, &shape, hide_empty_lines);
 }
 
 void body_boxes(const RenderNode& n, std::vector<BoundingBox>& out) {
@@ -300,6 +303,136 @@ TEST(NoteRoom, StoredLinesCutOverColumnsSetTheirNotesUnderTheColumnOfTheReferenc
         ASSERT_EQ(pg.footnote_columns.size(), 1u);
         EXPECT_EQ(pg.footnote_columns[0], c.column);
         EXPECT_LE(worst_overlap(d), 0.5);
+    }
+}
+
+TEST(NoteRoom, StoredPiecesOverColumnsKeepTheirNotesRoom) {
+    // Two columns, the notes below each column or across the body below
+    // both. The stored layout cuts a paragraph of `lines` lines after line
+    // `cut`, going on at the top of the second column, and holds a four-line
+    // note on line `note_line`; the filler lines above push the first piece
+    // down to the column foot, or the second piece fills its column: where
+    // the note does not fit under the piece holding its reference, the lines
+    // that would run into the note area go on to the next column or page.
+    struct Case {
+        size_t lines, cut, note_line;
+    } cases[] = {{6, 2, 0}, {6, 2, 1}, {6, 4, 3}, {20, 2, 10}, {20, 2, 19}};
+    for (const Case& c : cases) {
+        for (int32_t filler = 10; filler <= 16; ++filler) {
+            for (const uint8_t placement : {0, 1}) {
+                SCOPED_TRACE(fmt::format("{} lines cut after {}, note on line {}, {} lines before, placement {}",
+                                         c.lines, c.cut, c.note_line, filler, placement));
+                std::vector<model::HwpParagraph> paras;
+                for (int32_t k = 0; k < filler; ++k) paras.push_back(lines_para(1, k * kAdvance, false, 24000));
+                model::HwpParagraph p =
+                    noted_para(c.lines, filler * kAdvance, false, 24000, c.note_line, footnote(1, 4));
+                for (size_t j = c.cut; j < p.line_segs.size(); ++j)
+                    p.line_segs[j].vertical_pos = int32_t(j - c.cut) * kAdvance;
+                paras.push_back(std::move(p));
+                for (int32_t k = 0; k < 4; ++k)
+                    paras.push_back(lines_para(1, int32_t(c.lines - c.cut) * kAdvance + k * kAdvance, false, 24000));
+                model::ColumnDef cols;
+                cols.column_count = 2;
+                cols.same_width = true;
+                const Drawn d = lay(paras, cols, ten_px_styles(), false, placement);
+                EXPECT_LE(worst_overlap(d), 0.5);
+                size_t listed = 0;
+                for (const text::PageContent& pg : d.pagination.pages) listed += pg.footnotes.size();
+                EXPECT_EQ(listed, 1u);
+            }
+        }
+    }
+}
+
+TEST(NoteRoom, AParagraphKeptWithTheNextGoesOnWithItWhenTheirNotesLeaveNoRoom) {
+    // One-line paragraphs fill the page, then a one-line paragraph kept with
+    // the next one, then a three-line paragraph or a table of three rows; a
+    // four-line note stands in the kept paragraph, in the first line or row
+    // of the next one, or in both. As the filler grows, the pair reaches
+    // the page foot: the kept paragraph stays with the next one's start,
+    // the room of the notes of both counted, and no line runs into the note
+    // area.
+    struct Case {
+        const char* what;
+        bool note_kept, note_next, table_next;
+    } cases[] = {
+        {"note in the kept paragraph", true, false, false},
+        {"note in the next paragraph", false, true, false},
+        {"notes in both", true, true, false},
+        {"note in the kept paragraph, a table next", true, false, true},
+        {"note in the next table's first row", false, true, true},
+        {"notes in both, a table next", true, true, true},
+    };
+    text::ResolvedStyleSet styles = ten_px_styles();
+    styles.para_styles.push_back(styles.para_styles[0]);
+    styles.para_styles[1].keep_with_next = 1;
+    for (const Case& c : cases) {
+        for (size_t filler = 8; filler <= 18; ++filler) {
+            SCOPED_TRACE(fmt::format("{}, {} lines before", c.what, filler));
+            std::vector<model::HwpParagraph> paras;
+            int32_t v = 0;
+            for (size_t k = 0; k < filler; ++k, v += kAdvance) paras.push_back(lines_para(1, v, true, 48000));
+            model::HwpParagraph kept =
+                c.note_kept ? noted_para(1, v, true, 48000, 0, footnote(1, 4)) : lines_para(1, v, true, 48000);
+            kept.para_shape_id = 1;
+            paras.push_back(std::move(kept));
+            v += kAdvance;
+            if (c.table_next)
+                paras.push_back(table_para(
+                    noted_table(3, true, 48000, c.note_next ? std::optional(footnote(2, 4)) : std::nullopt), v, true));
+            else
+                paras.push_back(c.note_next ? noted_para(3, v, true, 48000, 0, footnote(2, 4))
+                                            : lines_para(3, v, true, 48000));
+            v += 3 * kAdvance;
+            for (size_t k = 0; k < 2; ++k, v += kAdvance) paras.push_back(lines_para(1, v, true, 48000));
+            model::ColumnDef cols;
+            cols.column_count = 1;
+            const Drawn d = lay(paras, cols, styles);
+            EXPECT_LE(worst_overlap(d), 0.5);
+            // The first page of each of the two.
+            auto page_of = [&](size_t para) {
+                for (size_t k = 0; k < d.pagination.pages.size(); ++k)
+                    for (const text::ColumnContent& col : d.pagination.pages[k].columns)
+                        for (const text::PageItem& it : col.items)
+                            if (it.para_index() == para) return k;
+                return SIZE_MAX;
+            };
+            EXPECT_EQ(page_of(filler), page_of(filler + 1));
+            EXPECT_NE(page_of(filler), SIZE_MAX);
+        }
+    }
+}
+
+TEST(NoteRoom, BlankLinesHiddenAtThePageFootTakeNoRoom) {
+    // With empty lines hidden at a page foot, blank paragraphs follow a
+    // paragraph holding a note: the blank lines that do not fit above the
+    // note area are hidden, drawn where the flow stands as tall as nothing,
+    // never over the notes (nor from their stored places below them).
+    for (const bool composed : {false, true}) {
+        size_t hiding = 0;  // cases with a blank line hidden
+        for (size_t filler = 8; filler <= 18; ++filler) {
+            SCOPED_TRACE(fmt::format("{} lines, {} lines before", composed ? "composed" : "stored", filler));
+            std::vector<model::HwpParagraph> paras;
+            int32_t v = 0;
+            for (size_t k = 0; k < filler; ++k, v += kAdvance) paras.push_back(lines_para(1, v, composed, 48000));
+            paras.push_back(noted_para(1, v, composed, 48000, 0, footnote(1, 4)));
+            v += kAdvance;
+            for (size_t k = 0; k < 3; ++k, v += kAdvance) {
+                model::HwpParagraph blank = lines_para(1, v, composed, 48000);
+                blank.text.clear();
+                blank.char_offsets = std::vector<uint32_t>{};
+                blank.char_count = 1;
+                blank.line_segs.resize(1);
+                paras.push_back(std::move(blank));
+            }
+            for (size_t k = 0; k < 3; ++k, v += kAdvance) paras.push_back(lines_para(1, v, composed, 48000));
+            model::ColumnDef cols;
+            cols.column_count = 1;
+            const Drawn d = lay(paras, cols, ten_px_styles(), true);
+            EXPECT_LE(worst_overlap(d), 0.5);
+            hiding += !d.pagination.hidden_empty_paras.empty();
+        }
+        EXPECT_GE(hiding, 3u);
     }
 }
 

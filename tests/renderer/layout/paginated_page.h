@@ -24,14 +24,14 @@ struct Laid {
 inline Laid paginate_and_lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& first,
                              uint32_t width = 48000, uint32_t height = 30000,
                              const text::ResolvedStyleSet& styles = ten_px_styles(),
-                             const model::NoteShape* footnotes = nullptr) {
+                             const model::NoteShape* footnotes = nullptr, bool hide_empty_lines = false) {
     model::PageDef page;
     page.width = width;  // 640 px by 400 px by default, no margins
     page.height = height;
     std::vector<text::ComposedParagraph> composed;
     for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
     const text::MeasuredSection ms = text::measure_section(96.0, paras, composed, styles);
-    auto r = text::paginate_section(96.0, paras, ms, page, first, 0, styles, false, footnotes);
+    auto r = text::paginate_section(96.0, paras, ms, page, first, 0, styles, hide_empty_lines, footnotes);
     EXPECT_TRUE(r.has_value());
     Laid out;
     if (!r) return out;

@@ -1481,20 +1481,24 @@ TEST(PaginateSection, TreatAsCharTableMovesOnWithItsCaption) {
     // of two 20 px rows: 40 px, just the room left on the 100 px page. A
     // caption of one 20 px line above or below it (5 px gap) stands in the
     // table's line too, so table and caption go on to page 2 together;
-    // without one, or with one beside it, the table stays on page 1.
+    // without one, or with one beside it, the table stays on page 1 (but for
+    // a caption beside it of three lines, taller than the table: the line is
+    // as tall as the caption).
     struct Case {
         std::optional<model::CaptionDirection> caption;
         size_t table_page;
+        size_t caption_lines = 1;
     };
     for (const Case& c : {Case{std::nullopt, 0}, Case{model::CaptionDirection::Top, 1},
-                          Case{model::CaptionDirection::Bottom, 1}, Case{model::CaptionDirection::Left, 0}}) {
+                          Case{model::CaptionDirection::Bottom, 1}, Case{model::CaptionDirection::Left, 0},
+                          Case{model::CaptionDirection::Left, 1, 3}, Case{model::CaptionDirection::Right, 1, 3}}) {
         model::HwpTable t = block_table({1, 1});
         t.common.treat_as_char = true;
         if (c.caption) {
             model::Caption cap;
             cap.direction = *c.caption;
             cap.gap = int16_t(5 * kPx);
-            cap.paragraphs.push_back(text_para(1));
+            cap.paragraphs.push_back(text_para(c.caption_lines));
             t.caption = std::move(cap);
         }
         model::HwpParagraph host;
@@ -1533,6 +1537,75 @@ TEST(PaginateSection, TreatAsCharTableOnALineOfItsOwnTakesThatLine) {
         EXPECT_EQ(items[0], PageItem(PageItem::PartialParagraph{0, 0, 1}));
         EXPECT_EQ(items[1], PageItem(PageItem::Table{0, 0}));
         EXPECT_EQ(items[2], PageItem(PageItem::PartialParagraph{0, text_on_table_line ? 1u : 2u, 3}));
+    }
+}
+
+TEST(PaginateSection, TreatAsCharTablesOfALineTakeTheCaptionItHoldsOnce) {
+    // A 20 px line, then a paragraph of treat-as-char tables of two 20 px
+    // rows, too wide for one line together: two 150 px ones side by side
+    // on each of two lines, or a 400 px one on each line; then a 20 px
+    // line. A caption of one 20 px line (5 px gap) above or below a table
+    // stands in the table's line, which the stored layout makes that much
+    // taller; one beside it leaves the line as tall as the table. The
+    // caption is counted once, in its line, whichever table of the line
+    // holds it: the lines fill the page exactly, every table stays on page
+    // 1, and the last line goes on to page 2.
+    using Dir = model::CaptionDirection;
+    using Cap = std::optional<Dir>;
+    const std::vector<std::vector<Cap>> cases[] = {
+        {{Dir::Top, std::nullopt}, {std::nullopt, std::nullopt}},
+        {{std::nullopt, Dir::Bottom}, {std::nullopt, std::nullopt}},
+        {{Dir::Top, Dir::Bottom}, {Dir::Bottom, std::nullopt}},
+        {{Dir::Left, Dir::Right}, {std::nullopt, Dir::Top}},
+        {{Dir::Left, Dir::Top}, {Dir::Right, Dir::Left}},
+        {{Dir::Top}, {std::nullopt}},
+        {{std::nullopt}, {Dir::Bottom}},
+        {{Dir::Bottom}, {Dir::Top}},
+        {{Dir::Right}, {Dir::Bottom}},
+    };
+    auto tall = [](Cap d) { return d && (*d == Dir::Top || *d == Dir::Bottom) ? 25 : 0; };
+    for (const auto& lines : cases) {
+        ::testing::Message what;
+        for (const auto& line : lines) {
+            what << "|";
+            for (const Cap& d : line) what << " " << (d ? int(*d) : -1);
+        }
+        SCOPED_TRACE(what);
+        model::HwpParagraph host;
+        int32_t y = 20;
+        uint32_t start = 0;
+        size_t tables = 0;
+        for (const auto& line : lines) {
+            int32_t h = 40;
+            for (const Cap& d : line) {
+                h = std::max(h, 40 + tall(d));
+                model::HwpTable t = block_table({1, 1});
+                t.common.treat_as_char = true;
+                for (auto& cl : t.cells) cl.width = (line.size() > 1 ? 150 : 400) * kPx;
+                if (d) {
+                    model::Caption cap;
+                    cap.direction = *d;
+                    cap.gap = int16_t(5 * kPx);
+                    cap.width = 100 * kPx;
+                    cap.paragraphs.push_back(text_para(1));
+                    t.caption = std::move(cap);
+                }
+                host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+                ++tables;
+            }
+            host.line_segs.push_back(seg(y, h, 0, start));
+            start += uint32_t(8 * line.size());
+            y += h;
+        }
+        host.char_count = start + 1;
+        std::vector<model::HwpParagraph> paras{text_para(1), host, text_para(1, y)};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(y));
+        EXPECT_EQ(first_pages(r, 3), (std::vector<size_t>{0, 0, 1}));
+        ASSERT_FALSE(r.pages.empty());
+        size_t placed = 0;
+        for (const PageItem& it : items_of(r.pages[0]))
+            if (it.get_if<PageItem::Table>()) ++placed;
+        EXPECT_EQ(placed, tables);
     }
 }
 
