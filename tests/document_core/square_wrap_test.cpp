@@ -15,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "document_core/column_widths.h"
 #include "document_core/document_core.h"
 #include "document_core/edit_reload_harness.h"
 #include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_composition.h"
@@ -2027,6 +2029,87 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
             EXPECT_EQ(beside, 0u) << c.name;
         }
         expect_reads_back_in_place(*core, c.name);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set from the page over columns [first, last] of a section
+// of `widths.size()` unequal columns (no gaps), from the middle of the
+// first to the middle of the last, in paragraph `fillers` after one-word
+// paragraphs but the sixth, of `words` words; a 1000-word paragraph after
+// it.
+model::HwpDocument columns_variant_document(const std::vector<uint16_t>& widths, size_t first, size_t last,
+                                            int words, model::TextWrap wrap, int fillers) {
+    std::vector<double> starts;
+    double x = 0;
+    for (const uint16_t w : widths) {
+        starts.push_back(x);
+        x += w;
+    }
+    const auto offset = int32_t(starts[first] + widths[first] / 2.0);
+    const auto width = int32_t(starts[last] + widths[last] / 2.0) - offset;
+    model::HwpDocument doc = two_column_document(Object::Picture, fillers, model::HorzRelTo::Page, offset, width);
+    auto& paras = doc.sections[0].paragraphs;
+    model::ColumnDef& cols = *paras[0].controls[0].column_def();
+    cols.column_count = uint16_t(widths.size());
+    cols.same_width = false;
+    cols.explicit_widths = true;
+    cols.widths = widths;
+    cols.gaps.assign(widths.size(), 0);
+    for (const auto& [k, n] : {std::pair{size_t(5), words}, std::pair{size_t(fillers) + 1, 1000}}) {
+        model::HwpParagraph& q = paras[k];
+        q.text.clear();
+        for (int w = 0; w < n; ++w) q.text += "word ";
+        q.char_offsets = {};
+        for (uint32_t i = 0; i < q.text.size(); ++i) q.char_offsets.push_back(i);
+        q.char_count = uint32_t(q.text.size() + 1);
+    }
+    model::CommonObjAttr& cm = object_common(doc, size_t(fillers));
+    cm.height = 30000;  // 400 px
+    cm.text_wrap = wrap;
+    paras.resize(size_t(fillers) + 2);
+    return doc;
+}
+
+// Lines in unequal columns beside an object set from the page whose
+// paragraph, low in its column, the lines set again in their widths move
+// on into the next column and back from round to round: the layout kept is
+// the same however many more rounds run from it, and saved as HWPX or HWP 5
+// and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesSwingingBetweenColumnsFromRoundToRoundKeepOneLayoutWhateverTheRounds) {
+    struct SwingCase {
+        std::vector<uint16_t> widths;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+    };
+    using enum model::TextWrap;
+    const std::vector<uint16_t> four = {8000, 12520, 9000, 13000}, five = {8000, 9000, 8520, 9000, 8000};
+    for (const SwingCase& c : {SwingCase{four, 0, 1, 80, TopAndBottom}, SwingCase{four, 0, 2, 80, TopAndBottom},
+                               SwingCase{four, 0, 2, 120, Square}, SwingCase{five, 0, 1, 80, TopAndBottom},
+                               SwingCase{five, 0, 2, 80, TopAndBottom}, SwingCase{five, 0, 2, 120, Square}}) {
+        const std::string name = fmt::format("{} columns, over {}-{}, {} words, {}", c.widths.size(), c.first + 1,
+                                             c.last + 1, c.words, c.wrap == Square ? "square" : "top and bottom");
+        auto core = load_model(columns_variant_document(c.widths, c.first, c.last, c.words, c.wrap, 35),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        const auto kept = line_places(drawn_lines(*core));
+        for (const int rounds : {3, 4, 5, 7}) {
+            ASSERT_TRUE(settle_lines_in_column_widths(*core, {}, rounds)) << name;
+            EXPECT_EQ(line_places(drawn_lines(*core)), kept) << name << ", " << rounds << " more rounds";
+        }
+        auto hwpx = save_hwpx(*core);
+        auto hwp5 = export_hwp(*core);
+        ASSERT_TRUE(hwpx && hwp5) << name;
+        for (const auto& [format, bytes] : {std::pair{"HWPX", &hwpx->bytes}, std::pair{"HWP 5", &hwp5->bytes}}) {
+            auto back = load_document(std::span<const uint8_t>(*bytes));
+            ASSERT_TRUE(back) << name << ", " << format;
+            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << format;
+        }
     }
 }
 
