@@ -430,6 +430,10 @@ struct StackRoom {
     size_t other = SIZE_MAX;
 };
 
+// How far below a column's top a band may start and still stand over it
+// (HWPUNIT): half a pixel.
+constexpr int64_t kTopSlack = 37;
+
 // Moves a room `d` down the stack, with its band.
 void move_room(StackRoom& r, int64_t d) {
     r.start += d;
@@ -455,6 +459,14 @@ bool spans_rooms(const model::HwpParagraph& q, const std::vector<StackRoom>& roo
     return std::ranges::any_of(q.line_segs, [&](const model::LineSeg& s) {
         return room_at(rooms, s.vertical_pos) != first;
     });
+}
+
+// How far below its start room `r` starts its lines: below a band that
+// leaves no room and covers its top, when `r` is a later column than the
+// one the object's paragraph starts; else 0.
+int64_t floor_over_top(const StackRoom& r) {
+    if (!r.blocked || r.other == SIZE_MAX || r.top > r.start + kTopSlack || r.bottom <= r.start) return 0;
+    return r.bottom - r.start;
 }
 
 // Sets the composed lines of `q`, which run from one column into the next,
@@ -486,10 +498,14 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
         const StackRoom* room = nullptr;
         int64_t shift = 0;
     };
+    // A later column whose top the band covers, leaving no room, starts
+    // below it: the pages and the drawing start its lines there, so none of
+    // them goes below the band on the stack, and the column holds the
+    // band's height less.
     const auto walk = [&](bool push) {
         std::vector<Where> out;
         size_t at = rooms.size(), first = rooms.size();
-        int64_t shift = 0;
+        int64_t shift = 0, floored = 0;
         for (size_t n = 0; n < q.line_segs.size(); ++n) {
             const model::LineSeg& seg = q.line_segs[n];
             const int64_t y = seg.vertical_pos;
@@ -500,13 +516,18 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
                 // The column the paragraph starts in ends where the pages
                 // started the next one; the later ones, which it fills,
                 // where a line no longer fits above the foot.
-                while (at < rooms.size() && y + seg.line_height > (at == first ? rooms[at].end : rooms[at].foot + shift)) {
-                    if (++at < rooms.size()) shift = y - rooms[at].start;
+                while (at < rooms.size() &&
+                       y + seg.line_height > (at == first ? rooms[at].end : rooms[at].foot + shift - floored)) {
+                    floored = 0;
+                    if (++at < rooms.size()) {
+                        shift = y - rooms[at].start;
+                        floored = floor_over_top(rooms[at]);
+                    }
                     top = true;
                 }
             }
             const StackRoom* r = at < rooms.size() ? &rooms[at] : nullptr;
-            if (push && r && r->blocked && n > 0 && !top && y + seg.line_height > r->top + shift &&
+            if (push && r && r->blocked && n > 0 && !top && floored == 0 && y + seg.line_height > r->top + shift &&
                 y < r->bottom + shift) {
                 const int64_t d = r->bottom + shift - y;
                 model::LineSeg& above = q.line_segs[n - 1];
@@ -1031,12 +1052,14 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // that stands in the band [top, bottom) of the stack on below the band: the
 // line above it in its column (at or below `start`) takes the room in its
 // spacing, and the lines after it move down with it. Nothing moves when that
-// line stands at the column's top. Returns how far they moved.
+// line stands at the column's top, nor with `over_top`, the band covering
+// the top of a later column than the object's paragraph's: that column's
+// lines start below it. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX,
                                std::vector<StackRoom>* rooms = nullptr, const text::ResolvedStyleSet* styles = nullptr,
                                double dpi = 96.0, uint16_t outline_numbering_id = 0,
-                               const text::NoteMarkShapes* notes = nullptr) {
+                               const text::NoteMarkShapes* notes = nullptr, bool over_top = false) {
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
@@ -1047,6 +1070,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
         if (int64_t grown = 0; rooms && styles && notes && k != host &&
                                set_spanning_lines_in_rooms(paras, k, *rooms, *styles, dpi, outline_numbering_id, *notes, grown))
             return grown;
+        if (over_top) continue;
         size_t n = 0;
         while (n < q.line_segs.size() &&
                int64_t(q.line_segs[n].vertical_pos) + q.line_segs[n].line_height <= top)
@@ -1119,10 +1143,13 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             // A paragraph going on into a later column is set in all the
             // columns it stands in.
             std::vector<StackRoom>* in_rooms = before ? nullptr : rooms;
-            // No text beside it: the lines go below it.
+            // No text beside it: the lines go below it; where it covers the
+            // top of a column filled after the paragraph's own, that
+            // column's lines start below it.
             if (!piece || cm->text_wrap != model::TextWrap::Square)
                 grown += set_column_lines_below(paras, from, to, t, b, start, SIZE_MAX, in_rooms, &styles, dpi,
-                                                outline_numbering_id, &notes);
+                                                outline_numbering_id, &notes,
+                                                !before && top + dy <= start + kTopSlack);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
                                                  outline_numbering_id, notes, SIZE_MAX, in_rooms);
@@ -1331,6 +1358,39 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
 
 namespace {
 
+// Paragraph i holds an object set from its top and across the page or the
+// paper that stands in the paragraph's column `col` set top and bottom, or
+// set square covering it, leaving no piece beside it: from above its first
+// line, it has its lines drawn below the object, and the paragraphs after
+// it go on below those lines, where the paragraph ends in that column (its
+// first line there `first`). One going on into the next column leaves the
+// pages to say where the lines after it stand.
+void follow_below_covering_object(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                                  const text::Rect& col, std::pair<size_t, size_t> first,
+                                  const text::ResolvedStyleSet& styles, double dpi) {
+    const model::HwpParagraph& host = paras[i];
+    const std::optional<int64_t> column_top = column_top_on_stack(paras, first, styles, dpi);
+    if (!column_top) return;
+    int64_t lead = 0;
+    for (const model::Control& c : host.controls) {
+        const model::CommonObjAttr* cm = page_set_object(c);
+        if (!cm || cm->vert_align != model::VertAlign::Top) continue;
+        bool inside = false;
+        const auto piece = free_piece_in(c, *cm, areas, col, col, dpi, &inside);
+        if (!inside || (piece && cm->text_wrap == model::TextWrap::Square)) continue;
+        const auto [top, bottom] = object_band(c, *cm, 0, styles, dpi);
+        if (top <= 0) lead = std::max(lead, bottom);
+    }
+    if (lead <= 0 || lines_end(host) + lead > *column_top + hwp(col.height, dpi)) return;
+    size_t k = i + 1;
+    while (k < paras.size() && paras[k].line_segs.empty()) ++k;
+    if (k == paras.size() || !paras[k].line_segs_reflowed) return;
+    const int64_t follow = lines_end(host) + lead + paragraph_spacing(host, styles, dpi, true) +
+                           paragraph_spacing(paras[k], styles, dpi, false);
+    const int64_t d = follow - paras[k].line_segs.front().vertical_pos;
+    if (d > 0) move_lines_after(paras, i, d, true);
+}
+
 // The lines of composed body paragraph i set beside the objects it holds
 // and the ones after it beside them, as set_section_lines_beside_square_objects
 // sets them. With `again`, the paragraph's own lines already stand beside
@@ -1362,6 +1422,8 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     // The lines after it follow it past objects that stand elsewhere first:
     // the columns after its own start where they then stand.
     if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
+    if (!set && composed && host != columns.end() && host->second.first)
+        follow_below_covering_object(paras, i, in, col, *host->second.first, styles, dpi);
     std::vector<StackRoom> rooms;
     if (tops) rooms = stack_rooms(paras, i, host->second, *tops, styles, dpi);
     if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
