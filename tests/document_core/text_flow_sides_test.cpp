@@ -20,6 +20,7 @@
 #include "document_core/editing_fixtures.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
+#include "document_core/object_ops.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
@@ -311,6 +312,35 @@ TEST(TextFlowSides, RowsOnBothSidesAreStoredAsSet) {
         };
         read_back("HWPX", save_hwpx(*core));
         read_back("HWP 5", export_hwp(*core));
+    }
+}
+
+// A table put in the middle of a paragraph beside an object of the
+// paragraph above: the part of the paragraph left above the table keeps
+// running beside the object in the pieces its text flow gives, as the load
+// sets it, rows on both sides at one height.
+TEST(TextFlowSides, ThePartAboveATablePutInBesideAnObjectKeepsItsPieces) {
+    using enum model::HorzAlign;
+    constexpr int32_t kMidLeft = (kColumn - kObjectWidth) / 2 - 4000, kMidRight = kMidLeft + kObjectWidth;
+    const std::vector<Case> cases = {
+        {"middle, both sides", Center, -4000, 0, {{0, kMidLeft}, {kMidRight, kColumn - kMidRight}}},
+        {"middle, left only", Center, -4000, 1, {{0, kMidLeft}}},
+    };
+    for (const Case& c : cases) {
+        auto core = load_model(document_of(c, Host::Composed), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        // Well inside the band: the head holds a few rows.
+        ASSERT_TRUE(insert_table(*core, 0, 1, 100, 2, 2)) << c.name;
+        const auto& head = core->document.sections[0].paragraphs[1].line_segs;
+        ASSERT_GE(head.size(), c.pieces.size() * 2) << c.name;
+        for (size_t k = 0; k < head.size(); ++k) {
+            const size_t piece = k % c.pieces.size();
+            EXPECT_EQ(head[k].column_start, c.pieces[piece].first) << c.name << " line " << k;
+            EXPECT_NEAR(head[k].segment_width, c.pieces[piece].second, 2) << c.name << " line " << k;
+            if (piece > 0) {
+                EXPECT_EQ(head[k].vertical_pos, head[k - 1].vertical_pos) << c.name << " line " << k;
+            }
+        }
     }
 }
 
