@@ -642,10 +642,15 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
             compose(want);
             break;
         }
+    // A line that is a whole row both starts and ends it (the tag the lines
+    // were composed with may be a piece's).
+    uint32_t whole = q.line_segs.front().tag;
+    if (whole & (kRowStartTag | kRowEndTag)) whole |= kRowStartTag | kRowEndTag;
     for (size_t n = 0; n < q.line_segs.size() && n < want.size(); ++n) {
         model::LineSeg& seg = q.line_segs[n];
         seg.column_start = int32_t(want[n].from);
         seg.segment_width = int32_t(want[n].width);
+        seg.tag = whole;
         // A row's two pieces: the first starts it, the second ends it.
         if (joins(n)) {
             q.line_segs[n - 1].tag &= ~kRowEndTag;

@@ -476,6 +476,12 @@ TEST(ReflowCorpus, LinesOfParagraphsHoldingSquareObjectsAgainstStoredLines) {
                 ++paragraphs;
                 const bool all = found == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
                 paragraphs_same += all;
+                if (verbose)
+                    for (const model::Control& c : s.controls)
+                        if (const model::CommonObjAttr* cm = core::square_set_object(c))
+                            std::printf("OBJECT %s %zu.%zu text flow %u, stored lines %zu, %s\n",
+                                        path.filename().c_str(), si, pi, unsigned(cm->text_flow), s.line_segs.size(),
+                                        all ? "reproduced" : "composed otherwise");
                 if (!all && verbose) {
                     std::printf("SQUARE %s %zu.%zu stored:", path.filename().c_str(), si, pi);
                     for (const auto& g : s.line_segs)

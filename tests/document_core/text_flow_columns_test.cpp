@@ -26,6 +26,8 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
+#include "document_core/section_refresh.h"
+#include "document_core/text_editing.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
@@ -283,6 +285,21 @@ TEST(TextFlowColumns, LinesBesideAnObjectInColumnsTakeThePiecesItsTextFlowGives)
         };
         read_back("HWPX", save_hwpx(*core));
         read_back("HWP 5", export_hwp(*core));
+
+        // The paragraph after the object's edited: its lines are set as
+        // those of the document read again.
+        const size_t follower = core->document.sections[0].paragraphs.size() - 1;
+        model::HwpParagraph& edited = core->document.sections[0].paragraphs[follower];
+        edited.insert_text_at_char(0, "more words and more words ");
+        reflow_body_paragraph(*core, 0, follower);
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        model::HwpDocument again = core->document;
+        for (model::HwpParagraph& p : again.sections[0].paragraphs) p.line_segs.clear();
+        auto fresh = load_model(std::move(again), SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh) << c.name;
+        EXPECT_EQ(line_geometry(*core), line_geometry(*fresh)) << c.name << ", edited";
+        expect_rows_in_pieces(*core, c, std::string(c.name) + ", edited");
     }
 }
 
