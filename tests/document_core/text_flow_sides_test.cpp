@@ -25,6 +25,7 @@
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
+#include "parser/hwp5.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/line_metrics.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -431,6 +432,13 @@ TEST(TextFlowSides, TextEndingInTheLeftPieceOfARowEndsTheRowInAnEmptySegment) {
             auto back = load_document(std::span<const uint8_t>(saved->bytes));
             ASSERT_TRUE(back) << e.name << ", " << format;
             EXPECT_EQ(pieces(back->document.sections[0].paragraphs[para]), pieces(p)) << e.name << ", " << format;
+            // Written again as HWP 5 from the lines read back, the file
+            // holds them as they are.
+            const auto again = export_hwp(*back);
+            ASSERT_TRUE(again) << e.name << ", " << format << " then HWP 5";
+            auto stored = parser::parse_document(std::span<const uint8_t>(again->bytes));
+            ASSERT_TRUE(stored) << e.name << ", " << format << " then HWP 5";
+            EXPECT_EQ(pieces(stored->sections[0].paragraphs[para]), pieces(p)) << e.name << ", " << format << " then HWP 5";
         };
         read_back("HWPX", save_hwpx(*core));
         read_back("HWP 5", export_hwp(*core));
