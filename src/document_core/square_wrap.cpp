@@ -169,8 +169,26 @@ namespace {
 
 // The line tags of a row set in pieces: the row's first piece keeps the
 // mark of a row's start, its last the mark of a row's end, as documents
-// store them.
-constexpr uint32_t kRowStartTag = 0x20000, kRowEndTag = 0x40000;
+// store them. A piece that holds no text is marked empty.
+constexpr uint32_t kRowStartTag = 0x20000, kRowEndTag = 0x40000, kEmptyPieceTag = 0x10000;
+
+// Where the text of `q` ends in the left piece of a row on both sides of an
+// object, the row goes on in the right piece `right` (from, width, HWPUNIT
+// from the column's left edge) with a segment that holds no text: it starts
+// past the paragraph's end, at the last line's height, and ends the row. The
+// last line then starts the row only. Nothing is added when the paragraph's
+// count of text units does not reach past its last line's start.
+void end_row_in_empty_piece(model::HwpParagraph& q, int64_t from, int64_t width) {
+    if (q.line_segs.empty() || width < 1 || q.char_count <= q.line_segs.back().text_start) return;
+    model::LineSeg& last = q.line_segs.back();
+    model::LineSeg empty = last;
+    empty.text_start = q.char_count;
+    empty.column_start = int32_t(from);
+    empty.segment_width = int32_t(width);
+    empty.tag = (last.tag & ~kRowStartTag) | kRowEndTag | kEmptyPieceTag;
+    last.tag = (last.tag & ~kRowEndTag) | kRowStartTag;
+    q.line_segs.push_back(empty);
+}
 
 // As set_lines_in_piece, the lines in the object's band set on both sides
 // of it: each row there fills the left piece `l` first and goes on in the
@@ -254,7 +272,9 @@ bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t
         // A row's two pieces: the first starts it, the second ends it.
         if (!left || n + 1 < beside) seg.tag &= left ? ~kRowEndTag : ~kRowStartTag;
     }
-    if (beside_lines) *beside_lines = {above, beside};
+    // The text ending in a row's left piece: the row ends in the right one.
+    if (beside == q.line_segs.size() && (beside - above) % 2 == 1) end_row_in_empty_piece(q, b.from, b.width);
+    if (beside_lines) *beside_lines = {above, q.line_segs.size() > beside ? q.line_segs.size() : beside};
     return true;
 }
 
@@ -428,6 +448,10 @@ struct StackRoom {
     bool blocked = false;
     int64_t foot = 0;  // the column's foot on the stack
     size_t other = SIZE_MAX;
+    // The pieces beside the object its text flow gives (free_pieces_in),
+    // left to right, `piece` the wider: with two, the lines in the band run
+    // in rows on both sides of it.
+    std::vector<std::pair<int64_t, int64_t>> pieces = {};
 };
 
 // How far below a column's top a band may start and still stand over it
@@ -469,24 +493,50 @@ int64_t floor_over_top(const StackRoom& r) {
     return r.bottom - r.start;
 }
 
+// Stands each line of `q` that `joins` names at the height of the line
+// before it, the right piece of a row whose left piece that line is; the
+// lines after the row stand below its taller piece.
+void stand_rows(model::HwpParagraph& q, const std::vector<bool>& joins) {
+    std::vector<model::LineSeg>& segs = q.line_segs;
+    const auto advance = [](const model::LineSeg& g) { return int64_t(g.line_height) + g.line_spacing; };
+    for (size_t n = 1; n < segs.size() && n < joins.size(); ++n) {
+        if (!joins[n]) continue;
+        const int64_t up = int64_t(segs[n].vertical_pos) - segs[n - 1].vertical_pos;
+        const int64_t taller = std::max<int64_t>(advance(segs[n - 1]) - advance(segs[n]), 0);
+        segs[n].vertical_pos = segs[n - 1].vertical_pos;
+        for (size_t m = n + 1; m < segs.size(); ++m)
+            segs[m].vertical_pos =
+                int32_t(std::clamp<int64_t>(int64_t(segs[m].vertical_pos) - up + taller, 0, INT32_MAX));
+    }
+}
+
 // Sets the composed lines of `q`, which run from one column into the next,
 // in the rooms they stand in: in a column's band beside its object in the
 // piece it leaves, elsewhere across the column they stand in, each column
 // in its own width, on the object's page and the pages after it. Lines past
 // the rooms keep the widths they were composed in. The lines' places follow
 // their heights, so they are set again until each stands in the width of
-// where it stands. The rooms the lines go on into are moved to where their
-// first lines there stand.
+// where it stands. In a band with pieces on both sides of the object the
+// lines run in rows, the left piece first and the right one at its height,
+// as set_lines_in_pieces sets them. The rooms the lines go on into are moved
+// to where their first lines there stand.
 void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
                         const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                         const text::NoteMarkShapes& notes) {
     if (q.line_segs.empty()) return;
     const PieceRoom margins = piece_room(q, {0, 0}, styles, dpi);
     const std::vector<model::LineSeg> composed = q.line_segs;
+    // A line's piece; `left` for the left piece of a row on both sides of
+    // an object, `joins` for the right one, which stands at its height.
     struct Place {
         int64_t from = 0, width = 0;
+        bool left = false, joins = false;
         bool operator==(const Place&) const = default;
     };
+    // The rows the lines were last set in: the lines that join the line
+    // before them at its height.
+    std::vector<bool> joined;
+    const auto joins = [&](size_t n) { return n > 0 && n < joined.size() && joined[n]; };
     // The room each line stands in, and how much lower on the stack that
     // room starts than the pages had it start: a line that no longer fits
     // in its column above the column's foot starts the next one, and the
@@ -509,6 +559,11 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
         for (size_t n = 0; n < q.line_segs.size(); ++n) {
             const model::LineSeg& seg = q.line_segs[n];
             const int64_t y = seg.vertical_pos;
+            // The right piece of a row stands where its left one does.
+            if (joins(n)) {
+                out.push_back(out.back());
+                continue;
+            }
             bool top = false;
             if (n == 0) {
                 if (const StackRoom* r = room_at(rooms, y)) at = first = size_t(r - rooms.data());
@@ -547,6 +602,12 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
         for (size_t n = 0; n < q.line_segs.size(); ++n) {
             const model::LineSeg& seg = q.line_segs[n];
             const StackRoom* r = where[n].room;
+            // A row's left piece goes on in its right one.
+            if (n > 0 && out.back().left && where[n - 1].room) {
+                const PieceRoom b = piece_room(q, where[n - 1].room->pieces.back(), styles, dpi);
+                out.push_back({b.from, b.width, false, true});
+                continue;
+            }
             if (!r) {
                 const model::LineSeg& was = composed[std::min(n, composed.size() - 1)];
                 out.push_back({was.column_start, std::max<int64_t>(was.segment_width, 1)});
@@ -555,6 +616,13 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
             const int64_t shift = where[n].shift;
             const bool beside = r->piece && int64_t(seg.vertical_pos) + seg.line_height > r->top + shift &&
                                 seg.vertical_pos < r->bottom + shift;
+            if (beside && r->pieces.size() > 1) {
+                const PieceRoom a = piece_room(q, r->pieces.front(), styles, dpi);
+                if (a.width >= 1 && piece_room(q, r->pieces.back(), styles, dpi).width >= 1) {
+                    out.push_back({a.from, a.width, true, false});
+                    continue;
+                }
+            }
             const PieceRoom room = piece_room(q, beside ? *r->piece : std::pair<int64_t, int64_t>{0, r->col_w},
                                               styles, dpi);
             if (beside && room.width >= 1)
@@ -566,12 +634,22 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
     };
     const auto go_below = [&]() { walk(true); };
     go_below();
+    // The lines composed in the places, rows stood at one height.
+    const auto compose = [&](const std::vector<Place>& in) {
+        std::vector<double> widths;
+        joined.assign(in.size(), false);
+        for (size_t n = 0; n < in.size(); ++n) {
+            widths.push_back(px(double(in[n].width), dpi));
+            joined[n] = in[n].joins;
+        }
+        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        joined.resize(q.line_segs.size(), false);
+        stand_rows(q, joined);
+        go_below();
+    };
     std::vector<Place> want = places(), had;
     for (int pass = 0; pass < 5 && want != had; ++pass) {
-        std::vector<double> widths;
-        for (const Place& p : want) widths.push_back(px(double(p.width), dpi));
-        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
-        go_below();
+        compose(want);
         had = std::move(want);
         want = places();
         // Lines after the last width asked for take the last one.
@@ -579,10 +657,30 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
             for (size_t n = had.size(); n < want.size(); ++n) had.push_back(had.back());
         had.resize(want.size());
     }
+    // Rows that did not settle: the lines are set in the last rows sought.
+    for (size_t n = 0; n < q.line_segs.size(); ++n)
+        if ((n < want.size() && want[n].joins) != joins(n)) {
+            compose(want);
+            break;
+        }
+    // A line that is a whole row both starts and ends it (the tag the lines
+    // were composed with may be a piece's).
+    uint32_t whole = q.line_segs.front().tag;
+    if (whole & (kRowStartTag | kRowEndTag)) whole |= kRowStartTag | kRowEndTag;
     for (size_t n = 0; n < q.line_segs.size() && n < want.size(); ++n) {
-        q.line_segs[n].column_start = int32_t(want[n].from);
-        q.line_segs[n].segment_width = int32_t(want[n].width);
+        model::LineSeg& seg = q.line_segs[n];
+        seg.column_start = int32_t(want[n].from);
+        seg.segment_width = int32_t(want[n].width);
+        seg.tag = whole;
+        // A row's two pieces: the first starts it, the second ends it.
+        if (joins(n)) {
+            q.line_segs[n - 1].tag &= ~kRowEndTag;
+            seg.tag &= ~kRowStartTag;
+        }
     }
+    // The text ending in a row's left piece: the row ends in the right one.
+    const bool ends_left = want.size() >= q.line_segs.size() && want[q.line_segs.size() - 1].left;
+    const std::vector<Where> ends_in = ends_left ? walk(false) : std::vector<Where>{};
     // The rooms the lines went on into start where their first lines there
     // stand, and the ones past them follow: the paragraphs after this one
     // find them there.
@@ -597,6 +695,10 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
     }
     if (entered)
         for (size_t m = *entered + 1; m < rooms.size(); ++m) move_room(rooms[m], d);
+    if (ends_left && ends_in.back().room) {
+        const PieceRoom b = piece_room(q, ends_in.back().room->pieces.back(), styles, dpi);
+        end_row_in_empty_piece(q, b.from, b.width);
+    }
 }
 
 // The paragraphs after paragraph i, whose lines were set beside its square
@@ -931,6 +1033,7 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
     own.foot = tops.own + hwp(host.column.height, dpi);
     if (piece_here && square) {
         own.piece = piece_here;
+        own.pieces = free_pieces_in(*object, *cm, host.areas, host.column, host.column, dpi);
         own.top = top;
         own.bottom = bottom;
         own.end = own.foot;
@@ -948,10 +1051,12 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
         const auto piece = free_piece_in(*object, *cm, host.areas, host.column, n.column, dpi, &inside);
         if (from_page && inside && !n.before) {
             const int64_t dy = r.start - tops.own + hwp(host.column.y - n.column.y, dpi);
-            if (piece && square)
+            if (piece && square) {
                 r.piece = piece;
-            else
+                r.pieces = free_pieces_in(*object, *cm, host.areas, host.column, n.column, dpi);
+            } else {
                 r.blocked = true;
+            }
             r.top = top + dy;
             r.bottom = bottom + dy;
         }
@@ -1152,7 +1257,8 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
                                                 !before && top + dy <= start + kTopSlack);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
-                                                 outline_numbering_id, notes, SIZE_MAX, in_rooms);
+                                                 outline_numbering_id, notes, SIZE_MAX, in_rooms,
+                                                 free_pieces_in(c, *cm, host.areas, host.column, n.column, dpi));
         }
     }
     return grown;

@@ -17,6 +17,8 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/square_wrap.h"
+#include "renderer/height_measurer.h"
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -413,6 +415,92 @@ TEST(ReflowCorpus, PagesKeptWithEveryStoredLineCleared) {
     ASSERT_GT(files, 0u);
     // The count reached so far; it may rise, never fall.
     EXPECT_GE(kept_files, 71u);
+}
+
+// Every document with the stored lines of its body paragraphs that hold an
+// object set square cleared (the paragraphs after them keep theirs), loaded
+// again: the object's paragraph composes its lines beside the object. A
+// stored line counts as reproduced when a new line starts and ends where it
+// does, in the same piece (column start and width within 1 px) and at the
+// height of the line before it where the stored one is (a row of pieces).
+// Set DREL_REFLOW_DIFF=1 to list the paragraphs composed otherwise.
+TEST(ReflowCorpus, LinesOfParagraphsHoldingSquareObjectsAgainstStoredLines) {
+    DREL_REQUIRE_CORPUS();
+    const bool verbose = std::getenv("DREL_REFLOW_DIFF") != nullptr;
+    size_t lines = 0, same = 0, paragraphs = 0, paragraphs_same = 0;
+    for (const char* kind : {"hwp5", "hwpx", "hwp3"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto parsed = parser::parse_document(bytes);
+            if (!parsed) continue;
+            const model::HwpDocument stored = *parsed;
+            model::HwpDocument cleared = std::move(*parsed);
+            std::vector<std::pair<size_t, size_t>> hosts;
+            for (size_t si = 0; si < cleared.sections.size(); ++si)
+                for (size_t pi = 0; pi < cleared.sections[si].paragraphs.size(); ++pi) {
+                    model::HwpParagraph& p = cleared.sections[si].paragraphs[pi];
+                    if (p.line_segs.empty() || p.line_measured || !text::has_visible_text(p.text) ||
+                        std::ranges::none_of(p.controls, [](const model::Control& c) {
+                            return core::square_set_object(c) != nullptr;
+                        }))
+                        continue;
+                    p.line_segs.clear();
+                    hosts.emplace_back(si, pi);
+                }
+            if (hosts.empty()) continue;
+            auto core = core::load_model(std::move(cleared), core::sniff_source_format(bytes));
+            if (!core) continue;
+            for (const auto& [si, pi] : hosts) {
+                const model::HwpParagraph& s = stored.sections[si].paragraphs[pi];
+                const model::HwpParagraph& r = core->document.sections[si].paragraphs[pi];
+                const size_t units = [&] {
+                    size_t n = 0;
+                    for (char32_t c : base::utf8_to_utf32(s.text)) n += model::paragraph_units(c);
+                    return std::max<size_t>(n, s.char_count);
+                }();
+                const auto key = [&](const std::vector<model::LineSeg>& segs, size_t k) {
+                    return std::tuple{segs[k].text_start, k + 1 < segs.size() ? segs[k + 1].text_start : units,
+                                      k > 0 && segs[k].vertical_pos == segs[k - 1].vertical_pos};
+                };
+                size_t found = 0;
+                for (size_t k = 0; k < s.line_segs.size(); ++k)
+                    for (size_t m = 0; m < r.line_segs.size(); ++m)
+                        if (key(s.line_segs, k) == key(r.line_segs, m) &&
+                            std::abs(s.line_segs[k].column_start - r.line_segs[m].column_start) <= 75 &&
+                            std::abs(s.line_segs[k].segment_width - r.line_segs[m].segment_width) <= 75) {
+                            ++found;
+                            break;
+                        }
+                lines += s.line_segs.size();
+                same += found;
+                ++paragraphs;
+                const bool all = found == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
+                paragraphs_same += all;
+                if (verbose)
+                    for (const model::Control& c : s.controls)
+                        if (const model::CommonObjAttr* cm = core::square_set_object(c))
+                            std::printf("OBJECT %s %zu.%zu text flow %u, stored lines %zu, %s\n",
+                                        path.filename().c_str(), si, pi, unsigned(cm->text_flow), s.line_segs.size(),
+                                        all ? "reproduced" : "composed otherwise");
+                if (!all && verbose) {
+                    std::printf("SQUARE %s %zu.%zu stored:", path.filename().c_str(), si, pi);
+                    for (const auto& g : s.line_segs)
+                        std::printf(" [%u y%d %d+%d]", g.text_start, g.vertical_pos, g.column_start, g.segment_width);
+                    std::printf(" ours:");
+                    for (const auto& g : r.line_segs)
+                        std::printf(" [%u y%d %d+%d]", g.text_start, g.vertical_pos, g.column_start, g.segment_width);
+                    std::printf(" | %s\n", s.text.substr(0, 80).c_str());
+                }
+            }
+        }
+    }
+    std::printf("reflowed paragraphs holding square objects: lines %zu/%zu, paragraphs %zu/%zu\n", same, lines,
+                paragraphs_same, paragraphs);
+    ASSERT_GT(lines, 0u);
+    // The agreement reached so far (a row ending in an empty right piece
+    // among them); it may rise, never fall.
+    EXPECT_EQ(same, lines);
+    EXPECT_EQ(paragraphs_same, paragraphs);
 }
 
 bool hangul_syllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
