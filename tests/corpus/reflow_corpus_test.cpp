@@ -110,7 +110,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 97.3);
+    EXPECT_GE(pct(all.agree, all.total), 97.4);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -220,6 +220,56 @@ void print_break_class(const std::string& file, const model::HwpParagraph& s, co
     }
 }
 
+// One plain paragraph as a JSON object on a line of its own after "DUMP ",
+// for fitting widths and trying line-breaking rules outside the build: the
+// file, whether all its lines agree, the stored and the reflowed segment
+// width, the para shape's indent (px), head type, alignment, condense and
+// break units, the stored and the reflowed line starts (character indices),
+// each character as [code point, width in line units, char shape id], the
+// para shape id with its two property words, and each char shape used as
+// [Hangul face, Latin face, bold, size px, Hangul ratio, Latin ratio, Hangul
+// letter spacing px, Latin letter spacing px].
+void dump_paragraph(const std::string& file, const model::HwpParagraph& s, const model::HwpParagraph& r,
+                    const text::ResolvedStyleSet& styles, bool all, const model::DocInfo* di) {
+    const std::u32string chars = base::utf8_to_utf32(s.text);
+    const auto index_of = [&](uint32_t unit) {
+        size_t i = 0;
+        while (i < chars.size() && i < s.char_offsets.size() && s.char_offsets[i] < unit) ++i;
+        return s.char_offsets.empty() ? std::min<size_t>(unit, chars.size()) : i;
+    };
+    const std::vector<double> w = text::measure_word_chars(s.text, 0, s.char_offsets, s.char_shapes, styles, 0);
+    const text::ResolvedParaStyle* ps = s.para_shape_id < styles.para_styles.size() ? &styles.para_styles[s.para_shape_id] : nullptr;
+    std::string out = fmt::format("{{\"file\":\"{}\",\"same\":{},\"seg\":{},\"oseg\":{},\"indent\":{},\"head\":{},\"align\":{},\"condense\":{},\"bl\":{},\"bn\":{},\"stored\":[",
+        file, all ? 1 : 0, s.line_segs[0].segment_width, r.line_segs.empty() ? 0 : r.line_segs[0].segment_width,
+        ps ? ps->indent : 0.0, ps ? ps->head_type : -1, ps ? ps->alignment : -1, ps ? ps->condense : -1,
+        ps ? ps->break_latin_word : -1, ps ? ps->break_non_latin_word : -1);
+    for (size_t k = 0; k < s.line_segs.size(); ++k) out += fmt::format("{}{}", k ? "," : "", index_of(s.line_segs[k].text_start));
+    out += "],\"ours\":[";
+    for (size_t k = 0; k < r.line_segs.size(); ++k) out += fmt::format("{}{}", k ? "," : "", index_of(r.line_segs[k].text_start));
+    out += "],\"chars\":[";
+    for (size_t i = 0; i < chars.size(); ++i) {
+        uint32_t id = s.char_shapes.empty() ? 0 : s.char_shapes.front().char_shape_id;
+        const uint32_t pos = i < s.char_offsets.size() ? s.char_offsets[i] : uint32_t(i);
+        for (const auto& c : s.char_shapes)
+            if (c.start <= pos) id = c.char_shape_id;
+        out += fmt::format("{}[{},{:.4f},{}]", i ? "," : "", uint32_t(chars[i]), i < w.size() ? w[i] * 75.0 : 0.0, id);
+    }
+    out += fmt::format("],\"ps\":{},\"a1\":{},\"a2\":{},\"shapes\":{{", s.para_shape_id,
+                       di && s.para_shape_id < di->para_shapes.size() ? di->para_shapes[s.para_shape_id].attr1 : 0,
+                       di && s.para_shape_id < di->para_shapes.size() ? di->para_shapes[s.para_shape_id].attr2 : 0);
+    bool first = true;
+    for (const auto& ref : s.char_shapes) {
+        if (ref.char_shape_id >= styles.char_styles.size()) continue;
+        const auto& cs = styles.char_styles[ref.char_shape_id];
+        out += fmt::format("{}\"{}\":[\"{}\",\"{}\",{},{},{:.3f},{:.3f},{:.3f},{:.3f}]", first ? "" : ",", ref.char_shape_id,
+                           cs.font_families[0], cs.font_families[1], cs.bold ? 1 : 0, cs.font_size, cs.ratios[0], cs.ratios[1],
+                           cs.letter_spacings[0], cs.letter_spacings[1]);
+        first = false;
+    }
+    out += "}}";
+    std::printf("DUMP %s\n", out.c_str());
+}
+
 struct BreakTally {
     size_t paragraphs = 0, paragraphs_same = 0;
     size_t lines = 0, lines_same = 0;        // stored lines; those with the same start and end
@@ -243,6 +293,7 @@ struct BreakTally {
 // when its vertical advance (line height and spacing) is within 1 px of the
 // stored one. Lines narrowed by objects are counted on their own. Set
 // DREL_REFLOW_DIFF=1 to list every paragraph that breaks otherwise, and
+// DREL_REFLOW_DUMP=1 to print every plain one (dump_paragraph), and
 // DREL_REFLOW_CLASS=1 to print, for each plain one, its first differing line
 // with the widths that sort it by cause (print_break_class).
 TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
@@ -335,6 +386,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
                 t.lines_same += same;
                 const bool all = same == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
                 t.paragraphs_same += all;
+                if (std::getenv("DREL_REFLOW_DUMP") && &t == &plain) dump_paragraph(path.filename().string(), s, r, core->styles, all, &core->document.doc_info);
                 if (!all && std::getenv("DREL_REFLOW_CLASS") && &t == &plain)
                     print_break_class(path.filename().string(), s, r, core->styles);
                 if (!all && verbose) {
@@ -364,8 +416,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 93.4);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 96.7);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 93.7);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 96.8);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
     // Lines beside objects: on both sides of one, on one side only, and
     // beside the object of an earlier paragraph.
