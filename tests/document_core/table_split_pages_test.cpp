@@ -12,8 +12,10 @@
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/page_rendering.h"
 #include "document_core/page_tree.h"
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
 namespace drel::core {
@@ -484,6 +486,69 @@ TEST(TableSplitPages, NestedTablesCutOverManyPagesAreMeasuredOnce) {
     DocumentCore assigned = new_empty_document();
     assigned = core;
     EXPECT_TRUE(assigned.layout_engine.row_heights.empty());
+}
+
+// A long table of numbered paragraphs cut over many pages, the paragraphs
+// in its cells or in a one-row table in each: the heads of the cells'
+// paragraphs are collected once for all the pages, every page drawn as
+// when they are collected for each, and collected anew once the pages are
+// dropped (a changed numbering shows).
+TEST(TableSplitPages, CellHeadsAreCollectedOnceForAllThePages) {
+    constexpr uint16_t kRows = 120;
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "in tables in the cells" : "in the cells");
+        model::HwpTable t = block_table(std::vector<size_t>(kRows, 1));
+        for (auto& c : t.cells) {
+            c.paragraphs[0].para_shape_id = 2;
+            set_text(c.paragraphs[0], "x");
+            if (nested) {
+                model::HwpTable inner = block_table({1});
+                inner.cells[0].paragraphs = std::move(c.paragraphs);
+                c.paragraphs = {table_para(std::move(inner), 0)};
+            }
+        }
+        DocumentCore core = new_empty_document();
+        core.styles = styles();
+        model::Numbering numbering;
+        numbering.level_formats[0] = "(^1)";
+        core.styles.numberings.assign(1, numbering);
+        core.styles.para_styles.push_back(core.styles.para_styles[0]);
+        text::ResolvedParaStyle numbered = core.styles.para_styles[0];
+        numbered.head_type = layout::kHeadNumber;
+        numbered.num_id = 1;
+        core.styles.para_styles.push_back(numbered);  // para style 2
+        model::Section section;
+        section.section_def.page_def = page();
+        section.paragraphs = {table_para(std::move(t), 0)};
+        core.document.sections.push_back(std::move(section));
+        core.composed.push_back(text::compose_paragraphs(core.document.sections[0].paragraphs));
+        core.dirty_sections.assign(1, true);
+        ASSERT_TRUE(paginate_core(core));
+        const uint32_t pages = page_count(core);
+        ASSERT_GE(pages, 5u);
+        for (const char* format : {"(^1)", "<^1>"}) {
+            SCOPED_TRACE(format);
+            core.styles.numberings[0].level_formats[0] = format;
+            drop_kept_pages(core);
+            DocumentCore each = core;
+            each.layout_engine.keep_cell_heads = false;
+            const uint64_t before = core.layout_engine.cell_head_collections;
+            const uint64_t before_each = each.layout_engine.cell_head_collections;
+            for (uint32_t i = 0; i < pages; ++i) {
+                const auto kept = render_page_svg(core, i), collected = render_page_svg(each, i);
+                ASSERT_TRUE(kept && collected);
+                EXPECT_EQ(*kept, *collected) << "page " << i;
+            }
+            EXPECT_EQ(core.layout_engine.cell_head_collections, before + 1);
+            EXPECT_EQ(each.layout_engine.cell_head_collections, before_each + pages);
+            const model::HwpCell& last = core.document.sections[0].paragraphs[0].controls[0].table()->cells.back();
+            const model::HwpParagraph& p =
+                nested ? last.paragraphs[0].controls[0].table()->cells[0].paragraphs[0] : last.paragraphs[0];
+            const auto head = core.layout_engine.cell_heads.find(&p);
+            ASSERT_NE(head, core.layout_engine.cell_heads.end());
+            EXPECT_EQ(head->second.text, std::string(format) == "(^1)" ? "(120)" : "<120>");
+        }
+    }
 }
 
 }  // namespace

@@ -70,6 +70,32 @@ struct LayoutEngine {
     NumberingState numbering;
     // Head texts of numbered paragraphs inside table cells, by paragraph identity.
     std::unordered_map<const model::HwpParagraph*, CellHead> cell_heads;
+    // With `keep_cell_heads` on (its owner drops them with the pages), the
+    // heads collected for a document stand for every page laid out from it
+    // rather than being collected again on each: `cell_heads_of` names the
+    // sections and style set they were collected from. A copy collects its
+    // own. `cell_head_collections` counts the collections made.
+    struct CellHeadsSource {
+        const void* sections = nullptr;
+        size_t count = 0;
+        const void* styles = nullptr;
+        bool operator==(const CellHeadsSource&) const = default;
+    };
+    struct KeptCellHeadsSource : std::optional<CellHeadsSource> {
+        KeptCellHeadsSource() = default;
+        KeptCellHeadsSource(const KeptCellHeadsSource&) : std::optional<CellHeadsSource>() {}
+        KeptCellHeadsSource& operator=(const KeptCellHeadsSource&) {
+            reset();
+            return *this;
+        }
+        KeptCellHeadsSource& operator=(const CellHeadsSource& s) {
+            std::optional<CellHeadsSource>::operator=(s);
+            return *this;
+        }
+    };
+    bool keep_cell_heads = false;
+    KeptCellHeadsSource cell_heads_of;
+    uint64_t cell_head_collections = 0;
     // Position spaces of the paragraphs set in pieces (off unless the
     // paragraphs' owner turns it on).
     ParagraphUnitsStore paragraph_units;
