@@ -82,7 +82,7 @@ struct DocumentCore {
     layout::LayoutEngine layout_engine = [] {
         layout::LayoutEngine e = layout::create_layout_engine(96.0);
         e.paragraph_units.keep(true);
-        e.keep_cell_heads = true;
+        e.owner_drops_kept = true;
         return e;
     }();
     // Pages drawn since the pages or the render options last changed; emptied

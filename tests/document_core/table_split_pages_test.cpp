@@ -531,7 +531,7 @@ TEST(TableSplitPages, CellHeadsAreCollectedOnceForAllThePages) {
             core.styles.numberings[0].level_formats[0] = format;
             drop_kept_pages(core);
             DocumentCore each = core;
-            each.layout_engine.keep_cell_heads = false;
+            each.layout_engine.owner_drops_kept = false;
             const uint64_t before = core.layout_engine.cell_head_collections;
             const uint64_t before_each = each.layout_engine.cell_head_collections;
             for (uint32_t i = 0; i < pages; ++i) {

@@ -70,11 +70,11 @@ struct LayoutEngine {
     NumberingState numbering;
     // Head texts of numbered paragraphs inside table cells, by paragraph identity.
     std::unordered_map<const model::HwpParagraph*, CellHead> cell_heads;
-    // With `keep_cell_heads` on (its owner drops them with the pages), the
-    // heads collected for a document stand for every page laid out from it
-    // rather than being collected again on each: `cell_heads_of` names the
-    // sections and style set they were collected from. A copy collects its
-    // own. `cell_head_collections` counts the collections made.
+    // With `owner_drops_kept` on, the heads collected for a document stand
+    // for every page laid out from it rather than being collected again on
+    // each: `cell_heads_of` names the sections and style set they were
+    // collected from. A copy collects its own. `cell_head_collections`
+    // counts the collections made.
     struct CellHeadsSource {
         const void* sections = nullptr;
         size_t count = 0;
@@ -93,7 +93,11 @@ struct LayoutEngine {
             return *this;
         }
     };
-    bool keep_cell_heads = false;
+    // Set by an owner that drops what the engine keeps for its pages whenever
+    // the document changes (the document core): the cell heads are then
+    // collected once for a document, and a kept cell composition stands
+    // without its fingerprint being taken again on every page.
+    bool owner_drops_kept = false;
     KeptCellHeadsSource cell_heads_of;
     uint64_t cell_head_collections = 0;
     // Position spaces of the paragraphs set in pieces (off unless the
@@ -150,11 +154,25 @@ struct LayoutEngine {
     // (paragraph list, paragraph count, style set, with head texts): a cell
     // running over many pages is composed once and not once a page. Each
     // entry keeps a fingerprint of what it was composed from and stands only
-    // while that matches. Kept until the pages are dropped; a copy starts
-    // empty. `cell_compositions` counts the compositions made.
+    // while that matches (under `owner_drops_kept`, until dropped). Kept
+    // until the pages are dropped; a copy starts empty. `cell_compositions`
+    // counts the compositions made.
+    // With it, once a page asks for them, the sums of its lines' heights as
+    // the windows of a cut cell count them: per paragraph, the tops of its
+    // lines from the paragraph's top (lines + 1 values, the first line
+    // counting the spacing before, the last the spacing after; `regular`
+    // when every line takes room of its own, none less than nothing) and
+    // the height of the whole paragraph. A page then finds where its window
+    // starts in a paragraph without going over the lines above it.
+    struct CellLineSums {
+        std::vector<std::vector<double>> tops;
+        std::vector<bool> regular;
+        std::vector<double> heights;
+    };
     struct ComposedCell {
         uint64_t fingerprint = 0;
         std::vector<text::ComposedParagraph> paragraphs;
+        std::optional<CellLineSums> line_sums;
     };
     using ComposedCellMap = std::map<std::tuple<const void*, size_t, const void*, bool>, ComposedCell>;
     struct ComposedCells : ComposedCellMap {

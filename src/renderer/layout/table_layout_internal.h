@@ -88,6 +88,11 @@ const std::vector<text::ComposedParagraph>& kept_cell_composition(LayoutEngine& 
                                                                   const text::ResolvedStyleSet& styles,
                                                                   bool with_heads);
 
+// The sums of the line heights of that kept composition (built once for it).
+const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
+                                                      std::span<const model::HwpParagraph> paragraphs,
+                                                      const text::ResolvedStyleSet& styles, bool with_heads);
+
 // Whether fill_cell_page_numbers has anything to fill in these paragraphs.
 bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs);
 

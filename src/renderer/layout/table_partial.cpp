@@ -69,7 +69,8 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
                               const text::ResolvedStyleSet& styles) {
     if (!any_flow_table(cell.paragraphs)) {
         const auto& composed = kept_cell_composition(engine, cell.paragraphs, styles, false);
-        const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles);
+        const auto& sums = kept_cell_line_sums(engine, cell.paragraphs, styles, false);
+        const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles, 0, &sums);
         return window_content_height(engine, cell.paragraphs, composed, ranges, styles, true);
     }
     double sum = 0.0;
@@ -422,11 +423,17 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         fill_cell_page_numbers(numbered, paragraphs, engine.current_page_number, engine.total_page_count);
     }
     const std::vector<text::ComposedParagraph>& composed = numbered.empty() ? kept : numbered;
+    // The sums of the kept lines' heights stand for the numbered copy's too:
+    // the numbers fill in text, not lines.
+    const LayoutEngine::CellLineSums* sums = nullptr;
+    if (a.cut_top || a.cut_bottom) sums = &kept_cell_line_sums(engine, paragraphs, styles, true);
 
     const bool cut = a.cut_top || a.cut_bottom;
     const double window_start = a.cut_top.value_or(0.0);
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    if (cut) ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles);
+    if (cut)
+        ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles, 0,
+                                  sums);
     const size_t n = std::min(paragraphs.size(), composed.size());
     auto window = [&](size_t i) -> std::pair<uint64_t, uint64_t> {
         if (!cut) return {0, composed[i].lines.size()};
@@ -511,6 +518,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const double t_h = has_table ? flow_tables_height(engine, p, styles, 1) : 0.0;
         // The paragraph's share of the cell's content, counted as the line windows count it.
         auto full_height = [&] {
+            if (sums && i < sums->heights.size()) return t_h > 0 ? std::max(sums->heights[i], t_h) : sums->heights[i];
             const double before = ps ? ps->spacing_before : 0.0;
             const double after = (ps && i + 1 < n) ? ps->spacing_after : 0.0;
             double h = before + after;
