@@ -551,5 +551,47 @@ TEST(TableSplitPages, CellHeadsAreCollectedOnceForAllThePages) {
     }
 }
 
+// Pieces of a long table going over only the cells of their rows (the
+// document core keeps the table's cells in the order of their rows) draw
+// what going over every cell draws: a repeated header row, cells merged over
+// rows that the cuts go through, cells listed out of the order of their rows,
+// the cut cells' lines from the kept sums of their heights.
+TEST(TableSplitPages, PiecesOfALongTableDrawWhatGoingOverEveryCellDraws) {
+    constexpr uint16_t kRows = 90, kMerged = 7;
+    model::HwpTable t;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.rows = kRows;
+    t.cols = 2;
+    t.repeat_header = true;
+    t.page_break = model::TablePageBreak::CellBreak;
+    for (uint16_t r = kRows; r-- > 0;) {
+        if (r % kMerged == 0) {
+            model::HwpCell merged = cell(r, 1, r == 0 ? 1 : 9, r == 0);
+            merged.row_span = r == 0 ? 1 : std::min<uint16_t>(kMerged, uint16_t(kRows - r));
+            t.cells.push_back(merged);
+        }
+        if (r == 0) continue;
+        t.cells.push_back(cell(r, 0, 1 + r % 3));
+    }
+    t.cells.push_back(cell(0, 0, 1, true));
+    for (uint16_t r = 1; r < kRows; ++r)
+        if (r % kMerged != 0 && r < kMerged) t.cells.push_back(cell(r, 1, 1));
+    for (auto& c : t.cells)
+        for (auto& para : c.paragraphs) set_text(para, "abcdefgh");
+    DocumentCore core = document_of({text_para(1), table_para(std::move(t), 20)});
+    const uint32_t pages = page_count(core);
+    ASSERT_GE(pages, 8u);
+    DocumentCore each = core;
+    each.layout_engine.owner_drops_kept = false;
+    for (uint32_t i = 0; i < pages; ++i) {
+        const auto kept = render_page_svg(core, i), every = render_page_svg(each, i);
+        ASSERT_TRUE(kept && every);
+        EXPECT_EQ(*kept, *every) << "page " << i;
+    }
+    EXPECT_EQ(core.layout_engine.table_cells.size(), 1u);
+    EXPECT_TRUE(each.layout_engine.table_cells.empty());
+}
+
 }  // namespace
 }  // namespace drel::core

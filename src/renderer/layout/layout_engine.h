@@ -193,6 +193,30 @@ struct LayoutEngine {
     // whole): a page showing a few rows of a long table pays for those.
     uint64_t table_grid_rows = 0;
 
+    // Under `owner_drops_kept`, the column widths of each table cut over
+    // pages, by (table, column count), and its cells in the order of their
+    // first rows (each row's in their order in the table), with the most
+    // rows a cell spans: a piece of a long table goes over the cells its
+    // rows hold, not over every cell. Kept until the pages are dropped; a
+    // copy starts empty.
+    struct TableCells {
+        std::vector<double> column_widths;
+        std::vector<uint32_t> by_row;
+        uint64_t most_rows_spanned = 1;
+    };
+    using TableCellsMap = std::map<std::pair<const void*, uint64_t>, TableCells>;
+    struct KeptTableCells : TableCellsMap {
+        KeptTableCells() = default;
+        KeptTableCells(const KeptTableCells&) : TableCellsMap() {}
+        KeptTableCells& operator=(const KeptTableCells&) {
+            clear();
+            return *this;
+        }
+        KeptTableCells(KeptTableCells&&) noexcept = default;
+        KeptTableCells& operator=(KeptTableCells&&) noexcept = default;
+    };
+    KeptTableCells table_cells;
+
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
 };
 

@@ -239,6 +239,20 @@ std::vector<double> compute_table_column_widths(const LayoutEngine& engine, cons
     return widths;
 }
 
+const LayoutEngine::TableCells& kept_table_cells(LayoutEngine& engine, const model::HwpTable& table,
+                                                 uint64_t column_count) {
+    const auto key = std::make_pair(static_cast<const void*>(&table), column_count);
+    if (auto it = engine.table_cells.find(key); it != engine.table_cells.end()) return it->second;
+    LayoutEngine::TableCells kept;
+    kept.column_widths = compute_table_column_widths(engine, table, column_count);
+    kept.by_row.resize(table.cells.size());
+    for (uint32_t i = 0; i < kept.by_row.size(); ++i) kept.by_row[i] = i;
+    std::stable_sort(kept.by_row.begin(), kept.by_row.end(),
+                     [&](uint32_t a, uint32_t b) { return table.cells[a].row < table.cells[b].row; });
+    for (const auto& cell : table.cells) kept.most_rows_spanned = std::max<uint64_t>(kept.most_rows_spanned, cell.row_span);
+    return engine.table_cells.emplace(key, std::move(kept)).first->second;
+}
+
 double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,
                            uint64_t depth) {
     if (depth >= kMaxTableNesting) return 0.0;
