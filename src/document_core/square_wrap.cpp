@@ -1054,12 +1054,15 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // spacing, and the lines after it move down with it. Nothing moves when that
 // line stands at the column's top, nor with `over_top`, the band covering
 // the top of a later column than the object's paragraph's: that column's
-// lines start below it. Returns how far they moved.
+// lines start below it. With `held_at_top`, a line the band covers that
+// stands at the column's top, and so stays, leaves there the room it takes
+// on the stack. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX,
                                std::vector<StackRoom>* rooms = nullptr, const text::ResolvedStyleSet* styles = nullptr,
                                double dpi = 96.0, uint16_t outline_numbering_id = 0,
-                               const text::NoteMarkShapes* notes = nullptr, bool over_top = false) {
+                               const text::NoteMarkShapes* notes = nullptr, bool over_top = false,
+                               int64_t* held_at_top = nullptr) {
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
@@ -1084,7 +1087,12 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
             if (prev.line_segs_reflowed && prev.line_segs.back().vertical_pos >= start) above = &prev.line_segs.back();
             break;
         }
-        if (!above) return 0;
+        if (!above) {
+            if (held_at_top && q.line_segs[n].vertical_pos < bottom)
+                *held_at_top = std::max<int64_t>(*held_at_top, int64_t(q.line_segs[n].line_height) +
+                                                                   std::max<int32_t>(q.line_segs[n].line_spacing, 0));
+            return 0;
+        }
         const int64_t d = bottom - q.line_segs[n].vertical_pos;
         if (d <= 0) return 0;
         above->line_spacing = int32_t(std::clamp<int64_t>(int64_t(above->line_spacing) + d, INT32_MIN, INT32_MAX));
@@ -1107,7 +1115,8 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                      uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift,
-                                     std::vector<StackRoom>* rooms = nullptr, size_t to_foot = SIZE_MAX) {
+                                     std::vector<StackRoom>* rooms = nullptr, size_t to_foot = SIZE_MAX,
+                                     int64_t* held_at_top = nullptr) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
@@ -1149,7 +1158,7 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             if (!piece || cm->text_wrap != model::TextWrap::Square)
                 grown += set_column_lines_below(paras, from, to, t, b, start, SIZE_MAX, in_rooms, &styles, dpi,
                                                 outline_numbering_id, &notes,
-                                                !before && top + dy <= start + kTopSlack);
+                                                !before && top + dy <= start + kTopSlack, held_at_top);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
                                                  outline_numbering_id, notes, SIZE_MAX, in_rooms);
@@ -1226,10 +1235,13 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     // The shift the host stands at once the lines are set for `shift`, and
     // where its column then starts.
     int64_t top_now = tops.own;
+    int64_t held = 0;  // the room the lines the object covers at a column's top take
     const auto landed = [&](int64_t shift) {
         for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
+        held = 0;
         const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id,
-                                                           notes, true, shift, nullptr, follows ? *prev : SIZE_MAX);
+                                                           notes, true, shift, nullptr, follows ? *prev : SIZE_MAX,
+                                                           &held);
         if (!follows) return grown;
         top_now = host_column_top(paras, i, host.others[*prev], tops.others[*prev], dpi, styles);
         return int64_t(paras[i].line_segs.front().vertical_pos) - top_now - base;
@@ -1246,7 +1258,12 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     std::map<int64_t, int64_t> seen;  // shift -> the shift landed at
     int64_t shift = 0;
     for (int round = 0; round < 8; ++round) {
-        const int64_t at = landed(shift);
+        int64_t at = landed(shift);
+        // The host at its column's top has its object over the top of a
+        // column filled before it, whose lines cannot start below it there:
+        // it does not stand there. Taken a line lower, the lines of that
+        // column below its first go below the object, and push the host on.
+        if (round == 0 && shift == 0 && at == 0 && held > 0 && follows) at = held;
         if (at == shift) return settled(shift);
         seen[shift] = at;
         if (seen.contains(at)) break;
