@@ -2197,6 +2197,8 @@ TEST(SquareWrap, LinesSwingingBetweenColumnsFromRoundToRoundKeepOneLayoutWhateve
 // it stands, so the paragraph goes on down its column by the lines they no
 // longer hold once those below their first go below the object, and the
 // object with it; the lines above the object stay at the columns' tops.
+// Over two such columns, a paragraph going on from the first into the
+// second, the second starts where the lines the first no longer holds do.
 // No line runs over the object, each stands in its column and the body, and
 // saved as HWPX or HWP 5 and read back, the lines stand as drawn.
 TEST(SquareWrap, LinesOfColumnsFilledBeforeTheObjectsParagraphKeepClearOfItAtTheirTop) {
@@ -2206,10 +2208,14 @@ TEST(SquareWrap, LinesOfColumnsFilledBeforeTheObjectsParagraphKeepClearOfItAtThe
         size_t first, last;
         int words, fillers;
     };
-    const std::vector<uint16_t> three = {12000, 16520, 14000}, four = {8000, 12520, 9000, 13000};
+    const std::vector<uint16_t> three = {12000, 16520, 14000}, four = {8000, 12520, 9000, 13000},
+                                five = {8000, 9000, 8520, 9000, 8000};
     for (const EarlierCase& c : {EarlierCase{3, {}, 0, 1, 40, 35}, EarlierCase{3, {}, 0, 2, 80, 35},
                                  EarlierCase{3, three, 0, 2, 80, 20}, EarlierCase{4, {}, 0, 1, 120, 20},
-                                 EarlierCase{4, four, 0, 1, 80, 20}, EarlierCase{4, four, 0, 2, 40, 35}}) {
+                                 EarlierCase{4, four, 0, 1, 80, 20}, EarlierCase{4, four, 0, 2, 40, 35},
+                                 // The object's paragraph in the third column.
+                                 EarlierCase{4, four, 0, 1, 80, 35}, EarlierCase{4, four, 0, 2, 120, 35},
+                                 EarlierCase{5, five, 0, 1, 120, 35}}) {
         const std::string name = fmt::format("{} {} columns, over {}-{}, {} words, {} fillers", c.columns,
                                              c.widths.empty() ? "equal" : "unequal", c.first + 1, c.last + 1, c.words,
                                              c.fillers);
