@@ -1159,12 +1159,15 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // spacing, and the lines after it move down with it. Nothing moves when that
 // line stands at the column's top, nor with `over_top`, the band covering
 // the top of a later column than the object's paragraph's: that column's
-// lines start below it. Returns how far they moved.
+// lines start below it. With `held_at_top`, a line the band covers that
+// stands at the column's top, and so stays, leaves there the room it takes
+// on the stack. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX,
                                std::vector<StackRoom>* rooms = nullptr, const text::ResolvedStyleSet* styles = nullptr,
                                double dpi = 96.0, uint16_t outline_numbering_id = 0,
-                               const text::NoteMarkShapes* notes = nullptr, bool over_top = false) {
+                               const text::NoteMarkShapes* notes = nullptr, bool over_top = false,
+                               int64_t* held_at_top = nullptr) {
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
@@ -1182,14 +1185,22 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
             ++n;
         if (n == q.line_segs.size() || q.line_segs[n].vertical_pos >= bottom) continue;
         if (k != host && !runs_beside_square_object(q)) return 0;
-        model::LineSeg* above = n > 0 ? &q.line_segs[n - 1] : nullptr;
-        for (size_t b = k; !above && b-- > from;) {
+        // The line above in the same column: the one before it in the
+        // paragraph may end the column before.
+        model::LineSeg* above =
+            n > 0 && q.line_segs[n - 1].vertical_pos >= start ? &q.line_segs[n - 1] : nullptr;
+        for (size_t b = k; !above && n == 0 && b-- > from;) {
             model::HwpParagraph& prev = paras[b];
             if (prev.line_segs.empty()) continue;
             if (prev.line_segs_reflowed && prev.line_segs.back().vertical_pos >= start) above = &prev.line_segs.back();
             break;
         }
-        if (!above) return 0;
+        if (!above) {
+            if (held_at_top && q.line_segs[n].vertical_pos < bottom)
+                *held_at_top = std::max<int64_t>(*held_at_top, int64_t(q.line_segs[n].line_height) +
+                                                                   std::max<int32_t>(q.line_segs[n].line_spacing, 0));
+            return 0;
+        }
         const int64_t d = bottom - q.line_segs[n].vertical_pos;
         if (d <= 0) return 0;
         above->line_spacing = int32_t(std::clamp<int64_t>(int64_t(above->line_spacing) + d, INT32_MIN, INT32_MAX));
@@ -1203,26 +1214,59 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
     return 0;
 }
 
+// Where the column filled before host paragraph i's own that follows on
+// from `prev` (another such one, starting at `prev_start` on the stack)
+// starts, as the lines stand now: at the first of the lines from `prev`'s
+// that no longer fits above its foot; `fallback` without one.
+int64_t later_earlier_column_start(const std::vector<model::HwpParagraph>& paras, size_t i, const NeighbourColumn& prev,
+                                   int64_t prev_start, int64_t fallback, double dpi,
+                                   const text::ResolvedStyleSet& styles) {
+    const int64_t foot = prev_start + hwp(prev.column.height, dpi);
+    for (size_t k = prev.para; k < i && k < paras.size(); ++k)
+        for (size_t l = 0; l < paras[k].line_segs.size(); ++l) {
+            const model::LineSeg& seg = paras[k].line_segs[l];
+            if (seg.vertical_pos >= prev_start && int64_t(seg.vertical_pos) + seg.line_height > foot)
+                return column_top_on_stack(paras, {k, l}, styles, dpi).value_or(seg.vertical_pos);
+        }
+    return fallback;
+}
+
 // Sets the lines of the columns of host paragraph i's zone other than its
 // own, those filled before it (`before`) or after it, beside its objects set
 // from the page or the paper that reach into them. The host is taken to
 // stand `shift` lower in its column than it does on the stack (the lines of
 // the columns before it that run beside the object push it down). Returns
-// how much longer those columns' paragraphs got.
+// how much longer those columns' paragraphs got; `held_at_top` takes what
+// set_column_lines_below leaves at a column's top, `to_foot_start` where
+// `to_foot` starts on the stack as the lines then stand.
 int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
                                      const ZoneTops& tops, const text::ResolvedStyleSet& styles, double dpi,
                                      uint16_t outline_numbering_id, const text::NoteMarkShapes& notes, bool before, int64_t shift,
-                                     std::vector<StackRoom>* rooms = nullptr, size_t to_foot = SIZE_MAX) {
+                                     std::vector<StackRoom>* rooms = nullptr, size_t to_foot = SIZE_MAX,
+                                     int64_t* held_at_top = nullptr, int64_t* to_foot_start = nullptr) {
     if (paras[i].line_segs.empty()) return 0;
     const int64_t y0 = paras[i].line_segs.front().vertical_pos;
     int64_t grown = 0;
+    // The columns filled before the paragraph's own, down the stack: each
+    // one after the first that follows on from the one before (no break
+    // starting it) starts where the lines the one before no longer holds
+    // stand once that one's are set.
+    std::vector<size_t> order;
+    for (size_t m = 0; m < host.others.size(); ++m)
+        if (host.others[m].before == before) order.push_back(m);
+    if (before)
+        std::ranges::stable_sort(order, [&](size_t a, size_t b) { return tops.others[a] < tops.others[b]; });
+    const auto follows_on = [&](size_t m) {
+        const NeighbourColumn& n = host.others[m];
+        return n.para < paras.size() && !(n.line == 0 && paras[n.para].break_type >= 2);
+    };
     for (const model::Control& c : paras[i].controls) {
         const model::CommonObjAttr* cm = page_set_object(c);
         if (!cm) continue;
         const auto [top, bottom] = object_band(c, *cm, y0, styles, dpi);
-        for (size_t m = 0; m < host.others.size(); ++m) {
+        std::optional<std::pair<size_t, int64_t>> prev_before;  // the column before and its start
+        for (const size_t m : order) {
             const NeighbourColumn& n = host.others[m];
-            if (n.before != before) continue;
             bool inside = false;
             const auto piece = free_piece_in(c, *cm, host.areas, host.column, n.column, dpi, &inside);
             if (!inside) continue;
@@ -1233,14 +1277,25 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             if (rooms)
                 for (const StackRoom& r : *rooms)
                     if (r.other == m) drift = r.start - tops.others[m];
-            const int64_t start = tops.others[m] + drift;
+            int64_t start = tops.others[m] + drift;
+            if (before && prev_before && follows_on(m))
+                start = later_earlier_column_start(paras, i, host.others[prev_before->first], prev_before->second,
+                                                   start, dpi, styles);
+            if (before) prev_before.emplace(m, start);
+            if (m == to_foot && to_foot_start) *to_foot_start = start;
             // The column ends where the next one starts, and at its foot;
             // `to_foot`, the one the paragraph's own column follows on
-            // from, holds lines down to its foot, wherever they stand now.
+            // from, holds lines down to its foot, wherever they stand now,
+            // as does one filled before it that the next such one follows
+            // on from.
             int64_t end = start + hwp(n.column.height, dpi);
-            if (tops.own > start && m != to_foot) end = std::min(end, tops.own);
-            for (const int64_t t : tops.others)
-                if (t + drift > start) end = std::min(end, t + drift);
+            const auto next_before = std::ranges::find(order, m);
+            const bool to_next = before && next_before != order.end() && next_before + 1 != order.end() &&
+                                 follows_on(*(next_before + 1));
+            if (tops.own > start && m != to_foot && !to_next) end = std::min(end, tops.own);
+            for (size_t o = 0; o < tops.others.size(); ++o)
+                if (tops.others[o] + drift > start && !(to_next && o == *(next_before + 1)))
+                    end = std::min(end, tops.others[o] + drift);
             const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
             const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
             if (!(b > t)) continue;
@@ -1254,7 +1309,7 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             if (!piece || cm->text_wrap != model::TextWrap::Square)
                 grown += set_column_lines_below(paras, from, to, t, b, start, SIZE_MAX, in_rooms, &styles, dpi,
                                                 outline_numbering_id, &notes,
-                                                !before && top + dy <= start + kTopSlack);
+                                                !before && top + dy <= start + kTopSlack, held_at_top);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
                                                  outline_numbering_id, notes, SIZE_MAX, in_rooms,
@@ -1332,12 +1387,16 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     // The shift the host stands at once the lines are set for `shift`, and
     // where its column then starts.
     int64_t top_now = tops.own;
+    int64_t held = 0;  // the room the lines the object covers at a column's top take
     const auto landed = [&](int64_t shift) {
         for (size_t k = 0; k < paras.size(); ++k) paras[k].line_segs = unset[k];
+        held = 0;
+        int64_t prev_start = follows ? tops.others[*prev] : 0;
         const int64_t grown = set_neighbour_columns_beside(paras, i, host, tops, styles, dpi, outline_numbering_id,
-                                                           notes, true, shift, nullptr, follows ? *prev : SIZE_MAX);
+                                                           notes, true, shift, nullptr, follows ? *prev : SIZE_MAX,
+                                                           &held, &prev_start);
         if (!follows) return grown;
-        top_now = host_column_top(paras, i, host.others[*prev], tops.others[*prev], dpi, styles);
+        top_now = host_column_top(paras, i, host.others[*prev], prev_start, dpi, styles);
         return int64_t(paras[i].line_segs.front().vertical_pos) - top_now - base;
     };
     const auto settled = [&](int64_t shift) {
@@ -1352,7 +1411,12 @@ int64_t set_earlier_columns_beside(std::vector<model::HwpParagraph>& paras, size
     std::map<int64_t, int64_t> seen;  // shift -> the shift landed at
     int64_t shift = 0;
     for (int round = 0; round < 8; ++round) {
-        const int64_t at = landed(shift);
+        int64_t at = landed(shift);
+        // The host at its column's top has its object over the top of a
+        // column filled before it, whose lines cannot start below it there:
+        // it does not stand there. Taken a line lower, the lines of that
+        // column below its first go below the object, and push the host on.
+        if (round == 0 && shift == 0 && at == 0 && held > 0 && follows) at = held;
         if (at == shift) return settled(shift);
         seen[shift] = at;
         if (seen.contains(at)) break;

@@ -2190,5 +2190,66 @@ TEST(SquareWrap, LinesSwingingBetweenColumnsFromRoundToRoundKeepOneLayoutWhateve
     }
 }
 
+// A tall object set from the top of a paragraph that starts a later column
+// (the object not fitting below the lines of the column before) and across
+// the page back over the top of the columns filled before it, set top and
+// bottom: those columns' lines cannot start below it with the object where
+// it stands, so the paragraph goes on down its column by the lines they no
+// longer hold once those below their first go below the object, and the
+// object with it; the lines above the object stay at the columns' tops.
+// Over two such columns, a paragraph going on from the first into the
+// second, the second starts where the lines the first no longer holds do.
+// No line runs over the object, each stands in its column and the body, and
+// saved as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesOfColumnsFilledBeforeTheObjectsParagraphKeepClearOfItAtTheirTop) {
+    struct EarlierCase {
+        uint16_t columns;
+        std::vector<uint16_t> widths;
+        size_t first, last;
+        int words, fillers;
+    };
+    const std::vector<uint16_t> three = {12000, 16520, 14000}, four = {8000, 12520, 9000, 13000},
+                                five = {8000, 9000, 8520, 9000, 8000};
+    for (const EarlierCase& c : {EarlierCase{3, {}, 0, 1, 40, 35}, EarlierCase{3, {}, 0, 2, 80, 35},
+                                 EarlierCase{3, three, 0, 2, 80, 20}, EarlierCase{4, {}, 0, 1, 120, 20},
+                                 EarlierCase{4, four, 0, 1, 80, 20}, EarlierCase{4, four, 0, 2, 40, 35},
+                                 // The object's paragraph in the third column.
+                                 EarlierCase{4, four, 0, 1, 80, 35}, EarlierCase{4, four, 0, 2, 120, 35},
+                                 EarlierCase{5, five, 0, 1, 120, 35}}) {
+        const std::string name = fmt::format("{} {} columns, over {}-{}, {} words, {} fillers", c.columns,
+                                             c.widths.empty() ? "equal" : "unequal", c.first + 1, c.last + 1, c.words,
+                                             c.fillers);
+        auto core = load_model(columns_variant_document(c.columns, c.widths, c.first, c.last, c.words,
+                                                        model::TextWrap::TopAndBottom, c.fillers),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        const layout::BoundingBox& o = objects[0];
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t above = 0;  // lines of the first column above the object
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
+            ASSERT_LT(d.page, core->pagination[0].pages.size()) << at;
+            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
+            ASSERT_TRUE(col) << at;
+            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+            EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
+            if (d.page != 0) continue;
+            EXPECT_FALSE(d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                         d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5)
+                << at << " runs over the object";
+            if (d.para < size_t(c.fillers) && d.box.x < kBodyX + 1.0 && d.box.y + d.box.height <= o.y + 0.5) ++above;
+        }
+        EXPECT_GT(above, 0u) << name;
+        const auto kept = line_places(drawn);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << name << ", " << testing::reread_name(how) << ": " << back.error();
+            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << testing::reread_name(how);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
