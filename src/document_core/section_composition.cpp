@@ -695,11 +695,12 @@ void compose_sections(std::vector<model::Section>& sections, const text::Resolve
 
 namespace {
 
-// A paragraph of text still holding the one segment every new paragraph
-// starts with: its lines were never composed (nor stored by a writer, which
-// gives a line of text its width).
+// A paragraph of text without lines, or still holding the one segment
+// every new paragraph starts with: its lines were never composed (nor
+// stored by a writer, which gives a line of text its width).
 bool holds_lines_of_a_new_paragraph(const HwpParagraph& p) {
-    if (p.line_segs_reflowed || p.text.empty() || p.line_segs.size() != 1) return false;
+    if (p.line_segs_reflowed || p.text.empty() || p.line_segs.size() > 1) return false;
+    if (p.line_segs.empty()) return true;
     const model::LineSeg& s = p.line_segs[0];
     return s.text_start == 0 && s.vertical_pos == 0 && s.line_height == 1000 && s.text_height == 1000 &&
            s.baseline_distance == 850 && s.line_spacing == 600 && s.column_start == 0 && s.segment_width == 0 &&

@@ -40,9 +40,10 @@ text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t se
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi);
 
 // The paragraphs of text put into the section's lists (body, cells,
-// captions, text boxes, notes, headers and footers, at any depth) that
-// still hold the one segment a new paragraph starts with get their lines
-// composed and placed as a load composes a file storing none for them.
+// captions, text boxes, notes, headers and footers, at any depth) without
+// lines, or still holding the one segment a new paragraph starts with, get
+// their lines composed and placed as a load composes a file storing none
+// for them.
 // Whether any did.
 bool compose_lines_of_new_paragraphs(model::Section& section, const text::ResolvedStyleSet& styles, double dpi);
 

@@ -1,7 +1,8 @@
 // A document built in memory, never saved, draws as its saved files read
 // back: every paragraph of text put into it, at any depth (the body, a text
 // box, a cell, a caption, a note, a header or footer), holds the lines a
-// load composes for it, not the one segment a new paragraph starts with.
+// load composes for it, neither none nor the one segment a new paragraph
+// starts with.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -158,19 +159,27 @@ DocumentCore document_with(Place place) {
 // and the document draws as its HWPX and HWP 5 saves read back, and as the
 // HWPX save reads with those paragraphs' lines taken out.
 TEST(BuiltInMemory, ParagraphsPutInAnywhereDrawAsTheirSavesReadBack) {
-    // The paragraphs put in: lines of words each, words(n) n times over.
-    const std::vector<std::vector<size_t>> contents = {{3}, {2, 3}};
+    // The paragraphs put in: lines of words each, words(n) n times over, as
+    // a new paragraph starts or without any segment.
+    const struct {
+        std::vector<size_t> words;
+        bool without_segments;
+    } contents[] = {{{3}, false}, {{2, 3}, false}, {{3}, true}, {{2, 3}, true}};
     for (const Place place : {Place::Body, Place::TextBox, Place::Cell, Place::Caption, Place::Footnote,
                               Place::Endnote, Place::Header, Place::Footer})
-        for (const std::vector<size_t>& content : contents) {
-            SCOPED_TRACE(fmt::format("{}, {} paragraph(s)", place_name(place), content.size()));
+        for (const auto& [content, without_segments] : contents) {
+            SCOPED_TRACE(fmt::format("{}, {} paragraph(s){}", place_name(place), content.size(),
+                                     without_segments ? " without segments" : ""));
             DocumentCore built = document_with(place);
             std::vector<model::HwpParagraph>* list = place_list(built.document, place);
             ASSERT_NE(list, nullptr);
             // The body keeps its paragraphs; any other list holds only those put in.
             if (place != Place::Body) list->clear();
             const size_t from = list->size();
-            for (const size_t n : content) list->push_back(words_paragraph(n));
+            for (const size_t n : content) {
+                list->push_back(words_paragraph(n));
+                if (without_segments) list->back().line_segs.clear();
+            }
             ASSERT_TRUE(paginate_document(built));
 
             list = place_list(built.document, place);
