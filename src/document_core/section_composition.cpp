@@ -495,11 +495,44 @@ void restart_linked_boxes(std::vector<HwpParagraph>& paras, const text::Resolved
     }
 }
 
-void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+// Each body paragraph `visit`ed (its index, the width its zone's columns
+// give its lines and the spans of its lists), then each master page's list
+// (`visit_master`, at the first zone's width): a new zone opens at a
+// multi-column break with its column definition.
+template <class Visit, class VisitMaster>
+void for_each_zone_paragraph(model::Section& sec, double dpi, Visit&& visit, VisitMaster&& visit_master) {
     auto& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas = text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
     const double width = start ? text::list_column_width(*start, areas.body_area.width, dpi) : areas.body_area.width;
+    double zone_width = width;
+    // Notes below each column are as wide as the column, other notes span
+    // the body.
+    const bool notes_each_column = sec.section_def.footnote_shape.placement == 0;
+    const text::NoteMarkShapes note_marks = note_marks_of(sec);
+    const auto spans_of = [&](const model::ColumnDef* cd, double column_width) {
+        const bool columns = cd && cd->column_count >= 2 && cd->column_type == 0;
+        return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width,
+                     sec.section_def.outline_numbering_id, note_marks};
+    };
+    Spans spans = spans_of(start, width);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        if (i > 0 && paras[i].break_type == 2)
+            for (const model::Control& c : paras[i].controls)
+                if (const model::ColumnDef* cd = c.column_def()) {
+                    zone_width = text::list_column_width(*cd, areas.body_area.width, dpi);
+                    spans = spans_of(cd, zone_width);
+                    break;
+                }
+        visit(i, zone_width, spans);
+    }
+    for (model::MasterPage& mp : sec.section_def.master_pages)
+        visit_master(mp.paragraphs, width,
+                     Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id, note_marks});
+}
+
+void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+    auto& paras = sec.paragraphs;
 
     // Where the stored layout starts a new page or column, before composing:
     // a line back at the top below a lower one, and the first line of a
@@ -525,33 +558,19 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         return heights || (p.line_segs.empty() && p.text.empty() && p.controls.empty());
     });
 
-    // Each zone's paragraphs in the width of its columns: a new zone opens
-    // at a multi-column break with its column definition.
-    double zone_width = width;
-    // Notes below each column are as wide as the column, other notes span
-    // the body.
-    const bool notes_each_column = sec.section_def.footnote_shape.placement == 0;
-    const text::NoteMarkShapes note_marks = note_marks_of(sec);
-    const auto spans_of = [&](const model::ColumnDef* cd, double column_width) {
-        const bool columns = cd && cd->column_count >= 2 && cd->column_type == 0;
-        return Spans{areas.body_area.width, notes_each_column && columns ? column_width : areas.body_area.width,
-                     sec.section_def.outline_numbering_id, note_marks};
-    };
-    Spans spans = spans_of(start, width);
     std::vector<bool> placed_here;
-    for (size_t i = 0; i < paras.size(); ++i) {
-        if (i > 0 && paras[i].break_type == 2)
-            for (const model::Control& c : paras[i].controls)
-                if (const model::ColumnDef* cd = c.column_def()) {
-                    zone_width = text::list_column_width(*cd, areas.body_area.width, dpi);
-                    spans = spans_of(cd, zone_width);
-                    break;
-                }
-        if (compose_one(paras[i], zone_width, spans, styles, dpi, 0)) {
-            placed_here.resize(paras.size(), false);
-            placed_here[i] = true;
-        }
-    }
+    std::vector<std::pair<std::vector<HwpParagraph>*, std::pair<double, Spans>>> masters;
+    for_each_zone_paragraph(
+        sec, dpi,
+        [&](size_t i, double zone_width, const Spans& spans) {
+            if (compose_one(paras[i], zone_width, spans, styles, dpi, 0)) {
+                placed_here.resize(paras.size(), false);
+                placed_here[i] = true;
+            }
+        },
+        [&](std::vector<HwpParagraph>& list, double width, const Spans& spans) {
+            masters.push_back({&list, {width, spans}});
+        });
     // Lines broken again take other room than the guessed ones, and lines
     // composed where the file stored none start at no place of their own:
     // they and the paragraphs after them up to a stored page start follow
@@ -559,11 +578,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // the top would read as a new column or page for every paragraph.
     if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
     restart_linked_boxes(paras, styles, dpi);
-    for (model::MasterPage& mp : sec.section_def.master_pages)
-        compose_list(mp.paragraphs, width,
-                     Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id, note_marks},
-                     styles,
-                     dpi, 0);
+    for (auto& [list, at] : masters) compose_list(*list, at.first, at.second, styles, dpi, 0);
 
     if (usable) return;
     bool objects = false;
@@ -676,6 +691,73 @@ void restart_linked_text_boxes(std::vector<HwpParagraph>& paragraphs, const text
 
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi) {
     for (model::Section& s : sections) compose_section(s, styles, dpi);
+}
+
+namespace {
+
+// A paragraph of text without lines, or still holding the one segment
+// every new paragraph starts with: its lines were never composed (nor
+// stored by a writer, which gives a line of text its width).
+bool holds_lines_of_a_new_paragraph(const HwpParagraph& p) {
+    if (p.line_segs_reflowed || p.text.empty() || p.line_segs.size() > 1) return false;
+    if (p.line_segs.empty()) return true;
+    const model::LineSeg& s = p.line_segs[0];
+    return s.text_start == 0 && s.vertical_pos == 0 && s.line_height == 1000 && s.text_height == 1000 &&
+           s.baseline_distance == 850 && s.line_spacing == 600 && s.column_start == 0 && s.segment_width == 0 &&
+           s.tag == 0x60000;
+}
+
+}  // namespace
+
+bool compose_lines_of_new_paragraphs(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+    // Such paragraphs, at any depth, have their lines taken off, as a load
+    // reads a file that stores none for them; the lists holding them are
+    // then composed as the load composes them.
+    bool any = false;
+    const auto unset = [&](HwpParagraph& q) {
+        if (!holds_lines_of_a_new_paragraph(q)) return;
+        q.line_segs.assign(1, model::LineSeg{});
+        q.line_measured = false;
+        any = true;
+    };
+    auto& paras = sec.paragraphs;
+    std::vector<bool> holders(paras.size(), false);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const bool before = any;
+        any = false;
+        unset(paras[i]);
+        for (model::Control& c : paras[i].controls) model::for_each_control_paragraph(c, unset);
+        holders[i] = any;
+        any = any || before;
+    }
+    std::vector<bool> masters;
+    for (model::MasterPage& mp : sec.section_def.master_pages) {
+        const bool before = any;
+        any = false;
+        model::for_each_paragraph_deep(mp.paragraphs, unset);
+        masters.push_back(any);
+        any = any || before;
+    }
+    if (!any) return false;
+    std::vector<bool> placed_here;
+    size_t master = 0;
+    for_each_zone_paragraph(
+        sec, dpi,
+        [&](size_t i, double zone_width, const Spans& spans) {
+            if (!holders[i]) return;
+            // Its tables are measured again with their cells' new lines.
+            for (model::Control& c : paras[i].controls)
+                if (model::HwpTable* t = c.table()) t->dirty = true;
+            if (compose_one(paras[i], zone_width, spans, styles, dpi, 0)) {
+                placed_here.resize(paras.size(), false);
+                placed_here[i] = true;
+            }
+        },
+        [&](std::vector<HwpParagraph>& list, double width, const Spans& spans) {
+            if (masters[master++]) compose_list(list, width, spans, styles, dpi, 0);
+        });
+    if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
+    return true;
 }
 
 void compose_paragraph_list(std::vector<HwpParagraph>& paragraphs, double width, const text::ResolvedStyleSet& styles,

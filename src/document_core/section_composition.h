@@ -39,6 +39,14 @@ text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t se
 // Composes every paragraph of every section (body and master pages).
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi);
 
+// The paragraphs of text put into the section's lists (body, cells,
+// captions, text boxes, notes, headers and footers, at any depth) without
+// lines, or still holding the one segment a new paragraph starts with, get
+// their lines composed and placed as a load composes a file storing none
+// for them.
+// Whether any did.
+bool compose_lines_of_new_paragraphs(model::Section& section, const text::ResolvedStyleSet& styles, double dpi);
+
 // One paragraph list at a width in px, with the lists inside its controls.
 void compose_paragraph_list(std::vector<model::HwpParagraph>& paragraphs, double width,
                             const text::ResolvedStyleSet& styles, double dpi);

@@ -3,6 +3,7 @@
 #include "document_core/column_widths.h"
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/section_composition.h"
 #include "renderer/composer.h"
 #include "renderer/style_resolver.h"
 
@@ -26,6 +27,13 @@ std::expected<void, DocumentCoreError> restyle_and_paginate(DocumentCore& core, 
 }
 
 std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) {
+    // Paragraphs of text put in that were never composed are, as a load of
+    // the saved file composes them.
+    for (size_t s = 0; s < core.document.sections.size(); ++s)
+        if (compose_lines_of_new_paragraphs(core.document.sections[s], core.styles, core.dpi)) {
+            core.document.sections[s].mark_modified();
+            recompose_section(core, s);
+        }
     // The sections laid out again have their lines set in the widths of
     // their columns again, as loading does.
     std::vector<bool> redone = core.dirty_sections;
