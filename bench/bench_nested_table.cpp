@@ -12,6 +12,9 @@
 //   farguides  the same drawn with the guides of invisible borders
 //   lines    a one-row table whose cell holds one paragraph of SIZE lines
 //            (in the cell itself, or in a one-row table in it)
+//   long     a table of SIZE one-line rows, itself cut over pages
+//   rownest  a table of SIZE rows, each cell holding a table of three
+//            one-line rows
 //
 //   bench_nested_table [--svg DIR] [--write DIR] [CASE ...] [SIZE ...]
 //
@@ -169,6 +172,21 @@ std::optional<model::HwpDocument> long_cell_paragraph_document(size_t lines, int
     return document_around(std::move(t), height);
 }
 
+// A table of `rows` rows, each cell holding a table of three one-line rows.
+std::optional<model::HwpDocument> row_nested_document(size_t rows) {
+    constexpr int32_t kInner = 3 * (kLine + 282);
+    std::vector<model::HwpCell> cells;
+    for (size_t r = 0; r < rows; ++r) {
+        std::vector<model::HwpCell> inner;
+        for (uint16_t k = 0; k < 3; ++k)
+            inner.push_back(table_cell(k, {text_paragraph("row " + std::to_string(r) + "." + std::to_string(k))}));
+        model::HwpCell c = table_cell(uint16_t(r), {table_paragraph(table_of(std::move(inner)), kInner)});
+        c.height = kInner + 282;
+        cells.push_back(std::move(c));
+    }
+    return document_around(table_of(std::move(cells)), int32_t(rows) * (kInner + 282));
+}
+
 struct Case {
     const char* name;
     std::vector<size_t> sizes;
@@ -180,6 +198,7 @@ struct Case {
 std::optional<model::HwpDocument> document_for(const Case& c, size_t size, int depth) {
     if (!std::strncmp(c.name, "far", 3)) return far_cell_document(size, depth);
     if (!std::strcmp(c.name, "lines")) return long_cell_paragraph_document(size, depth);
+    if (!std::strcmp(c.name, "rownest")) return row_nested_document(size);
     return nested_table_document(size, depth);
 }
 
@@ -190,7 +209,9 @@ int main(int argc, char** argv) {
                                {"guides", {500, 1000, 2000, 4000}, {2}, true, "rows"},
                                {"far", {250, 500, 1000, 2000}, {4}, false, "rows"},
                                {"farguides", {250, 500, 1000, 2000}, {4}, true, "rows"},
-                               {"lines", {1000, 2000, 4000, 8000}, {1, 2}, false, "lines"}};
+                               {"lines", {1000, 2000, 4000, 8000}, {1, 2}, false, "lines"},
+                               {"long", {2500, 5000, 10000, 20000}, {0}, false, "rows"},
+                               {"rownest", {250, 500, 1000, 2000}, {1}, false, "rows"}};
     std::vector<size_t> sizes;
     std::vector<std::string> names;
     std::filesystem::path svg_dir, write_dir;

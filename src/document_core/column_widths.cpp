@@ -71,6 +71,60 @@ bool same_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, 
 // pages put them in.
 constexpr int kColumnWidthRounds = 6;
 
+// The lines of the sections set in their column widths, and the widths
+// their paragraphs were composed in, as a round left them.
+struct RoundLines {
+    std::vector<std::vector<std::vector<model::LineSeg>>> lines;  // by section, then paragraph
+    std::vector<std::map<size_t, ColumnWidths>> widths;
+};
+
+RoundLines round_lines(const DocumentCore& core, const std::vector<bool>& here) {
+    RoundLines out;
+    out.lines.resize(core.document.sections.size());
+    for (size_t s = 0; s < core.document.sections.size(); ++s) {
+        if (!here[s]) continue;
+        for (const model::HwpParagraph& p : core.document.sections[s].paragraphs) out.lines[s].push_back(p.line_segs);
+    }
+    out.widths = core.column_widths;
+    return out;
+}
+
+// Whether `a` stands lower on the stacks than `b`: at the first line the
+// two set apart, `a`'s is further down (else the narrower, else the later
+// text start).
+bool stands_lower(const RoundLines& a, const RoundLines& b) {
+    for (size_t s = 0; s < a.lines.size() && s < b.lines.size(); ++s)
+        for (size_t i = 0; i < a.lines[s].size() && i < b.lines[s].size(); ++i) {
+            const std::vector<model::LineSeg>& x = a.lines[s][i];
+            const std::vector<model::LineSeg>& y = b.lines[s][i];
+            for (size_t n = 0; n < x.size() && n < y.size(); ++n) {
+                if (x[n].vertical_pos != y[n].vertical_pos) return x[n].vertical_pos > y[n].vertical_pos;
+                if (x[n].segment_width != y[n].segment_width) return x[n].segment_width < y[n].segment_width;
+                if (x[n].text_start != y[n].text_start) return x[n].text_start > y[n].text_start;
+            }
+            if (x.size() != y.size()) return x.size() > y.size();
+        }
+    return false;
+}
+
+// The widths two sets of composed widths give alike.
+bool same_widths_map(const std::map<size_t, ColumnWidths>& a, const std::map<size_t, ColumnWidths>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+        if (x->first != y->first || x->second.first != y->second.first ||
+            x->second.first_lines != y->second.first_lines || x->second.rest != y->second.rest ||
+            x->second.later != y->second.later)
+            return false;
+    return true;
+}
+
+bool same_round_lines(const RoundLines& a, const RoundLines& b) {
+    if (a.lines != b.lines || a.widths.size() != b.widths.size()) return false;
+    for (size_t s = 0; s < a.widths.size(); ++s)
+        if (!same_widths_map(a.widths[s], b.widths[s])) return false;
+    return true;
+}
+
 }  // namespace
 
 bool unequal_columns(const std::vector<model::HwpParagraph>& paras) {
@@ -194,6 +248,11 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
 
 std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
                                                                     const std::vector<bool>& sections) {
+    return settle_lines_in_column_widths(core, sections, kColumnWidthRounds);
+}
+
+std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
+                                                                    const std::vector<bool>& sections, int rounds) {
     std::vector<model::Section>& all = core.document.sections;
     const auto marked = [&](size_t s) { return sections.empty() || (s < sections.size() && sections[s]); };
     std::vector<bool> here(all.size(), false);
@@ -208,7 +267,12 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
     // The wider lines take fewer, and the pages move paragraphs on to other
     // columns: a few rounds, until the columns hold what they were composed
     // for and start where the lines were set beside the objects for.
-    for (int round = 0; round < kColumnWidthRounds; ++round) {
+    // Lines that swing between a few layouts from round to round (a host
+    // pushed into the next column pushes the lines before it less, which
+    // take it back) keep, once a layout comes round again, the one of those
+    // met since that stands lowest: the same, however many rounds ran.
+    std::vector<RoundLines> met{round_lines(core, here)};
+    for (int round = 0; round < rounds; ++round) {
         bool moved = false;
         for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {
             if (!here[s]) continue;
@@ -245,6 +309,28 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
         }
         if (!moved) break;
         if (auto paged = paginate_core(core); !paged) return paged;
+        RoundLines now = round_lines(core, here);
+        const auto again = std::ranges::find_if(met, [&](const RoundLines& m) { return same_round_lines(m, now); });
+        if (again == met.end()) {
+            met.push_back(std::move(now));
+            continue;
+        }
+        const RoundLines* keep = &*again;
+        for (auto m = again; m != met.end(); ++m)
+            if (stands_lower(*m, *keep)) keep = &*m;
+        if (keep != &*again) {
+            core.column_widths = keep->widths;
+            for (size_t s = 0; s < all.size() && s < core.pagination.size(); ++s) {
+                if (!here[s]) continue;
+                for (size_t i = 0; i < all[s].paragraphs.size() && i < keep->lines[s].size(); ++i)
+                    all[s].paragraphs[i].line_segs = keep->lines[s][i];
+                core.composed[s] = text::compose_paragraphs(all[s].paragraphs);
+                core.dirty_sections[s] = true;
+                if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+            }
+            if (auto paged = paginate_core(core); !paged) return paged;
+        }
+        break;
     }
     return {};
 }

@@ -65,5 +65,11 @@ bool set_lines_in_column_widths(model::Section& section, const text::PaginationR
 // was composed in are kept in the core, for the rounds after a later edit.
 [[nodiscard]] std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
                                                                                    const std::vector<bool>& sections);
+// The same in at most `rounds` rounds. Where the lines swing between a few
+// layouts from round to round, the one kept is the same whichever of them
+// the rounds start from, once they come round to it again.
+[[nodiscard]] std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCore& core,
+                                                                                   const std::vector<bool>& sections,
+                                                                                   int rounds);
 
 }  // namespace drel::core

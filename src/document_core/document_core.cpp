@@ -29,6 +29,8 @@ void drop_kept_pages(DocumentCore& core) {
     core.layout_engine.paragraph_units.clear();
     core.layout_engine.row_heights.clear();
     core.layout_engine.composed_cells.clear();
+    core.layout_engine.cell_heads_of.reset();
+    core.layout_engine.table_cells.clear();
 }
 
 void set_show_paragraph_marks(DocumentCore& core, bool on) {

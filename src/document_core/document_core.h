@@ -76,11 +76,13 @@ struct DocumentCore {
     std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch
     std::vector<LineLayoutCheck> line_layout_checks;
     double dpi = 96.0;
-    // Keeps the position spaces of the paragraphs it lays out in pieces until
-    // the pages are dropped (drop_kept_pages).
+    // Keeps the position spaces of the paragraphs it lays out in pieces, and
+    // the head texts of the cells' paragraphs, until the pages are dropped
+    // (drop_kept_pages).
     layout::LayoutEngine layout_engine = [] {
         layout::LayoutEngine e = layout::create_layout_engine(96.0);
         e.paragraph_units.keep(true);
+        e.owner_drops_kept = true;
         return e;
     }();
     // Pages drawn since the pages or the render options last changed; emptied

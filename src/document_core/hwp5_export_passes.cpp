@@ -56,7 +56,10 @@ bool holds_object(const model::HwpParagraph& p) {
 
 // Stored segments that describe a layout of the paragraph's text: the first
 // line starts it, every further line starts after the one before and before
-// the paragraph end, and some line has a height. Such lines are the source
+// the paragraph end, and some line has a height. Text ending in the left
+// piece of a row beside an object ends the row with an empty segment in the
+// right piece: the last one, starting past the paragraph end, at the height
+// of the line before it and right of it. Such lines are the source
 // program's breaks and an HWP 5 file holds them as they are; segments that
 // describe none are dropped, and a reader lays the paragraph out anew.
 bool describes_layout(const model::HwpParagraph& p) {
@@ -65,7 +68,10 @@ bool describes_layout(const model::HwpParagraph& p) {
     for (size_t i = 0; i < p.line_segs.size(); ++i) {
         const model::LineSeg& s = p.line_segs[i];
         if (i > 0 && s.text_start <= p.line_segs[i - 1].text_start) return false;
-        if (i > 0 && p.char_count > 0 && s.text_start >= p.char_count) return false;
+        const bool ends_row = i > 0 && i + 1 == p.line_segs.size() && s.text_start == p.char_count &&
+                              s.vertical_pos == p.line_segs[i - 1].vertical_pos &&
+                              s.column_start > p.line_segs[i - 1].column_start;
+        if (i > 0 && p.char_count > 0 && s.text_start >= p.char_count && !ends_row) return false;
         height = height || s.line_height != 0;
     }
     return height;

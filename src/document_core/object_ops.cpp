@@ -150,9 +150,9 @@ uint32_t next_z_order(const model::Section& section) {
 
 // The lines of body paragraph `para`, composed across its column, set
 // beside the first square object of paragraph `holder` above it that leaves
-// a piece of the column when it starts above the object's foot, as the load
-// sets the paragraphs after an object's own; the composed lines after it
-// move with its end.
+// a piece of the column when it starts above the object's foot, in the
+// pieces its text flow gives, as the load sets the paragraphs after an
+// object's own; the composed lines after it move with its end.
 void set_head_beside_square_object(DocumentCore& core, size_t section, size_t holder, size_t para, uint16_t outline,
                                    const text::NoteMarkShapes& notes) {
     auto& paras = core.document.sections[section].paragraphs;
@@ -164,14 +164,14 @@ void set_head_beside_square_object(DocumentCore& core, size_t section, size_t ho
     for (const model::Control& c : paras[holder].controls) {
         const model::CommonObjAttr* cm = square_set_object(c);
         if (!cm || cm->vert_align != model::VertAlign::Top) continue;
-        const auto piece = free_piece_beside(c, *cm, areas, col, core.dpi);
-        if (!piece) continue;
+        const auto pieces = free_pieces_beside(c, *cm, areas, col, core.dpi);
+        if (pieces.empty()) continue;
         const auto [top, bottom] =
             object_band(c, *cm, paras[holder].line_segs.front().vertical_pos, core.styles, core.dpi);
         if (head.line_segs.front().vertical_pos >= bottom) return;
         const int64_t end = lines_end_of(head);
         const int64_t col_w = std::lround(col.width * 7200.0 / core.dpi);
-        if (set_lines_in_piece(head, *piece, col_w, top, bottom, core.styles, core.dpi, outline, notes))
+        if (set_lines_in_pieces(head, pieces, col_w, top, bottom, core.styles, core.dpi, outline, notes))
             move_lines_after(paras, para, lines_end_of(head) - end, true);
         return;
     }

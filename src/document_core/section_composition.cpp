@@ -1152,8 +1152,15 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                           const DrawnTops* drawn = nullptr) {
     const RestartMap restarts = page_restarts(pages, paras);
     // The first line of a column that an object set top and bottom down from
-    // the page stands over goes where it is drawn, below the object.
+    // the page stands over goes where it is drawn, below the object; so does
+    // that of a later column an object set from its paragraph and across the
+    // page stands over (the paragraph holding that one keeps its lines at
+    // its top: they are drawn below the object again).
+    const auto holds_reaching_object = [](const HwpParagraph& p) {
+        return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c) != nullptr; });
+    };
     const bool below_down_set = drawn && std::ranges::any_of(paras, holds_down_set_block_object);
+    const bool below_reaching = drawn && std::ranges::any_of(paras, holds_reaching_object);
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
     int64_t column_top = 0;  // where the lines of the column being stacked start from
@@ -1233,7 +1240,8 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     prev_below_square = true;
             if (follow_drawn && !table_line)
                 if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
-            if (below_down_set && y == column_top + (k == 0 ? paragraph_spacing(para, styles, dpi, false) : 0) &&
+            if ((below_down_set || (below_reaching && !holds_reaching_object(para))) &&
+                y == column_top + (k == 0 ? paragraph_spacing(para, styles, dpi, false) : 0) &&
                 restarts.contains({i, k}))
                 if (const auto d = drawn->find({i, k}); d != drawn->end() && d->second > y - column_top + 75)
                     y = column_top + d->second;

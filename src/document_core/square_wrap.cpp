@@ -169,8 +169,26 @@ namespace {
 
 // The line tags of a row set in pieces: the row's first piece keeps the
 // mark of a row's start, its last the mark of a row's end, as documents
-// store them.
-constexpr uint32_t kRowStartTag = 0x20000, kRowEndTag = 0x40000;
+// store them. A piece that holds no text is marked empty.
+constexpr uint32_t kRowStartTag = 0x20000, kRowEndTag = 0x40000, kEmptyPieceTag = 0x10000;
+
+// Where the text of `q` ends in the left piece of a row on both sides of an
+// object, the row goes on in the right piece `right` (from, width, HWPUNIT
+// from the column's left edge) with a segment that holds no text: it starts
+// past the paragraph's end, at the last line's height, and ends the row. The
+// last line then starts the row only. Nothing is added when the paragraph's
+// count of text units does not reach past its last line's start.
+void end_row_in_empty_piece(model::HwpParagraph& q, int64_t from, int64_t width) {
+    if (q.line_segs.empty() || width < 1 || q.char_count <= q.line_segs.back().text_start) return;
+    model::LineSeg& last = q.line_segs.back();
+    model::LineSeg empty = last;
+    empty.text_start = q.char_count;
+    empty.column_start = int32_t(from);
+    empty.segment_width = int32_t(width);
+    empty.tag = (last.tag & ~kRowStartTag) | kRowEndTag | kEmptyPieceTag;
+    last.tag = (last.tag & ~kRowEndTag) | kRowStartTag;
+    q.line_segs.push_back(empty);
+}
 
 // As set_lines_in_piece, the lines in the object's band set on both sides
 // of it: each row there fills the left piece `l` first and goes on in the
@@ -254,7 +272,9 @@ bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t
         // A row's two pieces: the first starts it, the second ends it.
         if (!left || n + 1 < beside) seg.tag &= left ? ~kRowEndTag : ~kRowStartTag;
     }
-    if (beside_lines) *beside_lines = {above, beside};
+    // The text ending in a row's left piece: the row ends in the right one.
+    if (beside == q.line_segs.size() && (beside - above) % 2 == 1) end_row_in_empty_piece(q, b.from, b.width);
+    if (beside_lines) *beside_lines = {above, q.line_segs.size() > beside ? q.line_segs.size() : beside};
     return true;
 }
 
@@ -428,7 +448,15 @@ struct StackRoom {
     bool blocked = false;
     int64_t foot = 0;  // the column's foot on the stack
     size_t other = SIZE_MAX;
+    // The pieces beside the object its text flow gives (free_pieces_in),
+    // left to right, `piece` the wider: with two, the lines in the band run
+    // in rows on both sides of it.
+    std::vector<std::pair<int64_t, int64_t>> pieces = {};
 };
+
+// How far below a column's top a band may start and still stand over it
+// (HWPUNIT): half a pixel.
+constexpr int64_t kTopSlack = 37;
 
 // Moves a room `d` down the stack, with its band.
 void move_room(StackRoom& r, int64_t d) {
@@ -457,24 +485,58 @@ bool spans_rooms(const model::HwpParagraph& q, const std::vector<StackRoom>& roo
     });
 }
 
+// How far below its start room `r` starts its lines: below a band that
+// leaves no room and covers its top, when `r` is a later column than the
+// one the object's paragraph starts; else 0.
+int64_t floor_over_top(const StackRoom& r) {
+    if (!r.blocked || r.other == SIZE_MAX || r.top > r.start + kTopSlack || r.bottom <= r.start) return 0;
+    return r.bottom - r.start;
+}
+
+// Stands each line of `q` that `joins` names at the height of the line
+// before it, the right piece of a row whose left piece that line is; the
+// lines after the row stand below its taller piece.
+void stand_rows(model::HwpParagraph& q, const std::vector<bool>& joins) {
+    std::vector<model::LineSeg>& segs = q.line_segs;
+    const auto advance = [](const model::LineSeg& g) { return int64_t(g.line_height) + g.line_spacing; };
+    for (size_t n = 1; n < segs.size() && n < joins.size(); ++n) {
+        if (!joins[n]) continue;
+        const int64_t up = int64_t(segs[n].vertical_pos) - segs[n - 1].vertical_pos;
+        const int64_t taller = std::max<int64_t>(advance(segs[n - 1]) - advance(segs[n]), 0);
+        segs[n].vertical_pos = segs[n - 1].vertical_pos;
+        for (size_t m = n + 1; m < segs.size(); ++m)
+            segs[m].vertical_pos =
+                int32_t(std::clamp<int64_t>(int64_t(segs[m].vertical_pos) - up + taller, 0, INT32_MAX));
+    }
+}
+
 // Sets the composed lines of `q`, which run from one column into the next,
 // in the rooms they stand in: in a column's band beside its object in the
 // piece it leaves, elsewhere across the column they stand in, each column
 // in its own width, on the object's page and the pages after it. Lines past
 // the rooms keep the widths they were composed in. The lines' places follow
 // their heights, so they are set again until each stands in the width of
-// where it stands. The rooms the lines go on into are moved to where their
-// first lines there stand.
+// where it stands. In a band with pieces on both sides of the object the
+// lines run in rows, the left piece first and the right one at its height,
+// as set_lines_in_pieces sets them. The rooms the lines go on into are moved
+// to where their first lines there stand.
 void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
                         const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
                         const text::NoteMarkShapes& notes) {
     if (q.line_segs.empty()) return;
     const PieceRoom margins = piece_room(q, {0, 0}, styles, dpi);
     const std::vector<model::LineSeg> composed = q.line_segs;
+    // A line's piece; `left` for the left piece of a row on both sides of
+    // an object, `joins` for the right one, which stands at its height.
     struct Place {
         int64_t from = 0, width = 0;
+        bool left = false, joins = false;
         bool operator==(const Place&) const = default;
     };
+    // The rows the lines were last set in: the lines that join the line
+    // before them at its height.
+    std::vector<bool> joined;
+    const auto joins = [&](size_t n) { return n > 0 && n < joined.size() && joined[n]; };
     // The room each line stands in, and how much lower on the stack that
     // room starts than the pages had it start: a line that no longer fits
     // in its column above the column's foot starts the next one, and the
@@ -486,13 +548,22 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
         const StackRoom* room = nullptr;
         int64_t shift = 0;
     };
+    // A later column whose top the band covers, leaving no room, starts
+    // below it: the pages and the drawing start its lines there, so none of
+    // them goes below the band on the stack, and the column holds the
+    // band's height less.
     const auto walk = [&](bool push) {
         std::vector<Where> out;
         size_t at = rooms.size(), first = rooms.size();
-        int64_t shift = 0;
+        int64_t shift = 0, floored = 0;
         for (size_t n = 0; n < q.line_segs.size(); ++n) {
             const model::LineSeg& seg = q.line_segs[n];
             const int64_t y = seg.vertical_pos;
+            // The right piece of a row stands where its left one does.
+            if (joins(n)) {
+                out.push_back(out.back());
+                continue;
+            }
             bool top = false;
             if (n == 0) {
                 if (const StackRoom* r = room_at(rooms, y)) at = first = size_t(r - rooms.data());
@@ -500,13 +571,18 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
                 // The column the paragraph starts in ends where the pages
                 // started the next one; the later ones, which it fills,
                 // where a line no longer fits above the foot.
-                while (at < rooms.size() && y + seg.line_height > (at == first ? rooms[at].end : rooms[at].foot + shift)) {
-                    if (++at < rooms.size()) shift = y - rooms[at].start;
+                while (at < rooms.size() &&
+                       y + seg.line_height > (at == first ? rooms[at].end : rooms[at].foot + shift - floored)) {
+                    floored = 0;
+                    if (++at < rooms.size()) {
+                        shift = y - rooms[at].start;
+                        floored = floor_over_top(rooms[at]);
+                    }
                     top = true;
                 }
             }
             const StackRoom* r = at < rooms.size() ? &rooms[at] : nullptr;
-            if (push && r && r->blocked && n > 0 && !top && y + seg.line_height > r->top + shift &&
+            if (push && r && r->blocked && n > 0 && !top && floored == 0 && y + seg.line_height > r->top + shift &&
                 y < r->bottom + shift) {
                 const int64_t d = r->bottom + shift - y;
                 model::LineSeg& above = q.line_segs[n - 1];
@@ -526,6 +602,12 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
         for (size_t n = 0; n < q.line_segs.size(); ++n) {
             const model::LineSeg& seg = q.line_segs[n];
             const StackRoom* r = where[n].room;
+            // A row's left piece goes on in its right one.
+            if (n > 0 && out.back().left && where[n - 1].room) {
+                const PieceRoom b = piece_room(q, where[n - 1].room->pieces.back(), styles, dpi);
+                out.push_back({b.from, b.width, false, true});
+                continue;
+            }
             if (!r) {
                 const model::LineSeg& was = composed[std::min(n, composed.size() - 1)];
                 out.push_back({was.column_start, std::max<int64_t>(was.segment_width, 1)});
@@ -534,6 +616,13 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
             const int64_t shift = where[n].shift;
             const bool beside = r->piece && int64_t(seg.vertical_pos) + seg.line_height > r->top + shift &&
                                 seg.vertical_pos < r->bottom + shift;
+            if (beside && r->pieces.size() > 1) {
+                const PieceRoom a = piece_room(q, r->pieces.front(), styles, dpi);
+                if (a.width >= 1 && piece_room(q, r->pieces.back(), styles, dpi).width >= 1) {
+                    out.push_back({a.from, a.width, true, false});
+                    continue;
+                }
+            }
             const PieceRoom room = piece_room(q, beside ? *r->piece : std::pair<int64_t, int64_t>{0, r->col_w},
                                               styles, dpi);
             if (beside && room.width >= 1)
@@ -545,12 +634,22 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
     };
     const auto go_below = [&]() { walk(true); };
     go_below();
+    // The lines composed in the places, rows stood at one height.
+    const auto compose = [&](const std::vector<Place>& in) {
+        std::vector<double> widths;
+        joined.assign(in.size(), false);
+        for (size_t n = 0; n < in.size(); ++n) {
+            widths.push_back(px(double(in[n].width), dpi));
+            joined[n] = in[n].joins;
+        }
+        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        joined.resize(q.line_segs.size(), false);
+        stand_rows(q, joined);
+        go_below();
+    };
     std::vector<Place> want = places(), had;
     for (int pass = 0; pass < 5 && want != had; ++pass) {
-        std::vector<double> widths;
-        for (const Place& p : want) widths.push_back(px(double(p.width), dpi));
-        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
-        go_below();
+        compose(want);
         had = std::move(want);
         want = places();
         // Lines after the last width asked for take the last one.
@@ -558,10 +657,30 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
             for (size_t n = had.size(); n < want.size(); ++n) had.push_back(had.back());
         had.resize(want.size());
     }
+    // Rows that did not settle: the lines are set in the last rows sought.
+    for (size_t n = 0; n < q.line_segs.size(); ++n)
+        if ((n < want.size() && want[n].joins) != joins(n)) {
+            compose(want);
+            break;
+        }
+    // A line that is a whole row both starts and ends it (the tag the lines
+    // were composed with may be a piece's).
+    uint32_t whole = q.line_segs.front().tag;
+    if (whole & (kRowStartTag | kRowEndTag)) whole |= kRowStartTag | kRowEndTag;
     for (size_t n = 0; n < q.line_segs.size() && n < want.size(); ++n) {
-        q.line_segs[n].column_start = int32_t(want[n].from);
-        q.line_segs[n].segment_width = int32_t(want[n].width);
+        model::LineSeg& seg = q.line_segs[n];
+        seg.column_start = int32_t(want[n].from);
+        seg.segment_width = int32_t(want[n].width);
+        seg.tag = whole;
+        // A row's two pieces: the first starts it, the second ends it.
+        if (joins(n)) {
+            q.line_segs[n - 1].tag &= ~kRowEndTag;
+            seg.tag &= ~kRowStartTag;
+        }
     }
+    // The text ending in a row's left piece: the row ends in the right one.
+    const bool ends_left = want.size() >= q.line_segs.size() && want[q.line_segs.size() - 1].left;
+    const std::vector<Where> ends_in = ends_left ? walk(false) : std::vector<Where>{};
     // The rooms the lines went on into start where their first lines there
     // stand, and the ones past them follow: the paragraphs after this one
     // find them there.
@@ -576,6 +695,10 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
     }
     if (entered)
         for (size_t m = *entered + 1; m < rooms.size(); ++m) move_room(rooms[m], d);
+    if (ends_left && ends_in.back().room) {
+        const PieceRoom b = piece_room(q, ends_in.back().room->pieces.back(), styles, dpi);
+        end_row_in_empty_piece(q, b.from, b.width);
+    }
 }
 
 // The paragraphs after paragraph i, whose lines were set beside its square
@@ -910,6 +1033,7 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
     own.foot = tops.own + hwp(host.column.height, dpi);
     if (piece_here && square) {
         own.piece = piece_here;
+        own.pieces = free_pieces_in(*object, *cm, host.areas, host.column, host.column, dpi);
         own.top = top;
         own.bottom = bottom;
         own.end = own.foot;
@@ -927,10 +1051,12 @@ std::vector<StackRoom> stack_rooms(const std::vector<model::HwpParagraph>& paras
         const auto piece = free_piece_in(*object, *cm, host.areas, host.column, n.column, dpi, &inside);
         if (from_page && inside && !n.before) {
             const int64_t dy = r.start - tops.own + hwp(host.column.y - n.column.y, dpi);
-            if (piece && square)
+            if (piece && square) {
                 r.piece = piece;
-            else
+                r.pieces = free_pieces_in(*object, *cm, host.areas, host.column, n.column, dpi);
+            } else {
                 r.blocked = true;
+            }
             r.top = top + dy;
             r.bottom = bottom + dy;
         }
@@ -1031,12 +1157,14 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
 // that stands in the band [top, bottom) of the stack on below the band: the
 // line above it in its column (at or below `start`) takes the room in its
 // spacing, and the lines after it move down with it. Nothing moves when that
-// line stands at the column's top. Returns how far they moved.
+// line stands at the column's top, nor with `over_top`, the band covering
+// the top of a later column than the object's paragraph's: that column's
+// lines start below it. Returns how far they moved.
 int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t from, size_t to, int64_t top,
                                int64_t bottom, int64_t start, size_t host = SIZE_MAX,
                                std::vector<StackRoom>* rooms = nullptr, const text::ResolvedStyleSet* styles = nullptr,
                                double dpi = 96.0, uint16_t outline_numbering_id = 0,
-                               const text::NoteMarkShapes* notes = nullptr) {
+                               const text::NoteMarkShapes* notes = nullptr, bool over_top = false) {
     std::optional<int64_t> last;
     for (size_t k = from; k < to && k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
@@ -1047,6 +1175,7 @@ int64_t set_column_lines_below(std::vector<model::HwpParagraph>& paras, size_t f
         if (int64_t grown = 0; rooms && styles && notes && k != host &&
                                set_spanning_lines_in_rooms(paras, k, *rooms, *styles, dpi, outline_numbering_id, *notes, grown))
             return grown;
+        if (over_top) continue;
         size_t n = 0;
         while (n < q.line_segs.size() &&
                int64_t(q.line_segs[n].vertical_pos) + q.line_segs[n].line_height <= top)
@@ -1119,13 +1248,17 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
             // A paragraph going on into a later column is set in all the
             // columns it stands in.
             std::vector<StackRoom>* in_rooms = before ? nullptr : rooms;
-            // No text beside it: the lines go below it.
+            // No text beside it: the lines go below it; where it covers the
+            // top of a column filled after the paragraph's own, that
+            // column's lines start below it.
             if (!piece || cm->text_wrap != model::TextWrap::Square)
                 grown += set_column_lines_below(paras, from, to, t, b, start, SIZE_MAX, in_rooms, &styles, dpi,
-                                                outline_numbering_id, &notes);
+                                                outline_numbering_id, &notes,
+                                                !before && top + dy <= start + kTopSlack);
             else
                 grown += set_column_lines_beside(paras, from, to, *piece, hwp(n.column.width, dpi), t, b, styles, dpi,
-                                                 outline_numbering_id, notes, SIZE_MAX, in_rooms);
+                                                 outline_numbering_id, notes, SIZE_MAX, in_rooms,
+                                                 free_pieces_in(c, *cm, host.areas, host.column, n.column, dpi));
         }
     }
     return grown;
@@ -1331,6 +1464,39 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
 
 namespace {
 
+// Paragraph i holds an object set from its top and across the page or the
+// paper that stands in the paragraph's column `col` set top and bottom, or
+// set square covering it, leaving no piece beside it: from above its first
+// line, it has its lines drawn below the object, and the paragraphs after
+// it go on below those lines, where the paragraph ends in that column (its
+// first line there `first`). One going on into the next column leaves the
+// pages to say where the lines after it stand.
+void follow_below_covering_object(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
+                                  const text::Rect& col, std::pair<size_t, size_t> first,
+                                  const text::ResolvedStyleSet& styles, double dpi) {
+    const model::HwpParagraph& host = paras[i];
+    const std::optional<int64_t> column_top = column_top_on_stack(paras, first, styles, dpi);
+    if (!column_top) return;
+    int64_t lead = 0;
+    for (const model::Control& c : host.controls) {
+        const model::CommonObjAttr* cm = page_set_object(c);
+        if (!cm || cm->vert_align != model::VertAlign::Top) continue;
+        bool inside = false;
+        const auto piece = free_piece_in(c, *cm, areas, col, col, dpi, &inside);
+        if (!inside || (piece && cm->text_wrap == model::TextWrap::Square)) continue;
+        const auto [top, bottom] = object_band(c, *cm, 0, styles, dpi);
+        if (top <= 0) lead = std::max(lead, bottom);
+    }
+    if (lead <= 0 || lines_end(host) + lead > *column_top + hwp(col.height, dpi)) return;
+    size_t k = i + 1;
+    while (k < paras.size() && paras[k].line_segs.empty()) ++k;
+    if (k == paras.size() || !paras[k].line_segs_reflowed) return;
+    const int64_t follow = lines_end(host) + lead + paragraph_spacing(host, styles, dpi, true) +
+                           paragraph_spacing(paras[k], styles, dpi, false);
+    const int64_t d = follow - paras[k].line_segs.front().vertical_pos;
+    if (d > 0) move_lines_after(paras, i, d, true);
+}
+
 // The lines of composed body paragraph i set beside the objects it holds
 // and the ones after it beside them, as set_section_lines_beside_square_objects
 // sets them. With `again`, the paragraph's own lines already stand beside
@@ -1362,6 +1528,8 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     // The lines after it follow it past objects that stand elsewhere first:
     // the columns after its own start where they then stand.
     if (!set && composed) follow_past_objects_elsewhere(paras, i, in, col, styles, dpi);
+    if (!set && composed && host != columns.end() && host->second.first)
+        follow_below_covering_object(paras, i, in, col, *host->second.first, styles, dpi);
     std::vector<StackRoom> rooms;
     if (tops) rooms = stack_rooms(paras, i, host->second, *tops, styles, dpi);
     if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);

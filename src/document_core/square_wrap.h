@@ -97,7 +97,10 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
 // As set_lines_in_piece in each of `pieces` (free_pieces_beside): with two
 // pieces, each row of lines in the band runs in the left piece and goes on
 // in the right one at the same height, one line segment a piece; the row
-// after it stands below the taller of the two. False when there is no piece.
+// after it stands below the taller of the two. Text ending in a row's left
+// piece ends the row with a segment in the right one that holds no text
+// (it starts at the paragraph's count of text units). False when there is
+// no piece.
 bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int64_t, int64_t>>& pieces,
                          int64_t col_w, int64_t top, int64_t bottom, const text::ResolvedStyleSet& styles,
                          double dpi, uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,

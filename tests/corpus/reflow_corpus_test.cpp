@@ -17,6 +17,8 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/square_wrap.h"
+#include "renderer/height_measurer.h"
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -108,7 +110,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 97.3);
+    EXPECT_GE(pct(all.agree, all.total), 97.4);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -218,6 +220,56 @@ void print_break_class(const std::string& file, const model::HwpParagraph& s, co
     }
 }
 
+// One plain paragraph as a JSON object on a line of its own after "DUMP ",
+// for fitting widths and trying line-breaking rules outside the build: the
+// file, whether all its lines agree, the stored and the reflowed segment
+// width, the para shape's indent (px), head type, alignment, condense and
+// break units, the stored and the reflowed line starts (character indices),
+// each character as [code point, width in line units, char shape id], the
+// para shape id with its two property words, and each char shape used as
+// [Hangul face, Latin face, bold, size px, Hangul ratio, Latin ratio, Hangul
+// letter spacing px, Latin letter spacing px].
+void dump_paragraph(const std::string& file, const model::HwpParagraph& s, const model::HwpParagraph& r,
+                    const text::ResolvedStyleSet& styles, bool all, const model::DocInfo* di) {
+    const std::u32string chars = base::utf8_to_utf32(s.text);
+    const auto index_of = [&](uint32_t unit) {
+        size_t i = 0;
+        while (i < chars.size() && i < s.char_offsets.size() && s.char_offsets[i] < unit) ++i;
+        return s.char_offsets.empty() ? std::min<size_t>(unit, chars.size()) : i;
+    };
+    const std::vector<double> w = text::measure_word_chars(s.text, 0, s.char_offsets, s.char_shapes, styles, 0);
+    const text::ResolvedParaStyle* ps = s.para_shape_id < styles.para_styles.size() ? &styles.para_styles[s.para_shape_id] : nullptr;
+    std::string out = fmt::format("{{\"file\":\"{}\",\"same\":{},\"seg\":{},\"oseg\":{},\"indent\":{},\"head\":{},\"align\":{},\"condense\":{},\"bl\":{},\"bn\":{},\"stored\":[",
+        file, all ? 1 : 0, s.line_segs[0].segment_width, r.line_segs.empty() ? 0 : r.line_segs[0].segment_width,
+        ps ? ps->indent : 0.0, ps ? ps->head_type : -1, ps ? ps->alignment : -1, ps ? ps->condense : -1,
+        ps ? ps->break_latin_word : -1, ps ? ps->break_non_latin_word : -1);
+    for (size_t k = 0; k < s.line_segs.size(); ++k) out += fmt::format("{}{}", k ? "," : "", index_of(s.line_segs[k].text_start));
+    out += "],\"ours\":[";
+    for (size_t k = 0; k < r.line_segs.size(); ++k) out += fmt::format("{}{}", k ? "," : "", index_of(r.line_segs[k].text_start));
+    out += "],\"chars\":[";
+    for (size_t i = 0; i < chars.size(); ++i) {
+        uint32_t id = s.char_shapes.empty() ? 0 : s.char_shapes.front().char_shape_id;
+        const uint32_t pos = i < s.char_offsets.size() ? s.char_offsets[i] : uint32_t(i);
+        for (const auto& c : s.char_shapes)
+            if (c.start <= pos) id = c.char_shape_id;
+        out += fmt::format("{}[{},{:.4f},{}]", i ? "," : "", uint32_t(chars[i]), i < w.size() ? w[i] * 75.0 : 0.0, id);
+    }
+    out += fmt::format("],\"ps\":{},\"a1\":{},\"a2\":{},\"shapes\":{{", s.para_shape_id,
+                       di && s.para_shape_id < di->para_shapes.size() ? di->para_shapes[s.para_shape_id].attr1 : 0,
+                       di && s.para_shape_id < di->para_shapes.size() ? di->para_shapes[s.para_shape_id].attr2 : 0);
+    bool first = true;
+    for (const auto& ref : s.char_shapes) {
+        if (ref.char_shape_id >= styles.char_styles.size()) continue;
+        const auto& cs = styles.char_styles[ref.char_shape_id];
+        out += fmt::format("{}\"{}\":[\"{}\",\"{}\",{},{},{:.3f},{:.3f},{:.3f},{:.3f}]", first ? "" : ",", ref.char_shape_id,
+                           cs.font_families[0], cs.font_families[1], cs.bold ? 1 : 0, cs.font_size, cs.ratios[0], cs.ratios[1],
+                           cs.letter_spacings[0], cs.letter_spacings[1]);
+        first = false;
+    }
+    out += "}}";
+    std::printf("DUMP %s\n", out.c_str());
+}
+
 struct BreakTally {
     size_t paragraphs = 0, paragraphs_same = 0;
     size_t lines = 0, lines_same = 0;        // stored lines; those with the same start and end
@@ -241,6 +293,7 @@ struct BreakTally {
 // when its vertical advance (line height and spacing) is within 1 px of the
 // stored one. Lines narrowed by objects are counted on their own. Set
 // DREL_REFLOW_DIFF=1 to list every paragraph that breaks otherwise, and
+// DREL_REFLOW_DUMP=1 to print every plain one (dump_paragraph), and
 // DREL_REFLOW_CLASS=1 to print, for each plain one, its first differing line
 // with the widths that sort it by cause (print_break_class).
 TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
@@ -333,6 +386,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
                 t.lines_same += same;
                 const bool all = same == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
                 t.paragraphs_same += all;
+                if (std::getenv("DREL_REFLOW_DUMP") && &t == &plain) dump_paragraph(path.filename().string(), s, r, core->styles, all, &core->document.doc_info);
                 if (!all && std::getenv("DREL_REFLOW_CLASS") && &t == &plain)
                     print_break_class(path.filename().string(), s, r, core->styles);
                 if (!all && verbose) {
@@ -362,8 +416,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 93.4);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 96.7);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 93.7);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 96.8);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
     // Lines beside objects: on both sides of one, on one side only, and
     // beside the object of an earlier paragraph.
@@ -413,6 +467,92 @@ TEST(ReflowCorpus, PagesKeptWithEveryStoredLineCleared) {
     ASSERT_GT(files, 0u);
     // The count reached so far; it may rise, never fall.
     EXPECT_GE(kept_files, 71u);
+}
+
+// Every document with the stored lines of its body paragraphs that hold an
+// object set square cleared (the paragraphs after them keep theirs), loaded
+// again: the object's paragraph composes its lines beside the object. A
+// stored line counts as reproduced when a new line starts and ends where it
+// does, in the same piece (column start and width within 1 px) and at the
+// height of the line before it where the stored one is (a row of pieces).
+// Set DREL_REFLOW_DIFF=1 to list the paragraphs composed otherwise.
+TEST(ReflowCorpus, LinesOfParagraphsHoldingSquareObjectsAgainstStoredLines) {
+    DREL_REQUIRE_CORPUS();
+    const bool verbose = std::getenv("DREL_REFLOW_DIFF") != nullptr;
+    size_t lines = 0, same = 0, paragraphs = 0, paragraphs_same = 0;
+    for (const char* kind : {"hwp5", "hwpx", "hwp3"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto parsed = parser::parse_document(bytes);
+            if (!parsed) continue;
+            const model::HwpDocument stored = *parsed;
+            model::HwpDocument cleared = std::move(*parsed);
+            std::vector<std::pair<size_t, size_t>> hosts;
+            for (size_t si = 0; si < cleared.sections.size(); ++si)
+                for (size_t pi = 0; pi < cleared.sections[si].paragraphs.size(); ++pi) {
+                    model::HwpParagraph& p = cleared.sections[si].paragraphs[pi];
+                    if (p.line_segs.empty() || p.line_measured || !text::has_visible_text(p.text) ||
+                        std::ranges::none_of(p.controls, [](const model::Control& c) {
+                            return core::square_set_object(c) != nullptr;
+                        }))
+                        continue;
+                    p.line_segs.clear();
+                    hosts.emplace_back(si, pi);
+                }
+            if (hosts.empty()) continue;
+            auto core = core::load_model(std::move(cleared), core::sniff_source_format(bytes));
+            if (!core) continue;
+            for (const auto& [si, pi] : hosts) {
+                const model::HwpParagraph& s = stored.sections[si].paragraphs[pi];
+                const model::HwpParagraph& r = core->document.sections[si].paragraphs[pi];
+                const size_t units = [&] {
+                    size_t n = 0;
+                    for (char32_t c : base::utf8_to_utf32(s.text)) n += model::paragraph_units(c);
+                    return std::max<size_t>(n, s.char_count);
+                }();
+                const auto key = [&](const std::vector<model::LineSeg>& segs, size_t k) {
+                    return std::tuple{segs[k].text_start, k + 1 < segs.size() ? segs[k + 1].text_start : units,
+                                      k > 0 && segs[k].vertical_pos == segs[k - 1].vertical_pos};
+                };
+                size_t found = 0;
+                for (size_t k = 0; k < s.line_segs.size(); ++k)
+                    for (size_t m = 0; m < r.line_segs.size(); ++m)
+                        if (key(s.line_segs, k) == key(r.line_segs, m) &&
+                            std::abs(s.line_segs[k].column_start - r.line_segs[m].column_start) <= 75 &&
+                            std::abs(s.line_segs[k].segment_width - r.line_segs[m].segment_width) <= 75) {
+                            ++found;
+                            break;
+                        }
+                lines += s.line_segs.size();
+                same += found;
+                ++paragraphs;
+                const bool all = found == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
+                paragraphs_same += all;
+                if (verbose)
+                    for (const model::Control& c : s.controls)
+                        if (const model::CommonObjAttr* cm = core::square_set_object(c))
+                            std::printf("OBJECT %s %zu.%zu text flow %u, stored lines %zu, %s\n",
+                                        path.filename().c_str(), si, pi, unsigned(cm->text_flow), s.line_segs.size(),
+                                        all ? "reproduced" : "composed otherwise");
+                if (!all && verbose) {
+                    std::printf("SQUARE %s %zu.%zu stored:", path.filename().c_str(), si, pi);
+                    for (const auto& g : s.line_segs)
+                        std::printf(" [%u y%d %d+%d]", g.text_start, g.vertical_pos, g.column_start, g.segment_width);
+                    std::printf(" ours:");
+                    for (const auto& g : r.line_segs)
+                        std::printf(" [%u y%d %d+%d]", g.text_start, g.vertical_pos, g.column_start, g.segment_width);
+                    std::printf(" | %s\n", s.text.substr(0, 80).c_str());
+                }
+            }
+        }
+    }
+    std::printf("reflowed paragraphs holding square objects: lines %zu/%zu, paragraphs %zu/%zu\n", same, lines,
+                paragraphs_same, paragraphs);
+    ASSERT_GT(lines, 0u);
+    // The agreement reached so far (a row ending in an empty right piece
+    // among them); it may rise, never fall.
+    EXPECT_EQ(same, lines);
+    EXPECT_EQ(paragraphs_same, paragraphs);
 }
 
 bool hangul_syllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }

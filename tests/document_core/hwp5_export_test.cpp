@@ -97,6 +97,19 @@ TEST(Hwp5ExportPasses, StaleLineSegments) {
     spaces.text = " \t\u3000";
     model::HwpParagraph reflowed = stale;
     reflowed.line_segs_reflowed = true;
+    // Text ending in the left piece of a row beside an object: an empty
+    // segment past the paragraph end ends the row in the right piece.
+    model::HwpParagraph row_end = lined_paragraph({{0, 1000}, {6, 1000}});
+    row_end.line_segs[1].vertical_pos = row_end.line_segs[0].vertical_pos;
+    row_end.line_segs[0].segment_width = 10000;
+    row_end.line_segs[1].column_start = 24000;
+    row_end.line_segs[1].segment_width = 10000;
+    model::HwpParagraph row_end_left = row_end;  // not right of the line before
+    row_end_left.line_segs[1].column_start = 0;
+    model::HwpParagraph row_past_end = row_end;  // past the paragraph end's next unit
+    row_past_end.line_segs[1].text_start = 7;
+    model::HwpParagraph row_end_below = row_end;  // not at the row's height
+    row_end_below.line_segs[1].vertical_pos += 1600;
     const Case cases[] = {
         // The source's line breaks are kept as they were stored.
         {"stored lines", lined_paragraph({{0, 1000}, {3, 1000}}), false, true},
@@ -108,6 +121,10 @@ TEST(Hwp5ExportPasses, StaleLineSegments) {
         {"lines out of order", lined_paragraph({{0, 1000}, {4, 1000}, {3, 1000}}), true, true},
         {"a line starting twice", lined_paragraph({{0, 1000}, {0, 1000}}), true, true},
         {"a line past the paragraph end", lined_paragraph({{0, 1000}, {6, 1000}}), true, true},
+        {"a row ending in an empty piece", row_end, false, true},
+        {"an empty piece left of the row's text", row_end_left, true, true},
+        {"an empty piece further past the paragraph end", row_past_end, true, true},
+        {"an empty piece below the row", row_end_below, true, true},
         // Only plain text paragraphs the composer did not set are touched.
         {"with a picture", with_picture, false, false},
         {"spaces", spaces, false, false},

@@ -15,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "document_core/column_widths.h"
 #include "document_core/document_core.h"
 #include "document_core/edit_reload_harness.h"
 #include "document_core/editing_fixtures.h"
 #include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_composition.h"
@@ -2027,6 +2029,164 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
             EXPECT_EQ(beside, 0u) << c.name;
         }
         expect_reads_back_in_place(*core, c.name);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set from the page over columns [first, last] of a section
+// of `count` columns, equal or of the unequal `widths` (no gaps), from the
+// middle of the first to the middle of the last, in paragraph `fillers`
+// after one-word paragraphs but the sixth, of `words` words; a 1000-word
+// paragraph after it.
+model::HwpDocument columns_variant_document(uint16_t count, const std::vector<uint16_t>& widths, size_t first,
+                                            size_t last, int words, model::TextWrap wrap, int fillers) {
+    std::vector<double> starts, sizes;
+    double x = 0;
+    for (uint16_t k = 0; k < count; ++k) {
+        sizes.push_back(widths.empty() ? double(kColumn) / count : double(widths[k]));
+        starts.push_back(x);
+        x += sizes.back();
+    }
+    const auto offset = int32_t(starts[first] + sizes[first] / 2.0);
+    const auto width = int32_t(starts[last] + sizes[last] / 2.0) - offset;
+    model::HwpDocument doc = two_column_document(Object::Picture, fillers, model::HorzRelTo::Page, offset, width);
+    auto& paras = doc.sections[0].paragraphs;
+    model::ColumnDef& cols = *paras[0].controls[0].column_def();
+    cols.column_count = count;
+    if (!widths.empty()) {
+        cols.same_width = false;
+        cols.explicit_widths = true;
+        cols.widths = widths;
+        cols.gaps.assign(widths.size(), 0);
+    }
+    for (const auto& [k, n] : {std::pair{size_t(5), words}, std::pair{size_t(fillers) + 1, 1000}}) {
+        model::HwpParagraph& q = paras[k];
+        q.text.clear();
+        for (int w = 0; w < n; ++w) q.text += "word ";
+        q.char_offsets = {};
+        for (uint32_t i = 0; i < q.text.size(); ++i) q.char_offsets.push_back(i);
+        q.char_count = uint32_t(q.text.size() + 1);
+    }
+    model::CommonObjAttr& cm = object_common(doc, size_t(fillers));
+    cm.height = 30000;  // 400 px
+    cm.text_wrap = wrap;
+    paras.resize(size_t(fillers) + 2);
+    return doc;
+}
+
+// A tall object set from the top of a paragraph that starts a column and
+// across the page, over later columns too: set top and bottom, or set
+// square covering a column from side to side, it leaves no room there, and
+// the lines at the top of the later columns it stands over start below it,
+// as the host's own do; each column then holds the lines that fit below
+// it. In the host's column, the paragraph after the host stands where its
+// position says, below the host's lines drawn below the object. No line
+// runs over the object or its outer margins, each stands in its column and
+// the body, and saved as HWPX or HWP 5 and read back, the lines stand as
+// drawn.
+TEST(SquareWrap, LinesAtTheTopOfLaterColumnsAnObjectSetFromThePageStandsOverStartBelowIt) {
+    struct OverCase {
+        uint16_t columns;
+        std::vector<uint16_t> widths;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+        uint16_t margin = 0;
+    };
+    using enum model::TextWrap;
+    const std::vector<uint16_t> three = {12000, 16520, 14000}, five = {8000, 9000, 8520, 9000, 8000};
+    for (const OverCase& c : {OverCase{3, {}, 1, 2, 80, TopAndBottom}, OverCase{4, {}, 1, 3, 40, TopAndBottom},
+                              OverCase{4, {}, 1, 3, 40, TopAndBottom, 400}, OverCase{3, {}, 0, 2, 80, Square},
+                              OverCase{5, five, 1, 3, 40, Square}, OverCase{3, three, 0, 2, 80, Square, 400}}) {
+        const std::string name =
+            fmt::format("{} {} columns, over {}-{}, {} words, {}, margins {}", c.columns,
+                        c.widths.empty() ? "equal" : "unequal", c.first + 1, c.last + 1, c.words,
+                        c.wrap == Square ? "square" : "top and bottom", c.margin);
+        constexpr int kFillers = 20;
+        model::HwpDocument doc = columns_variant_document(c.columns, c.widths, c.first, c.last, c.words, c.wrap, kFillers);
+        object_common(doc, kFillers).margins = {c.margin, c.margin, c.margin, c.margin};
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        const double m = px(c.margin);
+        const layout::BoundingBox o{objects[0].x - m, objects[0].y - m, objects[0].width + 2 * m,
+                                    objects[0].height + 2 * m};
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        const auto& paras = core->document.sections[0].paragraphs;
+        std::optional<DrawnLine> host, next;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
+            ASSERT_LT(d.page, core->pagination[0].pages.size()) << at;
+            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
+            ASSERT_TRUE(col) << at;
+            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+            EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
+            if (d.page == 0)
+                EXPECT_FALSE(d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                             d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5)
+                    << at << " runs over the object";
+            if (d.para == kFillers && d.line == 0) host = d;
+            if (d.para == kFillers + 1 && d.line == 0) next = d;
+        }
+        ASSERT_TRUE(host && next) << name;
+        ASSERT_NEAR(next->box.x, host->box.x, 1.0) << name;
+        EXPECT_NEAR(next->box.y - kBodyY,
+                    px(int64_t(paras[kFillers + 1].line_segs[0].vertical_pos) - paras[kFillers].line_segs[0].vertical_pos),
+                    1.0)
+            << name;
+        const auto kept = line_places(drawn);
+        auto hwpx = save_hwpx(*core);
+        auto hwp5 = export_hwp(*core);
+        ASSERT_TRUE(hwpx && hwp5) << name;
+        for (const auto& [format, bytes] : {std::pair{"HWPX", &hwpx->bytes}, std::pair{"HWP 5", &hwp5->bytes}}) {
+            auto back = load_document(std::span<const uint8_t>(*bytes));
+            ASSERT_TRUE(back) << name << ", " << format;
+            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << format;
+        }
+    }
+}
+
+// Lines in unequal columns beside an object set from the page whose
+// paragraph, low in its column, the lines set again in their widths move
+// on into the next column and back from round to round: the layout kept is
+// the same however many more rounds run from it, and saved as HWPX or HWP 5
+// and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesSwingingBetweenColumnsFromRoundToRoundKeepOneLayoutWhateverTheRounds) {
+    struct SwingCase {
+        std::vector<uint16_t> widths;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+    };
+    using enum model::TextWrap;
+    const std::vector<uint16_t> four = {8000, 12520, 9000, 13000}, five = {8000, 9000, 8520, 9000, 8000};
+    for (const SwingCase& c : {SwingCase{four, 0, 1, 80, TopAndBottom}, SwingCase{four, 0, 2, 80, TopAndBottom},
+                               SwingCase{four, 0, 2, 120, Square}, SwingCase{five, 0, 1, 80, TopAndBottom},
+                               SwingCase{five, 0, 2, 80, TopAndBottom}, SwingCase{five, 0, 2, 120, Square}}) {
+        const std::string name = fmt::format("{} columns, over {}-{}, {} words, {}", c.widths.size(), c.first + 1,
+                                             c.last + 1, c.words, c.wrap == Square ? "square" : "top and bottom");
+        auto core = load_model(
+            columns_variant_document(uint16_t(c.widths.size()), c.widths, c.first, c.last, c.words, c.wrap, 35),
+            SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        const auto kept = line_places(drawn_lines(*core));
+        for (const int rounds : {3, 4, 5, 7}) {
+            ASSERT_TRUE(settle_lines_in_column_widths(*core, {}, rounds)) << name;
+            EXPECT_EQ(line_places(drawn_lines(*core)), kept) << name << ", " << rounds << " more rounds";
+        }
+        auto hwpx = save_hwpx(*core);
+        auto hwp5 = export_hwp(*core);
+        ASSERT_TRUE(hwpx && hwp5) << name;
+        for (const auto& [format, bytes] : {std::pair{"HWPX", &hwpx->bytes}, std::pair{"HWP 5", &hwp5->bytes}}) {
+            auto back = load_document(std::span<const uint8_t>(*bytes));
+            ASSERT_TRUE(back) << name << ", " << format;
+            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << format;
+        }
     }
 }
 

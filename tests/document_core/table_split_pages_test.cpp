@@ -12,8 +12,10 @@
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/page_rendering.h"
 #include "document_core/page_tree.h"
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
 namespace drel::core {
@@ -484,6 +486,111 @@ TEST(TableSplitPages, NestedTablesCutOverManyPagesAreMeasuredOnce) {
     DocumentCore assigned = new_empty_document();
     assigned = core;
     EXPECT_TRUE(assigned.layout_engine.row_heights.empty());
+}
+
+// A long table of numbered paragraphs cut over many pages, the paragraphs
+// in its cells or in a one-row table in each: the heads of the cells'
+// paragraphs are collected once for all the pages, every page drawn as
+// when they are collected for each, and collected anew once the pages are
+// dropped (a changed numbering shows).
+TEST(TableSplitPages, CellHeadsAreCollectedOnceForAllThePages) {
+    constexpr uint16_t kRows = 120;
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "in tables in the cells" : "in the cells");
+        model::HwpTable t = block_table(std::vector<size_t>(kRows, 1));
+        for (auto& c : t.cells) {
+            c.paragraphs[0].para_shape_id = 2;
+            set_text(c.paragraphs[0], "x");
+            if (nested) {
+                model::HwpTable inner = block_table({1});
+                inner.cells[0].paragraphs = std::move(c.paragraphs);
+                c.paragraphs = {table_para(std::move(inner), 0)};
+            }
+        }
+        DocumentCore core = new_empty_document();
+        core.styles = styles();
+        model::Numbering numbering;
+        numbering.level_formats[0] = "(^1)";
+        core.styles.numberings.assign(1, numbering);
+        core.styles.para_styles.push_back(core.styles.para_styles[0]);
+        text::ResolvedParaStyle numbered = core.styles.para_styles[0];
+        numbered.head_type = layout::kHeadNumber;
+        numbered.num_id = 1;
+        core.styles.para_styles.push_back(numbered);  // para style 2
+        model::Section section;
+        section.section_def.page_def = page();
+        section.paragraphs = {table_para(std::move(t), 0)};
+        core.document.sections.push_back(std::move(section));
+        core.composed.push_back(text::compose_paragraphs(core.document.sections[0].paragraphs));
+        core.dirty_sections.assign(1, true);
+        ASSERT_TRUE(paginate_core(core));
+        const uint32_t pages = page_count(core);
+        ASSERT_GE(pages, 5u);
+        for (const char* format : {"(^1)", "<^1>"}) {
+            SCOPED_TRACE(format);
+            core.styles.numberings[0].level_formats[0] = format;
+            drop_kept_pages(core);
+            DocumentCore each = core;
+            each.layout_engine.owner_drops_kept = false;
+            const uint64_t before = core.layout_engine.cell_head_collections;
+            const uint64_t before_each = each.layout_engine.cell_head_collections;
+            for (uint32_t i = 0; i < pages; ++i) {
+                const auto kept = render_page_svg(core, i), collected = render_page_svg(each, i);
+                ASSERT_TRUE(kept && collected);
+                EXPECT_EQ(*kept, *collected) << "page " << i;
+            }
+            EXPECT_EQ(core.layout_engine.cell_head_collections, before + 1);
+            EXPECT_EQ(each.layout_engine.cell_head_collections, before_each + pages);
+            const model::HwpCell& last = core.document.sections[0].paragraphs[0].controls[0].table()->cells.back();
+            const model::HwpParagraph& p =
+                nested ? last.paragraphs[0].controls[0].table()->cells[0].paragraphs[0] : last.paragraphs[0];
+            const auto head = core.layout_engine.cell_heads.find(&p);
+            ASSERT_NE(head, core.layout_engine.cell_heads.end());
+            EXPECT_EQ(head->second.text, std::string(format) == "(^1)" ? "(120)" : "<120>");
+        }
+    }
+}
+
+// Pieces of a long table going over only the cells of their rows (the
+// document core keeps the table's cells in the order of their rows) draw
+// what going over every cell draws: a repeated header row, cells merged over
+// rows that the cuts go through, cells listed out of the order of their rows,
+// the cut cells' lines from the kept sums of their heights.
+TEST(TableSplitPages, PiecesOfALongTableDrawWhatGoingOverEveryCellDraws) {
+    constexpr uint16_t kRows = 90, kMerged = 7;
+    model::HwpTable t;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.rows = kRows;
+    t.cols = 2;
+    t.repeat_header = true;
+    t.page_break = model::TablePageBreak::CellBreak;
+    for (uint16_t r = kRows; r-- > 0;) {
+        if (r % kMerged == 0) {
+            model::HwpCell merged = cell(r, 1, r == 0 ? 1 : 9, r == 0);
+            merged.row_span = r == 0 ? 1 : std::min<uint16_t>(kMerged, uint16_t(kRows - r));
+            t.cells.push_back(merged);
+        }
+        if (r == 0) continue;
+        t.cells.push_back(cell(r, 0, 1 + r % 3));
+    }
+    t.cells.push_back(cell(0, 0, 1, true));
+    for (uint16_t r = 1; r < kRows; ++r)
+        if (r % kMerged != 0 && r < kMerged) t.cells.push_back(cell(r, 1, 1));
+    for (auto& c : t.cells)
+        for (auto& para : c.paragraphs) set_text(para, "abcdefgh");
+    DocumentCore core = document_of({text_para(1), table_para(std::move(t), 20)});
+    const uint32_t pages = page_count(core);
+    ASSERT_GE(pages, 8u);
+    DocumentCore each = core;
+    each.layout_engine.owner_drops_kept = false;
+    for (uint32_t i = 0; i < pages; ++i) {
+        const auto kept = render_page_svg(core, i), every = render_page_svg(each, i);
+        ASSERT_TRUE(kept && every);
+        EXPECT_EQ(*kept, *every) << "page " << i;
+    }
+    EXPECT_EQ(core.layout_engine.table_cells.size(), 1u);
+    EXPECT_TRUE(each.layout_engine.table_cells.empty());
 }
 
 }  // namespace

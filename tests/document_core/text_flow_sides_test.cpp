@@ -20,10 +20,12 @@
 #include "document_core/editing_fixtures.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
+#include "document_core/object_ops.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_refresh.h"
 #include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
+#include "parser/hwp5.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/line_metrics.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -308,6 +310,135 @@ TEST(TextFlowSides, RowsOnBothSidesAreStoredAsSet) {
                       geometry(core->document.sections[0].paragraphs[para]))
                 << name << ", " << format;
             expect_lines_in_pieces(*back, c, para, std::string(name) + ", read back from " + format);
+        };
+        read_back("HWPX", save_hwpx(*core));
+        read_back("HWP 5", export_hwp(*core));
+    }
+}
+
+// A table put in the middle of a paragraph beside an object of the
+// paragraph above: the part of the paragraph left above the table keeps
+// running beside the object in the pieces its text flow gives, as the load
+// sets it, rows on both sides at one height.
+TEST(TextFlowSides, ThePartAboveATablePutInBesideAnObjectKeepsItsPieces) {
+    using enum model::HorzAlign;
+    constexpr int32_t kMidLeft = (kColumn - kObjectWidth) / 2 - 4000, kMidRight = kMidLeft + kObjectWidth;
+    const std::vector<Case> cases = {
+        {"middle, both sides", Center, -4000, 0, {{0, kMidLeft}, {kMidRight, kColumn - kMidRight}}},
+        {"middle, left only", Center, -4000, 1, {{0, kMidLeft}}},
+    };
+    for (const Case& c : cases) {
+        auto core = load_model(document_of(c, Host::Composed), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        // Well inside the band: the head holds a few rows.
+        ASSERT_TRUE(insert_table(*core, 0, 1, 100, 2, 2)) << c.name;
+        const auto& head = core->document.sections[0].paragraphs[1].line_segs;
+        ASSERT_GE(head.size(), c.pieces.size() * 2) << c.name;
+        for (size_t k = 0; k < head.size(); ++k) {
+            const size_t piece = k % c.pieces.size();
+            EXPECT_EQ(head[k].column_start, c.pieces[piece].first) << c.name << " line " << k;
+            EXPECT_NEAR(head[k].segment_width, c.pieces[piece].second, 2) << c.name << " line " << k;
+            if (piece > 0) {
+                EXPECT_EQ(head[k].vertical_pos, head[k - 1].vertical_pos) << c.name << " line " << k;
+            }
+        }
+    }
+}
+
+// A paragraph whose text ends in the left piece of a row on both sides of
+// an object: the row ends in the right piece with a segment that holds no
+// text, starting past the paragraph's end, at the row's height, as stored
+// lines of such a row do; the left piece starts the row and the empty one
+// ends it. The paragraph after it starts below the row. Nothing is drawn
+// for the empty segment, and saved as HWPX and as HWP 5 it is read back as
+// set. A row that holds text in both pieces, and a paragraph ending in the
+// right piece or below the object, get none.
+TEST(TextFlowSides, TextEndingInTheLeftPieceOfARowEndsTheRowInAnEmptySegment) {
+    using enum model::HorzAlign;
+    constexpr int32_t kMidLeft = (kColumn - kObjectWidth) / 2 - 4000, kMidRight = kMidLeft + kObjectWidth;
+    const Piece left{0, kMidLeft}, right{kMidRight, kColumn - kMidRight};
+    struct EndCase {
+        const char* name;
+        Host host;
+        uint8_t flow;
+        int words;
+        bool empty;  // the text ends in the left piece of a row
+    };
+    for (const EndCase& e : {EndCase{"the object's own paragraph, one word", Host::Own, 0, 1, true},
+                             EndCase{"a paragraph after the object's, one word", Host::Composed, 0, 1, true},
+                             EndCase{"after the object's stored paragraph, one word", Host::StoredLines, 0, 1, true},
+                             EndCase{"the object's own paragraph, a row and a few words", Host::Own, 0, 16, true},
+                             EndCase{"left only, one word", Host::Own, 1, 1, false},
+                             EndCase{"the object's own paragraph, ending in the right piece", Host::Own, 0, 8, false}}) {
+        const Case c{e.name, Center, -4000, e.flow, {left, right}, kObjectWidth, e.words};
+        auto core = load_model(document_of(c, e.host), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << e.name;
+        const size_t para = e.host == Host::Own ? 0 : 1;
+        const auto& paras = core->document.sections[0].paragraphs;
+        const model::HwpParagraph& p = paras[para];
+        const auto& segs = p.line_segs;
+        ASSERT_GE(segs.size(), e.empty ? 2u : 1u) << e.name;
+        const model::LineSeg& last = segs.back();
+        const model::LineSeg& before = segs[segs.size() - (e.empty ? 2 : 1)];
+        EXPECT_EQ(bool(last.tag & 0x10000), e.empty) << e.name;
+        for (size_t k = 0; k + 1 < segs.size(); ++k) EXPECT_FALSE(segs[k].tag & 0x10000) << e.name << " line " << k;
+        if (e.empty) {
+            EXPECT_EQ(last.text_start, p.char_count) << e.name;
+            EXPECT_EQ(last.vertical_pos, before.vertical_pos) << e.name;
+            EXPECT_EQ(last.line_height, before.line_height) << e.name;
+            EXPECT_EQ(last.column_start, right.first) << e.name;
+            EXPECT_NEAR(last.segment_width, right.second, 2) << e.name;
+            EXPECT_EQ(before.column_start, left.first) << e.name;
+            EXPECT_EQ(before.tag, 0x20000u) << e.name;
+            EXPECT_EQ(last.tag, 0x50000u) << e.name;
+        }
+        // The paragraph after it starts below its last row.
+        ASSERT_GT(paras.size(), para + 1) << e.name;
+        if (e.host != Host::StoredLines) {
+            EXPECT_EQ(paras[para + 1].line_segs.front().vertical_pos,
+                      int64_t(before.vertical_pos) + before.line_height + before.line_spacing)
+                << e.name;
+        }
+        // Nothing drawn for the empty segment.
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << e.name;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!e.empty || !line->segment || line->para_index != para ||
+                line->segment->line_index + 1 != segs.size())
+                continue;
+            for (const auto& child : node->children) {
+                if (const auto* run = child.as<layout::TextRunNode>()) {
+                    EXPECT_EQ(run->text, "") << e.name;
+                }
+            }
+        }
+        // Saved and read back, the segments are as set.
+        // Each line's first character (past the last for the empty one),
+        // place, piece and tag: the writers put controls of their own before
+        // the text of a section's first paragraph.
+        const auto pieces = [](const model::HwpParagraph& q) {
+            std::vector<std::tuple<size_t, int32_t, int32_t, int32_t, uint32_t>> out;
+            for (const model::LineSeg& g : q.line_segs) {
+                const auto at = std::ranges::lower_bound(q.char_offsets, g.text_start);
+                out.emplace_back(g.text_start >= q.char_count ? SIZE_MAX : size_t(at - q.char_offsets.begin()),
+                                 g.vertical_pos - q.line_segs.front().vertical_pos, g.column_start, g.segment_width,
+                                 g.tag);
+            }
+            return out;
+        };
+        const auto read_back = [&](const char* format, const auto& saved) {
+            ASSERT_TRUE(saved) << e.name << ", " << format;
+            auto back = load_document(std::span<const uint8_t>(saved->bytes));
+            ASSERT_TRUE(back) << e.name << ", " << format;
+            EXPECT_EQ(pieces(back->document.sections[0].paragraphs[para]), pieces(p)) << e.name << ", " << format;
+            // Written again as HWP 5 from the lines read back, the file
+            // holds them as they are.
+            const auto again = export_hwp(*back);
+            ASSERT_TRUE(again) << e.name << ", " << format << " then HWP 5";
+            auto stored = parser::parse_document(std::span<const uint8_t>(again->bytes));
+            ASSERT_TRUE(stored) << e.name << ", " << format << " then HWP 5";
+            EXPECT_EQ(pieces(stored->sections[0].paragraphs[para]), pieces(p)) << e.name << ", " << format << " then HWP 5";
         };
         read_back("HWPX", save_hwpx(*core));
         read_back("HWP 5", export_hwp(*core));

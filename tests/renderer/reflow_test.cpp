@@ -653,6 +653,55 @@ TEST(Reflow, MalgunGothicLinesBreakWhereItsDocumentsStoredThem) {
     }
 }
 
+TEST(Reflow, ALineCutInsideTheTextLeavesOutItsLastLettersSpacing) {
+    // Letter spacing goes between characters: where a line is cut inside
+    // the text, its last character has no spacing after it, so a character
+    // set closer than its advance takes its full advance there. A line
+    // ending at a space keeps it (the space follows), and so does the
+    // paragraph's last character (its end mark follows). Lines as the
+    // authoring program stored them.
+    struct Case {
+        const char* face;
+        const char32_t* text;
+        int32_t size;     // HWPUNIT
+        int ratio;        // percent
+        int spacing;      // percent of the size
+        int32_t room;     // HWPUNIT
+        uint8_t non_latin;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        // "신" would fit but for its spacing (the line is 95 short of it).
+        {"굴림", U"각 호의 기한까지 청산소득에 대한 법인세의 과세표준과 세액을 납세지 관할 세무서장에게 신고하여야 한다.",
+         1200, 100, -12, 46031, 1, {0, 48}},
+        {"굴림", U"시행령 제214조의 규정을 준용하여 지급명세서를 납세지 관할세무서장에게 제출하여야 한다. 다만, 다음 각 호의 "
+                 U"소득에 대하여는",
+         1200, 100, -12, 47133, 1, {0, 50}},
+        // A cut with room for the spacing as well stays where it is.
+        {"굴림", U"  1. 제79조제1항에 해당하는 경우: 대통령령으로 정하는 잔여재산가액확정일이 속하는 달의 말일부터 3개월 이내",
+         1200, 100, -12, 48190, 1, {0, 54}},
+        // The paragraph's last line: 53 to spare, less than one spacing.
+        {"굴림", U"기재된 지급금액이 사실과 다른 경우: 불분명하거나 사실과 다른 분의 지급금액의 100분의 1", 1200, 100, -12,
+         45640, 1, {0}},
+        // A word too long for its cell is cut after the solidus.
+        {"맑은 고딕", U"(필수/선택)", 900, 80, -10, 2435, 0, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        ResolvedStyleSet set = styles(c.size * 96 / 7200.0, 0, c.non_latin);
+        ResolvedCharStyle& cs = set.char_styles[0];
+        cs.font_family = c.face;
+        cs.font_families.fill(cs.font_family);
+        cs.ratios.fill(c.ratio / 100.0);
+        cs.ratio = c.ratio / 100.0;
+        cs.letter_spacings.fill(c.spacing * cs.font_size / 100.0);
+        cs.letter_spacing = cs.letter_spacings[0];
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 TEST(Reflow, BreakRules) {
     const std::u32string s = U"a(b";
     EXPECT_FALSE(is_break_allowed(s, 2));

@@ -73,8 +73,19 @@ double extent_of(char32_t c, const TextStyle& st) {
     return measure_text_extent(s, st);
 }
 
+// The part of character c's advance `adv` in style st that is letter
+// spacing: the gap the character leaves before the next one.
+double letter_gap(char32_t c, const TextStyle& st, double adv) {
+    const double spacing = c == U' ' && st.space_letter_spacing ? *st.space_letter_spacing : st.letter_spacing;
+    if (spacing == 0 || c == 0x2007) return 0;
+    if (!st.spacing_is_relative) return spacing;
+    const double size = positive_finite(st.font_size) ? st.font_size : 12.0;
+    return size + spacing > 0 ? adv * spacing / (size + spacing) : 0;
+}
+
 struct Measured {
     std::vector<double> widths;
+    std::vector<double> gaps;
     double font_size = 0;
     uint8_t last_slot = 0;
 };
@@ -90,6 +101,7 @@ Measured measure_chars(std::u32string_view word, size_t first, const model::Char
         if (!is_symbol_char(c)) slot = classify_char_language(c);
         const TextStyle& st = cache.get(char_shape_at(shapes, position_of(offsets, first + j)), slot);
         m.widths.push_back(extent_of(c, st));
+        m.gaps.push_back(letter_gap(c, st, m.widths.back()));
         m.font_size = std::max(m.font_size, size_of(st));
     }
     m.last_slot = slot;
@@ -204,6 +216,9 @@ public:
         for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
     }
 
+    // Each character's letter spacing (px, by character index).
+    void set_gaps(const std::vector<double>* gaps) { gaps_ = gaps; }
+
     std::vector<LineEntry> run() {
         if (tokens_.empty()) return {LineEntry{0, 0, 0, std::nullopt}};
         for (size_t t = 0; t < tokens_.size(); ++t) take(t);
@@ -238,6 +253,19 @@ private:
 
     // How much the spaces taken on the line so far may close up.
     int64_t shrink() const { return spaces_ * condense_ / 100; }
+
+    // Letter spacing goes between characters: a line cut after character i
+    // inside the text (no space, tab or line break follows it) has no
+    // spacing after that character, so its fit counts the character without
+    // it: a tightly set character takes its full advance there, a widely set
+    // one leaves its gap off. The paragraph's last character keeps its
+    // spacing before the end mark.
+    int64_t unspaced(size_t i) const {
+        if (!gaps_ || i + 1 >= chars_.size() || i >= gaps_->size()) return 0;
+        const char32_t next = chars_[i + 1];
+        if (next == U' ' || next == U'\t' || next == U'\n') return 0;
+        return -units((*gaps_)[i]);
+    }
 
     void take(size_t t) {
         const LineToken& tok = tokens_[t];
@@ -320,7 +348,8 @@ private:
         const LineToken& tok = tokens_[t];
         const int64_t w = units(tok.width);
         const double fs = tok.font_size;
-        if (x_ + w <= avail() + 15 + shrink()) {
+        const int64_t cut = tok.end > tok.start ? unspaced(tok.end - 1) : 0;
+        if (x_ + w + cut <= avail() + 15 + shrink()) {
             x_ += w;
             m_ = std::max(m_, fs);
             cand_ = Candidate{tok.end, x_, m_};
@@ -337,7 +366,7 @@ private:
                 if (tokens_[k].kind == Kind::InlineBox && tokens_[k].note_mark && tokens_[k].start == start)
                     start_unit_ = tokens_[k].code_unit;
             x_ = carried_width(t);
-            if (x_ + w <= avail() + 15 + shrink()) {
+            if (x_ + w + cut <= avail() + 15 + shrink()) {
                 x_ += w;
                 m_ = fs;
                 cand_ = Candidate{tok.end, x_, fs};
@@ -429,15 +458,16 @@ private:
                 u = units(wide ? full : full * 0.5);
             }
             std::optional<SplitCand> cut;
+            const int64_t cut_gap = unspaced(i);
             if (i > s_ && is_break_allowed(chars_, i)) {
-                if (x_ + u > a)
+                if (x_ + u + cut_gap > a)
                     cut = SplitCand{i, x_, true};
                 else {
                     sc = SplitCand{i, x_, true};
                     x_ += u;
                 }
             } else {
-                if (x_ + u <= a)
+                if (x_ + u + cut_gap <= a)
                     x_ += u;
                 else if (sc && sc->usable)
                     cut = sc;
@@ -469,6 +499,7 @@ private:
     size_t narrow_lines_;
     int64_t widen_;
     const std::vector<int64_t>* extras_;
+    const std::vector<double>* gaps_ = nullptr;
     int64_t condense_;
     int64_t spaces_ = 0;  // the width of the spaces on the line so far
     std::vector<LineEntry> lines_;
@@ -751,6 +782,8 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
     // Tokens from the text, with the font-language slot each ends in.
     std::vector<LineToken> text_tokens;
     std::vector<uint8_t> text_slots;
+    // Each character's letter spacing, px.
+    std::vector<double> gaps(chars.size(), 0.0);
     uint8_t slot = 0;
     for (size_t i = 0; i < chars.size();) {
         const char32_t c = chars[i];
@@ -820,9 +853,11 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
         } else {
             const TextStyle& st = cache.get(id, word_slot);
             m.widths = {extent_of(c, st)};
+            m.gaps = {letter_gap(c, st, m.widths.front())};
             m.font_size = size_of(st);
             m.last_slot = word_slot;
         }
+        for (size_t j = 0; j < m.gaps.size() && i + j < gaps.size(); ++j) gaps[i + j] = m.gaps[j];
         tok.kind = Kind::Text;
         tok.end = end;
         for (double w : m.widths) tok.width += w;
@@ -915,6 +950,7 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
         for (const double w : *widths) extras.push_back(std::max<int64_t>(units(w) - units(width), 0));
     LineFiller filler(tokens, chars, avail_first, avail_other, tabs, narrow_lines, widen, narrow_from,
                       widths ? &extras : nullptr, ps ? ps->condense : 0);
+    filler.set_gaps(&gaps);
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in

@@ -145,6 +145,66 @@ std::map<size_t, double> collect_column_floors(const LayoutEngine& engine, const
     return floors;
 }
 
+// How far down from the top of column `column` of the page the pictures and
+// drawing objects set from their paragraph's top and across the page or the
+// paper reach, whose paragraph starts an earlier column of the page and
+// which stand over the column's top, their outer margin below and a caption
+// above or below them included: set top and bottom, or set square and
+// covering the column from side to side, they leave no room above or beside
+// them, and the column's lines start below them. 0 without any.
+double reaching_top_floor(const LayoutEngine& engine, const text::PageContent& page, const text::ColumnContent& own,
+                          const SectionContext& ctx, const BoundingBox& body, const BoundingBox& column) {
+    if (own.zone_y_offset > 0.0) return 0.0;
+    const double paper_w = body.width + 2 * body.x;
+    double floor = 0.0;
+    for (const auto& col : page.columns) {
+        if (&col == &own) break;
+        if (col.zone_y_offset > 0.0) continue;
+        const auto first = std::find_if(col.items.begin(), col.items.end(), [](const text::PageItem& item) {
+            return item.get_if<text::PageItem::FullParagraph>() || item.get_if<text::PageItem::PartialParagraph>();
+        });
+        if (first == col.items.end()) continue;
+        if (const auto* part = first->get_if<text::PageItem::PartialParagraph>(); part && part->start_line != 0)
+            continue;
+        for (const auto& item : col.items) {
+            const auto* s = item.get_if<text::PageItem::Shape>();
+            if (!s || s->para_index != first->para_index()) continue;
+            const auto* ctrl = control_of(ctx, s->para_index, s->control_index);
+            if (!ctrl || (ctrl->kind() != ControlKind::Picture && ctrl->kind() != ControlKind::Shape)) continue;
+            const auto* c = object_common(*ctrl);
+            if (!c || c->treat_as_char || c->vert_rel_to != model::VertRelTo::Para ||
+                c->vert_align != model::VertAlign::Top || c->width == 0 || c->height == 0 ||
+                (c->horz_rel_to != model::HorzRelTo::Page && c->horz_rel_to != model::HorzRelTo::Paper) ||
+                (c->text_wrap != TextWrap::TopAndBottom && c->text_wrap != TextWrap::Square))
+                continue;
+            const double w = engine.px(static_cast<double>(c->width));
+            const bool paper = c->horz_rel_to == model::HorzRelTo::Paper;
+            const double left = place_in_span(paper ? 0.0 : body.x, paper ? paper_w : body.width, w,
+                                              engine.px(c->horizontal_offset), horz_align_code(c->horz_align));
+            const double x0 = left - engine.px(c->margins[0]), x1 = left + w + engine.px(c->margins[1]);
+            if (!(x0 < column.x + column.width && x1 > column.x)) continue;
+            if (c->text_wrap == TextWrap::Square && !(x0 <= column.x + 0.5 && x1 >= column.x + column.width - 0.5))
+                continue;
+            const model::Caption* cap = nullptr;
+            if (const auto* pic = ctrl->picture())
+                cap = pic->caption ? &*pic->caption : nullptr;
+            else if (const auto* shape = ctrl->shape())
+                cap = shape->caption();
+            double caption = 0.0;
+            if (cap && (cap->direction == model::CaptionDirection::Top ||
+                        cap->direction == model::CaptionDirection::Bottom))
+                if (const double ch = text::measure_caption_height(engine.dpi, cap, ctx.styles); ch > 0.0)
+                    caption = ch + engine.px(int16_t(cap->gap));
+            const double top = engine.px(int32_t(c->vertical_offset)) - engine.px(c->margins[2]);
+            const double bottom = engine.px(int32_t(c->vertical_offset)) + engine.px(static_cast<double>(c->height)) +
+                                  caption + engine.px(c->margins[3]);
+            if (top > 0.5 || bottom <= 0.0) continue;
+            floor = std::max(floor, bottom);
+        }
+    }
+    return floor;
+}
+
 // How far down from the top of column `column` of the page the objects set
 // top and bottom down from the page or the paper that stand over its top
 // reach, their outer margin below included: the column's lines start below
@@ -180,7 +240,7 @@ double column_top_floor(const LayoutEngine& engine, const text::PageContent& pag
             floor = std::max(floor, bottom - column.y);
         }
     }
-    return floor;
+    return std::max(floor, reaching_top_floor(engine, page, own, ctx, body, column));
 }
 
 // Whether a control before `c` in the paragraph is a table outside the text line.

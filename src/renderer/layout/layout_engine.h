@@ -70,6 +70,36 @@ struct LayoutEngine {
     NumberingState numbering;
     // Head texts of numbered paragraphs inside table cells, by paragraph identity.
     std::unordered_map<const model::HwpParagraph*, CellHead> cell_heads;
+    // With `owner_drops_kept` on, the heads collected for a document stand
+    // for every page laid out from it rather than being collected again on
+    // each: `cell_heads_of` names the sections and style set they were
+    // collected from. A copy collects its own. `cell_head_collections`
+    // counts the collections made.
+    struct CellHeadsSource {
+        const void* sections = nullptr;
+        size_t count = 0;
+        const void* styles = nullptr;
+        bool operator==(const CellHeadsSource&) const = default;
+    };
+    struct KeptCellHeadsSource : std::optional<CellHeadsSource> {
+        KeptCellHeadsSource() = default;
+        KeptCellHeadsSource(const KeptCellHeadsSource&) : std::optional<CellHeadsSource>() {}
+        KeptCellHeadsSource& operator=(const KeptCellHeadsSource&) {
+            reset();
+            return *this;
+        }
+        KeptCellHeadsSource& operator=(const CellHeadsSource& s) {
+            std::optional<CellHeadsSource>::operator=(s);
+            return *this;
+        }
+    };
+    // Set by an owner that drops what the engine keeps for its pages whenever
+    // the document changes (the document core): the cell heads are then
+    // collected once for a document, and a kept cell composition stands
+    // without its fingerprint being taken again on every page.
+    bool owner_drops_kept = false;
+    KeptCellHeadsSource cell_heads_of;
+    uint64_t cell_head_collections = 0;
     // Position spaces of the paragraphs set in pieces (off unless the
     // paragraphs' owner turns it on).
     ParagraphUnitsStore paragraph_units;
@@ -124,11 +154,25 @@ struct LayoutEngine {
     // (paragraph list, paragraph count, style set, with head texts): a cell
     // running over many pages is composed once and not once a page. Each
     // entry keeps a fingerprint of what it was composed from and stands only
-    // while that matches. Kept until the pages are dropped; a copy starts
-    // empty. `cell_compositions` counts the compositions made.
+    // while that matches (under `owner_drops_kept`, until dropped). Kept
+    // until the pages are dropped; a copy starts empty. `cell_compositions`
+    // counts the compositions made.
+    // With it, once a page asks for them, the sums of its lines' heights as
+    // the windows of a cut cell count them: per paragraph, the tops of its
+    // lines from the paragraph's top (lines + 1 values, the first line
+    // counting the spacing before, the last the spacing after; `regular`
+    // when every line takes room of its own, none less than nothing) and
+    // the height of the whole paragraph. A page then finds where its window
+    // starts in a paragraph without going over the lines above it.
+    struct CellLineSums {
+        std::vector<std::vector<double>> tops;
+        std::vector<bool> regular;
+        std::vector<double> heights;
+    };
     struct ComposedCell {
         uint64_t fingerprint = 0;
         std::vector<text::ComposedParagraph> paragraphs;
+        std::optional<CellLineSums> line_sums;
     };
     using ComposedCellMap = std::map<std::tuple<const void*, size_t, const void*, bool>, ComposedCell>;
     struct ComposedCells : ComposedCellMap {
@@ -148,6 +192,30 @@ struct LayoutEngine {
     // rows standing where a clipped table shows, and every row of one drawn
     // whole): a page showing a few rows of a long table pays for those.
     uint64_t table_grid_rows = 0;
+
+    // Under `owner_drops_kept`, the column widths of each table cut over
+    // pages, by (table, column count), and its cells in the order of their
+    // first rows (each row's in their order in the table), with the most
+    // rows a cell spans: a piece of a long table goes over the cells its
+    // rows hold, not over every cell. Kept until the pages are dropped; a
+    // copy starts empty.
+    struct TableCells {
+        std::vector<double> column_widths;
+        std::vector<uint32_t> by_row;
+        uint64_t most_rows_spanned = 1;
+    };
+    using TableCellsMap = std::map<std::pair<const void*, uint64_t>, TableCells>;
+    struct KeptTableCells : TableCellsMap {
+        KeptTableCells() = default;
+        KeptTableCells(const KeptTableCells&) : TableCellsMap() {}
+        KeptTableCells& operator=(const KeptTableCells&) {
+            clear();
+            return *this;
+        }
+        KeptTableCells(KeptTableCells&&) noexcept = default;
+        KeptTableCells& operator=(KeptTableCells&&) noexcept = default;
+    };
+    KeptTableCells table_cells;
 
     double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
 };

@@ -179,6 +179,11 @@ void collect_heads_in(const std::vector<model::HwpParagraph>& paragraphs, bool i
 
 void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
                         const text::ResolvedStyleSet& styles) {
+    const LayoutEngine::CellHeadsSource source{sections.data(), sections.size(), &styles};
+    if (engine.owner_drops_kept && engine.cell_heads_of == source) return;
+    ++engine.cell_head_collections;
+    engine.cell_heads_of.reset();
+    if (engine.owner_drops_kept) engine.cell_heads_of = source;
     NumberingState fresh;
     std::unordered_map<const model::HwpParagraph*, CellHead> heads;
     for (const auto& s : sections)

@@ -141,7 +141,9 @@ std::vector<double> compute_table_column_positions(const LayoutEngine& engine, c
 EquationNode equation_render_node(const model::Equation& equation, const equation::EquationBox& laid_out);
 
 // Head texts of numbered paragraphs inside table cells, for the whole document.
-// The engine's numbering is set aside for the walk and left as it was.
+// The engine's numbering is set aside for the walk and left as it was. An
+// engine keeping its cell heads collects them once for the same sections and
+// style set.
 void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
                         const text::ResolvedStyleSet& styles);
 

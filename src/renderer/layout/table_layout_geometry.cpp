@@ -19,6 +19,9 @@ namespace {
 constexpr double kMaxFinite = std::numeric_limits<double>::max();
 // Rounding left in sums of line heights when a line is tested against a cut.
 constexpr double kLineFitSlack = 1e-6;
+// How far above a window's start a line ends to be passed over without
+// being counted (far more than the sums' rounding, far less than a line).
+constexpr double kSkippedWellAbove = 1e-3;
 
 // Line spacing of a line of font size f under a para style (Percent 160 without one).
 double line_spacing_for(const text::ResolvedParaStyle* s, double f) {
@@ -236,6 +239,20 @@ std::vector<double> compute_table_column_widths(const LayoutEngine& engine, cons
     return widths;
 }
 
+const LayoutEngine::TableCells& kept_table_cells(LayoutEngine& engine, const model::HwpTable& table,
+                                                 uint64_t column_count) {
+    const auto key = std::make_pair(static_cast<const void*>(&table), column_count);
+    if (auto it = engine.table_cells.find(key); it != engine.table_cells.end()) return it->second;
+    LayoutEngine::TableCells kept;
+    kept.column_widths = compute_table_column_widths(engine, table, column_count);
+    kept.by_row.resize(table.cells.size());
+    for (uint32_t i = 0; i < kept.by_row.size(); ++i) kept.by_row[i] = i;
+    std::stable_sort(kept.by_row.begin(), kept.by_row.end(),
+                     [&](uint32_t a, uint32_t b) { return table.cells[a].row < table.cells[b].row; });
+    for (const auto& cell : table.cells) kept.most_rows_spanned = std::max<uint64_t>(kept.most_rows_spanned, cell.row_span);
+    return engine.table_cells.emplace(key, std::move(kept)).first->second;
+}
+
 double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,
                            uint64_t depth) {
     if (depth >= kMaxTableNesting) return 0.0;
@@ -311,24 +328,77 @@ uint64_t composition_fingerprint(const LayoutEngine& engine, std::span<const mod
 
 }  // namespace
 
-const std::vector<text::ComposedParagraph>& kept_cell_composition(LayoutEngine& engine,
-                                                                  std::span<const model::HwpParagraph> paragraphs,
-                                                                  const text::ResolvedStyleSet& styles,
-                                                                  bool with_heads) {
+namespace {
+
+LayoutEngine::ComposedCell& kept_cell(LayoutEngine& engine, std::span<const model::HwpParagraph> paragraphs,
+                                      const text::ResolvedStyleSet& styles, bool with_heads) {
     const auto key = std::make_tuple(static_cast<const void*>(paragraphs.data()), paragraphs.size(),
                                      static_cast<const void*>(&styles), with_heads);
-    const uint64_t print = composition_fingerprint(engine, paragraphs);
     auto it = engine.composed_cells.find(key);
-    if (it != engine.composed_cells.end() && it->second.fingerprint == print) return it->second.paragraphs;
+    if (it != engine.composed_cells.end() && engine.owner_drops_kept) return it->second;
+    const uint64_t print = composition_fingerprint(engine, paragraphs);
+    if (it != engine.composed_cells.end() && it->second.fingerprint == print) return it->second;
     ++engine.cell_compositions;
     LayoutEngine::ComposedCell kept;
     kept.fingerprint = print;
     kept.paragraphs = with_heads ? compose_cell_paragraphs(engine, paragraphs, styles) : compose_for_measure(paragraphs);
     if (it != engine.composed_cells.end()) {
         it->second = std::move(kept);
-        return it->second.paragraphs;
+        return it->second;
     }
-    return engine.composed_cells.emplace(key, std::move(kept)).first->second.paragraphs;
+    return engine.composed_cells.emplace(key, std::move(kept)).first->second;
+}
+
+}  // namespace
+
+const std::vector<text::ComposedParagraph>& kept_cell_composition(LayoutEngine& engine,
+                                                                  std::span<const model::HwpParagraph> paragraphs,
+                                                                  const text::ResolvedStyleSet& styles,
+                                                                  bool with_heads) {
+    return kept_cell(engine, paragraphs, styles, with_heads).paragraphs;
+}
+
+const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
+                                                      std::span<const model::HwpParagraph> paragraphs,
+                                                      const text::ResolvedStyleSet& styles, bool with_heads) {
+    LayoutEngine::ComposedCell& kept = kept_cell(engine, paragraphs, styles, with_heads);
+    if (kept.line_sums) return *kept.line_sums;
+    LayoutEngine::CellLineSums& sums = kept.line_sums.emplace();
+    const auto& composed = kept.paragraphs;
+    const size_t n = std::min(paragraphs.size(), composed.size());
+    sums.tops.resize(n);
+    sums.regular.assign(n, true);
+    sums.heights.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const text::ResolvedParaStyle* s = para_style(styles, paragraphs[i].para_shape_id);
+        const auto& lines = composed[i].lines;
+        const size_t m = lines.size();
+        // As cell_line_ranges counts a line.
+        const double before = s ? s->spacing_before : 0.0;
+        const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
+        auto& tops = sums.tops[i];
+        tops.assign(m + 1, 0.0);
+        for (size_t k = 0; k < m; ++k) {
+            double h = engine.px(lines[k].line_height);
+            if (!(i + 1 == n && k + 1 == m)) h += engine.px(lines[k].line_spacing);
+            if (k == 0) h += before;
+            if (k + 1 == m) h += after;
+            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(engine.px(lines[k].line_spacing), 0.0);
+            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, std::max(h, 0.0));
+            if (!(h >= 0.0) || !(h - below > kSkippedWellAbove)) sums.regular[i] = false;
+            tops[k + 1] = tops[k] + h;
+        }
+        // As a cut cell's layout counts the whole paragraph.
+        const double after_shown = (s && i + 1 < n) ? s->spacing_after : 0.0;
+        double whole = before + after_shown;
+        if (lines.empty()) whole += engine.px(400);
+        for (size_t k = 0; k < m; ++k) {
+            whole += engine.px(lines[k].line_height);
+            if (!(i + 1 == n && k + 1 == m)) whole += engine.px(lines[k].line_spacing);
+        }
+        sums.heights[i] = whole;
+    }
+    return sums;
 }
 
 bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs) {
@@ -600,7 +670,8 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
                                                             std::span<const model::HwpParagraph> paragraphs,
                                                             std::span<const text::ComposedParagraph> composed,
                                                             double skip, double available,
-                                                            const text::ResolvedStyleSet& styles, uint64_t depth) {
+                                                            const text::ResolvedStyleSet& styles, uint64_t depth,
+                                                            const LayoutEngine::CellLineSums* sums) {
     double room = available > 0 ? available : kMaxFinite;
     const size_t n = std::min(paragraphs.size(), composed.size());
     std::vector<std::pair<uint64_t, uint64_t>> out;
@@ -653,7 +724,22 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             continue;
         }
         uint64_t start = 0, end = 0;
-        for (size_t k = 0; k < m; ++k) {
+        size_t k = 0;
+        if (skip > 0 && sums && i < sums->tops.size() && sums->regular[i] && sums->tops[i].size() == m + 1 &&
+            skip < sums->tops[i][m] - kSkippedWellAbove) {
+            // The lines ending well above a window starting in the paragraph
+            // are skipped whole, as going over them one by one skips them;
+            // from there on they are gone over one by one, and the line
+            // the window starts at takes what is left of the skip to none.
+            const auto& tops = sums->tops[i];
+            const size_t above = size_t(std::lower_bound(tops.begin() + 1, tops.end(), skip - kSkippedWellAbove) -
+                                        (tops.begin() + 1));
+            if (above > 0) {
+                skip = std::max(skip - tops[above], 0.0);
+                start = end = k = above;
+            }
+        }
+        for (; k < m; ++k) {
             double h = line_h(k);
             if (k == 0) h += before;
             if (k + 1 == m) h += after;

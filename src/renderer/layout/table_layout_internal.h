@@ -88,6 +88,15 @@ const std::vector<text::ComposedParagraph>& kept_cell_composition(LayoutEngine& 
                                                                   const text::ResolvedStyleSet& styles,
                                                                   bool with_heads);
 
+// The kept column widths and cell order of a table (made once for it).
+const LayoutEngine::TableCells& kept_table_cells(LayoutEngine& engine, const model::HwpTable& table,
+                                                 uint64_t column_count);
+
+// The sums of the line heights of that kept composition (built once for it).
+const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
+                                                      std::span<const model::HwpParagraph> paragraphs,
+                                                      const text::ResolvedStyleSet& styles, bool with_heads);
+
 // Whether fill_cell_page_numbers has anything to fill in these paragraphs.
 bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs);
 

@@ -69,7 +69,8 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
                               const text::ResolvedStyleSet& styles) {
     if (!any_flow_table(cell.paragraphs)) {
         const auto& composed = kept_cell_composition(engine, cell.paragraphs, styles, false);
-        const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles);
+        const auto& sums = kept_cell_line_sums(engine, cell.paragraphs, styles, false);
+        const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles, 0, &sums);
         return window_content_height(engine, cell.paragraphs, composed, ranges, styles, true);
     }
     double sum = 0.0;
@@ -152,7 +153,27 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     if (R != 0 && C > kMaxTableGridSlots / R) return y;
 
     const double o = a.split_start_content_offset, limit = a.split_end_content_limit;
-    const std::vector<double> widths = compute_table_column_widths(engine, table, C);
+    // A document core keeps the table's column widths and its cells by row
+    // for all the pieces: a piece goes over the cells of its rows.
+    const LayoutEngine::TableCells* kept_cells = engine.owner_drops_kept ? &kept_table_cells(engine, table, C) : nullptr;
+    const std::vector<double> widths =
+        kept_cells ? kept_cells->column_widths : compute_table_column_widths(engine, table, C);
+    // The indices of the cells whose first row is in [from, to), in their
+    // order in the table (every cell without the kept order).
+    auto cells_starting_in = [&](uint64_t from, uint64_t to) {
+        std::vector<uint32_t> out;
+        if (!kept_cells) {
+            for (uint32_t ci = 0; ci < table.cells.size(); ++ci)
+                if (table.cells[ci].row >= from && table.cells[ci].row < to) out.push_back(ci);
+            return out;
+        }
+        const auto& order = kept_cells->by_row;
+        auto row_of = [&](uint32_t ci) -> uint64_t { return table.cells[ci].row; };
+        auto first = std::partition_point(order.begin(), order.end(), [&](uint32_t ci) { return row_of(ci) < from; });
+        auto last = std::partition_point(first, order.end(), [&](uint32_t ci) { return row_of(ci) < to; });
+        out.assign(first, last);
+        return out;
+    };
     // The rows' heights as measured, read in place (a long table cut over
     // many pages is not copied on each), the cut first and last rows
     // recomputed below.
@@ -168,7 +189,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
     if (o > 0 && a.start_row < R) {
         double best = 0.0, pads = 0.0, declared = 0.0;
-        for (const auto& cell : table.cells) {
+        for (const uint32_t ci : cells_starting_in(a.start_row, a.start_row + 1)) {
+            const model::HwpCell& cell = table.cells[ci];
             if (cell.row != a.start_row || cell.row_span != 1) continue;
             const double rest = remaining_cell_content(engine, cell, resumed_offset(a.measured, cell, o), styles);
             const CellPadding pad = cell_padding(engine, cell, table, rest);
@@ -189,7 +211,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         const uint64_t r = a.end_row == 0 ? 0 : a.end_row - 1;
         if (r < R) {
             double best = 0.0;
-            for (const auto& cell : table.cells) {
+            for (const uint32_t ci : cells_starting_in(r, r + 1)) {
+                const model::HwpCell& cell = table.cells[ci];
                 if (cell.row != r || cell.row_span != 1) continue;
                 const CellPadding pad = cell_padding(engine, cell, table, limit);
                 best = std::max(best, pad.top + limit + pad.bottom);
@@ -222,8 +245,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     // Drawn rows and their tops.
     const uint64_t body_end = std::min(a.end_row, R);
     bool header_row0 = false;
-    for (const auto& cell : table.cells)
-        if (cell.row == 0 && cell.is_header) header_row0 = true;
+    const std::vector<uint32_t> first_row_cells = cells_starting_in(0, 1);
+    for (const uint32_t ci : first_row_cells)
+        if (table.cells[ci].row == 0 && table.cells[ci].is_header) header_row0 = true;
     const bool repeat_header = a.is_continuation && a.start_row > 0 && table.repeat_header && header_row0;
     std::vector<uint64_t> drawn;
     if (repeat_header) drawn.push_back(0);
@@ -280,7 +304,20 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
     const uint64_t first_drawn_index = repeat_header ? 0 : a.start_row;
     const uint64_t cut_row = a.end_row == 0 ? 0 : a.end_row - 1;
-    for (size_t ci = 0; ci < table.cells.size(); ++ci) {
+    // The cells that can stand on the piece: those starting in its rows or
+    // spanning into them, and the first row's for a repeated header.
+    std::vector<uint32_t> laid_out;
+    if (kept_cells) {
+        const uint64_t reach = kept_cells->most_rows_spanned;
+        laid_out = cells_starting_in(a.start_row >= reach ? a.start_row - reach + 1 : 0, body_end);
+        if (repeat_header) laid_out.insert(laid_out.end(), first_row_cells.begin(), first_row_cells.end());
+        std::sort(laid_out.begin(), laid_out.end());
+        laid_out.erase(std::unique(laid_out.begin(), laid_out.end()), laid_out.end());
+    } else {
+        laid_out.resize(table.cells.size());
+        for (uint32_t ci = 0; ci < laid_out.size(); ++ci) laid_out[ci] = ci;
+    }
+    for (const uint32_t ci : laid_out) {
         const model::HwpCell& cell = table.cells[ci];
         if (cell.row >= R || cell.col >= C) continue;
         const uint64_t last = uint64_t(cell.row) + cell.row_span;
@@ -422,11 +459,17 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         fill_cell_page_numbers(numbered, paragraphs, engine.current_page_number, engine.total_page_count);
     }
     const std::vector<text::ComposedParagraph>& composed = numbered.empty() ? kept : numbered;
+    // The sums of the kept lines' heights stand for the numbered copy's too:
+    // the numbers fill in text, not lines.
+    const LayoutEngine::CellLineSums* sums = nullptr;
+    if (a.cut_top || a.cut_bottom) sums = &kept_cell_line_sums(engine, paragraphs, styles, true);
 
     const bool cut = a.cut_top || a.cut_bottom;
     const double window_start = a.cut_top.value_or(0.0);
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    if (cut) ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles);
+    if (cut)
+        ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles, 0,
+                                  sums);
     const size_t n = std::min(paragraphs.size(), composed.size());
     auto window = [&](size_t i) -> std::pair<uint64_t, uint64_t> {
         if (!cut) return {0, composed[i].lines.size()};
@@ -511,6 +554,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const double t_h = has_table ? flow_tables_height(engine, p, styles, 1) : 0.0;
         // The paragraph's share of the cell's content, counted as the line windows count it.
         auto full_height = [&] {
+            if (sums && i < sums->heights.size()) return t_h > 0 ? std::max(sums->heights[i], t_h) : sums->heights[i];
             const double before = ps ? ps->spacing_before : 0.0;
             const double after = (ps && i + 1 < n) ? ps->spacing_after : 0.0;
             double h = before + after;

@@ -578,9 +578,15 @@ private:
     // Pictures and drawing objects set top and bottom down from the page or
     // the paper over the body's top on the current page: across [x0, x1)
     // (px), reaching `bottom` below the body's top with their outer margin.
-    // The lines of every column they cross start below them.
+    // The lines of every column they cross start below them. So do those of
+    // the page's later columns, from `from_column` on, that an object set
+    // from the top of a paragraph starting a column and across the page or
+    // the paper stands over: set top and bottom, or set square, in those it
+    // covers from side to side (`whole`), which leave no room beside it.
     struct TopFloor {
         double x0 = 0.0, x1 = 0.0, bottom = 0.0;
+        uint16_t from_column = 0;
+        bool whole = false;
     };
     std::vector<TopFloor> top_floors_;
     // How much of the current column's height they take.
@@ -677,9 +683,37 @@ private:
         const text::Rect* col = column_rect();
         if (!col || zone_y_offset_ > 0.0) return 0.0;
         double floor = 0.0;
-        for (const TopFloor& f : top_floors_)
-            if (f.x0 < col->x + col->width && f.x1 > col->x) floor = std::max(floor, f.bottom);
+        for (const TopFloor& f : top_floors_) {
+            if (column_index_ < f.from_column || !(f.x0 < col->x + col->width && f.x1 > col->x)) continue;
+            if (f.whole && !(f.x0 <= col->x + 0.5 && f.x1 >= col->x + col->width - 0.5)) continue;
+            floor = std::max(floor, f.bottom);
+        }
         return floor;
+    }
+    // An object of paragraph i set from the paragraph's top and across the
+    // page or the paper, the paragraph starting the current column: the
+    // later columns of the page whose tops it stands over start below it.
+    void note_reaching_top_floor(size_t i, const model::CommonObjAttr& cm, double caption) {
+        if (cm.treat_as_char || zone_y_offset_ > 0.0 || column_count_ < 2 ||
+            (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
+            cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top ||
+            (cm.horz_rel_to != model::HorzRelTo::Page && cm.horz_rel_to != model::HorzRelTo::Paper) ||
+            cm.width == 0 || cm.height == 0 || top_floor_taken_ > 0.0 || page_floor_ > 0.0)
+            return;
+        const text::Rect* col = column_rect();
+        if (!col) return;
+        // The paragraph's first line is the column's first.
+        const auto first = std::ranges::find_if(items_, [](const PageItem& item) {
+            return item.get_if<PageItem::FullParagraph>() || item.get_if<PageItem::PartialParagraph>();
+        });
+        if (first == items_.end() || first->para_index() != i) return;
+        if (const auto* part = first->get_if<PageItem::PartialParagraph>(); part && part->start_line != 0) return;
+        const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
+        const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]);
+        if (top > 0.5 || bottom <= 0.0) return;
+        const double x = object_left(cm, col);
+        top_floors_.push_back(TopFloor{x - px(cm.margins[0]), x + px(cm.width) + px(cm.margins[1]), bottom,
+                                       uint16_t(column_index_ + 1), cm.text_wrap == model::TextWrap::Square});
     }
     void note_top_floor(const model::CommonObjAttr& cm) {
         if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || zone_y_offset_ > 0.0 ||
@@ -1923,10 +1957,11 @@ void Paginator::place_text(size_t i, double h) {
             advance_past_filled_columns(notes_height(notes, next_note, notes_through(next_note, s)));
             if (error_) return;
         }
+        // A piece going on at a column's top takes the column less what
+        // objects over its top take.
         const double budget =
-            s == 0       ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
-            : s == start ? std::max(avail() - current_height_, 0.0)
-                         : std::max(avail(), 0.0);
+            s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before - lead, 0.0)
+                   : std::max(avail() - current_height_, 0.0);
         double running = 0.0;
         size_t e = s;
         for (size_t j = s; j < lines; ++j) {
@@ -2016,6 +2051,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
                 (ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom ||
                  (ir::shape_common(*s).text_wrap == model::TextWrap::Square && paras_[i].line_segs_reflowed)))
                 place_against_lines(i, ir::shape_common(*s), h, c0, caption_extent(c), ir::turned_reach(c));
+            note_reaching_top_floor(i, ir::shape_common(*s), caption_extent(c));
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -2029,6 +2065,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
         } else if (const model::Picture* pic = ir::picture(c)) {
             if (page_at_ == start_page) note_top_floor(pic->common);
             if (place_object(k, pic->common.treat_as_char)) place_picture(i, k, *pic, h, c0);
+            note_reaching_top_floor(i, pic->common, caption_extent(c));
         } else if (const auto* eq = ir::equation(c)) {
             place_object(k, eq->common.treat_as_char);
         } else if (const model::Note* n = ir::footnote(c)) {

@@ -1911,5 +1911,92 @@ TEST(KeptCellComposition, GivesWhatComposingGivesAndFollowsChanges) {
     EXPECT_TRUE(copy.composed_cells.empty());
 }
 
+// The lines of a cut cell's window found with the sums of the kept lines'
+// heights are those found going over every line from the cell's top, for
+// windows starting anywhere (on a line's edge, inside a line, past the
+// content) and of any height: paragraphs with spacing before and after,
+// lines of uneven heights and spacings, a paragraph whose lines step back
+// (a line spacing below its height: gone over line by line), a paragraph
+// without lines. The paragraph heights kept are those counted line by line.
+TEST(KeptCellComposition, LineSumsFindTheLinesGoingOverEveryLineFinds) {
+    Env env;
+    text::ResolvedParaStyle spaced;
+    spaced.spacing_before = 7.0;
+    spaced.spacing_after = 11.0;
+    env.styles.para_styles.push_back(spaced);  // 1
+    auto lines_paragraph = [](int count, int32_t height, int32_t spacing, int32_t step) {
+        model::HwpParagraph p;
+        for (int k = 0; k < count; ++k) {
+            model::LineSeg s;
+            s.text_start = uint32_t(p.text.size());
+            s.vertical_pos = k * (height + spacing);
+            s.line_height = s.text_height = height + (k % 3) * step;
+            s.baseline_distance = s.line_height * 85 / 100;
+            s.line_spacing = spacing + (k % 2) * step;
+            s.segment_width = 30000;
+            p.line_segs.push_back(s);
+            p.text += "w" + std::to_string(k) + " ";
+        }
+        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+        p.char_count = uint32_t(p.text.size() + 1);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<model::HwpParagraph> paragraphs;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one long paragraph", {lines_paragraph(300, 1000, 600, 0)}});
+    {
+        std::vector<model::HwpParagraph> ps = {lines_paragraph(40, 900, 500, 150), lines_paragraph(1, 1200, 0, 0),
+                                               lines_paragraph(25, 1000, 300, 200), lines_paragraph(60, 800, 400, 0)};
+        ps[0].para_shape_id = 1;
+        ps[2].para_shape_id = 1;
+        cases.push_back({"paragraphs spaced before and after", std::move(ps)});
+    }
+    {
+        std::vector<model::HwpParagraph> ps = {lines_paragraph(30, 1000, 600, 0), lines_paragraph(20, 1000, -1500, 0),
+                                               model::HwpParagraph{}, lines_paragraph(30, 1000, 600, 100)};
+        ps[3].para_shape_id = 1;
+        cases.push_back({"lines stepping back and a paragraph without lines", std::move(ps)});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& composed = kept_cell_composition(env.engine, c.paragraphs, env.styles, false);
+        const auto& sums = kept_cell_line_sums(env.engine, c.paragraphs, env.styles, false);
+        ASSERT_EQ(sums.heights.size(), c.paragraphs.size());
+        double total = 0.0;
+        for (size_t i = 0; i < c.paragraphs.size(); ++i) {
+            const text::ResolvedParaStyle* s = para_style(env.styles, c.paragraphs[i].para_shape_id);
+            double h = s->spacing_before + (i + 1 < c.paragraphs.size() ? s->spacing_after : 0.0);
+            const auto& lines = composed[i].lines;
+            if (lines.empty()) h += env.engine.px(400);
+            for (size_t k = 0; k < lines.size(); ++k) {
+                h += env.engine.px(lines[k].line_height);
+                if (!(i + 1 == c.paragraphs.size() && k + 1 == lines.size())) h += env.engine.px(lines[k].line_spacing);
+            }
+            EXPECT_EQ(sums.heights[i], h) << "paragraph " << i;
+            total += h;
+        }
+        std::vector<double> starts;
+        for (double at = 0.0; at < total + 40.0; at += 3.7) starts.push_back(at);
+        for (size_t i = 0; i < sums.tops.size(); ++i) {
+            double base = 0.0;
+            for (size_t q = 0; q < i; ++q) base += sums.heights[q];
+            for (const double top : sums.tops[i]) starts.insert(starts.end(), {base + top, base + top + 0.25});
+        }
+        size_t windows = 0;
+        for (const double start : starts)
+            for (const double height : {0.0, 13.0, 40.0, 400.0}) {
+                const auto plain = cell_line_ranges(env.engine, c.paragraphs, composed, start, height, env.styles);
+                const auto summed =
+                    cell_line_ranges(env.engine, c.paragraphs, composed, start, height, env.styles, 0, &sums);
+                ASSERT_EQ(summed, plain) << "window from " << start << " px, " << height << " px high";
+                ++windows;
+            }
+        EXPECT_GT(windows, 400u);
+    }
+}
+
 }  // namespace
 }  // namespace drel::shape
