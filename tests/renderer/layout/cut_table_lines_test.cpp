@@ -225,7 +225,8 @@ model::HwpParagraph holding(model::Control table) {
 // a one-row table (two levels), or in a one-row table nested in it (three),
 // cut over many pages: each cut falls somewhere else in a row or a line, and
 // a cut through a line moves that line on whole. Every row's text is drawn once, wholly inside the page, and no
-// two lines stand over each other.
+// two lines stand over each other; no piece runs below the page's foot (the
+// last one is as tall as what is left below the earlier ones' cuts).
 TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
     struct Case {
         uint16_t rows;
@@ -289,6 +290,14 @@ TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
             }
         }
         for (uint16_t r = 0; r < c.rows; ++r) EXPECT_EQ(shown[r], 1) << name << ", row " << r;
+        // Each piece of the cut table ends at the page's foot at most.
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const auto tables = find_render_nodes(laid.pages[page].root, RenderNodeKind::Table);
+            ASSERT_FALSE(tables.empty()) << name << ", page " << page;
+            for (const auto& cell : tables.front()->children)
+                if (cell.is(RenderNodeKind::TableCell))
+                    EXPECT_LE(cell.bbox.y + cell.bbox.height, 30000 * kPx + 0.5) << name << ", page " << page;
+        }
     }
 }
 
