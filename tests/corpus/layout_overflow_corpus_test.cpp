@@ -19,7 +19,8 @@ namespace {
 // Files whose own stored layout overflows its body.
 const std::map<std::string, std::string> kRealOverflow = {
     {"hwplib__realworld-072277-nested-table.hwp",
-     "a treat-as-char table 67264 HWPUNIT tall (stored line bottom 68114) in a body 65760 tall"},
+     "a treat-as-char table 67264 HWPUNIT tall (stored line bottom 68114) in a body 65760 tall; the file's "
+     "own page-1 picture shows it whole there, its last bordered row closing 15 px below the foot"},
 };
 
 // Files that still overflow through a cause of ours that is not fixed yet.

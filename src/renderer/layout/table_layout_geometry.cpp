@@ -679,12 +679,19 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
     auto tables_height = [&](const model::HwpParagraph& p) { return flow_tables_height(engine, p, styles, depth + 1); };
     // A paragraph taken or skipped whole. One that runs past the window's
     // end (a table cut inside) is the window's last: what follows it goes
-    // on the next piece, which shows it from its start.
+    // on the next piece, which shows it from its start. One the window's
+    // start cuts takes from the room what it still shows below the start.
     auto whole = [&](double E) {
-        const double skip_before = skip;
-        if (skip > 0) skip = skip >= E ? skip - E : 0.0;
-        else if (room > 0) room = room >= E ? room - E : 0.0;
-        return skip > 0 || (skip_before > 0 && skip_before >= E);
+        if (skip > 0) {
+            if (skip >= E) {
+                skip -= E;
+                return true;
+            }
+            E -= skip;
+            skip = 0.0;
+        }
+        if (room > 0) room = room >= E ? room - E : 0.0;
+        return false;
     };
     for (size_t i = 0; i < n; ++i) {
         const auto& p = paragraphs[i];

@@ -85,7 +85,11 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
             if (!rows.empty()) full += double(rows.size() - 1) * s;
             const double margins = engine.px(t->outer_margin[2]) + engine.px(t->outer_margin[3]);
             full += margins;
-            sum += margins + visible_row_range(measured, offset, full - offset).height_limit;
+            // A row the offset falls inside was cut: only what lies below
+            // the offset is left of it.
+            const SplitRowRange r = visible_row_range(measured, offset, full - offset);
+            const double shown = r.start_row < measured.tops.size() ? std::max(offset - measured.tops[r.start_row], 0.0) : 0.0;
+            sum += margins + std::max(r.height_limit - shown, 0.0);
         }
     bool after_table = false, all_from_now = false;
     for (const auto& p : cell.paragraphs) {

@@ -3,6 +3,7 @@
 // paragraph's lines stand below the table's last piece, as they stand below
 // the table when it is whole, and never over its first rows.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -224,7 +225,8 @@ model::HwpParagraph holding(model::Control table) {
 // a one-row table (two levels), or in a one-row table nested in it (three),
 // cut over many pages: each cut falls somewhere else in a row or a line, and
 // a cut through a line moves that line on whole. Every row's text is drawn once, wholly inside the page, and no
-// two lines stand over each other.
+// two lines stand over each other; no piece runs below the page's foot (the
+// last one is as tall as what is left below the earlier ones' cuts).
 TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
     struct Case {
         uint16_t rows;
@@ -288,6 +290,115 @@ TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
             }
         }
         for (uint16_t r = 0; r < c.rows; ++r) EXPECT_EQ(shown[r], 1) << name << ", row " << r;
+        // Each piece of the cut table ends at the page's foot at most.
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const auto tables = find_render_nodes(laid.pages[page].root, RenderNodeKind::Table);
+            ASSERT_FALSE(tables.empty()) << name << ", page " << page;
+            for (const auto& cell : tables.front()->children)
+                if (cell.is(RenderNodeKind::TableCell))
+                    EXPECT_LE(cell.bbox.y + cell.bbox.height, 30000 * kPx + 0.5) << name << ", page " << page;
+        }
+    }
+}
+
+// A cell paragraph of one stored line `lh` tall (spacing `sp` below it)
+// showing `tag`.
+model::HwpParagraph tagged_line(const std::string& tag, int32_t vpos, uint32_t lh, int32_t sp) {
+    model::HwpParagraph p;
+    p.text = tag;
+    for (size_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(uint32_t(i));
+    p.char_count = uint32_t(p.text.size() + 1);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    model::LineSeg seg = line(vpos, 0);
+    seg.line_height = seg.text_height = lh;
+    seg.baseline_distance = int32_t(lh) * 85 / 100;
+    seg.line_spacing = sp;
+    p.line_segs = {seg};
+    return p;
+}
+
+// A one-row table whose cell holds lines of text, a table of rows of
+// several heights (each of one to four lines) and more lines, cut over
+// pages: where a piece starts inside the nested table, the lines after it
+// wait for the piece that shows the table's end. Every line is drawn once,
+// inside the page's body, and no cell runs below the foot.
+TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
+    struct Case {
+        int shift;             // where the row heights' pattern starts
+        int before, after;     // lines of the cell before and after the nested table
+    };
+    constexpr uint32_t kHeights[] = {1000, 2300, 700, 3100, 1500};
+    for (const Case c : {Case{0, 0, 3}, Case{2, 3, 3}, Case{4, 6, 3}, Case{1, 0, 12}, Case{3, 1, 8}}) {
+        const std::string name = "shift " + std::to_string(c.shift) + ", " + std::to_string(c.before) +
+                                 " lines before, " + std::to_string(c.after) + " after";
+        std::vector<std::string> tags;
+        model::HwpTable rows;
+        rows.common.width = 40000;
+        rows.common.text_wrap = model::TextWrap::TopAndBottom;
+        rows.common.vert_rel_to = model::VertRelTo::Para;
+        rows.page_break = model::TablePageBreak::CellBreak;
+        rows.padding = {510, 510, 141, 141};
+        rows.rows = 14;
+        rows.cols = 1;
+        int32_t total = 0;
+        for (uint16_t r = 0; r < rows.rows; ++r) {
+            model::HwpCell cell;
+            cell.row = r;
+            cell.row_span = cell.col_span = 1;
+            cell.width = 40000;
+            const uint32_t lh = kHeights[(r + c.shift) % 5];
+            int32_t v = 0;
+            for (int l = 0; l < 1 + (r * 7 + c.shift) % 4; ++l) {
+                tags.push_back("r" + std::to_string(r) + "." + std::to_string(l));
+                cell.paragraphs.push_back(tagged_line(tags.back(), v, lh, 300));
+                v += int32_t(lh) + 300;
+            }
+            cell.height = uint32_t(v - 300 + 282);
+            total += int32_t(cell.height);
+            rows.cells.push_back(std::move(cell));
+        }
+        rows.common.height = uint32_t(total);
+        int32_t v = 0;
+        std::vector<model::HwpParagraph> content;
+        for (int l = 0; l < c.before; ++l, v += 1600) {
+            tags.push_back("b" + std::to_string(l));
+            content.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        // The stored line of the nested table's paragraph is as tall as the
+        // table and has no width: the table covers it.
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(rows)));
+        model::LineSeg seg = line(v, 0);
+        seg.line_height = seg.text_height = uint32_t(total);
+        seg.baseline_distance = total * 85 / 100;
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        content.push_back(std::move(host));
+        v += total + 600;
+        for (int l = 0; l < c.after; ++l, v += 1600) {
+            tags.push_back("z" + std::to_string(l));
+            content.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        model::Control outer = one_cell_table(std::move(content.front()));
+        auto& cell = outer.table()->cells.front();
+        for (size_t k = 1; k < content.size(); ++k) cell.paragraphs.push_back(std::move(content[k]));
+        cell.height = uint32_t(v);
+        outer.table()->common.height = uint32_t(v);
+        const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 3u) << name;
+        std::map<std::string, int> shown;
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const std::string at = name + ", page " + std::to_string(page);
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] == ' ') continue;
+                ++shown[text];
+                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
+            }
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
+        }
+        for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
     }
 }
 
