@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <span>
 
 #include "base/numeric.h"
 #include "document_core/section_composition.h"
@@ -834,20 +835,14 @@ void set_composed_followers_beside(std::vector<model::HwpParagraph>& paras, cons
 bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& paras, size_t k,
                                               const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
                                               double dpi, uint16_t outline_numbering_id,
-                                              const text::NoteMarkShapes& notes) {
-    if (k >= paras.size() || areas.columns.size() != 1 || lines_composed_here(paras)) return false;
+                                              const text::NoteMarkShapes& notes,
+                                              std::span<const uint16_t> column_of) {
+    if (k >= paras.size() || areas.columns.empty() || lines_composed_here(paras)) return false;
     model::HwpParagraph& q = paras[k];
     if (!q.line_segs_reflowed || q.line_segs.empty() || !runs_beside_square_object(q)) return false;
-    const text::Rect& col = areas.columns.front();
-    const int64_t col_w = hwp(col.width, dpi);
     const int64_t start = q.line_segs.front().vertical_pos;
-    // Lines already set in a narrower piece keep it.
-    const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
-    if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& s) {
-            return s.column_start > room.left || int64_t(s.segment_width) < room.width - 75;
-        }))
-        return false;
-    // Back to the paragraph of the object, on the same page.
+    // Back to the paragraph of the object, in the same column of the same
+    // page: the lines of the file start each column again from its top.
     int64_t next = start;
     for (size_t h = k; h-- > 0;) {
         const model::HwpParagraph& host = paras[h];
@@ -857,6 +852,25 @@ bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& 
             return false;
         next = host.line_segs.front().vertical_pos;
         if (runs_beside_square_object(host)) continue;
+        // The object's column: the one its paragraph stands in, wholly, as
+        // the pages put it.
+        size_t column = 0;
+        if (areas.columns.size() > 1) {
+            if (h >= column_of.size() || column_of[h] >= areas.columns.size() ||
+                std::ranges::adjacent_find(host.line_segs, [](const model::LineSeg& a, const model::LineSeg& b) {
+                    return b.vertical_pos < a.vertical_pos;
+                }) != host.line_segs.end())
+                return false;
+            column = column_of[h];
+        }
+        const text::Rect& col = areas.columns[column];
+        const int64_t col_w = hwp(col.width, dpi);
+        // Lines already set in a narrower piece keep it.
+        const PieceRoom room = piece_room(q, {0, col_w}, styles, dpi);
+        if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& s) {
+                return s.column_start > room.left || int64_t(s.segment_width) < room.width - 75;
+            }))
+            return false;
         for (const model::Control& c : host.controls) {
             const model::CommonObjAttr* cm = square_object(c);
             if (!cm) continue;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -171,14 +172,19 @@ void set_section_lines_beside_square_objects(model::Section& section, const text
 // In a section that holds lines of the file, the composed lines of body
 // paragraph `k` (an edited one) set beside the square object of an earlier
 // paragraph on its page that it starts beside, in the pieces of the column
-// the object leaves (areas' one column): as the load sets the paragraphs
-// composed after such an object's. True when they were set; false, the
-// lines left alone, in a section whose lines drel composed, in columns, for
-// lines already set in a narrower piece, or with no such object.
+// the object leaves: as the load sets the paragraphs composed after such an
+// object's. In a section of several columns `column_of` gives the column
+// each paragraph stands in (the pages'): the object's paragraph, wholly in
+// one column, and `k` starting in it below it, the lines beside the object
+// take the pieces of that column its text flow gives, the others that
+// column's width. True when they were set; false, the lines left alone, in
+// a section whose lines drel composed, for lines already set in a narrower
+// piece, or with no such object.
 bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& paragraphs, size_t k,
                                               const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
                                               double dpi, uint16_t outline_numbering_id,
-                                              const text::NoteMarkShapes& notes);
+                                              const text::NoteMarkShapes& notes,
+                                              std::span<const uint16_t> column_of = {});
 
 // The paragraph holding the square object that body paragraph `k` runs
 // beside or holds itself: `k`, or the paragraph before it that the ones up

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -210,7 +211,10 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     if (had_lines && !p.line_segs.empty()) shift_lines(p, int64_t{top} - p.line_segs.front().vertical_pos);
     if (!set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
                                                   notes))
-        (void)set_composed_lines_beside_earlier_object(paras, paragraph, areas, core.styles, core.dpi, outline, notes);
+        (void)set_composed_lines_beside_earlier_object(
+            paras, paragraph, areas, core.styles, core.dpi, outline, notes,
+            section < core.para_column_index.size() ? std::span<const uint16_t>(core.para_column_index[section])
+                                                    : std::span<const uint16_t>{});
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.

@@ -27,6 +27,7 @@
 #include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_refresh.h"
+#include "document_core/square_wrap.h"
 #include "document_core/text_editing.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/pagination/pagination_fixtures.h"
@@ -300,6 +301,79 @@ TEST(TextFlowColumns, LinesBesideAnObjectInColumnsTakeThePiecesItsTextFlowGives)
         ASSERT_TRUE(fresh) << c.name;
         EXPECT_EQ(line_geometry(*core), line_geometry(*fresh)) << c.name << ", edited";
         expect_rows_in_pieces(*core, c, std::string(c.name) + ", edited");
+    }
+}
+
+// Its lines stored (the document saved and read back), a paragraph beside
+// the object that goes on past it into the next column or page is edited:
+// its new lines run beside the object in the pieces its text flow gives and
+// across the column elsewhere, as a load of the saved file sets them, and
+// they are stored so (HWPX, HWP 5).
+TEST(TextFlowColumns, AnEditedParagraphAmongStoredLinesRunsBesideTheObjectAgain) {
+    using enum model::HorzAlign;
+    using enum model::HorzRelTo;
+    enum class Edit { Insert, Delete, Split };
+    struct EditCase {
+        Case c;
+        Edit edit;
+    };
+    const std::vector<EditCase> cases = {
+        {{"two columns, middle of the first, both sides, insert", 2, Column, Left, 4000, 0, 2}, Edit::Insert},
+        {{"two columns, middle of the first, both sides, delete", 2, Column, Left, 4000, 0, 2}, Edit::Delete},
+        {{"two columns, middle of the first, both sides, split", 2, Column, Left, 4000, 0, 2}, Edit::Split},
+        {{"three columns, middle of the first, both sides, insert", 3, Column, Left, 4000, 0, 2}, Edit::Insert},
+        {{"three columns, middle of the second, both sides, delete", 3, Column, Left, 4000, 0, 2, 0, true},
+         Edit::Delete},
+        {{"three columns, middle, largest only, insert", 3, Column, Left, 4000, 3, 1}, Edit::Insert},
+        {{"two columns, left edge, both sides, insert", 2, Column, Left, 0, 0, 1}, Edit::Insert},
+        {{"three columns, right edge, both sides, split", 3, Column, Right, 0, 0, 1}, Edit::Split},
+        {{"three columns, right edge, left only, delete", 3, Column, Right, 0, 1, 1}, Edit::Delete},
+        {{"one column, middle, both sides, insert", 1, Column, Left, 4000, 0, 2, 0, false, 2, 1400}, Edit::Insert},
+        {{"three columns, text ending in the left piece, split", 3, Column, Left, 4000, 0, 2, 0, true, 1, 3},
+         Edit::Split},
+    };
+    for (const auto& [c, edit] : cases) {
+        auto composed = load_model(document_of(c), SourceFormat::Hwpx);
+        ASSERT_TRUE(composed) << c.name;
+        const auto stored = save_hwpx(*composed);
+        ASSERT_TRUE(stored) << c.name;
+        auto core = load_document(std::span<const uint8_t>(stored->bytes));
+        ASSERT_TRUE(core) << c.name;
+        auto& paras = core->document.sections[0].paragraphs;
+        ASSERT_FALSE(lines_composed_here(paras)) << c.name;
+        // The paragraph after the object's: it starts beside the object
+        // and goes on into the next column.
+        const size_t follower = paras.size() - 1;
+        switch (edit) {
+            case Edit::Insert:
+                paras[follower].insert_text_at_char(0, "more words and more words ");
+                reflow_body_paragraph(*core, 0, follower);
+                break;
+            case Edit::Delete:
+                paras[follower].delete_text_range(0, 40);
+                reflow_body_paragraph(*core, 0, follower);
+                break;
+            case Edit::Split: {
+                model::HwpParagraph tail = paras[follower].split_paragraph_at(60);
+                paras.insert(paras.begin() + std::ptrdiff_t(follower) + 1, std::move(tail));
+                body_paragraphs_inserted(*core, 0, follower + 1, 1);
+                reflow_body_paragraph(*core, 0, follower);
+                reflow_body_paragraph(*core, 0, follower + 1);
+                break;
+            }
+        }
+        recompose_section(*core, 0);
+        ASSERT_TRUE(paginate_document(*core)) << c.name;
+        EXPECT_GE(expect_rows_in_pieces(*core, c, std::string(c.name) + ", edited"), 2u) << c.name;
+        const auto read_back = [&](const char* format, const auto& saved) {
+            ASSERT_TRUE(saved) << c.name << ", " << format;
+            auto back = load_document(std::span<const uint8_t>(saved->bytes));
+            ASSERT_TRUE(back) << c.name << ", " << format;
+            EXPECT_EQ(line_geometry(*back), line_geometry(*core)) << c.name << ", " << format;
+            expect_rows_in_pieces(*back, c, std::string(c.name) + ", edited, read back from " + format);
+        };
+        read_back("HWPX", save_hwpx(*core));
+        read_back("HWP 5", export_hwp(*core));
     }
 }
 

@@ -795,14 +795,15 @@ private:
         st.cursor = after->beside ? place : std::max(st.cursor, place);
     }
 
-    // A paragraph with stored lines set beside a square object of the
-    // paragraph before it (or of the one the paragraphs between flow beside)
+    // A paragraph set beside a square object of the paragraph before it (or
+    // of the one the paragraphs between flow beside) whose lines are stored
     // that pagination placed as any other, its lines running on past the
     // column's foot: it starts at its stored place below that paragraph's
-    // top, beside the object, as pagination counts it.
+    // top, beside the object, as pagination counts it. Its own lines may be
+    // stored or composed here (an edited paragraph set beside the object).
     void follow_stored_host(size_t p, ColumnState& st) const {
         const auto* para = ctx_.paragraph(p);
-        if (!para || para->line_segs_reflowed || para->line_segs.empty() || p == 0) return;
+        if (!para || para->line_segs.empty() || p == 0) return;
         size_t q = p - 1;
         const auto wraps_beside = [&](size_t k, size_t host) {
             return std::any_of(ctx_.wrap_around.begin(), ctx_.wrap_around.end(), [&](const text::WrapAroundPara& w) {
@@ -817,6 +818,7 @@ private:
         const auto start = st.para_start.find(q);
         const auto* host = ctx_.paragraph(q);
         if (start == st.para_start.end() || !host || host->line_segs.empty() ||
+            (para->line_segs_reflowed && host->line_segs_reflowed) ||
             host->line_segs.front().vertical_pos > para->line_segs.front().vertical_pos)
             return;
         const model::LineSeg& a = host->line_segs.front();
