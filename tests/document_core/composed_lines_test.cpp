@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -274,14 +277,14 @@ TEST(ComposedLines, AnObjectSetDownFromThePaperNarrowsTheLinesOfItsLinesPage) {
 // Other writers give each paragraph one made-up segment whatever its
 // length: 1000 high, 600 apart, at the top or 1600 below the one before,
 // as wide as nothing or as the page's body. A long paragraph so stored is
-// composed in the width of its list, in the body, a cell and a text box,
-// from an HWPX or an HWP 5 file, and the paragraphs after it go on below
-// its lines; a short one that fits keeps its line.
+// composed in the width of its list, in the body, a cell, a text box and a
+// note, from an HWPX or an HWP 5 file, and the paragraphs after it go on
+// below its lines; a short one that fits keeps its line.
 TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
     std::string words;
     for (int k = 0; k < 12; ++k) words += "\uAC00\uB098\uB2E4\uB77C \uB9C8\uBC14\uC0AC \uC544\uC790\uCC28\uCE74 ";
     const std::string short_text = "\uC9E7\uC740 \uAE00";
-    enum class Where { Body, Cell, TextBox };
+    enum class Where { Body, Cell, TextBox, Note };
     struct Case {
         const char* what;
         Where where;
@@ -299,6 +302,8 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
         {"cell, body width, HWP 5", Where::Cell, 42520, true, true, true},
         {"text box, no width", Where::TextBox, 0, false, false, true},
         {"text box, stepped, HWP 5", Where::TextBox, 42520, true, true, true},
+        {"footnote, no width", Where::Note, 0, false, false, true},
+        {"footnote, stepped, HWP 5", Where::Note, 42520, true, true, true},
         {"short body text", Where::Body, 0, false, false, false},
         {"short cell text", Where::Cell, 0, false, true, false},
     };
@@ -321,6 +326,9 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
         } else if (c.where == Where::Cell) {
             room = 20000;
             body = para(kSection + "<hp:t>First</hp:t>") + para(block_table(list, 20000, 6000));
+        } else if (c.where == Where::Note) {
+            body = para(kSection + "<hp:t>First</hp:t></hp:run><hp:run charPrIDRef=\"0\"><hp:ctrl><hp:footNote "
+                        "number=\"1\" instId=\"7001\"><hp:subList>" + list + "</hp:subList></hp:footNote></hp:ctrl>");
         } else {
             room = 30000 - 2 * 283;
             body = para(kSection + "<hp:t>First</hp:t>") +
@@ -348,6 +356,10 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
         const auto list_of = [&](model::HwpDocument& doc) -> std::vector<model::HwpParagraph>* {
             auto& paras = doc.sections.at(0).paragraphs;
             if (c.where == Where::Body) return &paras;
+            if (c.where == Where::Note)
+                for (model::Control& ctrl : paras.at(0).controls)
+                    if (model::Note* n = ctrl.note()) return &n->paragraphs;
+            if (paras.size() < 2) return nullptr;
             for (model::Control& ctrl : paras.at(1).controls) {
                 if (model::HwpTable* t = ctrl.table()) return &t->cells.at(0).paragraphs;
                 if (model::ShapeObject* sh = ctrl.shape())
@@ -385,6 +397,7 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
         auto tree = build_page_tree(*core, 0, false);
         ASSERT_TRUE(tree) << c.what;
         size_t runs = 0;
+        std::map<long, std::pair<double, double>> lines;  // each line's left and right, by its top
         for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun)) {
             const layout::TextRunNode* r = n->as<layout::TextRunNode>();
             if (!r || r->text.empty() || r->text == "First") continue;
@@ -396,7 +409,15 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
             // A space ending the line hangs past its room.
             const double space = text::measure_text_extent(" ", r->style);
             EXPECT_LE(n->bbox.width, room * 96.0 / 7200.0 + space + 1.0) << c.what << " " << r->text;
+            auto& [left, right] = lines.try_emplace(std::lround(n->bbox.y), std::numeric_limits<double>::max(),
+                                                    std::numeric_limits<double>::lowest())
+                                      .first->second;
+            left = std::min(left, n->bbox.x);
+            right = std::max(right, n->bbox.x + n->bbox.width - (r->text.back() == ' ' ? space : 0.0));
         }
+        // Each line, a note's number before its first one, stands in the list.
+        for (const auto& [y, extent] : lines)
+            EXPECT_LE(extent.second - extent.first, room * 96.0 / 7200.0 + 1.0) << c.what << " line at " << y;
         EXPECT_GE(runs, c.long_text ? 7u : 3u) << c.what;
     }
 }
