@@ -40,6 +40,11 @@ constexpr int kMaxDepth = 64;
 
 double px(double v, double dpi) { return v * dpi / 7200.0; }
 
+// A stored line whose text takes more than this many times its room, and
+// this many ems over it, was not laid out (see lines_made_up).
+constexpr double kMadeUpLineRatio = 1.5;
+constexpr double kMadeUpLineEms = 4.0;
+
 int32_t height_i32(uint32_t h) { return int32_t(std::min<uint32_t>(h, uint32_t(std::numeric_limits<int32_t>::max()))); }
 
 // The widths that lists set apart from the text around their control take:
@@ -169,6 +174,45 @@ StoredLines stored_lines(const HwpParagraph& p) {
     return out;
 }
 
+// Lines a writer made up without laying the paragraph out (one line for
+// the whole of a long paragraph, whatever its length) are no layout: a
+// stored line whose text, at its characters' widths and with its spaces as
+// narrow as the paragraph's condensing sets them, runs far past the room it
+// stands in. The room is the line's own width, or the list's less the
+// paragraph's margins where the line gives none. The lines of the authoring
+// program fill their room and run over it by a little at most.
+bool lines_made_up(const HwpParagraph& p, double width, double min_line, const text::ResolvedStyleSet& styles,
+                   double dpi) {
+    if (p.line_segs.empty() || p.text.empty() || p.line_measured || p.line_segs_reflowed) return false;
+    if (std::none_of(p.line_segs.begin(), p.line_segs.end(), [](const model::LineSeg& s) { return s.line_height != 0; }))
+        return false;
+    const text::ResolvedParaStyle* ps =
+        p.para_shape_id < styles.para_styles.size() ? &styles.para_styles[p.para_shape_id] : nullptr;
+    const double list_room = std::max({width - (ps ? ps->margin_left + ps->margin_right : 0.0), min_line, 1.0});
+    const double space_share = 1.0 - std::clamp(ps ? int(ps->condense) : 0, 0, 75) / 100.0;
+    double em = 12.0;
+    if (!p.char_shapes.empty() && p.char_shapes.front().char_shape_id < styles.char_styles.size() &&
+        styles.char_styles[p.char_shapes.front().char_shape_id].font_size > 0)
+        em = styles.char_styles[p.char_shapes.front().char_shape_id].font_size;
+    const std::u32string chars = base::utf8_to_utf32(p.text);
+    const std::vector<double> widths = text::measure_word_chars(p.text, 0, p.char_offsets, p.char_shapes, styles, 0);
+    size_t i = 0;
+    for (size_t k = 0; k < p.line_segs.size(); ++k) {
+        const model::LineSeg& seg = p.line_segs[k];
+        const uint32_t end = k + 1 < p.line_segs.size() ? p.line_segs[k + 1].text_start : UINT32_MAX;
+        double natural = 0.0;
+        for (; i < chars.size() && p.utf16_position_of_char(i) < end; ++i) {
+            if (p.utf16_position_of_char(i) < seg.text_start || i >= widths.size()) continue;
+            const char32_t c = chars[i];
+            if (c == U'\t' || c == U'\n' || c == U'\r') continue;
+            natural += c == U' ' ? widths[i] * space_share : widths[i];
+        }
+        const double room = seg.segment_width > 0 ? px(seg.segment_width, dpi) : list_room;
+        if (natural > kMadeUpLineRatio * room && natural - room > kMadeUpLineEms * em) return true;
+    }
+    return false;
+}
+
 void compose_controls(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles,
                       double dpi, int depth) {
     const double o = std::max(width, 1.0);
@@ -222,6 +266,10 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
 // with no stored place at all (it had no segments).
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
                  int depth, double min_line = 0.0, bool vertical = false, double first_line_taken = 0.0) {
+    if (!vertical && lines_made_up(p, width, min_line, styles, dpi)) {
+        // Composed as a paragraph the file gave no lines.
+        p.line_segs.assign(1, model::LineSeg{});
+    }
     const bool placeless = p.line_segs.empty();
     const auto [has_height, measured, guessed, reflow] = stored_lines(p);
     // The lists the paragraph's objects hold first: an object in the line

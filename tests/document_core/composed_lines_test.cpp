@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,9 @@
 
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
+#include "parser/hwp5.h"
+#include "renderer/layout/text_measurement.h"
+#include "serializer/hwp5.h"
 #include "support/hwpx_package.h"
 
 namespace drel::core {
@@ -265,6 +271,154 @@ TEST(ComposedLines, AnObjectSetDownFromThePaperNarrowsTheLinesOfItsLinesPage) {
             EXPECT_EQ(has_picture, page == pic_page) << "page " << page << " picture on " << pic_page;
             EXPECT_EQ(narrow > 0, page == pic_page) << "page " << page << " picture on " << pic_page;
         }
+    }
+}
+
+// Other writers give each paragraph one made-up segment whatever its
+// length: 1000 high, 600 apart, at the top or 1600 below the one before,
+// as wide as nothing or as the page's body. A long paragraph so stored is
+// composed in the width of its list, in the body, a cell, a text box and a
+// note, from an HWPX or an HWP 5 file, and the paragraphs after it go on
+// below its lines; a short one that fits keeps its line.
+TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
+    std::string words;
+    for (int k = 0; k < 12; ++k) words += "\uAC00\uB098\uB2E4\uB77C \uB9C8\uBC14\uC0AC \uC544\uC790\uCC28\uCE74 ";
+    const std::string short_text = "\uC9E7\uC740 \uAE00";
+    enum class Where { Body, Cell, TextBox, Note };
+    struct Case {
+        const char* what;
+        Where where;
+        int horz_size;
+        bool stepped;  // vertical positions 1600 apart
+        bool hwp5;
+        bool long_text;
+    };
+    const Case cases[] = {
+        {"body, no width", Where::Body, 0, false, false, true},
+        {"body, body width", Where::Body, 42520, false, false, true},
+        {"body, stepped", Where::Body, 42520, true, false, true},
+        {"body, HWP 5", Where::Body, 0, false, true, true},
+        {"cell, no width", Where::Cell, 0, false, false, true},
+        {"cell, body width, HWP 5", Where::Cell, 42520, true, true, true},
+        {"text box, no width", Where::TextBox, 0, false, false, true},
+        {"text box, stepped, HWP 5", Where::TextBox, 42520, true, true, true},
+        {"footnote, no width", Where::Note, 0, false, false, true},
+        {"footnote, stepped, HWP 5", Where::Note, 42520, true, true, true},
+        {"short body text", Where::Body, 0, false, false, false},
+        {"short cell text", Where::Cell, 0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        int line = 0;
+        const auto made_up = [&](const std::string& text, const std::string& before = "") {
+            const int y = c.stepped ? 1600 * line++ : 0;
+            return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + before + "<hp:t>" + text +
+                   "</hp:t></hp:run><hp:linesegarray><hp:lineseg textpos=\"0\" vertpos=\"" + std::to_string(y) +
+                   "\" vertsize=\"1000\" textheight=\"1000\" baseline=\"850\" spacing=\"600\" horzpos=\"0\" "
+                   "horzsize=\"" + std::to_string(c.horz_size) + "\" flags=\"393216\"/></hp:linesegarray></hp:p>";
+        };
+        const std::string text = c.long_text ? words : short_text;
+        const std::string head = c.where == Where::Body ? kSection : "";
+        const std::string list = made_up(text, head) + made_up(short_text) + made_up(text);
+        std::string body;
+        int32_t room = 42520;
+        if (c.where == Where::Body) {
+            body = list;
+        } else if (c.where == Where::Cell) {
+            room = 20000;
+            body = para(kSection + "<hp:t>First</hp:t>") + para(block_table(list, 20000, 6000));
+        } else if (c.where == Where::Note) {
+            body = para(kSection + "<hp:t>First</hp:t></hp:run><hp:run charPrIDRef=\"0\"><hp:ctrl><hp:footNote "
+                        "number=\"1\" instId=\"7001\"><hp:subList>" + list + "</hp:subList></hp:footNote></hp:ctrl>");
+        } else {
+            room = 30000 - 2 * 283;
+            body = para(kSection + "<hp:t>First</hp:t>") +
+                   para("<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"20000\"/>"
+                        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                        "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+                        "<hp:orgSz width=\"30000\" height=\"20000\"/><hp:curSz width=\"30000\" height=\"20000\"/>"
+                        "<hp:drawText lastWidth=\"29434\"><hp:subList>" + list + "</hp:subList>"
+                        "<hp:textMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+                        "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"30000\" y=\"0\"/><hc:pt2 x=\"30000\" y=\"20000\"/>"
+                        "<hc:pt3 x=\"0\" y=\"20000\"/></hp:rect>");
+        }
+        std::vector<uint8_t> bytes = package(body);
+        if (c.hwp5) {
+            auto read = parser::parse_document(bytes);
+            ASSERT_TRUE(read) << c.what;
+            auto written = serializer::serialize_hwp5(*read);
+            ASSERT_TRUE(written) << c.what;
+            bytes = written->bytes;
+        }
+        auto stored = parser::parse_document(bytes);
+        ASSERT_TRUE(stored) << c.what;
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto list_of = [&](model::HwpDocument& doc) -> std::vector<model::HwpParagraph>* {
+            auto& paras = doc.sections.at(0).paragraphs;
+            if (c.where == Where::Body) return &paras;
+            if (c.where == Where::Note)
+                for (model::Control& ctrl : paras.at(0).controls)
+                    if (model::Note* n = ctrl.note()) return &n->paragraphs;
+            if (paras.size() < 2) return nullptr;
+            for (model::Control& ctrl : paras.at(1).controls) {
+                if (model::HwpTable* t = ctrl.table()) return &t->cells.at(0).paragraphs;
+                if (model::ShapeObject* sh = ctrl.shape())
+                    if (model::DrawingObjAttr* d = sh->drawing(); d && d->text_box) return &d->text_box->paragraphs;
+            }
+            return nullptr;
+        };
+        std::vector<model::HwpParagraph>* got = list_of(core->document);
+        std::vector<model::HwpParagraph>* was = list_of(*stored);
+        ASSERT_TRUE(got && was) << c.what;
+        const size_t first = 0;
+        ASSERT_EQ(got->size(), 3u) << c.what;
+        const auto end_of = [](const model::HwpParagraph& p) {
+            const model::LineSeg& s = p.line_segs.back();
+            return s.vertical_pos + s.line_height + s.line_spacing;
+        };
+        for (size_t k = 0; k < 3; ++k) {
+            const model::HwpParagraph& p = (*got)[first + k];
+            ASSERT_FALSE(p.line_segs.empty()) << c.what << " " << k;
+            if (c.long_text && k != 1) {
+                EXPECT_GE(p.line_segs.size(), 3u) << c.what << " " << k;
+                for (const model::LineSeg& s : p.line_segs) EXPECT_LE(s.segment_width, room) << c.what << " " << k;
+            } else {
+                // As stored but where the lines before it end.
+                ASSERT_EQ(p.line_segs.size(), 1u) << c.what << " " << k;
+                model::LineSeg kept = (*was)[first + k].line_segs.at(0);
+                if (c.long_text) kept.vertical_pos = p.line_segs[0].vertical_pos;
+                EXPECT_EQ(p.line_segs[0], kept) << c.what << " " << k;
+            }
+            if (k > 0 && c.long_text)
+                EXPECT_GE(p.line_segs.front().vertical_pos, end_of((*got)[first + k - 1])) << c.what << " " << k;
+        }
+        // Drawn, each run of text is as wide as its characters and no wider
+        // than the list, not squeezed into it.
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        size_t runs = 0;
+        std::map<long, std::pair<double, double>> lines;  // each line's left and right, by its top
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun)) {
+            const layout::TextRunNode* r = n->as<layout::TextRunNode>();
+            if (!r || r->text.empty() || r->text == "First") continue;
+            ++runs;
+            // At the widths of the text's own (Hangul) face.
+            const double natural = text::measure_text_extent(
+                r->text, text::resolve_text_style(core->styles, r->char_shape_id.value_or(0), 0));
+            EXPECT_GE(n->bbox.width, 0.9 * natural - 1.0) << c.what << " " << r->text;
+            // A space ending the line hangs past its room.
+            const double space = text::measure_text_extent(" ", r->style);
+            EXPECT_LE(n->bbox.width, room * 96.0 / 7200.0 + space + 1.0) << c.what << " " << r->text;
+            auto& [left, right] = lines.try_emplace(std::lround(n->bbox.y), std::numeric_limits<double>::max(),
+                                                    std::numeric_limits<double>::lowest())
+                                      .first->second;
+            left = std::min(left, n->bbox.x);
+            right = std::max(right, n->bbox.x + n->bbox.width - (r->text.back() == ' ' ? space : 0.0));
+        }
+        // Each line, a note's number before its first one, stands in the list.
+        for (const auto& [y, extent] : lines)
+            EXPECT_LE(extent.second - extent.first, room * 96.0 / 7200.0 + 1.0) << c.what << " line at " << y;
+        EXPECT_GE(runs, c.long_text ? 7u : 3u) << c.what;
     }
 }
 
