@@ -423,42 +423,51 @@ void edit_second_paragraph_and_read_back(DocumentCore& built, testing::EditOp op
 }
 
 // Two columns, and a picture set square from a paragraph's top and from the
-// page's right edge, so that it stands in the next column: an edit above
-// its paragraph moves it and the lines the next column starts with, and
-// the lines there beside it are set beside it again where they now stand,
-// as the load sets them; the saved files read back as drawn.
+// page's right edge, so that it stands in the next column: a paragraph of
+// `edited` lines of words second, the picture's paragraph (`host`) fourth,
+// twelve paragraphs after it.
+void two_columns_with_picture_in_the_next(DocumentCore& built, size_t edited, size_t& host) {
+    ASSERT_TRUE(create_blank_document(built));
+    auto& paras = built.document.sections[0].paragraphs;
+    model::ColumnDef* cd = nullptr;
+    for (model::Control& c : paras[0].controls)
+        if (c.column_def()) cd = c.column_def();
+    ASSERT_NE(cd, nullptr);
+    cd->column_count = 2;
+    cd->same_width = true;
+    cd->spacing = 1134;
+    paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+    paras.push_back(words_paragraph(edited));
+    paras.push_back(words_paragraph(2));
+    paras.push_back(words_paragraph(2));
+    host = paras.size() - 1;
+    ShapeRequest r;
+    r.width = 10000;
+    r.height = 9000;
+    r.wrap = "Square";
+    ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
+    model::CommonObjAttr& cm = body(built, host).controls.back().shape()->common();
+    cm.vert_rel_to = model::VertRelTo::Para;
+    cm.vert_align = model::VertAlign::Top;
+    cm.horz_rel_to = model::HorzRelTo::Page;
+    cm.horz_align = model::HorzAlign::Right;
+    cm.attr = serializer::object_attr_word(cm);
+    for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
+}
+
+// The picture standing in the next column: an edit above its paragraph
+// moves it and the lines the next column starts with, and the lines there
+// beside it are set beside it again where they now stand, as the load sets
+// them; the saved files read back as drawn.
 TEST(EditReloadSync, AnEditAboveAPictureInTheNextColumnSetsTheLinesBesideItAgain) {
     // The edited paragraph's length, in lines of words.
     for (const size_t edited : {3u, 5u})
     for (const testing::EditOp op : {testing::EditOp::Type, testing::EditOp::CharShape, testing::EditOp::Delete}) {
         SCOPED_TRACE(fmt::format("{} words, {}", edited, testing::edit_op_name(op)));
         DocumentCore built = new_empty_document();
-        ASSERT_TRUE(create_blank_document(built));
-        auto& paras = built.document.sections[0].paragraphs;
-        model::ColumnDef* cd = nullptr;
-        for (model::Control& c : paras[0].controls)
-            if (c.column_def()) cd = c.column_def();
-        ASSERT_NE(cd, nullptr);
-        cd->column_count = 2;
-        cd->same_width = true;
-        cd->spacing = 1134;
-        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
-        paras.push_back(words_paragraph(edited));
-        paras.push_back(words_paragraph(2));
-        paras.push_back(words_paragraph(2));
-        const size_t host = paras.size() - 1;
-        ShapeRequest r;
-        r.width = 10000;
-        r.height = 9000;
-        r.wrap = "Square";
-        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
-        model::CommonObjAttr& cm = body(built, host).controls.back().shape()->common();
-        cm.vert_rel_to = model::VertRelTo::Para;
-        cm.vert_align = model::VertAlign::Top;
-        cm.horz_rel_to = model::HorzRelTo::Page;
-        cm.horz_align = model::HorzAlign::Right;
-        cm.attr = serializer::object_attr_word(cm);
-        for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
+        size_t host = 0;
+        two_columns_with_picture_in_the_next(built, edited, host);
+        if (::testing::Test::HasFatalFailure()) return;
         edit_second_paragraph_and_read_back(built, op);
     }
 }
@@ -479,32 +488,9 @@ TEST(EditReloadSync, AnEditAtOrAfterAPictureInTheNextColumnSetsTheLinesBesideItA
     for (const testing::EditOp op : {testing::EditOp::Type, testing::EditOp::Delete}) {
         SCOPED_TRACE(fmt::format("{}, {}", k.what, testing::edit_op_name(op)));
         DocumentCore built = new_empty_document();
-        ASSERT_TRUE(create_blank_document(built));
-        auto& paras = built.document.sections[0].paragraphs;
-        model::ColumnDef* cd = nullptr;
-        for (model::Control& c : paras[0].controls)
-            if (c.column_def()) cd = c.column_def();
-        ASSERT_NE(cd, nullptr);
-        cd->column_count = 2;
-        cd->same_width = true;
-        cd->spacing = 1134;
-        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
-        paras.push_back(words_paragraph(3));
-        paras.push_back(words_paragraph(2));
-        paras.push_back(words_paragraph(2));
-        const size_t host = paras.size() - 1;
-        ShapeRequest r;
-        r.width = 10000;
-        r.height = 9000;
-        r.wrap = "Square";
-        ASSERT_TRUE(insert_shape(built, 0, host, 0, r));
-        model::CommonObjAttr& cm = body(built, host).controls.back().shape()->common();
-        cm.vert_rel_to = model::VertRelTo::Para;
-        cm.vert_align = model::VertAlign::Top;
-        cm.horz_rel_to = model::HorzRelTo::Page;
-        cm.horz_align = model::HorzAlign::Right;
-        cm.attr = serializer::object_attr_word(cm);
-        for (int i = 0; i < 12; ++i) paras.push_back(words_paragraph(3));
+        size_t host = 0;
+        two_columns_with_picture_in_the_next(built, 3, host);
+        if (::testing::Test::HasFatalFailure()) return;
         built.document.sections[0].mark_modified();
         ASSERT_TRUE(paginate_document(built));
         {

@@ -465,6 +465,17 @@ void expect_reads_back_in_place(DocumentCore& core, const std::string& what) {
     EXPECT_EQ(line_places(drawn_lines(core)), line_places(drawn_lines(*back))) << what;
 }
 
+// Saved as HWPX and as HWP 5 and read back, the body lines stand at `kept`.
+void expect_saves_keep_lines(DocumentCore& core,
+                             const std::vector<std::tuple<size_t, size_t, size_t, long, long>>& kept,
+                             const std::string& what) {
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+        auto back = testing::reread(core, how);
+        ASSERT_TRUE(back) << what << ", " << testing::reread_name(how) << ": " << back.error();
+        EXPECT_EQ(line_places(drawn_lines(*back)), kept) << what << ", " << testing::reread_name(how);
+    }
+}
+
 const double kBodyBottom = kBodyY + px(84188 - 2 * 5668);
 
 // Every line of such a document is drawn once, inside the body of its page;
@@ -2140,14 +2151,7 @@ TEST(SquareWrap, LinesAtTheTopOfLaterColumnsAnObjectSetFromThePageStandsOverStar
                     1.0)
             << name;
         const auto kept = line_places(drawn);
-        auto hwpx = save_hwpx(*core);
-        auto hwp5 = export_hwp(*core);
-        ASSERT_TRUE(hwpx && hwp5) << name;
-        for (const auto& [format, bytes] : {std::pair{"HWPX", &hwpx->bytes}, std::pair{"HWP 5", &hwp5->bytes}}) {
-            auto back = load_document(std::span<const uint8_t>(*bytes));
-            ASSERT_TRUE(back) << name << ", " << format;
-            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << format;
-        }
+        expect_saves_keep_lines(*core, kept, name);
     }
 }
 
@@ -2179,14 +2183,7 @@ TEST(SquareWrap, LinesSwingingBetweenColumnsFromRoundToRoundKeepOneLayoutWhateve
             ASSERT_TRUE(settle_lines_in_column_widths(*core, {}, rounds)) << name;
             EXPECT_EQ(line_places(drawn_lines(*core)), kept) << name << ", " << rounds << " more rounds";
         }
-        auto hwpx = save_hwpx(*core);
-        auto hwp5 = export_hwp(*core);
-        ASSERT_TRUE(hwpx && hwp5) << name;
-        for (const auto& [format, bytes] : {std::pair{"HWPX", &hwpx->bytes}, std::pair{"HWP 5", &hwp5->bytes}}) {
-            auto back = load_document(std::span<const uint8_t>(*bytes));
-            ASSERT_TRUE(back) << name << ", " << format;
-            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << format;
-        }
+        expect_saves_keep_lines(*core, kept, name);
     }
 }
 
@@ -2243,11 +2240,7 @@ TEST(SquareWrap, LinesOfColumnsFilledBeforeTheObjectsParagraphKeepClearOfItAtThe
         }
         EXPECT_GT(above, 0u) << name;
         const auto kept = line_places(drawn);
-        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
-            auto back = testing::reread(*core, how);
-            ASSERT_TRUE(back) << name << ", " << testing::reread_name(how) << ": " << back.error();
-            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << testing::reread_name(how);
-        }
+        expect_saves_keep_lines(*core, kept, name);
     }
 }
 
