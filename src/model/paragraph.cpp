@@ -479,12 +479,14 @@ std::vector<HwpParagraph::ControlPlace> HwpParagraph::control_places() const {
 
 std::vector<HwpParagraph::ControlPlace> control_places_of(const HwpParagraph& p, std::span<const Control> controls) {
     using ControlPlace = HwpParagraph::ControlPlace;
+    // A paragraph without controls is not counted through (a long one is
+    // asked again for every piece of the cell it is cut in).
+    if (controls.empty()) return {};
     const std::string& text = p.text;
     const CharOffsets& char_offsets = p.char_offsets;
     const size_t n = p.text_char_count();
     const size_t m = char_offsets.size();
     std::vector<ControlPlace> out(controls.size(), ControlPlace{n, false});
-    if (controls.empty()) return out;
 
     // Field ends occupy 8-unit slots of their own in the gap before the
     // character they precede; they are set aside so that a control after a

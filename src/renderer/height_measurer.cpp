@@ -406,6 +406,7 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
     mc.row = c.row;
     mc.col = c.col;
     mc.row_span = c.row_span;
+    index_cell_lines(mc);
     return mc;
 }
 
@@ -531,13 +532,20 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
     for (const HwpCell& c : t.cells) {
         if (c.row < rows) mt.cells.push_back(cell(c, t, depth));
     }
+    // The first cell of the table at each (row, column) of a cell holding
+    // tables.
+    std::map<std::pair<size_t, size_t>, const HwpCell*> first_at;
+    for (const MeasuredCell& mc : mt.cells)
+        if (mc.has_nested_table) first_at.emplace(std::pair<size_t, size_t>{mc.row, mc.col}, nullptr);
+    if (!first_at.empty())
+        for (const HwpCell& c : t.cells)
+            if (auto it = first_at.find({c.row, c.col}); it != first_at.end() && !it->second) it->second = &c;
     for (MeasuredCell& mc : mt.cells) {
         if (!mc.has_nested_table) continue;
-        auto it = std::find_if(t.cells.begin(), t.cells.end(),
-                               [&](const HwpCell& c) { return c.row == mc.row && c.col == mc.col; });
-        if (it == t.cells.end()) continue;
+        const HwpCell* at = first_at[{mc.row, mc.col}];
+        if (!at) continue;
         double sum = 0.0;
-        for (const HwpParagraph& p : it->paragraphs)
+        for (const HwpParagraph& p : at->paragraphs)
             for (const model::Control& c : p.controls)
                 if (const HwpTable* nested = ir::table(c)) sum += nested_total(*nested, depth + 1);
         mc.content_height = std::max(mc.content_height, sum);
@@ -549,6 +557,7 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
     mt.page_break = t.page_break;
     mt.has_header_cells =
         std::any_of(t.cells.begin(), t.cells.end(), [](const HwpCell& c) { return c.row == 0 && c.is_header; });
+    index_table_rows(mt);
     return mt;
 }
 
@@ -602,9 +611,55 @@ double measure_caption_height(double dpi, const model::Caption* caption, const R
     return sum;
 }
 
+namespace {
+
+// The line's reach below the content's top as the line-by-line search
+// compares it with the place shown.
+double line_reach_of(const MeasuredCell& cell, size_t j, double top) {
+    const double h = cell.line_heights[j];
+    const double below = j < cell.line_trailing.size() ? std::clamp(cell.line_trailing[j], 0.0, h) : 0.0;
+    return top + h - below;
+}
+
+bool has_line_sums(const MeasuredCell& cell) {
+    return cell.line_tops.size() == cell.line_heights.size() + 1 && cell.line_reach.size() == cell.line_heights.size();
+}
+
+// The sum of the cell's lines, added from the first.
+double line_sum(const MeasuredCell& cell) {
+    if (has_line_sums(cell)) return cell.line_tops.back();
+    double l = 0.0;
+    for (double v : cell.line_heights) l += v;
+    return l;
+}
+
+}  // namespace
+
+void index_cell_lines(MeasuredCell& cell) {
+    const size_t n = cell.line_heights.size();
+    cell.line_tops.resize(n + 1);
+    cell.line_reach.resize(n);
+    double top = 0.0, reach = -INFINITY;
+    for (size_t j = 0; j < n; ++j) {
+        cell.line_tops[j] = top;
+        // A reach that is not a number never goes past a place shown.
+        reach = std::max(reach, line_reach_of(cell, j, top));
+        cell.line_reach[j] = reach;
+        top += cell.line_heights[j];
+    }
+    cell.line_tops[n] = top;
+}
+
 CellResume resume_cell_lines(const MeasuredCell& cell, double shown) {
     CellResume at;
     if (!(shown > 0.0)) return at;
+    if (has_line_sums(cell)) {
+        // The first line reaching below the place shown is the first whose
+        // reach, or that of a line above it, does.
+        const auto& reach = cell.line_reach;
+        const size_t j = size_t(std::upper_bound(reach.begin(), reach.end(), shown + kFitSlack) - reach.begin());
+        return CellResume{j, cell.line_tops[j]};
+    }
     double top = 0.0;
     for (size_t j = 0; j < cell.line_heights.size(); ++j) {
         const double h = cell.line_heights[j];
@@ -650,25 +705,43 @@ double resume_nested_offset(const MeasuredCell& cell, double shown) {
     return std::max(best, 0.0);
 }
 
+void index_table_rows(MeasuredTable& t) {
+    const size_t n = t.row_heights.size();
+    auto rows_of = [&](const MeasuredCell& c) {
+        return std::pair<size_t, size_t>{std::min(c.row, n), std::min(c.row + std::max<size_t>(c.row_span, 1), n)};
+    };
+    std::vector<size_t> count(n + 1, 0);
+    for (const MeasuredCell& c : t.cells) {
+        const auto [from, to] = rows_of(c);
+        for (size_t r = from; r < to; ++r) ++count[r + 1];
+    }
+    for (size_t r = 0; r < n; ++r) count[r + 1] += count[r];
+    t.row_cell_begin = count;
+    t.row_cells.assign(count[n], 0);
+    for (size_t i = 0; i < t.cells.size(); ++i) {
+        const auto [from, to] = rows_of(t.cells[i]);
+        for (size_t r = from; r < to; ++r) t.row_cells[count[r]++] = i;
+    }
+}
+
 double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     if (!(shown > 0.0)) return 0.0;
     // Cells whose content is not lines go on where the cut was.
     double best = INFINITY;
-    for (const MeasuredCell& c : t.cells) {
-        if (!(c.row <= row && row < c.row + c.row_span)) continue;
-        double l = 0.0;
-        for (double v : c.line_heights) l += v;
+    for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
+        if (!(c.row <= row && row < c.row + c.row_span)) return;
+        const double l = line_sum(c);
         if (c.has_nested_table) {
             best = std::min(best, resume_nested_offset(c, shown));
-            continue;
+            return;
         }
         if (l < c.content_height * 0.5) {
             best = std::min(best, shown);
-            continue;
+            return;
         }
         const CellResume at = resume_cell_lines(c, shown);
         if (at.line < c.line_heights.size()) best = std::min(best, at.top);
-    }
+    });
     return std::isfinite(best) ? best : shown;
 }
 
@@ -676,8 +749,8 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
     const size_t n = t.row_heights.size();
     const double b = row < n ? t.row_heights[row] : 0.0;
     double result = 0.0;
-    for (const MeasuredCell& c : t.cells) {
-        if (!(c.row <= row && row < c.row + c.row_span)) continue;
+    for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
+        if (!(c.row <= row && row < c.row + c.row_span)) return;
         double g = b;
         if (c.row_span >= 2) {
             const size_t end = std::min(n, c.row + c.row_span);
@@ -685,8 +758,7 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
             for (size_t i = c.row; i < end; ++i) g += t.row_heights[i];
             if (end > c.row) g += double(end - c.row - 1) * t.cell_spacing;
         }
-        double l = 0.0;
-        for (double v : c.line_heights) l += v;
+        const double l = line_sum(c);
         double need = c.has_nested_table
                           ? c.content_height
                           : std::min(c.content_height, std::max(l, std::max(g - c.padding_top - c.padding_bottom, 0.0)));
@@ -701,7 +773,7 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
             }
         }
         result = std::max(result, need);
-    }
+    });
     return {result, b};
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,13 @@ struct MeasuredCell {
     // For each entry of nested_cuts, the lowest `until` of it and the
     // entries before it: where a cut at a given place begins to be found.
     std::vector<double> nested_cut_reach;
+    // Kept sums of line_heights, added from the first line down: line_tops[j]
+    // is the top of line j in the content (one entry more than the lines,
+    // the last their sum), line_reach[j] the lowest that a line up to j
+    // reaches without its trailing part. Worked out by index_cell_lines; a
+    // cell whose sums do not match its lines is gone over line by line.
+    std::vector<double> line_tops;
+    std::vector<double> line_reach;
     bool operator==(const MeasuredCell&) const = default;
 };
 
@@ -64,6 +72,12 @@ struct MeasuredTable {
     // Top of each row relative to the table's top, plus a final entry.
     std::vector<double> row_offsets;
     std::vector<MeasuredCell> cells;  // cells whose row is below the row count
+    // The cells each row holds, as indices into `cells` in table order: row
+    // r's are row_cells[row_cell_begin[r], row_cell_begin[r + 1]), those
+    // starting in it and those merged into it from rows above (a cell that
+    // spans no row is listed in its own). Worked out by index_table_rows.
+    std::vector<size_t> row_cell_begin;
+    std::vector<size_t> row_cells;
     size_t para_index = 0;
     size_t control_index = 0;
     double total_height = 0.0;  // table + caption + caption gap
@@ -80,6 +94,35 @@ struct CellControlHeights {
     double inline_height = 0.0;   // the tallest object that sits in a line
     bool has_nested_table = false;
 };
+
+// Works out the cell's kept line sums (line_tops, line_reach).
+void index_cell_lines(MeasuredCell& cell);
+
+// Works out the table's cells by row (row_cell_begin, row_cells).
+void index_table_rows(MeasuredTable& table);
+
+// Calls `f(cell)` for the cells that can lie in `row`, in table order: the
+// row's cells when the table's cells are indexed by row, every cell of a
+// table without that index (or past its last row). Callers still ask which
+// rows each cell takes. `f` may return true to stop.
+template <class F>
+void for_each_cell_of_row(const MeasuredTable& table, size_t row, F&& f) {
+    auto call = [&](const MeasuredCell& c) {
+        if constexpr (std::is_same_v<decltype(f(c)), bool>)
+            return f(c);
+        else
+            return f(c), false;
+    };
+    const auto& begin = table.row_cell_begin;
+    if (begin.size() == table.row_heights.size() + 1 && row + 1 < begin.size() &&
+        begin.back() == table.row_cells.size()) {
+        for (size_t k = begin[row]; k < begin[row + 1]; ++k)
+            if (call(table.cells[table.row_cells[k]])) return;
+        return;
+    }
+    for (const MeasuredCell& c : table.cells)
+        if (call(c)) return;
+}
 
 // depth is 0 for a top-level table. Nested tables are measured once per call
 // however often the steps ask for them.

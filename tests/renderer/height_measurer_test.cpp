@@ -326,6 +326,98 @@ TEST(RemainingRowContentHeight, SkipsWholeShownLines) {
     EXPECT_EQ(remaining_row_content_height(t, 3, 0.0), std::make_pair(0.0, 0.0));
 }
 
+// The cells by row and the cells' kept line sums give every row's remaining
+// height and resume offset, and every cell's first line not shown, as going
+// over every cell and every line does, bit for bit, whatever the cells'
+// spans (one spanning no row, one past the last row), lines (trailing parts
+// out of range among them), tables held and places shown; each row lists
+// the cells that lie in it, in table order.
+TEST(RemainingRowContentHeight, CellsByRowGiveWhatGoingOverEveryCellGives) {
+    MeasuredTable plain;
+    plain.row_heights = {31.3, 17.0, 44.9, 12.1, 60.7, 25.0, 9.4, 38.2};
+    plain.cell_spacing = 1.7;
+    auto add = [&](size_t row, size_t col, size_t span, std::vector<double> lines, double content,
+                   std::vector<NestedCut> cuts = {}) {
+        MeasuredCell c;
+        c.row = row;
+        c.col = col;
+        c.row_span = span;
+        c.line_heights = lines;
+        c.line_trailing.assign(lines.size(), 0.0);
+        if (!lines.empty()) c.line_trailing.back() = 2.3;
+        c.padding_top = 1.1 * double(col);
+        c.padding_bottom = 0.7;
+        c.content_height = content;
+        c.has_nested_table = !cuts.empty();
+        c.nested_cuts = std::move(cuts);
+        index_nested_cuts(c);
+        plain.cells.push_back(std::move(c));
+    };
+    for (size_t r = 0; r < plain.row_heights.size(); ++r) {
+        std::vector<double> lines;
+        for (size_t k = 0; k <= r % 4; ++k) lines.push_back(6.1 + 0.37 * double(k) + 0.1 * double(r));
+        double sum = 0.0;
+        for (double v : lines) sum += v;
+        add(r, 0, 1, lines, sum);
+    }
+    add(1, 1, 3, {7.3, 7.3, 9.1, 7.3, 11.9, 7.3, 7.3}, 57.5);  // rows 1-3
+    add(0, 2, 2, {}, 40.0);                                       // not lines
+    add(4, 1, 2, {5.5}, 70.0, {{3.0, 19.5}, {18.0, 41.2}, {40.0, 52.6}});
+    add(5, 2, 0, {4.4, 4.4, 4.4}, 13.2);                          // spans no row
+    add(6, 1, 9, {8.8, 8.8, 8.8, 8.8, 8.8}, 44.0);                // past the last row
+    add(2, 0, 1, {3.3, 3.3, 3.3, 3.3}, 13.2);                     // again at (2, 0)
+    add(3, 1, 1, {9.7, 0.3, 12.2, 4.1, 6.6, 0.9}, 33.8);
+    plain.cells.back().line_trailing = {-1.0, 5.0, 12.0, 0.4, 9.0};  // one short
+    MeasuredTable indexed = plain;
+    index_table_rows(indexed);
+    for (MeasuredCell& c : indexed.cells) index_cell_lines(c);
+    for (size_t i = 0; i < plain.cells.size(); ++i)
+        for (double shown = 0.0; shown < 80.0; shown += 0.29) {
+            const CellResume want = resume_cell_lines(plain.cells[i], shown);
+            const CellResume got = resume_cell_lines(indexed.cells[i], shown);
+            EXPECT_EQ(got.line, want.line) << "cell " << i << " shown " << shown;
+            EXPECT_EQ(got.top, want.top) << "cell " << i << " shown " << shown;
+        }
+
+    const size_t n = plain.row_heights.size();
+    ASSERT_EQ(indexed.row_cell_begin.size(), n + 1);
+    for (size_t r = 0; r < n; ++r) {
+        std::vector<size_t> want;
+        for (size_t i = 0; i < plain.cells.size(); ++i) {
+            const MeasuredCell& c = plain.cells[i];
+            if (c.row <= r && r < c.row + std::max<size_t>(c.row_span, 1)) want.push_back(i);
+        }
+        const std::vector<size_t> got(indexed.row_cells.begin() + std::ptrdiff_t(indexed.row_cell_begin[r]),
+                                      indexed.row_cells.begin() + std::ptrdiff_t(indexed.row_cell_begin[r + 1]));
+        EXPECT_EQ(got, want) << "row " << r;
+    }
+    size_t differ = 0, cut = 0;
+    for (size_t r = 0; r <= n + 1; ++r)
+        for (double shown = 0.0; shown < 80.0; shown += 0.61) {
+            SCOPED_TRACE(::testing::Message() << "row " << r << " shown " << shown);
+            const auto want = remaining_row_content_height(plain, r, shown);
+            EXPECT_EQ(remaining_row_content_height(indexed, r, shown), want);
+            EXPECT_EQ(resume_row_offset(indexed, r, shown), resume_row_offset(plain, r, shown));
+            if (want != remaining_row_content_height(plain, r, 0.0)) ++cut;
+            differ += resume_row_offset(plain, r, shown) != shown;
+        }
+    // The windows go through lines and nested tables, not only past them.
+    EXPECT_GT(cut, 100u);
+    EXPECT_GT(differ, 100u);
+
+    // A measured table comes with its cells by row.
+    model::HwpTable t;
+    t.rows = 3;
+    t.cols = 2;
+    t.cells = {sized_cell(0, 0, 2, 2000, 1), sized_cell(0, 1, 1, 1000, 1), sized_cell(1, 1, 1, 1000, 2),
+               sized_cell(2, 0, 1, 1000, 1), sized_cell(2, 1, 1, 1000, 1)};
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    EXPECT_EQ(m.row_cell_begin, (std::vector<size_t>{0, 2, 4, 6}));
+    EXPECT_EQ(m.row_cells, (std::vector<size_t>{0, 1, 0, 2, 3, 4}));
+    EXPECT_EQ(m.cells[2].line_tops.size(), m.cells[2].line_heights.size() + 1);
+    EXPECT_EQ(m.cells[2].line_reach.size(), m.cells[2].line_heights.size());
+}
+
 // A cell of three one-line paragraphs, each line 20 px with 10 px of line
 // spacing: a line counts as shown once its own 20 px fit, its spacing may
 // run past the cut (52 px show two lines, 49 px one).

@@ -112,10 +112,13 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
 // pagination counted it.
 double resumed_offset(const text::MeasuredTable* measured, const model::HwpCell& cell, double offset) {
     if (!measured || !(offset > 0.0)) return offset;
-    for (const auto& mc : measured->cells)
-        if (mc.row == cell.row && mc.col == cell.col)
-            return mc.nested_cuts.empty() ? offset : text::resume_nested_offset(mc, offset);
-    return offset;
+    double at = offset;
+    text::for_each_cell_of_row(*measured, cell.row, [&](const text::MeasuredCell& mc) {
+        if (mc.row != cell.row || mc.col != cell.col) return false;
+        at = mc.nested_cuts.empty() ? offset : text::resume_nested_offset(mc, offset);
+        return true;
+    });
+    return at;
 }
 
 }  // namespace

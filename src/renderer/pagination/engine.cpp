@@ -3134,29 +3134,39 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     // single-row cells.
     auto row_padding = [&](size_t r) {
         double pad = 0.0;
-        for (const MeasuredCell& c : mt.cells)
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
             if (c.row == r && c.row_span == 1) pad = std::max(pad, c.padding_top + c.padding_bottom);
+        });
         return pad;
     };
     auto multi_line = [&](size_t r) {
-        for (const MeasuredCell& c : mt.cells)
-            if (c.row == r && c.row_span == 1 && c.line_heights.size() > 1) return true;
-        return false;
+        bool found = false;
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            return found = c.row == r && c.row_span == 1 && c.line_heights.size() > 1;
+        });
+        return found;
     };
     // Smallest height of the first line not yet shown after `shown` px (the
     // line without its line spacing and its paragraph's spacing after).
     auto first_unshown_line = [&](size_t r, double shown) {
         double best = INFINITY;
-        for (const MeasuredCell& c : mt.cells) {
-            if (c.row != r || c.row_span != 1) continue;
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            if (c.row != r || c.row_span != 1) return;
             const size_t j = text::resume_cell_lines(c, shown).line;
-            if (j >= c.line_heights.size()) continue;
+            if (j >= c.line_heights.size()) return;
             const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
             best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
-        }
+        });
         return best;
     };
+    // The tallest height a row's single-row cells declare, for every row at
+    // once (a row past the last goes over the cells).
+    std::vector<double> declared_heights(n, 0.0);
+    for (const model::HwpCell& c : t.cells)
+        if (c.row < n && c.row_span == 1)
+            declared_heights[c.row] = std::max(declared_heights[c.row], px(int32_t(c.height)));
     auto declared_row_height = [&](size_t r) {
+        if (r < n) return declared_heights[r];
         double h = 0.0;
         for (const model::HwpCell& c : t.cells)
             if (c.row == r && c.row_span == 1) h = std::max(h, px(int32_t(c.height)));
@@ -3188,7 +3198,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (c.row >= n) continue;
             RowNote rn{c.row, nullptr, 0, 0.0, footnote_height_of(*cn.note), std::move(cn.ref), cn.note};
             if (c.row_span == 1)
-                for (const MeasuredCell& mc : mt.cells)
+                text::for_each_cell_of_row(mt, c.row, [&](const MeasuredCell& mc) {
                     if (mc.row == c.row && mc.col == c.col && mc.para_line_counts.size() == c.paragraphs.size()) {
                         size_t before = 0;
                         for (size_t q = 0; q < cn.para; ++q) before += mc.para_line_counts[q];
@@ -3199,8 +3209,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                             rn.line = before + std::min(in_para, count - 1);
                             for (size_t q = 0; q < rn.line; ++q) rn.line_top += mc.line_heights[q];
                         }
-                        break;
+                        return true;
                     }
+                    return false;
+                });
             notes.push_back(std::move(rn));
         }
     // Whether a piece that shows the rows before `row` whole and `row` up to
@@ -3402,8 +3414,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // moves on whole the line the cut went through; one taller than
             // the piece could never move on, and is cut through instead.
             const double next = split_end + prev_o;
-            const bool nested = std::any_of(mt.cells.begin(), mt.cells.end(), [&](const MeasuredCell& c) {
-                return c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
+            bool nested = false;
+            text::for_each_cell_of_row(mt, a, [&](const MeasuredCell& c) {
+                return nested = c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
             });
             o = nested && prev_o > 0.0 && next <= o ? o + split_end : next;
         } else {
