@@ -325,6 +325,27 @@ int64_t block_object_foot(const HwpParagraph& p, const text::ResolvedStyleSet& s
     return foot;
 }
 
+// The bands (from top to foot, below the paragraph's top, HWPUNIT) of the
+// pictures and drawing objects a paragraph sets top and bottom from its top
+// and in its column (those set across the page are the pages' to place),
+// with their outer margins and a caption above or below them: the lines
+// drel composes for the paragraph do not run across them, the first line
+// that would goes below the band's foot, as they are drawn.
+std::vector<std::pair<int64_t, int64_t>> top_bottom_object_bands(const HwpParagraph& p,
+                                                                 const text::ResolvedStyleSet& styles, double dpi) {
+    std::vector<std::pair<int64_t, int64_t>> bands;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
+            page_set_object(c))
+            continue;
+        bands.push_back(object_band(c, *cm, 0, styles, dpi));
+    }
+    std::ranges::sort(bands);
+    return bands;
+}
+
 // Paragraphs of a list composed without a stored place follow the
 // paragraph before them: its last line's end, its spacing after and their
 // own spacing before, as the stored layouts stack them (the list's first
@@ -652,6 +673,9 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         const bool objects_line = text::line_is_block_objects(p);
         const int64_t para_top = g;
         if (!objects_line) g += table_extent;
+        const std::vector<std::pair<int64_t, int64_t>> bands =
+            !objects_line && p.line_segs_reflowed ? top_bottom_object_bands(p, styles, dpi)
+                                                  : std::vector<std::pair<int64_t, int64_t>>{};
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             // A row set in pieces beside an object stands at one height:
@@ -659,6 +683,9 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             const bool row_goes_on = text::piece_continues_row(p.line_segs, k);
             model::LineSeg& s = p.line_segs[k];
             if (k > 0 && k < flags.size() && flags[k]) g = 0;
+            if (g >= para_top)
+                for (const auto& [top, bottom] : bands)
+                    if (g + s.line_height > para_top + top && g < para_top + bottom) g = para_top + bottom;
             s.vertical_pos = int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX));
             if (row_goes_on) continue;
             const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
@@ -667,7 +694,11 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         }
         if (objects_line) g = std::max(g, para_top + table_extent);
         for (const model::Control& c : p.controls)
-            if (const auto extent = object_extent_below(c); extent && advance < *extent) g += *extent - advance;
+            if (const auto extent = object_extent_below(c); extent && !bands.empty()) {
+                if (g >= para_top) g = std::max(g, para_top + *extent);
+            } else if (extent && advance < *extent) {
+                g += *extent - advance;
+            }
     }
 }
 

@@ -2244,5 +2244,73 @@ TEST(SquareWrap, LinesOfColumnsFilledBeforeTheObjectsParagraphKeepClearOfItAtThe
     }
 }
 
+// A paragraph whose lines drel composes below a picture set top and bottom
+// from the paragraph's top (set lower in it, with outer margins), in one or
+// two columns, of one line, several or running on over the pages, long
+// paragraphs of text after it: the lines stand in memory where they are
+// drawn (in each column, as far below the column's first line as drawn),
+// and saved as HWPX or HWP 5 and read back, they are drawn there.
+TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
+    struct PlaceCase {
+        uint16_t columns;
+        int32_t offset;
+        uint16_t margin;
+        int host_words;
+        // Read back as stored lines, the paragraph running on past the
+        // page's foot is cut a line lower there: that is the pages' to
+        // settle, the lines' places in memory are checked all the same.
+        bool stored_cut_elsewhere = false;
+    };
+    constexpr int kFillers = 10;
+    for (const PlaceCase& c : {PlaceCase{1, 0, 0, 2}, PlaceCase{1, 0, 500, 2}, PlaceCase{1, 2000, 0, 60},
+                               PlaceCase{1, 0, 0, 60}, PlaceCase{1, 0, 300, 60}, PlaceCase{1, 0, 0, 1500, true},
+                               PlaceCase{2, 0, 0, 2}, PlaceCase{2, 0, 300, 60}, PlaceCase{2, 2000, 0, 60},
+                               PlaceCase{2, 0, 0, 400}}) {
+        const std::string name = fmt::format("{} column(s), offset {}, margins {}, {} words", c.columns, c.offset,
+                                             c.margin, c.host_words);
+        model::HwpDocument doc = c.columns == 1 ? document_near_foot(Object::Picture, kFillers, c.host_words)
+                                                : two_column_document(Object::Picture, kFillers,
+                                                                      model::HorzRelTo::Column, 0, kObjectWidth);
+        auto& paras = doc.sections[0].paragraphs;
+        model::HwpParagraph& host = paras[kFillers];
+        host.text.clear();
+        for (int w = 0; w < c.host_words; ++w) host.text += "host ";
+        host.char_offsets = {};
+        for (uint32_t n = 0; n < host.text.size(); ++n) host.char_offsets.push_back(n + 8);
+        host.char_count = uint32_t(host.text.size() + 9);
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.margins = {c.margin, c.margin, c.margin, c.margin};
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        const auto& segs_of = [&](size_t para) -> const std::vector<model::LineSeg>& {
+            return core->document.sections[0].paragraphs[para].line_segs;
+        };
+        // By page and column (its left, rounded): how far the stack stands
+        // from where the column's first line is drawn.
+        std::map<std::pair<size_t, long>, double> origins;
+        size_t host_lines = 0;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
+            ASSERT_LT(d.line, segs_of(d.para).size()) << at;
+            const double mem = px(segs_of(d.para)[d.line].vertical_pos);
+            const double drawn_at = d.box.y - kBodyY;
+            const double origin = origins.try_emplace({d.page, std::lround(d.box.x / 10.0)}, mem - drawn_at).first->second;
+            EXPECT_NEAR(mem - drawn_at, origin, 1.0) << at;
+            host_lines += d.para == size_t(kFillers);
+        }
+        EXPECT_GT(host_lines, 0u) << name;
+        if (c.stored_cut_elsewhere) continue;
+        const auto kept = line_places(drawn);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << name << ", " << testing::reread_name(how) << ": " << back.error();
+            EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << testing::reread_name(how);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
