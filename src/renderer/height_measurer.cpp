@@ -769,6 +769,15 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
                 const CellResume at = resume_cell_lines(c, consumed);
                 double rest = 0.0;
                 for (size_t k = at.line; k < c.line_heights.size(); ++k) rest += c.line_heights[k];
+                // A line holding a table set in it is cut with the table:
+                // it goes on from where the table goes on.
+                if (c.has_nested_table && at.line < c.line_heights.size()) {
+                    const double end = at.top + c.line_heights[at.line];
+                    const double resumed = resume_nested_offset(c, consumed);
+                    const bool holds_cuts = std::any_of(c.nested_cuts.begin(), c.nested_cuts.end(),
+                                                        [&](const NestedCut& n) { return n.top >= at.top && n.top < end; });
+                    if (holds_cuts && resumed > at.top && resumed < end) rest -= resumed - at.top;
+                }
                 need = std::min(need, rest);
             }
         }

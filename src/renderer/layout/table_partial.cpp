@@ -611,8 +611,15 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     const bool shown = line_shown(top, h);
                     if (shown && from == m) {
                         from = k;
-                        if (k > 0 || content_pos < window_start)
-                            lines_y = para_top + std::max(top - std::max(content_pos, window_start), 0.0);
+                        // A line the window's start cuts goes on whole at the
+                        // piece's top; one taller than the piece (a table set
+                        // in it made it so) cannot: it goes on from where the
+                        // earlier piece cut it, its top above the cell, so
+                        // what follows stands below what it still shows.
+                        if (k > 0 || content_pos < window_start) {
+                            const double off = top - std::max(content_pos, window_start);
+                            lines_y = para_top + (h > inner_h + 0.5 ? off : std::max(off, 0.0));
+                        }
                     }
                     if (shown) to = k + 1;
                     else if (from < m) break;

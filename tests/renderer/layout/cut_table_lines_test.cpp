@@ -326,16 +326,20 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
     struct Case {
         int shift;             // where the row heights' pattern starts
         int before, after;     // lines of the cell before and after the nested table
+        bool in_line = false;  // the nested table set in its line
     };
     constexpr uint32_t kHeights[] = {1000, 2300, 700, 3100, 1500};
-    for (const Case c : {Case{0, 0, 3}, Case{2, 3, 3}, Case{4, 6, 3}, Case{1, 0, 12}, Case{3, 1, 8}}) {
+    for (const Case c : {Case{0, 0, 3}, Case{2, 3, 3}, Case{4, 6, 3}, Case{1, 0, 12}, Case{3, 1, 8},
+                         Case{1, 0, 3, true}, Case{0, 0, 12, true}, Case{2, 3, 3, true}, Case{4, 6, 3, true},
+                         Case{3, 1, 8, true}, Case{2, 2, 5, true}}) {
         const std::string name = "shift " + std::to_string(c.shift) + ", " + std::to_string(c.before) +
-                                 " lines before, " + std::to_string(c.after) + " after";
+                                 " lines before, " + std::to_string(c.after) + " after" + (c.in_line ? ", in its line" : "");
         std::vector<std::string> tags;
         model::HwpTable rows;
         rows.common.width = 40000;
         rows.common.text_wrap = model::TextWrap::TopAndBottom;
         rows.common.vert_rel_to = model::VertRelTo::Para;
+        rows.common.treat_as_char = c.in_line;
         rows.page_break = model::TablePageBreak::CellBreak;
         rows.padding = {510, 510, 141, 141};
         rows.rows = 14;
@@ -357,7 +361,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
             total += int32_t(cell.height);
             rows.cells.push_back(std::move(cell));
         }
-        rows.common.height = uint32_t(total);
+        rows.common.height = c.in_line ? 0u : uint32_t(total);
         int32_t v = 0;
         std::vector<model::HwpParagraph> content;
         for (int l = 0; l < c.before; ++l, v += 1600) {
@@ -365,12 +369,12 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
             content.push_back(tagged_line(tags.back(), v, 1000, 600));
         }
         // The stored line of the nested table's paragraph is as tall as the
-        // table and has no width: the table covers it.
+        // table; one set between lines has no width: the table covers it.
         model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(rows)));
         model::LineSeg seg = line(v, 0);
         seg.line_height = seg.text_height = uint32_t(total);
         seg.baseline_distance = total * 85 / 100;
-        seg.segment_width = 0;
+        if (!c.in_line) seg.segment_width = 0;
         host.line_segs = {seg};
         content.push_back(std::move(host));
         v += total + 600;
@@ -388,13 +392,16 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         std::map<std::string, int> shown;
         for (size_t page = 0; page < laid.pages.size(); ++page) {
             const std::string at = name + ", page " + std::to_string(page);
+            int lines = 0;  // no page is left without a line
             for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
                 const std::string& text = n->as<TextRunNode>()->text;
                 if (text.empty() || text[0] == ' ') continue;
                 ++shown[text];
+                ++lines;
                 EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
                 EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
             }
+            EXPECT_GT(lines, 0) << at;
             for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
                 EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
         }
