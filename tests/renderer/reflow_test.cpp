@@ -613,6 +613,20 @@ TEST(Reflow, Restack) {
     EXPECT_EQ(ps[2].line_segs[0].vertical_pos, 1700);
 }
 
+// One character style in `face` at `size` HWPUNIT, its ratio and letter
+// spacing in percent, Hangul broken as `non_latin` says.
+ResolvedStyleSet styles_in_face(const char* face, int size, int ratio, int spacing, uint8_t non_latin) {
+    ResolvedStyleSet set = styles(size * 96 / 7200.0, 0, non_latin);
+    ResolvedCharStyle& cs = set.char_styles[0];
+    cs.font_family = face;
+    cs.font_families.fill(cs.font_family);
+    cs.ratios.fill(ratio / 100.0);
+    cs.ratio = ratio / 100.0;
+    cs.letter_spacings.fill(spacing * cs.font_size / 100.0);
+    cs.letter_spacing = cs.letter_spacings[0];
+    return set;
+}
+
 // Lines set in 맑은 고딕, a face that is not installed and is measured by
 // widths fitted to the stored lines of documents set in it: each case is a
 // paragraph whose lines the authoring program stored, with its size, width
@@ -639,14 +653,7 @@ TEST(Reflow, MalgunGothicLinesBreakWhereItsDocumentsStoredThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(base::utf32_to_utf8(c.text));
-        ResolvedStyleSet set = styles(c.size * 96 / 7200.0, 0, c.non_latin);
-        ResolvedCharStyle& cs = set.char_styles[0];
-        cs.font_family = "맑은 고딕";
-        cs.font_families.fill(cs.font_family);
-        cs.ratios.fill(c.ratio / 100.0);
-        cs.ratio = c.ratio / 100.0;
-        cs.letter_spacings.fill(c.spacing * cs.font_size / 100.0);
-        cs.letter_spacing = cs.letter_spacings[0];
+        const ResolvedStyleSet set = styles_in_face("맑은 고딕", c.size, c.ratio, c.spacing, c.non_latin);
         model::HwpParagraph p = para(c.text);
         reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
         EXPECT_EQ(starts(p), c.starts);
@@ -688,14 +695,7 @@ TEST(Reflow, ALineCutInsideTheTextLeavesOutItsLastLettersSpacing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(base::utf32_to_utf8(c.text));
-        ResolvedStyleSet set = styles(c.size * 96 / 7200.0, 0, c.non_latin);
-        ResolvedCharStyle& cs = set.char_styles[0];
-        cs.font_family = c.face;
-        cs.font_families.fill(cs.font_family);
-        cs.ratios.fill(c.ratio / 100.0);
-        cs.ratio = c.ratio / 100.0;
-        cs.letter_spacings.fill(c.spacing * cs.font_size / 100.0);
-        cs.letter_spacing = cs.letter_spacings[0];
+        const ResolvedStyleSet set = styles_in_face(c.face, c.size, c.ratio, c.spacing, c.non_latin);
         model::HwpParagraph p = para(c.text);
         reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
         EXPECT_EQ(starts(p), c.starts);
