@@ -196,13 +196,17 @@ bool lines_made_up(const HwpParagraph& p, double width, double min_line, const t
         em = styles.char_styles[p.char_shapes.front().char_shape_id].font_size;
     const std::u32string chars = base::utf8_to_utf32(p.text);
     const std::vector<double> widths = text::measure_word_chars(p.text, 0, p.char_offsets, p.char_shapes, styles, 0);
+    // Characters past the stored offsets all stand where the last one ends.
+    const size_t offsets = p.char_offsets.size();
+    const uint32_t past_offsets = p.utf16_position_of_char(offsets);
+    const auto position = [&](size_t i) { return i < offsets ? p.char_offsets[i] : past_offsets; };
     size_t i = 0;
     for (size_t k = 0; k < p.line_segs.size(); ++k) {
         const model::LineSeg& seg = p.line_segs[k];
         const uint32_t end = k + 1 < p.line_segs.size() ? p.line_segs[k + 1].text_start : UINT32_MAX;
         double natural = 0.0;
-        for (; i < chars.size() && p.utf16_position_of_char(i) < end; ++i) {
-            if (p.utf16_position_of_char(i) < seg.text_start || i >= widths.size()) continue;
+        for (; i < chars.size() && position(i) < end; ++i) {
+            if (position(i) < seg.text_start || i >= widths.size()) continue;
             const char32_t c = chars[i];
             if (c == U'\t' || c == U'\n' || c == U'\r') continue;
             natural += c == U' ' ? widths[i] * space_share : widths[i];

@@ -70,6 +70,18 @@ inline model::HwpParagraph text_paragraph(const std::string& text, size_t chars)
     return p;
 }
 
+// A paragraph of `words` times "word ", without lines, its characters at
+// positions from `slot` on (the slots before them held by controls).
+inline model::HwpParagraph words_from_slot(int words, uint32_t slot) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.line_segs.clear();
+    for (int i = 0; i < words; ++i) p.text += "word ";
+    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + slot);
+    p.char_count = uint32_t(p.text.size() + slot + 1);
+    p.has_para_text = true;
+    return p;
+}
+
 template <class E>
 std::string error_text(const E& result) {
     return result ? std::string("(no error)") : to_string(result.error());

@@ -42,16 +42,6 @@ constexpr int32_t kObjectHeight = 9000;
 constexpr double kFewLetters = 2400 * 96.0 / 7200.0;  // the narrowest piece text runs in (px)
 constexpr uint32_t kRowStart = 0x20000, kRowEnd = 0x40000, kEmptyPiece = 0x10000;
 
-model::HwpParagraph text_paragraph(int words, uint32_t slot) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.line_segs.clear();
-    for (int i = 0; i < words; ++i) p.text += "word ";
-    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + slot);
-    p.char_count = uint32_t(p.text.size() + slot + 1);
-    p.has_para_text = true;
-    return p;
-}
-
 struct Case {
     const char* name;
     uint16_t columns;
@@ -75,10 +65,10 @@ model::HwpDocument document_of(const Case& c) {
     def.column_count = c.columns;
     def.same_width = true;
     def.spacing = 1134;
-    model::HwpParagraph head = text_paragraph(1, 8);
+    model::HwpParagraph head = testing::words_from_slot(1, 8);
     head.controls.push_back(control<model::ControlKind::ColumnDef>(def));
     s.paragraphs.push_back(std::move(head));
-    for (int f = 0; f < c.fillers; ++f) s.paragraphs.push_back(text_paragraph(3, 0));
+    for (int f = 0; f < c.fillers; ++f) s.paragraphs.push_back(testing::words_from_slot(3, 0));
     model::Picture pic;
     pic.common.text_wrap = model::TextWrap::Square;
     pic.common.text_flow = c.flow;
@@ -89,11 +79,11 @@ model::HwpDocument document_of(const Case& c) {
     pic.common.horizontal_offset = uint32_t(c.offset);
     pic.common.width = kObjectWidth;
     pic.common.height = kObjectHeight;
-    model::HwpParagraph host = text_paragraph(c.host_words, 8);
+    model::HwpParagraph host = testing::words_from_slot(c.host_words, 8);
     host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
     if (c.host_breaks_column) host.break_type = 4;
     s.paragraphs.push_back(std::move(host));
-    s.paragraphs.push_back(text_paragraph(c.follow_words, 0));
+    s.paragraphs.push_back(testing::words_from_slot(c.follow_words, 0));
     doc.sections.push_back(std::move(s));
     return doc;
 }

@@ -59,16 +59,6 @@ struct Case {
     int words = 200;            // of the text
 };
 
-model::HwpParagraph text_paragraph(int words, uint32_t slot) {
-    model::HwpParagraph p = model::new_empty_paragraph();
-    p.line_segs.clear();
-    for (int i = 0; i < words; ++i) p.text += "word ";
-    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + slot);
-    p.char_count = uint32_t(p.text.size() + slot + 1);
-    p.has_para_text = true;
-    return p;
-}
-
 model::HwpDocument document_of(const Case& c, Host host) {
     model::HwpDocument doc = new_empty_document().document;
     model::Section s = core::testing::a4_section();
@@ -82,14 +72,14 @@ model::HwpDocument document_of(const Case& c, Host host) {
     pic.common.horizontal_offset = c.offset;
     pic.common.width = uint32_t(c.width);
     pic.common.height = kObjectHeight;
-    model::HwpParagraph first = text_paragraph(host == Host::Own ? c.words : 1, 8);
+    model::HwpParagraph first = testing::words_from_slot(host == Host::Own ? c.words : 1, 8);
     first.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
     if (host == Host::StoredLines)
         first.line_segs = {model::LineSeg{0, 0, 1000, 1000, 850, 600, c.pieces.front().first,
                                           c.pieces.front().second, 0x60000}};
     s.paragraphs.push_back(std::move(first));
-    if (host != Host::Own) s.paragraphs.push_back(text_paragraph(c.words, 0));
-    s.paragraphs.push_back(text_paragraph(2, 0));
+    if (host != Host::Own) s.paragraphs.push_back(testing::words_from_slot(c.words, 0));
+    s.paragraphs.push_back(testing::words_from_slot(2, 0));
     if (host == Host::StoredLines)
         // The paragraph after the text keeps lines of the file too.
         s.paragraphs.back().line_segs = {model::LineSeg{0, 30000, 1000, 1000, 850, 600, 0, kColumn, 0x60000}};
