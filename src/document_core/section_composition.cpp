@@ -1,6 +1,7 @@
 #include "document_core/section_composition.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -47,6 +48,8 @@ constexpr double kMadeUpLineEms = 4.0;
 
 int32_t height_i32(uint32_t h) { return int32_t(std::min<uint32_t>(h, uint32_t(std::numeric_limits<int32_t>::max()))); }
 
+struct MadeUpLines;
+
 // The widths that lists set apart from the text around their control take:
 // headers and footers span the page's body, notes their note area (the
 // body, or the column when each column has its notes below it). With them
@@ -57,7 +60,32 @@ struct Spans {
     double note = 1.0;
     uint16_t outline_numbering_id = 0;
     text::NoteMarkShapes notes;  // the section's
+    // Set while every stored line of the document is composed afresh to
+    // learn whether its writer made them up (see compose_sections).
+    MadeUpLines* made_up = nullptr;
 };
+
+// The height, text height, baseline and spacing of a line.
+using LineShape = std::array<int32_t, 4>;
+LineShape shape_of(const model::LineSeg& s) {
+    return {s.line_height, s.text_height, s.baseline_distance, s.line_spacing};
+}
+
+// What composing afresh the stored lines of a document whose lines all have
+// one shape shows. The authoring program gives each line the shape of its
+// own text and spacing, fills its lines and sets them in their list; a
+// writer that makes up one line for every paragraph gives them all one.
+struct MadeUpLines {
+    std::set<LineShape> composed;  // the shapes of the first lines composed
+    size_t afresh = 0;             // paragraphs composed
+    size_t unlike = 0;             // ... whose first line has another shape than stored
+    bool found = false;            // a stored line no layout would give
+    // Paragraphs of other text or spacing, or every one unlike its line.
+    bool made_up() const { return found || composed.size() > 1 || (afresh >= 2 && unlike == afresh); }
+};
+
+// A composed text more than this much taller than its stored line's text.
+constexpr double kTallerText = 1.1;
 
 // `first_line_taken` px of the first paragraph's first line are kept free
 // (for what is drawn before its text).
@@ -163,6 +191,13 @@ struct StoredLines {
     bool reflow = false;  // the paragraph's lines are composed here
 };
 
+// A paragraph whose stored lines are composed afresh to learn whether they
+// were made up.
+bool composed_afresh(const HwpParagraph& p, const Spans& spans) {
+    return spans.made_up && !p.line_segs.empty() && !p.line_measured && !p.line_segs_reflowed &&
+           p.line_segs.front().line_height != 0;
+}
+
 StoredLines stored_lines(const HwpParagraph& p) {
     StoredLines out;
     out.has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
@@ -247,7 +282,8 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
             // A note's number is drawn at the start of its first line,
             // which leaves it that room where that line is composed here.
             double taken = 0.0;
-            if (!n->paragraphs.empty() && stored_lines(n->paragraphs.front()).reflow) {
+            if (!n->paragraphs.empty() &&
+                (stored_lines(n->paragraphs.front()).reflow || composed_afresh(n->paragraphs.front(), spans))) {
                 const model::HwpParagraph& first = n->paragraphs.front();
                 if (c.kind() == model::ControlKind::Footnote)
                     taken = layout::footnote_number_run(first, text::note_mark_text(n->number, spans.notes.footnote),
@@ -270,7 +306,16 @@ void compose_controls(HwpParagraph& p, double width, const Spans& spans, const t
 // with no stored place at all (it had no segments).
 bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::ResolvedStyleSet& styles, double dpi,
                  int depth, double min_line = 0.0, bool vertical = false, double first_line_taken = 0.0) {
-    if (!vertical && lines_made_up(p, width, min_line, styles, dpi)) {
+    std::optional<model::LineSeg> stored;  // the line composed afresh to learn whether it was made up
+    if (vertical && composed_afresh(p, spans)) {
+        // Lines down the list have shapes of their own.
+        p.line_segs.assign(1, model::LineSeg{});
+    } else if (composed_afresh(p, spans)) {
+        stored = p.line_segs.front();
+        // A line whose text runs far past its room.
+        if (lines_made_up(p, width, min_line, styles, dpi)) spans.made_up->found = true;
+        p.line_segs.assign(1, model::LineSeg{});
+    } else if (!vertical && lines_made_up(p, width, min_line, styles, dpi)) {
         // Composed as a paragraph the file gave no lines.
         p.line_segs.assign(1, model::LineSeg{});
     }
@@ -301,6 +346,14 @@ bool compose_one(HwpParagraph& p, double width, const Spans& spans, const text::
     }
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
+    if (stored && !p.line_segs.empty()) {
+        const model::LineSeg& first = p.line_segs.front();
+        spans.made_up->composed.insert(shape_of(first));
+        ++spans.made_up->afresh;
+        if (shape_of(first) != shape_of(*stored)) ++spans.made_up->unlike;
+        // Text taller than the line the file gives it.
+        if (first.text_height > kTallerText * std::max(stored->text_height, 1)) spans.made_up->found = true;
+    }
     // Segments without a height hold no place either: a reader made them up.
     return (reflow && (placeless || !has_height) && !measured) || guessed;
 }
@@ -604,7 +657,7 @@ void for_each_zone_paragraph(model::Section& sec, double dpi, Visit&& visit, Vis
                      Spans{areas.body_area.width, areas.body_area.width, sec.section_def.outline_numbering_id, note_marks});
 }
 
-void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi, MadeUpLines* made_up) {
     auto& paras = sec.paragraphs;
 
     // Where the stored layout starts a new page or column, before composing:
@@ -635,13 +688,15 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     std::vector<std::pair<std::vector<HwpParagraph>*, std::pair<double, Spans>>> masters;
     for_each_zone_paragraph(
         sec, dpi,
-        [&](size_t i, double zone_width, const Spans& spans) {
+        [&](size_t i, double zone_width, Spans spans) {
+            spans.made_up = made_up;
             if (compose_one(paras[i], zone_width, spans, styles, dpi, 0)) {
                 placed_here.resize(paras.size(), false);
                 placed_here[i] = true;
             }
         },
-        [&](std::vector<HwpParagraph>& list, double width, const Spans& spans) {
+        [&](std::vector<HwpParagraph>& list, double width, Spans spans) {
+            spans.made_up = made_up;
             masters.push_back({&list, {width, spans}});
         });
     // Lines broken again take other room than the guessed ones, and lines
@@ -772,8 +827,47 @@ void restart_linked_text_boxes(std::vector<HwpParagraph>& paragraphs, const text
     restart_linked_boxes(paragraphs, styles, dpi);
 }
 
+// Whether every stored line of the document's lists is the one line of its
+// paragraph, at its list's start edge, and all have one shape (see
+// MadeUpLines); `no_width` is set when none gives itself a width either,
+// though two or more hold text (the authoring program gives a line of text
+// its width but for a rare one).
+bool stored_lines_of_one_shape(std::vector<model::Section>& sections, bool& no_width) {
+    std::optional<LineShape> shape;
+    bool one = true;
+    size_t widths = 0, text = 0;
+    const auto visit = [&](HwpParagraph& p) {
+        if (!one || p.line_segs.empty() || p.line_measured || p.line_segs_reflowed) return;
+        if (!stored_lines(p).has_height) return;
+        const model::LineSeg& s = p.line_segs.front();
+        if (p.line_segs.size() > 1 || s.text_start != 0 || s.column_start != 0 || (shape && *shape != shape_of(s))) {
+            one = false;
+            return;
+        }
+        shape = shape_of(s);
+        widths += s.segment_width != 0;
+        text += !p.text.empty();
+    };
+    for (model::Section& sec : sections) {
+        model::for_each_paragraph_deep(sec.paragraphs, visit);
+        for (model::MasterPage& mp : sec.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
+    }
+    no_width = text >= 2 && widths == 0;
+    return one && shape.has_value();
+}
+
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi) {
-    for (model::Section& s : sections) compose_section(s, styles, dpi);
+    // Lines that may all have been made up by their writer: the document is
+    // composed afresh, and kept so when what that shows says they were.
+    if (bool no_width = false; stored_lines_of_one_shape(sections, no_width)) {
+        std::vector<model::Section> stored = sections;
+        MadeUpLines made_up;
+        made_up.found = no_width;
+        for (model::Section& s : sections) compose_section(s, styles, dpi, &made_up);
+        if (made_up.made_up()) return;
+        sections = std::move(stored);
+    }
+    for (model::Section& s : sections) compose_section(s, styles, dpi, nullptr);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
+#include "model/walk.h"
 #include "parser/hwp5.h"
 #include "renderer/layout/text_measurement.h"
 #include "serializer/hwp5.h"
@@ -279,7 +280,8 @@ TEST(ComposedLines, AnObjectSetDownFromThePaperNarrowsTheLinesOfItsLinesPage) {
 // as wide as nothing or as the page's body. A long paragraph so stored is
 // composed in the width of its list, in the body, a cell, a text box and a
 // note, from an HWPX or an HWP 5 file, and the paragraphs after it go on
-// below its lines; a short one that fits keeps its line.
+// below its lines; the short ones beside it, and those of a document
+// whose every line is so made up as wide as nothing, are composed too.
 TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
     std::string words;
     for (int k = 0; k < 12; ++k) words += "\uAC00\uB098\uB2E4\uB77C \uB9C8\uBC14\uC0AC \uC544\uC790\uCC28\uCE74 ";
@@ -383,14 +385,18 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
                 EXPECT_GE(p.line_segs.size(), 3u) << c.what << " " << k;
                 for (const model::LineSeg& s : p.line_segs) EXPECT_LE(s.segment_width, room) << c.what << " " << k;
             } else {
-                // As stored but where the lines before it end.
+                // Composed too, in the shape of its 10 pt text at 160 %,
+                // which is the made-up line's, but as wide as its list's
+                // room and where the lines before it end.
                 ASSERT_EQ(p.line_segs.size(), 1u) << c.what << " " << k;
                 model::LineSeg kept = (*was)[first + k].line_segs.at(0);
-                if (c.long_text) kept.vertical_pos = p.line_segs[0].vertical_pos;
+                kept.vertical_pos = p.line_segs[0].vertical_pos;
+                kept.segment_width = room;
                 EXPECT_EQ(p.line_segs[0], kept) << c.what << " " << k;
             }
-            if (k > 0 && c.long_text)
+            if (k > 0) {
                 EXPECT_GE(p.line_segs.front().vertical_pos, end_of((*got)[first + k - 1])) << c.what << " " << k;
+            }
         }
         // Drawn, each run of text is as wide as its characters and no wider
         // than the list, not squeezed into it.
@@ -419,6 +425,177 @@ TEST(ComposedLines, MadeUpSegmentsOfLongParagraphsAreNoLayout) {
         for (const auto& [y, extent] : lines)
             EXPECT_LE(extent.second - extent.first, room * 96.0 / 7200.0 + 1.0) << c.what << " line at " << y;
         EXPECT_GE(runs, c.long_text ? 7u : 3u) << c.what;
+    }
+}
+
+// Paragraphs of text under a header of three character shapes (10, 20 and
+// 7 pt) and three paragraph shapes (160 %, 100 % and a fixed 24 pt).
+std::vector<uint8_t> three_shapes_package(const std::string& body) {
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:charProperties itemCnt=\"3\"><hh:charPr id=\"0\" height=\"1000\"/>"
+        "<hh:charPr id=\"1\" height=\"2000\"/><hh:charPr id=\"2\" height=\"700\"/></hh:charProperties>"
+        "<hh:paraProperties itemCnt=\"3\">"
+        "<hh:paraPr id=\"0\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"160\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "<hh:paraPr id=\"1\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"PERCENT\" value=\"100\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "<hh:paraPr id=\"2\"><hh:align horizontal=\"JUSTIFY\" vertical=\"BASELINE\"/>"
+        "<hh:lineSpacing type=\"FIXED\" value=\"2400\" unit=\"HWPUNIT\"/></hh:paraPr>"
+        "</hh:paraProperties></hh:refList></hh:head>";
+    return drel::testing::one_section_hwpx(
+        header, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" "
+                "xmlns:hc=\"urn:c\">" + body + "</hs:sec>");
+}
+
+std::string lines_of(int y, int height, int text, int base, int spacing, int width) {
+    return fmt::format("<hp:linesegarray><hp:lineseg textpos=\"0\" vertpos=\"{}\" vertsize=\"{}\" textheight=\"{}\" "
+                       "baseline=\"{}\" spacing=\"{}\" horzpos=\"0\" horzsize=\"{}\" flags=\"393216\"/>"
+                       "</hp:linesegarray>",
+                       y, height, text, base, spacing, width);
+}
+
+// Every paragraph of `xml` given the one line another writer makes up for
+// it: 1000 high, 600 apart, `width` wide, at the top or (`stepped`) 1600
+// below the one closed before it.
+std::string with_made_up_lines(const std::string& xml, int width, bool stepped) {
+    std::string out;
+    int y = 0;
+    size_t at = 0;
+    for (size_t end; (end = xml.find("</hp:p>", at)) != std::string::npos; at = end + 7) {
+        out += xml.substr(at, end - at) + lines_of(y, 1000, 1000, 850, 600, width) + "</hp:p>";
+        if (stepped) y += 1600;
+    }
+    return out + xml.substr(at);
+}
+
+std::vector<std::vector<model::LineSeg>> every_line(const model::HwpDocument& doc) {
+    std::vector<std::vector<model::LineSeg>> out;
+    model::for_each_document_paragraph(doc, [&](const model::HwpParagraph& p) { out.push_back(p.line_segs); });
+    return out;
+}
+
+std::vector<uint8_t> as_hwp5(const std::vector<uint8_t>& hwpx) {
+    auto read = parser::parse_document(hwpx);
+    if (!read) return {};
+    auto written = serializer::serialize_hwp5(*read);
+    return written ? written->bytes : std::vector<uint8_t>{};
+}
+
+// A file whose every line has the one shape another writer makes up for
+// every paragraph, though its paragraphs' text or spacing say otherwise
+// (a heading of other size, text of another size or spacing throughout,
+// mixed spacings, a table's cells, a box set as a character, a text box's
+// spacing), or whose lines give themselves no width though one runs past
+// its room: each line is composed afresh, at every depth, from an HWPX or
+// an HWP 5 file, and the document's lines are those of the same document
+// stored without lines.
+TEST(ComposedLines, MadeUpSegmentsOfShortParagraphsAreNoLayout) {
+    const auto p = [](int shape, int chars, const std::string& inner) {
+        return fmt::format("<hp:p paraPrIDRef=\"{}\"><hp:run charPrIDRef=\"{}\">{}</hp:run></hp:p>", shape, chars,
+                           inner);
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const std::string short_text = "\uC9E7\uC740 \uAE00";
+    std::string over;  // about 1.2 times the body's width at 10 pt
+    for (int k = 0; k < 6; ++k) over += "\uAC00\uB098\uB2E4\uB77C\uB9C8\uBC14\uC0AC\uC544 ";
+    const std::string heading = p(0, 1, kSection + t("\uC81C\uBAA9"));
+    const std::string table = block_table(p(0, 0, t("\uC140")) + p(1, 0, t("\uB458\uC9F8")), 20000, 6000);
+    const std::string box_as_char =
+        "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"8000\" height=\"5000\"/>"
+        "<hp:pos treatAsChar=\"1\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"PARA\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+        "<hp:orgSz width=\"8000\" height=\"5000\"/><hp:curSz width=\"8000\" height=\"5000\"/>"
+        "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"8000\" y=\"0\"/><hc:pt2 x=\"8000\" y=\"5000\"/>"
+        "<hc:pt3 x=\"0\" y=\"5000\"/></hp:rect>";
+    const std::string text_box =
+        "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"20000\"/>"
+        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+        "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+        "<hp:orgSz width=\"30000\" height=\"20000\"/><hp:curSz width=\"30000\" height=\"20000\"/>"
+        "<hp:drawText lastWidth=\"29434\"><hp:subList>" + p(1, 0, t(short_text)) + p(1, 0, t(short_text)) +
+        "</hp:subList><hp:textMargin left=\"283\" right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+        "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"30000\" y=\"0\"/><hc:pt2 x=\"30000\" y=\"20000\"/>"
+        "<hc:pt3 x=\"0\" y=\"20000\"/></hp:rect>";
+    const auto twice = [&](int shape, int chars) {
+        return p(shape, chars, t(short_text)) + p(shape, chars, t(short_text));
+    };
+    struct Case {
+        const char* what;
+        std::string body;  // without lines
+        int width;
+        bool stepped;
+        bool hwp5;
+    };
+    const Case cases[] = {
+        {"a heading of 20 pt", heading + twice(0, 0), 0, false, false},
+        {"a heading of 20 pt, HWP 5", heading + twice(0, 0), 42520, true, true},
+        {"text of 7 pt throughout", p(0, 2, kSection + t(short_text)) + twice(0, 2), 42520, true, false},
+        {"spacing of 100 % throughout, HWP 5", p(1, 0, kSection + t(short_text)) + twice(1, 0), 0, false, true},
+        {"fixed spacing and 160 %", p(2, 0, kSection + t(short_text)) + twice(0, 0) + twice(2, 0), 42520, false,
+         false},
+        {"a table under a heading", heading + p(0, 0, table) + twice(0, 0), 0, false, false},
+        {"a table under a heading, HWP 5", heading + p(0, 0, table) + twice(0, 0), 42520, true, true},
+        {"a box set as a character", p(0, 0, kSection + t(short_text)) + p(0, 0, box_as_char + t(short_text)) +
+                                         twice(0, 0),
+         42520, false, false},
+        {"a text box at 100 %", p(0, 0, kSection + t("First")) + p(0, 0, text_box) + twice(0, 0), 42520, true, false},
+        {"a line past its room, no widths", p(0, 0, kSection + t(short_text)) + p(0, 0, t(over)) + twice(0, 0), 0,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        auto fresh = load_document(three_shapes_package(c.body));
+        ASSERT_TRUE(fresh.has_value()) << c.what;
+        std::vector<uint8_t> bytes = three_shapes_package(with_made_up_lines(c.body, c.width, c.stepped));
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto want = every_line(fresh->document);
+        const auto got = every_line(core->document);
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], want[k]) << c.what << " paragraph " << k;
+        EXPECT_EQ(page_count(*core), page_count(*fresh)) << c.what;
+    }
+}
+
+// The lines of the authoring program stay as stored: short lines of one
+// shape, one of them as wide as nothing, and a heading's line of its own
+// shape above lines of one shape.
+TEST(ComposedLines, StoredLinesOfOneShapeThatFitTheirTextStay) {
+    const auto p = [](int chars, const std::string& text, const std::string& lines) {
+        return fmt::format("<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"{}\"><hp:t>{}</hp:t></hp:run>{}</hp:p>",
+                           chars, text, lines);
+    };
+    const std::string short_text = "\uC9E7\uC740 \uAE00";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool hwp5;
+    };
+    const std::string one_shape = p(0, kSection + short_text, lines_of(0, 1000, 1000, 850, 600, 42520)) +
+                                  p(0, "4", lines_of(1600, 1000, 1000, 850, 600, 0)) +
+                                  p(0, short_text, lines_of(3200, 1000, 1000, 850, 600, 42520));
+    const std::string heading = p(1, kSection + "\uC81C\uBAA9", lines_of(0, 2000, 2000, 1700, 1200, 42520)) +
+                                p(0, short_text, lines_of(3200, 1000, 1000, 850, 600, 42520)) +
+                                p(0, short_text, lines_of(4800, 1000, 1000, 850, 600, 42520));
+    const Case cases[] = {
+        {"one shape, a line as wide as nothing", one_shape, false},
+        {"one shape, a line as wide as nothing, HWP 5", one_shape, true},
+        {"a heading of its own shape", heading, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = three_shapes_package(c.body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto stored = parser::parse_document(bytes);
+        ASSERT_TRUE(stored) << c.what;
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 3u) << c.what;
+        for (size_t k = 0; k < paras.size(); ++k) {
+            EXPECT_FALSE(paras[k].line_segs_reflowed) << c.what << " " << k;
+            EXPECT_EQ(paras[k].line_segs, stored->sections.at(0).paragraphs.at(k).line_segs) << c.what << " " << k;
+        }
     }
 }
 
