@@ -2312,5 +2312,54 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
     }
 }
 
+
+// Every line drawn stands inside its column's width.
+void expect_lines_in_their_columns(DocumentCore& core, const std::vector<DrawnLine>& drawn, const std::string& what) {
+    for (const DrawnLine& d : drawn) {
+        const std::string at = fmt::format("{}, page {} paragraph {} line {}", what, d.page, d.para, d.line);
+        ASSERT_LT(d.page, core.pagination[0].pages.size()) << at;
+        const text::Rect* col = column_holding(core.pagination[0].pages[d.page], d.box);
+        ASSERT_TRUE(col) << at;
+        EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+    }
+}
+
+// A tall object set top and bottom from the top of a paragraph that starts
+// a later column (it does not fit below the lines of the column before) and
+// across the page back over the tops of the columns filled before it, which
+// have room to spare below it: those columns start below the object, and
+// hold what they held, the paragraph still starting its column. No line
+// runs over the object, each stands in its column and the body, and saved
+// as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesOfEarlierColumnsWithRoomBelowAnObjectReachingBackOverThemStartBelowIt) {
+    struct RoomCase {
+        uint16_t columns;
+        std::vector<uint16_t> widths;
+        size_t first, last;
+        int words;
+    };
+    const std::vector<uint16_t> four = {8000, 12520, 9000, 13000}, five = {8000, 9000, 8520, 9000, 8000};
+    for (const RoomCase& c : {RoomCase{4, {}, 0, 1, 40}, RoomCase{4, {}, 0, 2, 40}, RoomCase{4, four, 0, 1, 120},
+                              RoomCase{5, {}, 0, 1, 120}, RoomCase{5, five, 0, 2, 120}}) {
+        const std::string name = fmt::format("{} {} columns, over {}-{}, {} words", c.columns,
+                                             c.widths.empty() ? "equal" : "unequal", c.first + 1, c.last + 1, c.words);
+        constexpr int kFillers = 20;
+        auto core = load_model(columns_variant_document(c.columns, c.widths, c.first, c.last, c.words,
+                                                        model::TextWrap::TopAndBottom, kFillers),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        // The first column's first line stands below the object.
+        const auto first = std::ranges::find_if(drawn, [](const DrawnLine& d) { return d.para == 0 && d.line == 0; });
+        ASSERT_NE(first, drawn.end()) << name;
+        EXPECT_GE(first->box.y, objects[0].y + objects[0].height - 0.5) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
