@@ -103,6 +103,81 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 
 namespace {
 
+// The body's lines of section s set from `unset` (as composed before they
+// were set beside the objects) beside its objects, in the page ends and the
+// columns `ends` and `columns` give.
+void set_again_beside_objects(DocumentCore& core, size_t s, const std::vector<model::HwpParagraph>& unset,
+                              const std::map<size_t, int64_t>& ends, const std::map<size_t, HostColumn>& columns) {
+    model::Section& section = core.document.sections[s];
+    section.paragraphs = unset;
+    set_section_lines_beside_square_objects(section, core.styles, core.dpi, ends, columns);
+    for_each_click_here_guide_paragraph(section.paragraphs,
+                                        [](model::HwpParagraph& p) { clear_click_here_guide_text(p); });
+    core.composed[s] = text::compose_paragraphs(section.paragraphs);
+    core.dirty_sections[s] = true;
+    // Their lines changed: every paragraph is measured again.
+    if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+}
+
+using ObjectColumns = std::pair<std::map<size_t, int64_t>, std::map<size_t, HostColumn>>;
+
+// Rounds of setting the lines beside objects reaching over several columns
+// again in the columns the pages put their paragraphs in.
+constexpr int kObjectColumnRounds = 4;
+
+// Sections of columns of one width whose lines were set beside objects set
+// from the page over several columns, in the page ends and columns `set_in`
+// gives: the lines set so push a paragraph holding such an object on into
+// another column (or start it elsewhere in its own) once the pages are cut
+// again, where it reaches over other columns. Such sections are set again
+// in the columns the pages now give, a few rounds, until the pages put the
+// paragraphs where their lines were set for. One that never gets there
+// keeps the lines of the first round. (Columns of unequal widths settle
+// with their widths.)
+std::expected<void, DocumentCoreError> settle_object_columns(
+    DocumentCore& core, const std::vector<std::optional<std::vector<model::HwpParagraph>>>& unset,
+    std::vector<std::optional<ObjectColumns>>& set_in) {
+    model::HwpDocument& doc = core.document;
+    std::vector<std::optional<std::vector<std::vector<model::LineSeg>>>> first(doc.sections.size());
+    const auto several = [](const std::map<size_t, HostColumn>& columns) {
+        return std::ranges::any_of(columns, [](const auto& c) { return !c.second.others.empty(); });
+    };
+    for (size_t s = 0; s < doc.sections.size(); ++s) {
+        if (!unset[s] || !set_in[s] || unequal_columns(doc.sections[s].paragraphs)) continue;
+        first[s].emplace();
+        for (const model::HwpParagraph& p : doc.sections[s].paragraphs) first[s]->push_back(p.line_segs);
+    }
+    for (int round = 0;; ++round) {
+        bool moved = false, restored = false;
+        for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
+            if (!first[s]) continue;
+            ObjectColumns now{square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s], core.styles,
+                                                      core.dpi),
+                              square_object_columns(doc.sections[s].paragraphs, core.pagination[s])};
+            if ((now.first == set_in[s]->first && same_object_columns(now.second, set_in[s]->second)) ||
+                !(several(now.second) || several(set_in[s]->second))) {
+                first[s].reset();
+                continue;
+            }
+            if (round == kObjectColumnRounds) {
+                std::vector<model::HwpParagraph>& paras = doc.sections[s].paragraphs;
+                for (size_t i = 0; i < paras.size() && i < first[s]->size(); ++i) paras[i].line_segs = (*first[s])[i];
+                core.composed[s] = text::compose_paragraphs(paras);
+                core.dirty_sections[s] = true;
+                if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+                restored = true;
+                continue;
+            }
+            set_again_beside_objects(core, s, *unset[s], now.first, now.second);
+            set_in[s] = std::move(now);
+            moved = true;
+        }
+        if (moved || restored)
+            if (auto paged = paginate_core(core); !paged) return paged;
+        if (!moved) return {};
+    }
+}
+
 std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
                                                            std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
@@ -161,6 +236,7 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     // in documents built without lines. Those sections are set beside their
     // objects again with the objects kept to their pages, and laid out again.
     bool again = false;
+    std::vector<std::optional<ObjectColumns>> set_in(doc.sections.size());
     for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
         if (!unset[s]) continue;
         const std::map<size_t, int64_t> ends = square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s],
@@ -170,17 +246,15 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
         const std::map<size_t, HostColumn> columns =
             square_object_columns(doc.sections[s].paragraphs, core.pagination[s]);
         if (ends.empty() && columns.empty()) continue;
-        doc.sections[s].paragraphs = std::move(*unset[s]);
-        set_section_lines_beside_square_objects(doc.sections[s], core.styles, core.dpi, ends, columns);
-        clear_guide_texts(doc.sections[s]);
-        core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
-        core.dirty_sections[s] = true;
-        // Their lines changed: every paragraph is measured again.
-        if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+        set_in[s].emplace(ends, columns);
+        set_again_beside_objects(core, s, *unset[s], ends, columns);
         again = true;
     }
     if (again)
         if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+    if (again)
+        if (auto settled = settle_object_columns(core, unset, set_in); !settled)
+            return std::unexpected(std::move(settled.error()));
 
     // Columns of unequal widths: the lines composed in the narrowest one are
     // composed again in the width of the column the pages put them in.

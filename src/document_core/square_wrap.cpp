@@ -1881,6 +1881,20 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
     return out;
 }
 
+bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (x->first != y->first || x->second.first != y->second.first ||
+            x->second.others.size() != y->second.others.size())
+            return false;
+        for (size_t k = 0; k < x->second.others.size(); ++k) {
+            const NeighbourColumn &m = x->second.others[k], &n = y->second.others[k];
+            if (m.para != n.para || m.line != n.line || m.offset != n.offset || m.before != n.before) return false;
+        }
+    }
+    return true;
+}
+
 void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {
     if (i >= paras.size() || paras[i].line_segs.empty() || delta == 0) return;
     int64_t prev = paras[i].line_segs.front().vertical_pos;

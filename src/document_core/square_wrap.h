@@ -228,6 +228,9 @@ void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>&
 // paper, reaches into another column of their zone.
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paragraphs,
                                                    const text::PaginationResult& pages);
+// Whether two sets of such columns start their columns at the same lines
+// and the same places on the stack.
+bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b);
 
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
 // up to where the lines start over on a new page (a paragraph that starts

@@ -2361,5 +2361,38 @@ TEST(SquareWrap, LinesOfEarlierColumnsWithRoomBelowAnObjectReachingBackOverThemS
     }
 }
 
+// A tall object set from the top of a paragraph low in a later column of
+// one width and across the page back over the columns filled before it,
+// which are full: the lines those columns no longer hold once set clear of
+// the object push the paragraph on into the next column, over whose top
+// the object then stands. Set again in the columns the pages then give,
+// until the pages put the paragraph where its lines were set for, the
+// columns before it hold their first lines above the object and the rest
+// below it. No line runs over the object, each stands in its column and the
+// body, and saved as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesPushingAnObjectsParagraphOnIntoTheNextColumnAreSetAgainInTheColumnsThePagesGive) {
+    struct PushCase {
+        uint16_t columns;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+    };
+    using enum model::TextWrap;
+    for (const PushCase& c : {PushCase{4, 0, 1, 120, TopAndBottom}, PushCase{4, 0, 2, 120, TopAndBottom},
+                              PushCase{5, 0, 1, 80, TopAndBottom}, PushCase{5, 0, 2, 120, TopAndBottom},
+                              PushCase{5, 0, 2, 120, Square}}) {
+        const std::string name = fmt::format("{} columns, over {}-{}, {} words, {}", c.columns, c.first + 1, c.last + 1,
+                                             c.words, c.wrap == Square ? "square" : "top and bottom");
+        constexpr int kFillers = 35;
+        auto core = load_model(columns_variant_document(c.columns, {}, c.first, c.last, c.words, c.wrap, kFillers),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
