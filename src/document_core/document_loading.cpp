@@ -16,6 +16,8 @@
 #include "parser/format_stubs.h"
 #include "parser/hwp5.h"
 #include "renderer/embedded_font.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/pagination/column_areas.h"
 
 namespace drel::core {
 
@@ -178,6 +180,50 @@ std::expected<void, DocumentCoreError> settle_object_columns(
     }
 }
 
+// Sections holding lines of the file, in several columns: the paragraphs
+// the file stores no lines for, composed here, that go on from the column
+// they start in into later ones an object set from the page or the paper
+// reaches into are set there beside it (or below it), now that the pages
+// say where they start; the lines after each follow its end. True when any
+// section's lines changed (the pages are to be cut again).
+bool set_composed_lines_over_reaching_objects(DocumentCore& core) {
+    bool any = false;
+    for (size_t s = 0; s < core.document.sections.size() && s < core.pagination.size(); ++s) {
+        model::Section& section = core.document.sections[s];
+        std::vector<model::HwpParagraph>& paras = section.paragraphs;
+        if (lines_composed_here(paras) || std::ranges::none_of(paras, [](const model::HwpParagraph& p) {
+                return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
+            }))
+            continue;
+        const model::ColumnDef* start = text::section_start_columns(paras);
+        const text::PageAreas areas =
+            text::column_areas(section.section_def.page_def, start ? *start : model::ColumnDef{}, core.dpi);
+        if (areas.columns.size() < 2) continue;
+        const uint16_t outline = core.document.outline_numbering_of(s);
+        const text::NoteMarkShapes notes = note_marks_of(core.document, s);
+        bool changed = false;
+        for (size_t k = 0; k < paras.size(); ++k) {
+            if (!paras[k].line_segs_reflowed || paras[k].line_segs.empty()) continue;
+            // The paragraph's lines may be moved to where it stands in its
+            // column: the composed ones after it follow how much longer it
+            // got (the file's lines stand where the file says).
+            const auto extent = [&]() { return lines_end_of(paras[k]) - paras[k].line_segs.front().vertical_pos; };
+            const int64_t was = extent();
+            if (!set_composed_lines_over_reaching_object(paras, k, areas, core.styles, core.dpi, outline, notes,
+                                                         core.pagination[s]))
+                continue;
+            move_lines_after(paras, k, extent() - was, true);
+            changed = true;
+        }
+        if (!changed) continue;
+        core.composed[s] = text::compose_paragraphs(paras);
+        core.dirty_sections[s] = true;
+        if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+        any = true;
+    }
+    return any;
+}
+
 std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
                                                            std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
@@ -230,6 +276,8 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     for (const auto& section : doc.sections) core.composed.push_back(text::compose_paragraphs(section.paragraphs));
     core.dirty_sections.assign(doc.sections.size(), true);
     if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+    if (set_composed_lines_over_reaching_objects(core))
+        if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
 
     // An object whose paragraph starts near a page's foot stands on that
     // page: the lines that go on to the next page do not run beside it, as

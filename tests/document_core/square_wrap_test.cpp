@@ -2394,5 +2394,60 @@ TEST(SquareWrap, LinesPushingAnObjectsParagraphOnIntoTheNextColumnAreSetAgainInT
     }
 }
 
+// A file's lines in three columns, a tall object set from the page over
+// the later ones from the paragraph ending the first column's lines, the
+// long paragraph after it going on into those columns: edited, that
+// paragraph, composed afresh, runs beside the object in each later column
+// in the piece it leaves there, or below it where it leaves none; read
+// from a file that stores no lines for it, the load sets it so too. No line
+// runs over the object, each stands in its column and the body, and saved
+// as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, AParagraphComposedAmongAFilesLinesRunsBesideAnObjectSetFromThePageInTheLaterColumns) {
+    struct LaterCase {
+        int32_t offset, width;
+        model::TextWrap wrap;
+    };
+    using enum model::TextWrap;
+    constexpr int kFillers = 20;
+    for (const LaterCase& c : {LaterCase{20000, 14000, Square}, LaterCase{20000, 14000, TopAndBottom},
+                               LaterCase{16000, 18000, Square}}) {
+        const std::string name = fmt::format("object from {} across {}, {}", c.offset, c.width,
+                                             c.wrap == Square ? "square" : "top and bottom");
+        model::HwpDocument doc = two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, c.offset, c.width);
+        auto& paras = doc.sections[0].paragraphs;
+        paras[0].controls[0].column_def()->column_count = 3;
+        model::HwpParagraph& q = paras[kFillers + 1];
+        q.text.clear();
+        for (int k = 0; k < 300; ++k) q.text += "word ";
+        q.char_offsets = {};
+        for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+        q.char_count = uint32_t(q.text.size() + 1);
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.height = 30000;
+        cm.text_wrap = c.wrap;
+        paras.resize(kFillers + 3);
+        // The file's lines: those of the document drel composed, saved.
+        auto composed = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(composed) << name;
+        auto stored = testing::reread(*composed, testing::Reread::Hwpx);
+        ASSERT_TRUE(stored) << name << ": " << stored.error();
+        const testing::EditSite site{testing::EditPlace::Body, {0, size_t(kFillers) + 1, 0, 0, 0}, {}};
+        // Read with no lines for the long paragraph.
+        auto unlined = testing::reread(*stored, testing::Reread::HwpxComposed, &site);
+        ASSERT_TRUE(unlined) << name << ": " << unlined.error();
+        ASSERT_TRUE(unlined->document.sections[0].paragraphs[kFillers + 1].line_segs_reflowed) << name;
+        ASSERT_FALSE(unlined->document.sections[0].paragraphs[kFillers].line_segs_reflowed) << name;
+        // Edited.
+        ASSERT_FALSE(testing::apply_edit(*stored, site, testing::words(30))) << name;
+        for (auto* core : {&*unlined, &*stored}) {
+            const std::string what = name + (core == &*stored ? ", edited" : ", read without its lines");
+            expect_sound_pages(*core, what);
+            const std::vector<DrawnLine> drawn = drawn_lines(*core);
+            expect_lines_in_their_columns(*core, drawn, what);
+            expect_saves_keep_lines(*core, line_places(drawn), what);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
