@@ -51,22 +51,6 @@ void set_again_beside_objects(model::Section& section, const std::vector<std::ve
     set_section_lines_beside_square_objects(section, styles, dpi, ends, hosts);
 }
 
-// Whether two sets of host columns start their columns at the same lines
-// and the same places on the stack.
-bool same_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b) {
-    if (a.size() != b.size()) return false;
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-        if (x->first != y->first || x->second.first != y->second.first ||
-            x->second.others.size() != y->second.others.size())
-            return false;
-        for (size_t k = 0; k < x->second.others.size(); ++k) {
-            const NeighbourColumn &m = x->second.others[k], &n = y->second.others[k];
-            if (m.para != n.para || m.line != n.line || m.offset != n.offset || m.before != n.before) return false;
-        }
-    }
-    return true;
-}
-
 // Rounds of composing lines again in the columns of unequal widths the
 // pages put them in.
 constexpr int kColumnWidthRounds = 6;
@@ -294,7 +278,7 @@ std::expected<void, DocumentCoreError> settle_lines_in_column_widths(DocumentCor
             // Lines set beside the objects in columns the pages, cut
             // again, start elsewhere on the stack are set again too.
             const bool columns_moved = objects && round > 0 && s < set_in.size() && set_in[s] &&
-                                       (set_in[s]->first != ends || !same_columns(set_in[s]->second, hosts));
+                                       (set_in[s]->first != ends || !same_object_columns(set_in[s]->second, hosts));
             if (!widths && !columns_moved) continue;
             if (objects) {
                 if (set_in.size() < all.size()) set_in.resize(all.size());

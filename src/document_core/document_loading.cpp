@@ -16,6 +16,8 @@
 #include "parser/format_stubs.h"
 #include "parser/hwp5.h"
 #include "renderer/embedded_font.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/pagination/column_areas.h"
 
 namespace drel::core {
 
@@ -103,6 +105,125 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 
 namespace {
 
+// The body's lines of section s set from `unset` (as composed before they
+// were set beside the objects) beside its objects, in the page ends and the
+// columns `ends` and `columns` give.
+void set_again_beside_objects(DocumentCore& core, size_t s, const std::vector<model::HwpParagraph>& unset,
+                              const std::map<size_t, int64_t>& ends, const std::map<size_t, HostColumn>& columns) {
+    model::Section& section = core.document.sections[s];
+    section.paragraphs = unset;
+    set_section_lines_beside_square_objects(section, core.styles, core.dpi, ends, columns);
+    for_each_click_here_guide_paragraph(section.paragraphs,
+                                        [](model::HwpParagraph& p) { clear_click_here_guide_text(p); });
+    core.composed[s] = text::compose_paragraphs(section.paragraphs);
+    core.dirty_sections[s] = true;
+    // Their lines changed: every paragraph is measured again.
+    if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+}
+
+using ObjectColumns = std::pair<std::map<size_t, int64_t>, std::map<size_t, HostColumn>>;
+
+// Rounds of setting the lines beside objects reaching over several columns
+// again in the columns the pages put their paragraphs in.
+constexpr int kObjectColumnRounds = 4;
+
+// Sections of columns of one width whose lines were set beside objects set
+// from the page over several columns, in the page ends and columns `set_in`
+// gives: the lines set so push a paragraph holding such an object on into
+// another column (or start it elsewhere in its own) once the pages are cut
+// again, where it reaches over other columns. Such sections are set again
+// in the columns the pages now give, a few rounds, until the pages put the
+// paragraphs where their lines were set for. One that never gets there
+// keeps the lines of the first round. (Columns of unequal widths settle
+// with their widths.)
+std::expected<void, DocumentCoreError> settle_object_columns(
+    DocumentCore& core, const std::vector<std::optional<std::vector<model::HwpParagraph>>>& unset,
+    std::vector<std::optional<ObjectColumns>>& set_in) {
+    model::HwpDocument& doc = core.document;
+    std::vector<std::optional<std::vector<std::vector<model::LineSeg>>>> first(doc.sections.size());
+    const auto several = [](const std::map<size_t, HostColumn>& columns) {
+        return std::ranges::any_of(columns, [](const auto& c) { return !c.second.others.empty(); });
+    };
+    for (size_t s = 0; s < doc.sections.size(); ++s) {
+        if (!unset[s] || !set_in[s] || unequal_columns(doc.sections[s].paragraphs)) continue;
+        first[s].emplace();
+        for (const model::HwpParagraph& p : doc.sections[s].paragraphs) first[s]->push_back(p.line_segs);
+    }
+    for (int round = 0;; ++round) {
+        bool moved = false, restored = false;
+        for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
+            if (!first[s]) continue;
+            ObjectColumns now{square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s], core.styles,
+                                                      core.dpi),
+                              square_object_columns(doc.sections[s].paragraphs, core.pagination[s])};
+            if ((now.first == set_in[s]->first && same_object_columns(now.second, set_in[s]->second)) ||
+                !(several(now.second) || several(set_in[s]->second))) {
+                first[s].reset();
+                continue;
+            }
+            if (round == kObjectColumnRounds) {
+                std::vector<model::HwpParagraph>& paras = doc.sections[s].paragraphs;
+                for (size_t i = 0; i < paras.size() && i < first[s]->size(); ++i) paras[i].line_segs = (*first[s])[i];
+                core.composed[s] = text::compose_paragraphs(paras);
+                core.dirty_sections[s] = true;
+                if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+                restored = true;
+                continue;
+            }
+            set_again_beside_objects(core, s, *unset[s], now.first, now.second);
+            set_in[s] = std::move(now);
+            moved = true;
+        }
+        if (moved || restored)
+            if (auto paged = paginate_core(core); !paged) return paged;
+        if (!moved) return {};
+    }
+}
+
+// Sections holding lines of the file, in several columns: the paragraphs
+// the file stores no lines for, composed here, that go on from the column
+// they start in into later ones an object set from the page or the paper
+// reaches into are set there beside it (or below it), now that the pages
+// say where they start; the lines after each follow its end. True when any
+// section's lines changed (the pages are to be cut again).
+bool set_composed_lines_over_reaching_objects(DocumentCore& core) {
+    bool any = false;
+    for (size_t s = 0; s < core.document.sections.size() && s < core.pagination.size(); ++s) {
+        model::Section& section = core.document.sections[s];
+        std::vector<model::HwpParagraph>& paras = section.paragraphs;
+        if (lines_composed_here(paras) || std::ranges::none_of(paras, [](const model::HwpParagraph& p) {
+                return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
+            }))
+            continue;
+        const model::ColumnDef* start = text::section_start_columns(paras);
+        const text::PageAreas areas =
+            text::column_areas(section.section_def.page_def, start ? *start : model::ColumnDef{}, core.dpi);
+        if (areas.columns.size() < 2) continue;
+        const uint16_t outline = core.document.outline_numbering_of(s);
+        const text::NoteMarkShapes notes = note_marks_of(core.document, s);
+        bool changed = false;
+        for (size_t k = 0; k < paras.size(); ++k) {
+            if (!paras[k].line_segs_reflowed || paras[k].line_segs.empty()) continue;
+            // The paragraph's lines may be moved to where it stands in its
+            // column: the composed ones after it follow how much longer it
+            // got (the file's lines stand where the file says).
+            const auto extent = [&]() { return lines_end_of(paras[k]) - paras[k].line_segs.front().vertical_pos; };
+            const int64_t was = extent();
+            if (!set_composed_lines_over_reaching_object(paras, k, areas, core.styles, core.dpi, outline, notes,
+                                                         core.pagination[s]))
+                continue;
+            move_lines_after(paras, k, extent() - was, true);
+            changed = true;
+        }
+        if (!changed) continue;
+        core.composed[s] = text::compose_paragraphs(paras);
+        core.dirty_sections[s] = true;
+        if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+        any = true;
+    }
+    return any;
+}
+
 std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
                                                            std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
@@ -155,12 +276,15 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     for (const auto& section : doc.sections) core.composed.push_back(text::compose_paragraphs(section.paragraphs));
     core.dirty_sections.assign(doc.sections.size(), true);
     if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+    if (set_composed_lines_over_reaching_objects(core))
+        if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
 
     // An object whose paragraph starts near a page's foot stands on that
     // page: the lines that go on to the next page do not run beside it, as
     // in documents built without lines. Those sections are set beside their
     // objects again with the objects kept to their pages, and laid out again.
     bool again = false;
+    std::vector<std::optional<ObjectColumns>> set_in(doc.sections.size());
     for (size_t s = 0; s < doc.sections.size() && s < core.pagination.size(); ++s) {
         if (!unset[s]) continue;
         const std::map<size_t, int64_t> ends = square_object_page_ends(doc.sections[s].paragraphs, core.pagination[s],
@@ -170,17 +294,15 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
         const std::map<size_t, HostColumn> columns =
             square_object_columns(doc.sections[s].paragraphs, core.pagination[s]);
         if (ends.empty() && columns.empty()) continue;
-        doc.sections[s].paragraphs = std::move(*unset[s]);
-        set_section_lines_beside_square_objects(doc.sections[s], core.styles, core.dpi, ends, columns);
-        clear_guide_texts(doc.sections[s]);
-        core.composed[s] = text::compose_paragraphs(doc.sections[s].paragraphs);
-        core.dirty_sections[s] = true;
-        // Their lines changed: every paragraph is measured again.
-        if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+        set_in[s].emplace(ends, columns);
+        set_again_beside_objects(core, s, *unset[s], ends, columns);
         again = true;
     }
     if (again)
         if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
+    if (again)
+        if (auto settled = settle_object_columns(core, unset, set_in); !settled)
+            return std::unexpected(std::move(settled.error()));
 
     // Columns of unequal widths: the lines composed in the narrowest one are
     // composed again in the width of the column the pages put them in.

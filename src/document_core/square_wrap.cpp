@@ -887,6 +887,123 @@ bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& 
 
 namespace {
 
+// The columns the body paragraphs on the page where paragraph k starts
+// start in there, by paragraph, as `pages` cut them.
+std::map<size_t, uint16_t> starts_on_page_of(const text::PaginationResult& pages, size_t k) {
+    const auto starts_at = [](const text::PageItem& item, size_t para) {
+        if (item.para_index() != para) return false;
+        if (item.get_if<text::PageItem::FullParagraph>()) return true;
+        const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+        return part && part->start_line == 0;
+    };
+    for (const text::PageContent& page : pages.pages)
+        for (const text::ColumnContent& col : page.columns)
+            for (const text::PageItem& item : col.items) {
+                if (!starts_at(item, k)) continue;
+                std::map<size_t, uint16_t> out;
+                for (const text::ColumnContent& c : page.columns) {
+                    if (c.zone_y_offset > 0.0 || c.zone_areas) continue;
+                    for (const text::PageItem& it : c.items)
+                        if (starts_at(it, it.para_index())) out.try_emplace(it.para_index(), c.column_index);
+                }
+                return out;
+            }
+    return {};
+}
+
+}  // namespace
+
+bool set_composed_lines_over_reaching_object(std::vector<model::HwpParagraph>& paras, size_t k,
+                                             const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
+                                             double dpi, uint16_t outline_numbering_id,
+                                             const text::NoteMarkShapes& notes, const text::PaginationResult& pages) {
+    if (k >= paras.size() || areas.columns.size() < 2 || lines_composed_here(paras)) return false;
+    model::HwpParagraph& q = paras[k];
+    if (!q.line_segs_reflowed || q.line_segs.empty() || !runs_beside_square_object(q)) return false;
+    // Every column starts at the body's top.
+    for (const text::Rect& r : areas.columns)
+        if (std::abs(r.y - areas.columns.front().y) > 0.5) return false;
+    const std::map<size_t, uint16_t> starts = starts_on_page_of(pages, k);
+    const auto own = starts.find(k);
+    if (own == starts.end() || own->second >= areas.columns.size()) return false;
+    const size_t column = own->second;
+    // Back to the nearest paragraph before it starting on the page, in its
+    // column or an earlier one, that holds such an object.
+    std::optional<std::pair<size_t, const model::Control*>> found;
+    for (size_t h = k; !found && h-- > 0;) {
+        const auto at = starts.find(h);
+        if (at == starts.end() || at->second > column || at->second >= areas.columns.size()) break;
+        if (paras[h].line_segs.empty() ||
+            std::ranges::any_of(paras[h].controls, [](const model::Control& c) { return c.column_def(); }))
+            break;
+        for (const model::Control& c : paras[h].controls)
+            if (page_set_object(c)) {
+                found.emplace(h, &c);
+                break;
+            }
+    }
+    if (!found) return false;
+    const model::Control& c = *found->second;
+    const model::CommonObjAttr& cm = *page_set_object(c);
+    const text::Rect& host_col = areas.columns[starts.at(found->first)];
+    const auto [top, bottom] = object_band(c, cm, paras[found->first].line_segs.front().vertical_pos, styles, dpi);
+    // Where the paragraph starts below its column's top: at the top when it
+    // starts the column, else after the paragraph before it (the lines of
+    // the file start each column again from its top).
+    int64_t below_top = 0;
+    for (size_t h = k; h-- > 0;) {
+        const auto at = starts.find(h);
+        if (at == starts.end() || at->second != column) break;
+        if (paras[h].line_segs.empty()) continue;
+        below_top = lines_end(paras[h]) + paragraph_spacing(paras[h], styles, dpi, true) +
+                    paragraph_spacing(q, styles, dpi, false);
+        break;
+    }
+    // The columns from the paragraph's own to the page's last, on the stack
+    // of its lines, each from its top, with the band the object keeps clear
+    // in those it reaches into.
+    std::vector<StackRoom> rooms;
+    bool later = false;
+    int64_t start = 0;
+    for (size_t m = column; m < areas.columns.size(); ++m) {
+        const text::Rect& col = areas.columns[m];
+        StackRoom r{start, start + hwp(col.height, dpi), hwp(col.width, dpi), {}};
+        r.foot = r.end;
+        if (m > column) r.other = m;
+        bool inside = false;
+        const auto piece = free_piece_in(c, cm, areas, host_col, col, dpi, &inside);
+        if (inside) {
+            r.top = start + top;
+            r.bottom = start + bottom;
+            if (piece && cm.text_wrap == model::TextWrap::Square) {
+                r.piece = piece;
+                r.pieces = free_pieces_in(c, cm, areas, host_col, col, dpi);
+            } else {
+                r.blocked = true;
+            }
+            later = later || m > column;
+        }
+        rooms.push_back(r);
+        start = r.foot;
+    }
+    // The lines stand where they do in the column, as the file's lines; only
+    // those going on into a later column the object reaches into are set.
+    const auto moved = [&q](int64_t d) {
+        std::vector<model::LineSeg> segs = q.line_segs;
+        for (model::LineSeg& seg : segs)
+            seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + d, 0, INT32_MAX));
+        return segs;
+    };
+    model::HwpParagraph placed = q;
+    placed.line_segs = moved(below_top - int64_t(q.line_segs.front().vertical_pos));
+    if (!later || !spans_rooms(placed, rooms)) return false;
+    q.line_segs = std::move(placed.line_segs);
+    set_lines_in_rooms(q, rooms, styles, dpi, outline_numbering_id, notes);
+    return true;
+}
+
+namespace {
+
 // The lines were stacked below the objects paragraph i sets square or top
 // and bottom from its own top. When each of them stands in another column
 // of the page than the paragraph's own (set from the page or the paper),
@@ -1879,6 +1996,20 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
             }
         }
     return out;
+}
+
+bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (x->first != y->first || x->second.first != y->second.first ||
+            x->second.others.size() != y->second.others.size())
+            return false;
+        for (size_t k = 0; k < x->second.others.size(); ++k) {
+            const NeighbourColumn &m = x->second.others[k], &n = y->second.others[k];
+            if (m.para != n.para || m.line != n.line || m.offset != n.offset || m.before != n.before) return false;
+        }
+    }
+    return true;
 }
 
 void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {

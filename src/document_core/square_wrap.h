@@ -169,6 +169,19 @@ void set_section_lines_beside_square_objects(model::Section& section, const text
                                              double dpi, const std::map<size_t, int64_t>& page_ends = {},
                                              const std::map<size_t, HostColumn>& columns = {});
 
+// In a section of several columns that holds lines of the file, the
+// composed lines of body paragraph `k` (an edited one, or one the file
+// stores no lines for) that go on from the column it starts in into later
+// columns of its page that an object set from the page or the paper of an
+// earlier paragraph on the page reaches into: set in those columns, in the
+// piece the object leaves in each beside it, below it where it leaves none,
+// as lines composed over the columns are set; each paragraph in the column
+// `pages` start it in. True when they were set.
+bool set_composed_lines_over_reaching_object(std::vector<model::HwpParagraph>& paragraphs, size_t k,
+                                             const text::PageAreas& areas, const text::ResolvedStyleSet& styles,
+                                             double dpi, uint16_t outline_numbering_id,
+                                             const text::NoteMarkShapes& notes, const text::PaginationResult& pages);
+
 // In a section that holds lines of the file, the composed lines of body
 // paragraph `k` (an edited one) set beside the square object of an earlier
 // paragraph on its page that it starts beside, in the pieces of the column
@@ -228,6 +241,9 @@ void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>&
 // paper, reaches into another column of their zone.
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paragraphs,
                                                    const text::PaginationResult& pages);
+// Whether two sets of such columns start their columns at the same lines
+// and the same places on the stack.
+bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b);
 
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
 // up to where the lines start over on a new page (a paragraph that starts

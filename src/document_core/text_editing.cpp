@@ -209,12 +209,16 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The paragraph starts where it started (a paragraph that holds nothing
     // is composed at the top).
     if (had_lines && !p.line_segs.empty()) shift_lines(p, int64_t{top} - p.line_segs.front().vertical_pos);
+    const std::span<const uint16_t> column_of =
+        section < core.para_column_index.size() ? std::span<const uint16_t>(core.para_column_index[section])
+                                                : std::span<const uint16_t>{};
     if (!set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
-                                                  notes))
-        (void)set_composed_lines_beside_earlier_object(
-            paras, paragraph, areas, core.styles, core.dpi, outline, notes,
-            section < core.para_column_index.size() ? std::span<const uint16_t>(core.para_column_index[section])
-                                                    : std::span<const uint16_t>{});
+                                                  notes) &&
+        !(section < core.pagination.size() &&
+          set_composed_lines_over_reaching_object(paras, paragraph, areas, core.styles, core.dpi, outline, notes,
+                                                  core.pagination[section])))
+        (void)set_composed_lines_beside_earlier_object(paras, paragraph, areas, core.styles, core.dpi, outline, notes,
+                                                       column_of);
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.

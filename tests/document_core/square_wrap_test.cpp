@@ -2312,5 +2312,142 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
     }
 }
 
+
+// Every line drawn stands inside its column's width.
+void expect_lines_in_their_columns(DocumentCore& core, const std::vector<DrawnLine>& drawn, const std::string& what) {
+    for (const DrawnLine& d : drawn) {
+        const std::string at = fmt::format("{}, page {} paragraph {} line {}", what, d.page, d.para, d.line);
+        ASSERT_LT(d.page, core.pagination[0].pages.size()) << at;
+        const text::Rect* col = column_holding(core.pagination[0].pages[d.page], d.box);
+        ASSERT_TRUE(col) << at;
+        EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+    }
+}
+
+// A tall object set top and bottom from the top of a paragraph that starts
+// a later column (it does not fit below the lines of the column before) and
+// across the page back over the tops of the columns filled before it, which
+// have room to spare below it: those columns start below the object, and
+// hold what they held, the paragraph still starting its column. No line
+// runs over the object, each stands in its column and the body, and saved
+// as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesOfEarlierColumnsWithRoomBelowAnObjectReachingBackOverThemStartBelowIt) {
+    struct RoomCase {
+        uint16_t columns;
+        std::vector<uint16_t> widths;
+        size_t first, last;
+        int words;
+    };
+    const std::vector<uint16_t> four = {8000, 12520, 9000, 13000}, five = {8000, 9000, 8520, 9000, 8000};
+    for (const RoomCase& c : {RoomCase{4, {}, 0, 1, 40}, RoomCase{4, {}, 0, 2, 40}, RoomCase{4, four, 0, 1, 120},
+                              RoomCase{5, {}, 0, 1, 120}, RoomCase{5, five, 0, 2, 120}}) {
+        const std::string name = fmt::format("{} {} columns, over {}-{}, {} words", c.columns,
+                                             c.widths.empty() ? "equal" : "unequal", c.first + 1, c.last + 1, c.words);
+        constexpr int kFillers = 20;
+        auto core = load_model(columns_variant_document(c.columns, c.widths, c.first, c.last, c.words,
+                                                        model::TextWrap::TopAndBottom, kFillers),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        // The first column's first line stands below the object.
+        const auto first = std::ranges::find_if(drawn, [](const DrawnLine& d) { return d.para == 0 && d.line == 0; });
+        ASSERT_NE(first, drawn.end()) << name;
+        EXPECT_GE(first->box.y, objects[0].y + objects[0].height - 0.5) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+// A tall object set from the top of a paragraph low in a later column of
+// one width and across the page back over the columns filled before it,
+// which are full: the lines those columns no longer hold once set clear of
+// the object push the paragraph on into the next column, over whose top
+// the object then stands. Set again in the columns the pages then give,
+// until the pages put the paragraph where its lines were set for, the
+// columns before it hold their first lines above the object and the rest
+// below it. No line runs over the object, each stands in its column and the
+// body, and saved as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, LinesPushingAnObjectsParagraphOnIntoTheNextColumnAreSetAgainInTheColumnsThePagesGive) {
+    struct PushCase {
+        uint16_t columns;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+    };
+    using enum model::TextWrap;
+    for (const PushCase& c : {PushCase{4, 0, 1, 120, TopAndBottom}, PushCase{4, 0, 2, 120, TopAndBottom},
+                              PushCase{5, 0, 1, 80, TopAndBottom}, PushCase{5, 0, 2, 120, TopAndBottom},
+                              PushCase{5, 0, 2, 120, Square}}) {
+        const std::string name = fmt::format("{} columns, over {}-{}, {} words, {}", c.columns, c.first + 1, c.last + 1,
+                                             c.words, c.wrap == Square ? "square" : "top and bottom");
+        constexpr int kFillers = 35;
+        auto core = load_model(columns_variant_document(c.columns, {}, c.first, c.last, c.words, c.wrap, kFillers),
+                               SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+// A file's lines in three columns, a tall object set from the page over
+// the later ones from the paragraph ending the first column's lines, the
+// long paragraph after it going on into those columns: edited, that
+// paragraph, composed afresh, runs beside the object in each later column
+// in the piece it leaves there, or below it where it leaves none; read
+// from a file that stores no lines for it, the load sets it so too. No line
+// runs over the object, each stands in its column and the body, and saved
+// as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, AParagraphComposedAmongAFilesLinesRunsBesideAnObjectSetFromThePageInTheLaterColumns) {
+    struct LaterCase {
+        int32_t offset, width;
+        model::TextWrap wrap;
+    };
+    using enum model::TextWrap;
+    constexpr int kFillers = 20;
+    for (const LaterCase& c : {LaterCase{20000, 14000, Square}, LaterCase{20000, 14000, TopAndBottom},
+                               LaterCase{16000, 18000, Square}}) {
+        const std::string name = fmt::format("object from {} across {}, {}", c.offset, c.width,
+                                             c.wrap == Square ? "square" : "top and bottom");
+        model::HwpDocument doc = two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, c.offset, c.width);
+        auto& paras = doc.sections[0].paragraphs;
+        paras[0].controls[0].column_def()->column_count = 3;
+        model::HwpParagraph& q = paras[kFillers + 1];
+        q.text.clear();
+        for (int k = 0; k < 300; ++k) q.text += "word ";
+        q.char_offsets = {};
+        for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+        q.char_count = uint32_t(q.text.size() + 1);
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.height = 30000;
+        cm.text_wrap = c.wrap;
+        paras.resize(kFillers + 3);
+        // The file's lines: those of the document drel composed, saved.
+        auto composed = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(composed) << name;
+        auto stored = testing::reread(*composed, testing::Reread::Hwpx);
+        ASSERT_TRUE(stored) << name << ": " << stored.error();
+        const testing::EditSite site{testing::EditPlace::Body, {0, size_t(kFillers) + 1, 0, 0, 0}, {}};
+        // Read with no lines for the long paragraph.
+        auto unlined = testing::reread(*stored, testing::Reread::HwpxComposed, &site);
+        ASSERT_TRUE(unlined) << name << ": " << unlined.error();
+        ASSERT_TRUE(unlined->document.sections[0].paragraphs[kFillers + 1].line_segs_reflowed) << name;
+        ASSERT_FALSE(unlined->document.sections[0].paragraphs[kFillers].line_segs_reflowed) << name;
+        // Edited.
+        ASSERT_FALSE(testing::apply_edit(*stored, site, testing::words(30))) << name;
+        for (auto* core : {&*unlined, &*stored}) {
+            const std::string what = name + (core == &*stored ? ", edited" : ", read without its lines");
+            expect_sound_pages(*core, what);
+            const std::vector<DrawnLine> drawn = drawn_lines(*core);
+            expect_lines_in_their_columns(*core, drawn, what);
+            expect_saves_keep_lines(*core, line_places(drawn), what);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -2032,6 +2032,9 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
         st.cursor = st.box.y;
         for (const auto& [p, y] : page_floors) st.cursor = std::max(st.cursor, y);
         st.cursor = std::max(st.cursor, st.box.y + column_top_floor(engine, page, col, ctx, geometry.body, st.box));
+        // Objects of a later column reaching back over this one's top: the
+        // pages started its lines below them.
+        st.cursor = std::max(st.cursor, geometry.body.y + col.carried_floor);
         if (zone.columns.size() > 1) {
             double widest = 0.0, narrowest = std::numeric_limits<double>::infinity();
             for (const auto& r : zone.columns) {

@@ -233,6 +233,8 @@ public:
     }
 
     std::expected<PaginationResult, PaginationError> run();
+    const std::map<std::pair<size_t, uint16_t>, double>& reaching_back() const { return reaching_back_; }
+    void carry_floors(std::map<std::pair<size_t, uint16_t>, double> floors) { carried_floors_ = std::move(floors); }
 
 private:
     // --- small helpers ---
@@ -589,6 +591,10 @@ private:
         bool whole = false;
     };
     std::vector<TopFloor> top_floors_;
+    // By page and column: how far below the body's top objects set from a
+    // paragraph starting a later column reach back over the column's top
+    // (note_reaching_back), and the floors a pass before this one found so.
+    std::map<std::pair<size_t, uint16_t>, double> reaching_back_, carried_floors_;
     // How much of the current column's height they take.
     double top_floor_taken_ = 0.0;
     // The zone's columns are balanced: where it ends, its last page's columns
@@ -714,6 +720,37 @@ private:
         const double x = object_left(cm, col);
         top_floors_.push_back(TopFloor{x - px(cm.margins[0]), x + px(cm.width) + px(cm.margins[1]), bottom,
                                        uint16_t(column_index_ + 1), cm.text_wrap == model::TextWrap::Square});
+        note_reaching_back(x - px(cm.margins[0]), x + px(cm.width) + px(cm.margins[1]), bottom,
+                           cm.text_wrap == model::TextWrap::Square);
+    }
+    // The earlier columns of the page the object across [x0, x1) reaching
+    // `bottom` below the body's top stands over (from side to side, when
+    // `whole`): their lines were set before the object was met; a second
+    // pass starts them below it (reaching_back()).
+    void note_reaching_back(double x0, double x1, double bottom, bool whole) {
+        if (parallel_ || pages_.empty()) return;
+        for (uint16_t j = 0; j < column_index_ && j < page_areas_.columns.size(); ++j) {
+            const text::Rect& c = page_areas_.columns[j];
+            if (!(x0 < c.x + c.width && x1 > c.x)) continue;
+            if (whole && !(x0 <= c.x + 0.5 && x1 >= c.x + c.width - 0.5)) continue;
+            double& f = reaching_back_[{page_at_, j}];
+            f = std::max(f, bottom);
+        }
+    }
+    // The floor an earlier pass found for the current column of the page
+    // (carried_floors_): its lines start below the objects that reach back
+    // over its top from a later column.
+    double carried_floor() const {
+        if (carried_floors_.empty() || parallel_ || zone_y_offset_ > 0.0) return 0.0;
+        const auto f = carried_floors_.find({pages_.empty() ? 0 : page_at_, column_index_});
+        return f == carried_floors_.end() ? 0.0 : f->second;
+    }
+    // A column starting: it takes the carried floor.
+    void take_carried_floor() {
+        const double f = carried_floor();
+        if (f <= top_floor_taken_) return;
+        current_height_ = std::clamp(std::max(current_height_, f), 0.0, std::max(avail(), 0.0));
+        top_floor_taken_ = f;
     }
     void note_top_floor(const model::CommonObjAttr& cm) {
         if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || zone_y_offset_ > 0.0 ||
@@ -890,6 +927,7 @@ void Paginator::new_page() {
     wraps_.clear();
     picture_band_.reset();
     stored_columns_ = false;
+    take_carried_floor();
 }
 
 void Paginator::finish_column() {
@@ -901,6 +939,7 @@ void Paginator::finish_column() {
     col.zone_areas = zone_areas_;
     col.zone_y_offset = zone_y_offset_;
     col.column_index = column_index_;
+    col.carried_floor = carried_floor();
     page_here().columns.push_back(std::move(col));
     items_.clear();
     wraps_.clear();
@@ -927,6 +966,7 @@ void Paginator::advance(bool full) {
         load_column_notes();
         top_floor_taken_ = top_floor_of_column();
         current_height_ = std::clamp(std::max(page_floor_, top_floor_taken_), 0.0, std::max(avail(), 0.0));
+        take_carried_floor();
         picture_band_.reset();
     } else {
         new_page();
@@ -1218,6 +1258,7 @@ void Paginator::flow_endnotes() {
 // --- the section ---------------------------------------------------------------
 
 std::expected<PaginationResult, PaginationError> Paginator::run() {
+    take_carried_floor();
     for (size_t i = 0; i < paras_.size(); ++i) {
         current_para_ = i;
         paragraph(i);
@@ -1322,6 +1363,7 @@ bool Paginator::paragraph(size_t i) {
         top_floor_taken_ = 0.0;
         zone_started_ = true;
         stored_columns_ = false;
+        take_carried_floor();
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = ir::column_def(c)) {
                 column_count_ = std::max<uint16_t>(cd->column_count, 1);
@@ -3438,7 +3480,19 @@ std::expected<PaginationResult, PaginationError> paginate_section(
     const EndnoteFlow* endnotes) {
     Paginator p(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines,
                 footnote_shape, endnotes);
-    return p.run();
+    auto result = p.run();
+    if (!result || p.reaching_back().empty()) return result;
+    // Objects set from a paragraph starting a later column reach back over
+    // the tops of columns of the page filled before it: paginated again, those
+    // columns start below them. Kept when the objects reach back over the
+    // same columns as far again (the columns so started hold what they did,
+    // and the paragraphs still start theirs); else the first pass stands.
+    Paginator again(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines,
+                    footnote_shape, endnotes);
+    again.carry_floors(p.reaching_back());
+    auto floored = again.run();
+    if (!floored || again.reaching_back() != p.reaching_back()) return result;
+    return floored;
 }
 
 }  // namespace drel::text

@@ -210,6 +210,10 @@ struct ColumnContent {
     std::optional<PageAreas> zone_areas;
     double zone_y_offset = 0.0;  // top of the zone below the body top
     uint16_t column_index = 0;
+    // How far below the body's top the column's lines start for objects set
+    // from a paragraph starting a later column of the page that reach back
+    // over its top (px); 0 without.
+    double carried_floor = 0.0;
 };
 
 // One page.
