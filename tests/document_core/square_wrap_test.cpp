@@ -22,6 +22,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
+#include "document_core/object_ops.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
@@ -2308,6 +2309,101 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
             auto back = testing::reread(*core, how);
             ASSERT_TRUE(back) << name << ", " << testing::reread_name(how) << ": " << back.error();
             EXPECT_EQ(line_places(drawn_lines(*back)), kept) << name << ", " << testing::reread_name(how);
+        }
+    }
+}
+
+// A blank document whose first paragraph (holding the section's and
+// columns' definitions) gets a text box set square at its top, then
+// paragraphs of text after it: typed (Enter at the end of the last one and
+// words typed in), put in whole, or put in and split in two. Every line in
+// the box's band runs beside it, none over it; the lines stand in memory
+// where they are drawn, and the HWPX and HWP 5 saves read back draw the
+// same pages.
+TEST(SquareWrap, ParagraphsPutInAfterASquareTextBoxOfABlankDocumentRunBesideIt) {
+    enum class How { Typed, Inserted, Split };
+    struct BlankCase {
+        const char* name;
+        bool host_text;  // words in the box's own paragraph first
+        How how;
+    };
+    constexpr uint32_t kBoxWidth = 14000, kBoxHeight = 10000;
+    for (const BlankCase& c : {BlankCase{"typed after a paragraph of text", true, How::Typed},
+                               BlankCase{"put in after an empty paragraph", false, How::Inserted},
+                               BlankCase{"put in after a paragraph of text", true, How::Inserted},
+                               BlankCase{"split after an empty paragraph", false, How::Split}}) {
+        DocumentCore core = new_empty_document();
+        ASSERT_TRUE(create_blank_document(core)) << c.name;
+        auto& paras = core.document.sections[0].paragraphs;
+        const auto relayout = [&](size_t i) {
+            reflow_body_paragraph(core, 0, i);
+            EXPECT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+        };
+        if (c.host_text) {
+            paras[0].insert_text_at_char(0, testing::words(1));
+            relayout(0);
+        }
+        ShapeRequest box;
+        box.kind = "textbox";
+        box.width = kBoxWidth;
+        box.height = kBoxHeight;
+        box.wrap = "Square";
+        ASSERT_TRUE(insert_shape(core, 0, 0, 0, box)) << c.name;
+        ASSERT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+        const auto put_in = [&](model::HwpParagraph p) {
+            paras.push_back(std::move(p));
+            body_paragraphs_inserted(core, 0, paras.size() - 1, 1);
+            relayout(paras.size() - 1);
+        };
+        for (int n = 0; n < 3; ++n) {
+            if (c.how == How::Typed) {
+                model::HwpParagraph& last = paras.back();
+                model::HwpParagraph tail = last.split_paragraph_at(last.text_char_count());
+                paras.push_back(std::move(tail));
+                body_paragraphs_inserted(core, 0, paras.size() - 1, 1);
+                reflow_body_paragraph(core, 0, paras.size() - 2);
+                relayout(paras.size() - 1);
+                paras.back().insert_text_at_char(0, testing::words(2));
+                relayout(paras.size() - 1);
+            } else {
+                put_in(testing::words_paragraph(c.how == How::Split ? 4 : 2));
+            }
+        }
+        if (c.how == How::Split) {
+            const size_t at = 2;
+            model::HwpParagraph tail = paras[at].split_paragraph_at(paras[at].text_char_count() / 2);
+            paras.insert(paras.begin() + std::ptrdiff_t(at + 1), std::move(tail));
+            body_paragraphs_inserted(core, 0, at + 1, 1);
+            reflow_body_paragraph(core, 0, at);
+            relayout(at + 1);
+        }
+        ASSERT_EQ(page_count(core), 1u) << c.name;
+        std::optional<layout::BoundingBox> object;
+        for (const layout::BoundingBox& o : drawn_objects(core, 0))
+            if (std::abs(o.width - px(kBoxWidth)) < 1.0) object = o;
+        ASSERT_TRUE(object) << c.name;
+        const std::vector<DrawnLine> drawn = drawn_lines(core);
+        ASSERT_FALSE(drawn.empty()) << c.name;
+        const double body_top = object->y;  // set at the top of the first paragraph
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, paragraph {} line {}", c.name, d.para, d.line);
+            const auto& segs = paras[d.para].line_segs;
+            ASSERT_LT(d.line, segs.size()) << at;
+            EXPECT_NEAR(d.box.y - body_top, px(segs[d.line].vertical_pos), 1.0) << at;
+            if (d.box.y + d.box.height <= object->y + 0.5 || d.box.y >= object->y + object->height - 0.5) continue;
+            if (d.para == 0 && !c.host_text) continue;  // the empty line the box stands in
+            ++beside;
+            EXPECT_GE(d.box.x + 0.5, object->x + object->width) << at << " runs over the box";
+        }
+        EXPECT_GE(beside, 6u) << c.name;
+        expect_saves_keep_lines(core, line_places(drawn), c.name);
+        const std::vector<std::string> pages = testing::render_pages(core);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(core, how);
+            ASSERT_TRUE(back) << c.name;
+            EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*back)), "")
+                << c.name << ", " << testing::reread_name(how);
         }
     }
 }
