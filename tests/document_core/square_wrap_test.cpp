@@ -2257,14 +2257,10 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
         int32_t offset;
         uint16_t margin;
         int host_words;
-        // Read back as stored lines, the paragraph running on past the
-        // page's foot is cut a line lower there: that is the pages' to
-        // settle, the lines' places in memory are checked all the same.
-        bool stored_cut_elsewhere = false;
     };
     constexpr int kFillers = 10;
     for (const PlaceCase& c : {PlaceCase{1, 0, 0, 2}, PlaceCase{1, 0, 500, 2}, PlaceCase{1, 2000, 0, 60},
-                               PlaceCase{1, 0, 0, 60}, PlaceCase{1, 0, 300, 60}, PlaceCase{1, 0, 0, 1500, true},
+                               PlaceCase{1, 0, 0, 60}, PlaceCase{1, 0, 300, 60}, PlaceCase{1, 0, 0, 1500},
                                PlaceCase{2, 0, 0, 2}, PlaceCase{2, 0, 300, 60}, PlaceCase{2, 2000, 0, 60},
                                PlaceCase{2, 0, 0, 400}}) {
         const std::string name = fmt::format("{} column(s), offset {}, margins {}, {} words", c.columns, c.offset,
@@ -2303,7 +2299,6 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
             host_lines += d.para == size_t(kFillers);
         }
         EXPECT_GT(host_lines, 0u) << name;
-        if (c.stored_cut_elsewhere) continue;
         const auto kept = line_places(drawn);
         for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
             auto back = testing::reread(*core, how);
