@@ -178,7 +178,20 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const int64_t end = lines_end_of(p);
     const bool had_lines = !p.line_segs.empty();
-    const int32_t top = had_lines ? p.line_segs.front().vertical_pos : 0;
+    // Where the paragraph starts: above its first line by what the objects
+    // it sets top and bottom pushed that down (no higher than the end of the
+    // paragraph before, or the top of the page its lines start over on).
+    int32_t top = 0;
+    if (had_lines) {
+        const int64_t first = p.line_segs.front().vertical_pos;
+        int64_t lead = first_line_below_top_bottom_objects(p, core.styles, core.dpi);
+        if (paragraph > 0 && !paras[paragraph - 1].line_segs.empty()) {
+            const int64_t before = lines_end_of(paras[paragraph - 1]);
+            lead = std::min(lead, first >= before ? first - before : first);
+        }
+        top = int32_t(std::clamp<int64_t>(first - std::clamp<int64_t>(lead, 0, std::max<int64_t>(first, 0)),
+                                          INT32_MIN, INT32_MAX));
+    }
     const uint16_t outline = core.document.outline_numbering_of(section);
     const text::NoteMarkShapes notes = note_marks_of(core.document, section);
     // In columns of unequal widths the paragraph is composed as loading
@@ -209,6 +222,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The paragraph starts where it started (a paragraph that holds nothing
     // is composed at the top).
     if (had_lines && !p.line_segs.empty()) shift_lines(p, int64_t{top} - p.line_segs.front().vertical_pos);
+    set_lines_below_top_bottom_objects(p, core.styles, core.dpi);
     if (!set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
                                                   notes))
         (void)set_composed_lines_beside_earlier_object(

@@ -2405,3 +2405,73 @@ TEST(SquareWrap, ParagraphsPutInAfterASquareTextBoxOfABlankDocumentRunBesideIt) 
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A paragraph holding a picture or a text box set top and bottom from its
+// top (lower in it, with outer margins), of one line, several or running on
+// past the page, its lines composed here, and words typed into it or into a
+// paragraph before it: its lines go below the object's band again, as the
+// load sets them; in memory they stand where they are drawn, no line runs
+// over the object, and saved as HWPX or HWP 5 and read back, every line is
+// drawn on the same page at the same place (the stored lines take the
+// object's room at the page's foot as the composed ones do).
+TEST(SquareWrap, EditedParagraphsOfTopAndBottomObjectsStandWhereTheyAreDrawn) {
+    struct EditCase {
+        Object object;
+        int32_t offset;
+        uint16_t margin;
+        int host_words;
+        bool typed_in_host;  // else in a paragraph before it
+        bool stored = false;  // the lines read as a file's, stored below the object
+    };
+    constexpr int kFillers = 10;
+    using enum Object;
+    for (const EditCase& c : {EditCase{Picture, 0, 0, 2, true}, EditCase{Picture, 0, 500, 60, true},
+                              EditCase{Picture, 2000, 0, 60, true}, EditCase{Box, 0, 300, 60, true},
+                              EditCase{Box, 0, 0, 2, false}, EditCase{Picture, 0, 0, 1500, true},
+                              EditCase{Picture, 0, 300, 1500, false}, EditCase{Box, 0, 0, 1500, false},
+                              EditCase{Picture, 0, 0, 60, true, true}, EditCase{Picture, 2000, 300, 60, true, true},
+                              EditCase{Box, 0, 300, 2, true, true}}) {
+        const std::string name = fmt::format("{}, offset {}, margins {}, {} words{}, typed in {}",
+                                             c.object == Picture ? "picture" : "box", c.offset, c.margin,
+                                             c.host_words, c.stored ? " stored" : "",
+                                             c.typed_in_host ? "it" : "a paragraph before it");
+        model::HwpDocument doc = document_near_foot(c.object, kFillers, c.host_words);
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.margins = {c.margin, c.margin, c.margin, c.margin};
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        if (c.stored) {
+            std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
+            ASSERT_TRUE(stored) << name;
+            for (model::HwpParagraph& p : stored->sections[0].paragraphs) p.line_segs_reflowed = false;
+            core = load_model(std::move(*stored), SourceFormat::Hwpx);
+            ASSERT_TRUE(core) << name;
+        }
+        const size_t typed = c.typed_in_host ? size_t(kFillers) : 3;
+        core->document.sections[0].paragraphs[typed].insert_text_at_char(0, "typed words here ");
+        core->document.sections[0].mark_modified();
+        reflow_body_paragraph(*core, 0, typed);
+        ASSERT_EQ(testing::finish_edit(*core, 0), std::nullopt) << name;
+
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        const auto& paras = core->document.sections[0].paragraphs;
+        // By page: how far the stack stands from where the page's first
+        // line is drawn.
+        std::map<size_t, double> origins;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
+            ASSERT_LT(d.line, paras[d.para].line_segs.size()) << at;
+            const double offset = px(paras[d.para].line_segs[d.line].vertical_pos) - (d.box.y - kBodyY);
+            EXPECT_NEAR(offset, origins.try_emplace(d.page, offset).first->second, 1.0) << at;
+        }
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
