@@ -1924,9 +1924,10 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
     return out;
 }
 
-void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {
+void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only,
+                      std::optional<int64_t> from) {
     if (i >= paras.size() || paras[i].line_segs.empty() || delta == 0) return;
-    int64_t prev = paras[i].line_segs.front().vertical_pos;
+    int64_t prev = from.value_or(paras[i].line_segs.front().vertical_pos);
     for (size_t k = i + 1; k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
         if (q.line_segs.empty()) continue;

@@ -182,8 +182,10 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // it sets top and bottom pushed that down (no higher than the end of the
     // paragraph before, or the top of the page its lines start over on).
     int32_t top = 0;
+    const std::optional<int64_t> was_at =
+        had_lines ? std::optional<int64_t>(p.line_segs.front().vertical_pos) : std::nullopt;
     if (had_lines) {
-        const int64_t first = p.line_segs.front().vertical_pos;
+        const int64_t first = *was_at;
         int64_t lead = first_line_below_top_bottom_objects(p, core.styles, core.dpi);
         if (paragraph > 0 && !paras[paragraph - 1].line_segs.empty()) {
             const int64_t before = lines_end_of(paras[paragraph - 1]);
@@ -232,7 +234,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
-    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false);
+    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false, was_at);
     // In columns of unequal widths the next pagination's rounds set the
     // lines beside the objects again, from the lines kept across.
     if (!settles) set_lines_beside_square_objects_again(core, section, paragraph);

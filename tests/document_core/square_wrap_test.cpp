@@ -2309,24 +2309,30 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
 }
 
 // A blank document whose first paragraph (holding the section's and
-// columns' definitions) gets a text box set square at its top, then
-// paragraphs of text after it: typed (Enter at the end of the last one and
-// words typed in), put in whole, or put in and split in two. Every line in
-// the box's band runs beside it, none over it; the lines stand in memory
-// where they are drawn, and the HWPX and HWP 5 saves read back draw the
-// same pages.
-TEST(SquareWrap, ParagraphsPutInAfterASquareTextBoxOfABlankDocumentRunBesideIt) {
-    enum class How { Typed, Inserted, Split };
+// columns' definitions) gets a text box set square or top and bottom at its
+// top, then paragraphs of text after it: typed (Enter at the end of the last
+// one and words typed in), put in whole, or put in and split in two. Every
+// line in the box's band runs beside a square box, none over it; below one
+// set top and bottom, also one put in above paragraphs there already; the
+// lines stand in memory where they are drawn, and the HWPX and HWP 5 saves
+// read back draw the same pages.
+TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
+    enum class How { Typed, Inserted, Split, BoxLast };  // BoxLast: paragraphs put in, then the box
     struct BlankCase {
         const char* name;
         bool host_text;  // words in the box's own paragraph first
         How how;
+        bool square = true;  // else top and bottom
     };
     constexpr uint32_t kBoxWidth = 14000, kBoxHeight = 10000;
     for (const BlankCase& c : {BlankCase{"typed after a paragraph of text", true, How::Typed},
                                BlankCase{"put in after an empty paragraph", false, How::Inserted},
                                BlankCase{"put in after a paragraph of text", true, How::Inserted},
-                               BlankCase{"split after an empty paragraph", false, How::Split}}) {
+                               BlankCase{"split after an empty paragraph", false, How::Split},
+                               BlankCase{"typed below a box set top and bottom", true, How::Typed, false},
+                               BlankCase{"put in below a box set top and bottom", true, How::Inserted, false},
+                               BlankCase{"box set top and bottom above paragraphs put in", true, How::BoxLast, false},
+                               BlankCase{"square box beside paragraphs put in", true, How::BoxLast}}) {
         DocumentCore core = new_empty_document();
         ASSERT_TRUE(create_blank_document(core)) << c.name;
         auto& paras = core.document.sections[0].paragraphs;
@@ -2338,13 +2344,16 @@ TEST(SquareWrap, ParagraphsPutInAfterASquareTextBoxOfABlankDocumentRunBesideIt) 
             paras[0].insert_text_at_char(0, testing::words(1));
             relayout(0);
         }
-        ShapeRequest box;
-        box.kind = "textbox";
-        box.width = kBoxWidth;
-        box.height = kBoxHeight;
-        box.wrap = "Square";
-        ASSERT_TRUE(insert_shape(core, 0, 0, 0, box)) << c.name;
-        ASSERT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+        const auto put_box = [&] {
+            ShapeRequest box;
+            box.kind = "textbox";
+            box.width = kBoxWidth;
+            box.height = kBoxHeight;
+            box.wrap = c.square ? "Square" : "TopAndBottom";
+            ASSERT_TRUE(insert_shape(core, 0, 0, 0, box)) << c.name;
+            ASSERT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+        };
+        if (c.how != How::BoxLast) put_box();
         const auto put_in = [&](model::HwpParagraph p) {
             paras.push_back(std::move(p));
             body_paragraphs_inserted(core, 0, paras.size() - 1, 1);
@@ -2372,6 +2381,7 @@ TEST(SquareWrap, ParagraphsPutInAfterASquareTextBoxOfABlankDocumentRunBesideIt) 
             reflow_body_paragraph(core, 0, at);
             relayout(at + 1);
         }
+        if (c.how == How::BoxLast) put_box();
         ASSERT_EQ(page_count(core), 1u) << c.name;
         std::optional<layout::BoundingBox> object;
         for (const layout::BoundingBox& o : drawn_objects(core, 0))
@@ -2391,7 +2401,7 @@ TEST(SquareWrap, ParagraphsPutInAfterASquareTextBoxOfABlankDocumentRunBesideIt) 
             ++beside;
             EXPECT_GE(d.box.x + 0.5, object->x + object->width) << at << " runs over the box";
         }
-        EXPECT_GE(beside, 6u) << c.name;
+        EXPECT_EQ(beside >= 6, c.square) << c.name << ": " << beside << " lines beside the box";
         expect_saves_keep_lines(core, line_places(drawn), c.name);
         const std::vector<std::string> pages = testing::render_pages(core);
         for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
