@@ -574,6 +574,14 @@ std::expected<std::string, DocumentCoreError> insert_shape(DocumentCore& core, s
     p.control_mask |= 0x800;
     p.has_para_text = true;
 
+    // Set square or top and bottom from the paragraph, the object sends the
+    // paragraph's lines beside or below it: they are laid out again as an
+    // edit lays them out, and the lines after them follow.
+    if (const model::CommonObjAttr& cm = p.controls[c].shape()->common();
+        !cm.treat_as_char && cm.vert_rel_to == model::VertRelTo::Para &&
+        (cm.text_wrap == model::TextWrap::TopAndBottom || cm.text_wrap == model::TextWrap::Square))
+        reflow_body_paragraph(core, section, para);
+
     recompose_section(core, section);
     if (!core.batch_mode)
         if (auto paged = paginate_document(core); !paged) return std::unexpected(paged.error());

@@ -710,11 +710,15 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
 
     if (usable) return;
     bool objects = false;
-    for (const HwpParagraph& p : paras)
+    for (const HwpParagraph& p : paras) {
         for (const model::Control& c : p.controls) {
             if (const model::HwpTable* t = c.table(); t && table_needs_repair(*t)) objects = true;
             if (object_extent_below(c)) objects = true;
         }
+        // Lines composed here below objects set top and bottom take their
+        // bands, a drawing object's as a picture's.
+        if (p.line_segs_reflowed && !top_bottom_object_bands(p, styles, dpi).empty()) objects = true;
+    }
     if (!objects) return;
 
     // Stack the lines again from the top, restarting where the stored layout
@@ -974,6 +978,46 @@ void finish_composed_lines(HwpParagraph& p) {
     fit_lines_to_inline_tables(p);
     if (text::holds_only_block_objects(p) && p.line_segs.size() == 1) p.line_segs[0].segment_width = 0;
     fit_lines_to_inline_equations(p);
+}
+
+namespace {
+
+// The bands of the objects a body paragraph sets top and bottom
+// (top_bottom_object_bands), none for one whose line is the objects' own.
+std::vector<std::pair<int64_t, int64_t>> lines_bands(const HwpParagraph& p, const text::ResolvedStyleSet& styles,
+                                                     double dpi) {
+    if (p.line_segs.empty() || text::line_is_block_objects(p)) return {};
+    return top_bottom_object_bands(p, styles, dpi);
+}
+
+}  // namespace
+
+int64_t first_line_below_top_bottom_objects(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
+    int64_t g = 0;
+    for (const auto& [top, bottom] : lines_bands(p, styles, dpi))
+        if (g + p.line_segs.front().line_height > top && g < bottom) g = bottom;
+    return g;
+}
+
+void set_lines_below_top_bottom_objects(HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
+    if (!p.line_segs_reflowed) return;
+    const std::vector<std::pair<int64_t, int64_t>> bands = lines_bands(p, styles, dpi);
+    if (bands.empty()) return;
+    const int64_t para_top = p.line_segs.front().vertical_pos;
+    int64_t by = 0, prev = para_top;
+    for (model::LineSeg& s : p.line_segs) {
+        // Lines that start over (a column or page of their own) are the
+        // pages' to place.
+        if (s.vertical_pos < prev) break;
+        prev = s.vertical_pos;
+        int64_t g = int64_t(s.vertical_pos) + by;
+        for (const auto& [top, bottom] : bands)
+            if (g + s.line_height > para_top + top && g < para_top + bottom) {
+                by += para_top + bottom - g;
+                g = para_top + bottom;
+            }
+        s.vertical_pos = int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX));
+    }
 }
 
 void fit_lines_to_inline_tables(HwpParagraph& p) {

@@ -113,6 +113,18 @@ void place_composed_lines(std::vector<model::HwpParagraph>& paragraphs, size_t f
 // wide as nothing (it stands under them).
 void finish_composed_lines(model::HwpParagraph& paragraph);
 
+// The lines just composed for a body paragraph set clear of the pictures and
+// drawing objects it sets top and bottom from its top in its column, as the
+// load stacks them: the first line that would run across an object's band
+// (outer margins and caption with it) goes below the band's foot, and the
+// lines after it follow.
+void set_lines_below_top_bottom_objects(model::HwpParagraph& paragraph, const text::ResolvedStyleSet& styles,
+                                        double dpi);
+// How far below the paragraph's top that puts its first line (HWPUNIT; 0
+// without such objects), whoever set its lines.
+int64_t first_line_below_top_bottom_objects(const model::HwpParagraph& paragraph,
+                                            const text::ResolvedStyleSet& styles, double dpi);
+
 // Raises the line that holds a treat-as-char equation to its height.
 void fit_lines_to_inline_equations(model::HwpParagraph& paragraph);
 

@@ -25,6 +25,44 @@ namespace {
 double px(double v, double dpi) { return v * dpi / 7200.0; }
 int64_t hwp(double v, double dpi) { return base::to_i32(std::round(v * 7200.0 / dpi)); }
 
+// The paragraph's lines moved so that the first stands at y0 (nothing
+// without it).
+void keep_first_line_at(model::HwpParagraph& q, std::optional<int32_t> y0) {
+    if (!y0 || q.line_segs.empty()) return;
+    const int64_t by = int64_t(*y0) - q.line_segs.front().vertical_pos;
+    if (by == 0) return;
+    for (model::LineSeg& seg : q.line_segs)
+        seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, INT32_MIN, INT32_MAX));
+}
+std::optional<int32_t> first_line_at(const model::HwpParagraph& q) {
+    return q.line_segs.empty() ? std::nullopt : std::optional<int32_t>(q.line_segs.front().vertical_pos);
+}
+// The composer's roads for lines set again beside or below an object, the
+// paragraph keeping its place in the stack: composed afresh, a paragraph
+// holding nothing stands at the top of its list, not where it stood (the
+// lines after it would start over there).
+void reflow_in_place(model::HwpParagraph& q, double width, const text::ResolvedStyleSet& styles, double dpi,
+                     uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
+    const std::optional<int32_t> y0 = first_line_at(q);
+    text::reflow_paragraph(q, width, styles, dpi, outline_numbering_id, notes);
+    keep_first_line_at(q, y0);
+}
+void reflow_beside_in_place(model::HwpParagraph& q, double width, size_t narrow_lines, double wide_width,
+                            const text::ResolvedStyleSet& styles, double dpi, size_t narrow_from,
+                            uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
+    const std::optional<int32_t> y0 = first_line_at(q);
+    text::reflow_paragraph_beside(q, width, narrow_lines, wide_width, styles, dpi, narrow_from, outline_numbering_id,
+                                  notes);
+    keep_first_line_at(q, y0);
+}
+void reflow_in_widths_in_place(model::HwpParagraph& q, const std::vector<double>& widths,
+                               const text::ResolvedStyleSet& styles, double dpi, uint16_t outline_numbering_id,
+                               const text::NoteMarkShapes& notes) {
+    const std::optional<int32_t> y0 = first_line_at(q);
+    text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+    keep_first_line_at(q, y0);
+}
+
 // How far a turned object's drawing stands out of its box on `side` (left,
 // right, top, bottom), HWPUNIT.
 int64_t turned_reach(const model::Control& c, size_t side) {
@@ -135,7 +173,7 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
     const int64_t wide = col_w - margins;
     size_t above = 0;
     if (wide > width) {
-        text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi, outline_numbering_id, notes);
+        reflow_in_place(q, px(double(wide), dpi), styles, dpi, outline_numbering_id, notes);
         while (above < q.line_segs.size() &&
                int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
             ++above;
@@ -149,12 +187,12 @@ bool set_lines_in_piece(model::HwpParagraph& q, std::pair<int64_t, int64_t> piec
         if (beside_lines) *beside_lines = {above, above};
         return true;
     }
-    text::reflow_paragraph_beside(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above,
+    reflow_beside_in_place(q, px(double(width), dpi), SIZE_MAX, px(double(wide), dpi), styles, dpi, above,
                                   outline_numbering_id, notes);
     size_t beside = above;
     while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
     if (beside < q.line_segs.size() && wide > width)
-        text::reflow_paragraph_beside(q, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi, above,
+        reflow_beside_in_place(q, px(double(width), dpi), beside, px(double(wide), dpi), styles, dpi, above,
                                       outline_numbering_id, notes);
     for (size_t n = 0; n < q.line_segs.size(); ++n) {
         model::LineSeg& seg = q.line_segs[n];
@@ -205,7 +243,7 @@ bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t
                                   outline_numbering_id, notes, beside_lines);
     const int64_t wide = col_w - a.margins;
     // The lines above the object's top take the column's width.
-    text::reflow_paragraph(q, px(double(wide), dpi), styles, dpi, outline_numbering_id, notes);
+    reflow_in_place(q, px(double(wide), dpi), styles, dpi, outline_numbering_id, notes);
     size_t above = 0;
     while (above < q.line_segs.size() &&
            int64_t(q.line_segs[above].vertical_pos) + q.line_segs[above].line_height <= top)
@@ -228,7 +266,7 @@ bool set_lines_in_both_pieces(model::HwpParagraph& q, std::pair<int64_t, int64_t
             widths.push_back(px(double(b.width), dpi));
         }
         widths.push_back(px(double(wide), dpi));
-        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        reflow_in_widths_in_place(q, widths, styles, dpi, outline_numbering_id, notes);
         size_t in_band = 0;
         int64_t y = q.line_segs[above].vertical_pos;
         for (size_t n = above; n < q.line_segs.size();) {
@@ -643,7 +681,7 @@ void set_lines_in_rooms(model::HwpParagraph& q, std::vector<StackRoom>& rooms,
             widths.push_back(px(double(in[n].width), dpi));
             joined[n] = in[n].joins;
         }
-        text::reflow_paragraph_in_widths(q, widths, styles, dpi, outline_numbering_id, notes);
+        reflow_in_widths_in_place(q, widths, styles, dpi, outline_numbering_id, notes);
         joined.resize(q.line_segs.size(), false);
         stand_rows(q, joined);
         go_below();
@@ -847,11 +885,16 @@ bool set_composed_lines_beside_earlier_object(std::vector<model::HwpParagraph>& 
     for (size_t h = k; h-- > 0;) {
         const model::HwpParagraph& host = paras[h];
         if (host.line_segs.empty()) continue;
-        if (host.line_segs.front().vertical_pos > next ||
-            std::ranges::any_of(host.controls, [](const model::Control& c) { return c.column_def(); }))
-            return false;
+        if (host.line_segs.front().vertical_pos > next) return false;
         next = host.line_segs.front().vertical_pos;
-        if (runs_beside_square_object(host)) continue;
+        // A paragraph setting the columns starts them: the objects it holds
+        // stand in them, those before it do not.
+        const bool sets_columns =
+            std::ranges::any_of(host.controls, [](const model::Control& c) { return c.column_def(); });
+        if (runs_beside_square_object(host)) {
+            if (sets_columns) return false;
+            continue;
+        }
         // The object's column: the one its paragraph stands in, wholly, as
         // the pages put it.
         size_t column = 0;
@@ -1907,7 +1950,7 @@ bool set_lines_across_after_edit(std::vector<model::HwpParagraph>& paras, size_t
         if (q.para_shape_id < styles.para_styles.size())
             width -= styles.para_styles[q.para_shape_id].margin_left + styles.para_styles[q.para_shape_id].margin_right;
         model::HwpParagraph across = q;
-        text::reflow_paragraph(across, width, styles, dpi, outline_numbering_id, notes);
+        reflow_in_place(across, width, styles, dpi, outline_numbering_id, notes);
         for (model::LineSeg& seg : across.line_segs) seg.column_start = 0;
         if (!narrowed && same_lines_apart_from_place(across.line_segs, q.line_segs)) continue;
         const int64_t end = lines_end(q);
@@ -2012,9 +2055,10 @@ bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<s
     return true;
 }
 
-void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only) {
+void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t delta, bool composed_only,
+                      std::optional<int64_t> from) {
     if (i >= paras.size() || paras[i].line_segs.empty() || delta == 0) return;
-    int64_t prev = paras[i].line_segs.front().vertical_pos;
+    int64_t prev = from.value_or(paras[i].line_segs.front().vertical_pos);
     for (size_t k = i + 1; k < paras.size(); ++k) {
         model::HwpParagraph& q = paras[k];
         if (q.line_segs.empty()) continue;

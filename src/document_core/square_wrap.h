@@ -248,8 +248,10 @@ bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<s
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
 // up to where the lines start over on a new page (a paragraph that starts
 // above the one before it) and, with `composed_only`, up to the first
-// paragraph with stored lines.
-void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only);
+// paragraph with stored lines. `from`: where paragraph i's lines started
+// before they moved (where they start now by default).
+void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only,
+                      std::optional<int64_t> from = std::nullopt);
 
 // The composed paragraphs after paragraph i moved `delta` (HWPUNIT) down
 // below the foot of an object they may not stand beside, as

@@ -178,7 +178,22 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const int64_t end = lines_end_of(p);
     const bool had_lines = !p.line_segs.empty();
-    const int32_t top = had_lines ? p.line_segs.front().vertical_pos : 0;
+    // Where the paragraph starts: above its first line by what the objects
+    // it sets top and bottom pushed that down (no higher than the end of the
+    // paragraph before, or the top of the page its lines start over on).
+    int32_t top = 0;
+    const std::optional<int64_t> was_at =
+        had_lines ? std::optional<int64_t>(p.line_segs.front().vertical_pos) : std::nullopt;
+    if (had_lines) {
+        const int64_t first = *was_at;
+        int64_t lead = first_line_below_top_bottom_objects(p, core.styles, core.dpi);
+        if (paragraph > 0 && !paras[paragraph - 1].line_segs.empty()) {
+            const int64_t before = lines_end_of(paras[paragraph - 1]);
+            lead = std::min(lead, first >= before ? first - before : first);
+        }
+        top = int32_t(std::clamp<int64_t>(first - std::clamp<int64_t>(lead, 0, std::max<int64_t>(first, 0)),
+                                          INT32_MIN, INT32_MAX));
+    }
     const uint16_t outline = core.document.outline_numbering_of(section);
     const text::NoteMarkShapes notes = note_marks_of(core.document, section);
     // In columns of unequal widths the paragraph is composed as loading
@@ -212,6 +227,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     const std::span<const uint16_t> column_of =
         section < core.para_column_index.size() ? std::span<const uint16_t>(core.para_column_index[section])
                                                 : std::span<const uint16_t>{};
+    set_lines_below_top_bottom_objects(p, core.styles, core.dpi);
     if (!set_composed_lines_beside_square_objects(p, areas, areas.columns[column], core.styles, core.dpi, outline,
                                                   notes) &&
         !(section < core.pagination.size() &&
@@ -222,7 +238,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
-    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false);
+    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false, was_at);
     // In columns of unequal widths the next pagination's rounds set the
     // lines beside the objects again, from the lines kept across.
     if (!settles) set_lines_beside_square_objects_again(core, section, paragraph);

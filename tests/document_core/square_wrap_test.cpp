@@ -22,6 +22,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
+#include "document_core/object_ops.h"
 #include "document_core/page_tree.h"
 #include "document_core/section_composition.h"
 #include "document_core/section_refresh.h"
@@ -2256,14 +2257,10 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
         int32_t offset;
         uint16_t margin;
         int host_words;
-        // Read back as stored lines, the paragraph running on past the
-        // page's foot is cut a line lower there: that is the pages' to
-        // settle, the lines' places in memory are checked all the same.
-        bool stored_cut_elsewhere = false;
     };
     constexpr int kFillers = 10;
     for (const PlaceCase& c : {PlaceCase{1, 0, 0, 2}, PlaceCase{1, 0, 500, 2}, PlaceCase{1, 2000, 0, 60},
-                               PlaceCase{1, 0, 0, 60}, PlaceCase{1, 0, 300, 60}, PlaceCase{1, 0, 0, 1500, true},
+                               PlaceCase{1, 0, 0, 60}, PlaceCase{1, 0, 300, 60}, PlaceCase{1, 0, 0, 1500},
                                PlaceCase{2, 0, 0, 2}, PlaceCase{2, 0, 300, 60}, PlaceCase{2, 2000, 0, 60},
                                PlaceCase{2, 0, 0, 400}}) {
         const std::string name = fmt::format("{} column(s), offset {}, margins {}, {} words", c.columns, c.offset,
@@ -2302,7 +2299,6 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
             host_lines += d.para == size_t(kFillers);
         }
         EXPECT_GT(host_lines, 0u) << name;
-        if (c.stored_cut_elsewhere) continue;
         const auto kept = line_places(drawn);
         for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
             auto back = testing::reread(*core, how);
@@ -2446,6 +2442,181 @@ TEST(SquareWrap, AParagraphComposedAmongAFilesLinesRunsBesideAnObjectSetFromTheP
             expect_lines_in_their_columns(*core, drawn, what);
             expect_saves_keep_lines(*core, line_places(drawn), what);
         }
+    }
+}
+
+// A blank document whose first paragraph (holding the section's and
+// columns' definitions) gets a text box set square or top and bottom at its
+// top, then paragraphs of text after it: typed (Enter at the end of the last
+// one and words typed in), put in whole, or put in and split in two. Every
+// line in the box's band runs beside a square box, none over it; below one
+// set top and bottom, also one put in above paragraphs there already; the
+// lines stand in memory where they are drawn, and the HWPX and HWP 5 saves
+// read back draw the same pages.
+TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
+    enum class How { Typed, Inserted, Split, BoxLast };  // BoxLast: paragraphs put in, then the box
+    struct BlankCase {
+        const char* name;
+        bool host_text;  // words in the box's own paragraph first
+        How how;
+        bool square = true;  // else top and bottom
+    };
+    constexpr uint32_t kBoxWidth = 14000, kBoxHeight = 10000;
+    for (const BlankCase& c : {BlankCase{"typed after a paragraph of text", true, How::Typed},
+                               BlankCase{"put in after an empty paragraph", false, How::Inserted},
+                               BlankCase{"put in after a paragraph of text", true, How::Inserted},
+                               BlankCase{"split after an empty paragraph", false, How::Split},
+                               BlankCase{"typed below a box set top and bottom", true, How::Typed, false},
+                               BlankCase{"put in below a box set top and bottom", true, How::Inserted, false},
+                               BlankCase{"box set top and bottom above paragraphs put in", true, How::BoxLast, false},
+                               BlankCase{"square box beside paragraphs put in", true, How::BoxLast}}) {
+        DocumentCore core = new_empty_document();
+        ASSERT_TRUE(create_blank_document(core)) << c.name;
+        auto& paras = core.document.sections[0].paragraphs;
+        const auto relayout = [&](size_t i) {
+            reflow_body_paragraph(core, 0, i);
+            EXPECT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+        };
+        if (c.host_text) {
+            paras[0].insert_text_at_char(0, testing::words(1));
+            relayout(0);
+        }
+        const auto put_box = [&] {
+            ShapeRequest box;
+            box.kind = "textbox";
+            box.width = kBoxWidth;
+            box.height = kBoxHeight;
+            box.wrap = c.square ? "Square" : "TopAndBottom";
+            ASSERT_TRUE(insert_shape(core, 0, 0, 0, box)) << c.name;
+            ASSERT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+        };
+        if (c.how != How::BoxLast) put_box();
+        const auto put_in = [&](model::HwpParagraph p) {
+            paras.push_back(std::move(p));
+            body_paragraphs_inserted(core, 0, paras.size() - 1, 1);
+            relayout(paras.size() - 1);
+        };
+        for (int n = 0; n < 3; ++n) {
+            if (c.how == How::Typed) {
+                model::HwpParagraph& last = paras.back();
+                model::HwpParagraph tail = last.split_paragraph_at(last.text_char_count());
+                paras.push_back(std::move(tail));
+                body_paragraphs_inserted(core, 0, paras.size() - 1, 1);
+                reflow_body_paragraph(core, 0, paras.size() - 2);
+                relayout(paras.size() - 1);
+                paras.back().insert_text_at_char(0, testing::words(2));
+                relayout(paras.size() - 1);
+            } else {
+                put_in(testing::words_paragraph(c.how == How::Split ? 4 : 2));
+            }
+        }
+        if (c.how == How::Split) {
+            const size_t at = 2;
+            model::HwpParagraph tail = paras[at].split_paragraph_at(paras[at].text_char_count() / 2);
+            paras.insert(paras.begin() + std::ptrdiff_t(at + 1), std::move(tail));
+            body_paragraphs_inserted(core, 0, at + 1, 1);
+            reflow_body_paragraph(core, 0, at);
+            relayout(at + 1);
+        }
+        if (c.how == How::BoxLast) put_box();
+        ASSERT_EQ(page_count(core), 1u) << c.name;
+        std::optional<layout::BoundingBox> object;
+        for (const layout::BoundingBox& o : drawn_objects(core, 0))
+            if (std::abs(o.width - px(kBoxWidth)) < 1.0) object = o;
+        ASSERT_TRUE(object) << c.name;
+        const std::vector<DrawnLine> drawn = drawn_lines(core);
+        ASSERT_FALSE(drawn.empty()) << c.name;
+        const double body_top = object->y;  // set at the top of the first paragraph
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, paragraph {} line {}", c.name, d.para, d.line);
+            const auto& segs = paras[d.para].line_segs;
+            ASSERT_LT(d.line, segs.size()) << at;
+            EXPECT_NEAR(d.box.y - body_top, px(segs[d.line].vertical_pos), 1.0) << at;
+            if (d.box.y + d.box.height <= object->y + 0.5 || d.box.y >= object->y + object->height - 0.5) continue;
+            if (d.para == 0 && !c.host_text) continue;  // the empty line the box stands in
+            ++beside;
+            EXPECT_GE(d.box.x + 0.5, object->x + object->width) << at << " runs over the box";
+        }
+        EXPECT_EQ(beside >= 6, c.square) << c.name << ": " << beside << " lines beside the box";
+        expect_saves_keep_lines(core, line_places(drawn), c.name);
+        const std::vector<std::string> pages = testing::render_pages(core);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(core, how);
+            ASSERT_TRUE(back) << c.name;
+            EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*back)), "")
+                << c.name << ", " << testing::reread_name(how);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A paragraph holding a picture or a text box set top and bottom from its
+// top (lower in it, with outer margins), of one line, several or running on
+// past the page, its lines composed here, and words typed into it or into a
+// paragraph before it: its lines go below the object's band again, as the
+// load sets them; in memory they stand where they are drawn, no line runs
+// over the object, and saved as HWPX or HWP 5 and read back, every line is
+// drawn on the same page at the same place (the stored lines take the
+// object's room at the page's foot as the composed ones do).
+TEST(SquareWrap, EditedParagraphsOfTopAndBottomObjectsStandWhereTheyAreDrawn) {
+    struct EditCase {
+        Object object;
+        int32_t offset;
+        uint16_t margin;
+        int host_words;
+        bool typed_in_host;  // else in a paragraph before it
+        bool stored = false;  // the lines read as a file's, stored below the object
+    };
+    constexpr int kFillers = 10;
+    using enum Object;
+    for (const EditCase& c : {EditCase{Picture, 0, 0, 2, true}, EditCase{Picture, 0, 500, 60, true},
+                              EditCase{Picture, 2000, 0, 60, true}, EditCase{Box, 0, 300, 60, true},
+                              EditCase{Box, 0, 0, 2, false}, EditCase{Picture, 0, 0, 1500, true},
+                              EditCase{Picture, 0, 300, 1500, false}, EditCase{Box, 0, 0, 1500, false},
+                              EditCase{Picture, 0, 0, 60, true, true}, EditCase{Picture, 2000, 300, 60, true, true},
+                              EditCase{Box, 0, 300, 2, true, true}}) {
+        const std::string name = fmt::format("{}, offset {}, margins {}, {} words{}, typed in {}",
+                                             c.object == Picture ? "picture" : "box", c.offset, c.margin,
+                                             c.host_words, c.stored ? " stored" : "",
+                                             c.typed_in_host ? "it" : "a paragraph before it");
+        model::HwpDocument doc = document_near_foot(c.object, kFillers, c.host_words);
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.margins = {c.margin, c.margin, c.margin, c.margin};
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        if (c.stored) {
+            std::optional<model::HwpDocument> stored = composed_lines_restarted(*core);
+            ASSERT_TRUE(stored) << name;
+            for (model::HwpParagraph& p : stored->sections[0].paragraphs) p.line_segs_reflowed = false;
+            core = load_model(std::move(*stored), SourceFormat::Hwpx);
+            ASSERT_TRUE(core) << name;
+        }
+        const size_t typed = c.typed_in_host ? size_t(kFillers) : 3;
+        core->document.sections[0].paragraphs[typed].insert_text_at_char(0, "typed words here ");
+        core->document.sections[0].mark_modified();
+        reflow_body_paragraph(*core, 0, typed);
+        ASSERT_EQ(testing::finish_edit(*core, 0), std::nullopt) << name;
+
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        const auto& paras = core->document.sections[0].paragraphs;
+        // By page: how far the stack stands from where the page's first
+        // line is drawn.
+        std::map<size_t, double> origins;
+        for (const DrawnLine& d : drawn) {
+            const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
+            ASSERT_LT(d.line, paras[d.para].line_segs.size()) << at;
+            const double offset = px(paras[d.para].line_segs[d.line].vertical_pos) - (d.box.y - kBodyY);
+            EXPECT_NEAR(offset, origins.try_emplace(d.page, offset).first->second, 1.0) << at;
+        }
+        expect_saves_keep_lines(*core, line_places(drawn), name);
     }
 }
 

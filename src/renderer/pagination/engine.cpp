@@ -552,7 +552,8 @@ private:
     // How far below the top of paragraph i (its spacing before aside) the
     // objects drel's composed lines go below reach: a picture or drawing
     // object set top and bottom from above the paragraph's first line sends
-    // every line below it. 0 when there is none.
+    // every line below it. 0 when there is none. Stored lines (a saved
+    // file's read back) take it where their first line stands that far down.
     double composed_lines_lead(size_t i) const;
     // A square-wrapped paper-anchored picture that starts below the text
     // placed so far: the lines above it stay where they are, and the first
@@ -2222,7 +2223,20 @@ bool Paginator::composed_object_overflows(size_t i) const {
 
 double Paginator::composed_lines_lead(size_t i) const {
     const HwpParagraph& p = paras_[i];
-    if (!p.line_segs_reflowed || p.line_segs.empty() || line_is_block_objects(p)) return 0.0;
+    if (p.line_segs.empty() || line_is_block_objects(p)) return 0.0;
+    // Stored lines take the room where they stand below the object: their
+    // first line that far below the end of the paragraph before (or below
+    // the top of the page or column they start over on).
+    std::optional<double> stored_gap;
+    if (!p.line_segs_reflowed) {
+        const int64_t first = p.line_segs.front().vertical_pos;
+        int64_t end = 0;
+        if (i > 0 && !paras_[i - 1].line_segs.empty()) {
+            const model::LineSeg& last = paras_[i - 1].line_segs.back();
+            end = int64_t(last.vertical_pos) + last.line_height + last.line_spacing;
+        }
+        stored_gap = px(int32_t(std::clamp<int64_t>(first < end ? first : first - end, 0, INT32_MAX)));
+    }
     double lead = 0.0;
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = ir::drawing_common(c);
@@ -2233,6 +2247,7 @@ double Paginator::composed_lines_lead(size_t i) const {
         lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) +
                                   px(cm->margins[3]) + px(ir::turned_reach(c).bottom));
     }
+    if (stored_gap && *stored_gap + 1.0 < lead) return 0.0;
     return lead;
 }
 
