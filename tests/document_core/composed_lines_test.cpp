@@ -540,6 +540,8 @@ TEST(ComposedLines, MadeUpSegmentsOfShortParagraphsAreNoLayout) {
                                          twice(0, 0),
          42520, false, false},
         {"a text box at 100 %", p(0, 0, kSection + t("First")) + p(0, 0, text_box) + twice(0, 0), 42520, true, false},
+        {"a text box at 100 % in a paragraph of text",
+         p(0, 0, kSection + t("First")) + p(0, 0, text_box + t(short_text)) + twice(0, 0), 42520, true, false},
         {"a line past its room, no widths", p(0, 0, kSection + t(short_text)) + p(0, 0, t(over)) + twice(0, 0), 0,
          false, false},
     };
