@@ -188,14 +188,19 @@ Drawn drawn_of(DocumentCore& core) {
 // header row repeated over them: every line drawn once, none below the
 // body's foot, and the same pages once saved and read back. Rows cut over
 // many pieces (their cells as low as their padding, which the cut rows keep
-// whole) leave the text after the table where pagination counted it.
+// whole) leave the text after the table where pagination counted it; a row
+// kept whole that fits a column, but not below the header, is cut as one
+// taller than a column is.
 TEST(TableCutColumns, LinesOfLongTablesCutOverColumnsAreDrawnOnceInsideTheBody) {
     const std::vector<int> tall_row = {1, 1, 1500, 1, 1};
+    const std::vector<int> long_rows(14, 50);
     for (const Layout& c : {
              Layout{"one column, a row over many pages", {0}, true, tall_row, false, 5, 3},
              Layout{"one column, a row over many pages, rows kept whole", {0}, true, tall_row, true, 5, 3},
              Layout{"unequal columns, a row over many columns", {16000, 26520}, false, tall_row, false, 5, 3},
              Layout{"three columns, a row over many columns", {0, 0, 0}, true, tall_row, false, 5, 3},
+             Layout{"unequal columns, rows kept whole too tall for the room below the header",
+                    {16000, 26520}, false, long_rows, true, 0, 0},
          }) {
         SCOPED_TRACE(c.name);
         auto core = load_model(document_of(c), SourceFormat::Hwpx);
