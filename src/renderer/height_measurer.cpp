@@ -117,6 +117,7 @@ private:
     const std::vector<NestedCut>& nested_cuts(const HwpTable& t, size_t depth);
     void measure_nested(const HwpTable& t, size_t depth);
     std::pair<double, double> paddings(const HwpCell& c, const HwpTable& t) const;
+    std::pair<double, double> drawn_paddings(const HwpCell& c, const HwpTable& t, double content) const;
     double required_height(const HwpCell& c, const HwpTable& t, size_t depth);
 
     double dpi_;
@@ -314,6 +315,21 @@ std::pair<double, double> Measurer::paddings(const HwpCell& c, const HwpTable& t
     return {px(int16_t(pad[2]), dpi_), px(int16_t(pad[3]), dpi_)};
 }
 
+// The paddings a cell is drawn with around `content`: those of a cell too
+// low for them are squeezed to half of its declared height, so that content
+// fitting that height keeps it; a cell whose content is taller grows, and
+// keeps them whole, as its required height counts them.
+std::pair<double, double> Measurer::drawn_paddings(const HwpCell& c, const HwpTable& t, double content) const {
+    auto [top, bottom] = paddings(c, t);
+    const double h = px(int32_t(c.height), dpi_);
+    if (h > 0.0 && h <= top + bottom && !(content > h + 0.01)) {
+        const double f = (h * 0.5) / (top + bottom);
+        top *= f;
+        bottom *= f;
+    }
+    return {top, bottom};
+}
+
 // The height a single cell asks of its rows.
 double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t depth) {
     const auto [top, bottom] = paddings(c, t);
@@ -356,21 +372,15 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
 
 MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
     MeasuredCell mc;
-    auto [top, bottom] = paddings(c, t);
-    const double h = px(int32_t(c.height), dpi_);
-    if (h > 0.0 && h <= top + bottom) {
-        const double f = (h * 0.5) / (top + bottom);
-        top *= f;
-        bottom *= f;
-    }
-    mc.padding_top = top;
-    mc.padding_bottom = bottom;
     mc.line_heights = text_entries(c.paragraphs, &mc.para_line_counts, &mc.line_trailing);
     const CellControlHeights ctl = controls(c.paragraphs, depth);
     double sum = 0.0;
     for (double v : mc.line_heights) sum += v;
     sum += ctl.stacked_height;
     mc.content_height = std::isnan(sum) ? ctl.inline_height : std::max(ctl.inline_height, sum);
+    const auto [top, bottom] = drawn_paddings(c, t, mc.content_height);
+    mc.padding_top = top;
+    mc.padding_bottom = bottom;
     mc.has_nested_table = ctl.has_nested_table;
     if (ctl.has_nested_table) {
         // Each paragraph's tables stand from its top in the content, the

@@ -67,6 +67,33 @@ TEST(MeasureTable, ContentUnderPaddingBelowTheDeclaredHeightGrowsTheRow) {
     }
 }
 
+TEST(MeasureTable, PaddingOfALowCellIsSqueezedOnlyWhileItsContentFitsTheCell) {
+    // A cell declared 30 px high with 15 + 15 px of padding: while its
+    // content fits the 30 px, the padding takes half of it (7.5 px a side)
+    // and the row keeps the height; content taller than that grows the row
+    // with the padding whole, and the cell's padding is measured whole too,
+    // as the row counts it and the cell is drawn. Padding less than the
+    // height is never squeezed.
+    const struct {
+        int16_t declared_px, pad_px;
+        size_t lines;  // of 20 px
+        double row, pad;
+    } cases[] = {{30, 15, 1, 30.0, 7.5}, {30, 15, 3, 90.0, 15.0}, {30, 15, 2, 70.0, 15.0}, {60, 15, 3, 90.0, 15.0}};
+    for (const auto& k : cases) {
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell c = sized_cell(0, 0, 1, uint32_t(k.declared_px * kPx), k.lines);
+        c.padding = {0, 0, int16_t(k.pad_px * kPx), int16_t(k.pad_px * kPx)};
+        t.cells.push_back(c);
+        const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+        const std::string what = std::to_string(k.declared_px) + " px, " + std::to_string(k.lines) + " lines";
+        EXPECT_NEAR(m.row_heights[0], k.row, 1e-9) << what;
+        EXPECT_NEAR(m.cells[0].padding_top, k.pad, 1e-9) << what;
+        EXPECT_NEAR(m.cells[0].padding_bottom, k.pad, 1e-9) << what;
+    }
+}
+
 TEST(MeasureTable, CellWithColumnsIsAsTallAsItsTallestColumn) {
     // Four 20 px paragraphs, two in each of two columns: 40 px, not 80.
     for (const auto& [count, height] : std::vector<std::pair<uint16_t, double>>{{2, 40.0}, {1, 80.0}}) {

@@ -3314,6 +3314,14 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (!cm.treat_as_char) sb2 = 0.0;
     }
     const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
+    // A row that no column can hold whole is cut wherever it stands: one
+    // taller than the page's body, or one that stands below a repeated
+    // header row on every piece after the first and is taller than the room
+    // the header leaves a fresh column.
+    auto row_never_whole = [&](size_t r) {
+        const double header = r > 0 && hd > 0.0 ? hd + margin_top + margin_bottom : 0.0;
+        return rh[r] > body_height() - header;
+    };
 
     size_t a = 0;
     double o = 0.0;
@@ -3387,7 +3395,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (f < n) {
             const double shown_before = f == a ? o : 0.0;
             const double taken = f > a ? rows_height(a, f - 1, first_h) + sp : 0.0;
-            const double room = budget - taken - row_padding(f) - (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap));
+            const bool never_whole = row_never_whole(f);
+            const double room = budget - taken - row_padding(f) - (cont || never_whole ? 0.0 : px(kRowCutGap));
             // The cut row keeps room for the notes of the lines it shows: the
             // cut rises until the notes of the lines above it fit with them,
             // and stays above a line whose note cannot stand on this page.
@@ -3416,7 +3425,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
             const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
                                    first_unshown_line(f, shown_before) <= s;
-            const bool cut_tall = rh[f] > body_height() && s >= 10.0;
+            const bool cut_tall = never_whole && s >= 10.0;
             if (cut_lines || cut_tall) {
                 end = f + 1;
                 split_end = s;

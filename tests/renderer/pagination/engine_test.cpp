@@ -1732,7 +1732,8 @@ std::vector<std::vector<PageItem>> table_pieces(const std::vector<model::HwpPara
 TEST(PaginateSection, ATableSplitByCellsMovesARowThatDoesNotFitInsteadOfCuttingIt) {
     // Split between the lines of its cells, a row that does not fit the room
     // left is cut there; split by cells, it goes on whole to the next page,
-    // unless it is taller than a page.
+    // unless it is taller than a page, or, below a header row repeated on
+    // every later page, taller than the room the header leaves a page.
     using P = PageItem::PartialTable;
     using Pages = std::vector<std::vector<PageItem>>;
     struct Case {
@@ -1741,6 +1742,7 @@ TEST(PaginateSection, ATableSplitByCellsMovesARowThatDoesNotFitInsteadOfCuttingI
         std::vector<size_t> rows;  // lines of 20 px per row
         int32_t text_lines;        // lines of text above the table
         Pages want;
+        bool repeated_header = false;  // row 0 a header row repeated on later pages
     };
     const auto row = model::TablePageBreak::RowBreak, cell = model::TablePageBreak::CellBreak;
     for (const Case& c : {
@@ -1753,8 +1755,16 @@ TEST(PaginateSection, ATableSplitByCellsMovesARowThatDoesNotFitInsteadOfCuttingI
                                                                   {P{0, 0, 2, 3, true, 0.0, 0.0}}}},
              Case{"row taller than a page cut anyway", cell, {7}, 0, {{P{0, 0, 0, 1, false, 0.0, 100.0}},
                                                                      {P{0, 0, 0, 1, true, 100.0, 0.0}}}},
+             // A page's height, 20 px more than the header leaves a page:
+             // cut where it stands, below the header on the first page.
+             Case{"row taller than the room below the header cut anyway", cell, {1, 5}, 0,
+                  {{P{0, 0, 0, 2, false, 0.0, 80.0}}, {P{0, 0, 1, 2, true, 80.0, 0.0}}}, true},
+             Case{"row as tall as the room below the header moves on whole", cell, {1, 4}, 1,
+                  {{P{1, 0, 0, 1, false, 0.0, 0.0}}, {P{1, 0, 1, 2, true, 0.0, 0.0}}}, true},
+             Case{"row of a page's height under a header not repeated moves on whole", cell, {1, 5}, 0,
+                  {{P{0, 0, 0, 1, false, 0.0, 0.0}}, {P{0, 0, 1, 2, true, 0.0, 0.0}}}},
          }) {
-        model::HwpTable t = block_table(c.rows);
+        model::HwpTable t = block_table(c.rows, c.repeated_header, c.repeated_header);
         t.page_break = c.mode;
         std::vector<model::HwpParagraph> paras;
         if (c.text_lines > 0) paras.push_back(text_para(size_t(c.text_lines)));
