@@ -708,7 +708,9 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     restart_linked_boxes(paras, styles, dpi);
     for (auto& [list, at] : masters) compose_list(*list, at.first, at.second, styles, dpi, 0);
 
-    if (usable) return;
+    // Lines composed afresh in place of made-up ones are stacked again as
+    // those of a file that stores none.
+    if (usable && !made_up) return;
     bool objects = false;
     for (const HwpParagraph& p : paras) {
         for (const model::Control& c : p.controls) {
@@ -860,18 +862,6 @@ bool stored_lines_of_one_shape(std::vector<model::Section>& sections, bool& no_w
     return one && shape.has_value();
 }
 
-// Drops the stored lines stored_lines_of_one_shape looked at.
-void drop_stored_lines(std::vector<model::Section>& sections) {
-    const auto visit = [](HwpParagraph& p) {
-        if (!p.line_segs.empty() && !p.line_measured && !p.line_segs_reflowed && stored_lines(p).has_height)
-            p.line_segs.clear();
-    };
-    for (model::Section& sec : sections) {
-        model::for_each_paragraph_deep(sec.paragraphs, visit);
-        for (model::MasterPage& mp : sec.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
-    }
-}
-
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi) {
     // Lines that may all have been made up by their writer: the document is
     // composed afresh, and kept so when what that shows says they were.
@@ -880,10 +870,8 @@ void compose_sections(std::vector<model::Section>& sections, const text::Resolve
         MadeUpLines made_up;
         made_up.found = no_width;
         for (model::Section& s : sections) compose_section(s, styles, dpi, &made_up);
+        if (made_up.made_up()) return;
         sections = std::move(stored);
-        // Made up: the document is composed as one that stores no lines,
-        // whose lines are stacked again below the objects they make room for.
-        if (made_up.made_up()) drop_stored_lines(sections);
     }
     for (model::Section& s : sections) compose_section(s, styles, dpi, nullptr);
 }
