@@ -434,16 +434,18 @@ struct CellContent {
                 double yy = y - pushed;
                 from_y = yy;
                 size_t k = 0;
+                const text::ResolvedParaStyle* line_style = para_style(styles, p.para_shape_id);
                 for (; k < cp.lines.size(); ++k) {
-                    const double h = engine.px(cp.lines[k].line_height);
+                    const CellLineRoom room = cell_line_room(engine, styles, line_style, cp.lines[k]);
+                    const double h = room.height;
                     if (yy + h > y_limit) break;
                     // Shown before: it ended above the piece's top (a line
                     // cut there was left for this piece).
                     if (y_start && yy + h <= *y_start + 0.5) {
                         from = k + 1;
-                        from_y = yy + h + engine.px(cp.lines[k].line_spacing);
+                        from_y = yy + h + room.spacing;
                     }
-                    yy += h + engine.px(cp.lines[k].line_spacing);
+                    yy += h + room.spacing;
                 }
                 lines = k;
                 if (lines < cp.lines.size()) cut_reached = true;

@@ -56,8 +56,9 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
         seen = true;
         if (s && start == 0 && (!spacing_before_needs_earlier || !first_shown)) sum += s->spacing_before;
         for (uint64_t k = start; k < end && k < lines.size(); ++k) {
-            sum += engine.px(lines[k].line_height);
-            if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += engine.px(lines[k].line_spacing);
+            const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
+            sum += room.height;
+            if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += room.spacing;
         }
         if (s && end == lines.size() && i + 1 < paragraphs.size()) sum += s->spacing_after;
     }
@@ -567,8 +568,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             double h = before + after;
             if (cp.lines.empty()) h += engine.px(400);
             for (size_t k = 0; k < cp.lines.size(); ++k) {
-                h += engine.px(cp.lines[k].line_height);
-                if (!(i + 1 == n && k + 1 == cp.lines.size())) h += engine.px(cp.lines[k].line_spacing);
+                const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                h += room.height;
+                if (!(i + 1 == n && k + 1 == cp.lines.size())) h += room.spacing;
             }
             return t_h > 0 ? std::max(h, t_h) : h;
         };
@@ -607,7 +609,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 double top = content_pos + (ps ? ps->spacing_before : 0.0);
                 from = to = m;
                 for (size_t k = 0; k < m; ++k) {
-                    const double h = engine.px(cp.lines[k].line_height);
+                    const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                    const double h = room.height;
                     const bool shown = line_shown(top, h);
                     if (shown && from == m) {
                         from = k;
@@ -624,7 +627,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     if (shown) to = k + 1;
                     else if (from < m) break;
                     top += h;
-                    if (!(i + 1 == n && k + 1 == m)) top += engine.px(cp.lines[k].line_spacing);
+                    if (!(i + 1 == n && k + 1 == m)) top += room.spacing;
                 }
             }
             if (from < to) {

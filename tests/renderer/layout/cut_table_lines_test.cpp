@@ -331,7 +331,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
     constexpr uint32_t kHeights[] = {1000, 2300, 700, 3100, 1500};
     for (const Case c : {Case{0, 0, 3}, Case{2, 3, 3}, Case{4, 6, 3}, Case{1, 0, 12}, Case{3, 1, 8},
                          Case{1, 0, 3, true}, Case{0, 0, 12, true}, Case{2, 3, 3, true}, Case{4, 6, 3, true},
-                         Case{3, 1, 8, true}, Case{2, 2, 5, true}}) {
+                         Case{3, 1, 8, true}, Case{2, 2, 5, true}, Case{3, 2, 8}}) {
         const std::string name = "shift " + std::to_string(c.shift) + ", " + std::to_string(c.before) +
                                  " lines before, " + std::to_string(c.after) + " after" + (c.in_line ? ", in its line" : "");
         std::vector<std::string> tags;
@@ -407,6 +407,99 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         }
         for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
     }
+}
+
+// One-line paragraphs stored `lh` tall with `sp` below them, under a 10 px
+// (750) font, in a cell cut over pages: in the cut cell itself, or in a table
+// of rows of three such lines nested in it. A line stored
+// shorter than its font is drawn the font's height; pagination and the
+// layout cut it so alike, wherever the cut falls in it (the first line's
+// height moves the cuts). Every line is drawn once, inside the page's body,
+// no page is left without a line and no cell runs below the foot.
+TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
+    struct Case {
+        uint32_t lh;
+        int32_t sp;
+        int levels;  // 1: the lines in the cut cell; 2: in rows of a table nested in it
+    };
+    for (const Case c : {Case{700, 300, 1}, Case{600, 0, 1}, Case{740, 500, 1}, Case{750, 300, 1},
+                         Case{1000, 600, 1}, Case{700, 300, 2}, Case{600, 200, 2}, Case{740, 0, 2},
+                         Case{1000, 300, 2}})
+        for (const uint32_t first : {1000u, 1130u, 1260u, 1390u, 1520u, 1650u, 1780u}) {
+            const std::string name = "line " + std::to_string(c.lh) + " + " + std::to_string(c.sp) + ", " +
+                                     std::to_string(c.levels) + " levels, first line " + std::to_string(first);
+            std::vector<std::string> tags{"f"};
+            std::vector<model::HwpParagraph> content{tagged_line("f", 0, first, 600)};
+            int32_t v = int32_t(first) + 600;
+            constexpr int kLines = 90;
+            if (c.levels == 1) {
+                for (int l = 0; l < kLines; ++l, v += int32_t(c.lh) + c.sp) {
+                    tags.push_back("l" + std::to_string(l));
+                    content.push_back(tagged_line(tags.back(), v, c.lh, c.sp));
+                }
+            } else {
+                model::HwpTable rows;
+                rows.common.width = 40000;
+                rows.common.text_wrap = model::TextWrap::TopAndBottom;
+                rows.common.vert_rel_to = model::VertRelTo::Para;
+                rows.page_break = model::TablePageBreak::CellBreak;
+                rows.padding = {510, 510, 141, 141};
+                rows.rows = kLines / 3;
+                rows.cols = 1;
+                int32_t total = 0;
+                for (uint16_t r = 0; r < rows.rows; ++r) {
+                    model::HwpCell cell;
+                    cell.row = r;
+                    cell.row_span = cell.col_span = 1;
+                    cell.width = 40000;
+                    int32_t y = 0;
+                    for (int l = 0; l < 3; ++l, y += int32_t(c.lh) + c.sp) {
+                        tags.push_back("r" + std::to_string(r) + "." + std::to_string(l));
+                        cell.paragraphs.push_back(tagged_line(tags.back(), y, c.lh, c.sp));
+                    }
+                    cell.height = uint32_t(y - c.sp + 282);
+                    total += int32_t(cell.height);
+                    rows.cells.push_back(std::move(cell));
+                }
+                rows.common.height = uint32_t(total);
+                model::HwpParagraph host =
+                    holding(model::Control::make<model::ControlKind::Table>(std::move(rows)));
+                model::LineSeg seg = line(v, 0);
+                seg.line_height = seg.text_height = uint32_t(total);
+                seg.baseline_distance = total * 85 / 100;
+                seg.segment_width = 0;
+                host.line_segs = {seg};
+                content.push_back(std::move(host));
+                v += total + 600;
+                tags.push_back("z");
+                content.push_back(tagged_line("z", v, 1000, 600));
+                v += 1600;
+            }
+            model::Control outer = one_cell_table(std::move(content.front()));
+            auto& cell = outer.table()->cells.front();
+            for (size_t k = 1; k < content.size(); ++k) cell.paragraphs.push_back(std::move(content[k]));
+            cell.height = uint32_t(v);
+            outer.table()->common.height = uint32_t(v);
+            const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            std::map<std::string, int> shown;
+            for (size_t page = 0; page < laid.pages.size(); ++page) {
+                const std::string at = name + ", page " + std::to_string(page);
+                int lines = 0;
+                for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                    const std::string& text = n->as<TextRunNode>()->text;
+                    if (text.empty() || text[0] == ' ') continue;
+                    ++shown[text];
+                    ++lines;
+                    EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                    EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
+                }
+                EXPECT_GT(lines, 0) << at;
+                for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                    EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
+            }
+            for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
+        }
 }
 
 }  // namespace
