@@ -135,12 +135,10 @@ private:
 };
 
 // A paragraph of a cell that holds a table in the cell's flow and nothing to
-// show itself, whose lines (stored, or composed so) have no width: the
-// table covers them.
+// show itself: the table covers its lines (stored, or composed so), whether
+// they were stored with a width or not.
 bool lines_under_table(const HwpParagraph& p) {
     if (p.line_segs.empty() || has_visible_text(p.text)) return false;
-    for (const model::LineSeg& s : p.line_segs)
-        if (s.segment_width != 0) return false;
     for (const model::Control& c : p.controls)
         if (const HwpTable* t = ir::table(c); t && !t->common.treat_as_char &&
                                               (t->common.text_wrap == model::TextWrap::TopAndBottom ||

@@ -528,7 +528,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                                    std::span<const model::HwpParagraph> paragraphs, const text::ResolvedStyleSet& styles,
                                    uint64_t depth) {
     const size_t n = std::min(composed.size(), paragraphs.size());
-    double text_height = 0.0;
+    double text_height = 0.0, overlap = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const auto& p = paragraphs[i];
         const auto& cp = composed[i];
@@ -552,6 +552,17 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
             lines = g + (s ? line_spacing_for(s, g) : engine.px(600));
         }
         text_height += before + lines + after;
+        // A paragraph holding tables in the cell's flow and nothing to show
+        // itself is as tall as the larger of its lines and its tables: the
+        // lines lie beside the tables.
+        if (!text::has_visible_text(p.text)) {
+            double tables = 0.0;
+            for (const auto& c : p.controls)
+                if (const auto* t = c.table(); t && !t->common.treat_as_char && !over_text(*t))
+                    tables += nested_table_height(engine, *t, styles, depth + 1);
+            const double own = before + lines + after;
+            if (tables > 0.0 && own > 0.0) overlap += std::min(own, tables);
+        }
     }
     double inline_max = 0.0, block = 0.0;
     for (const auto& p : paragraphs) {
@@ -594,7 +605,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 if (th > lh) extent += th - lh;
             }
     }
-    return std::max({extent, inline_max, text_height + block});
+    return std::max({extent, inline_max, text_height + block - overlap});
 }
 
 text::ComposedParagraph compose_cell_paragraph(LayoutEngine& engine, const model::HwpParagraph& paragraph,

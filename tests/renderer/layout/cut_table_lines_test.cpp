@@ -502,5 +502,78 @@ TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
         }
 }
 
+// A table of one-line rows in a one-row table, cut over pages, each table's
+// paragraph storing one line as tall as its table, with a width or without:
+// the line lies beside the table, not above it, so the cells measure what
+// their tables take once. Every row is drawn once inside the page's body, no
+// cell runs below the foot and no page is left empty: the pages are as many
+// as the rows fill.
+TEST(CutTableLines, TheLineOfATablesParagraphInACutCellStandsBesideIt) {
+    struct Case {
+        uint16_t rows;
+        int levels;
+        bool width;  // the table paragraphs' lines are stored with a width
+    };
+    for (const Case c : {Case{60, 2, true}, Case{60, 2, false}, Case{150, 2, true}, Case{150, 2, false}}) {
+        const std::string name = std::to_string(c.rows) + " rows, " + std::to_string(c.levels) + " levels" +
+                                 (c.width ? ", lines with a width" : ", lines without a width");
+        model::HwpTable rows;
+        rows.common.width = 40000;
+        rows.common.text_wrap = model::TextWrap::TopAndBottom;
+        rows.common.vert_rel_to = model::VertRelTo::Para;
+        rows.page_break = model::TablePageBreak::CellBreak;
+        rows.padding = {141, 141, 141, 141};
+        rows.rows = c.rows;
+        rows.cols = 1;
+        for (uint16_t r = 0; r < c.rows; ++r) {
+            model::HwpCell cell;
+            cell.row = r;
+            cell.row_span = cell.col_span = 1;
+            cell.width = 40000;
+            cell.height = 1000 + 282;
+            cell.paragraphs.push_back(tagged_line("r" + std::to_string(r), 0, 1000, 600));
+            rows.cells.push_back(std::move(cell));
+        }
+        int32_t total = int32_t(c.rows) * (1000 + 282);
+        rows.common.height = uint32_t(total);
+        model::Control table = model::Control::make<model::ControlKind::Table>(std::move(rows));
+        auto paragraph_of = [&](model::Control t) {
+            model::HwpParagraph p = holding(std::move(t));
+            model::LineSeg seg = line(0, 0);
+            seg.line_height = seg.text_height = uint32_t(total);
+            seg.baseline_distance = total * 85 / 100;
+            if (!c.width) seg.segment_width = 0;
+            p.line_segs = {seg};
+            return p;
+        };
+        for (int level = 1; level < c.levels; ++level) {
+            table = one_cell_table(paragraph_of(std::move(table)));
+            total += 282;
+            table.table()->cells.front().height = uint32_t(total);
+            table.table()->common.height = uint32_t(total);
+        }
+        const Laid laid = paginate_and_lay({paragraph_of(std::move(table))}, one_column(), kWidth, 30000);
+        const size_t filled = size_t(total / 30000) + 1;
+        EXPECT_LE(laid.pages.size(), filled + 1) << name;
+        std::vector<int> shown(c.rows, 0);
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const std::string at = name + ", page " + std::to_string(page);
+            int lines = 0;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] != 'r') continue;
+                ++shown.at(std::stoul(text.substr(1)));
+                ++lines;
+                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
+            }
+            EXPECT_GT(lines, 0) << at;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
+        }
+        for (uint16_t r = 0; r < c.rows; ++r) EXPECT_EQ(shown[r], 1) << name << ", row " << r;
+    }
+}
+
 }  // namespace
 }  // namespace drel::layout
