@@ -410,8 +410,8 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
 }
 
 // One-line paragraphs stored `lh` tall with `sp` below them, under a 10 px
-// (750) font, in a cell cut over pages: in the cut cell itself, or in a table
-// of rows of three such lines nested in it. A line stored
+// (750) font, in a cell cut over pages: in the cut cell itself, in a table of
+// rows of three such lines nested in it, or one level deeper. A line stored
 // shorter than its font is drawn the font's height; pagination and the
 // layout cut it so alike, wherever the cut falls in it (the first line's
 // height moves the cuts). Every line is drawn once, inside the page's body,
@@ -420,11 +420,11 @@ TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
     struct Case {
         uint32_t lh;
         int32_t sp;
-        int levels;  // 1: the lines in the cut cell; 2: in rows of a table nested in it
+        int levels;  // 1: the lines in the cut cell; 2, 3: in rows of a table nested in it
     };
     for (const Case c : {Case{700, 300, 1}, Case{600, 0, 1}, Case{740, 500, 1}, Case{750, 300, 1},
                          Case{1000, 600, 1}, Case{700, 300, 2}, Case{600, 200, 2}, Case{740, 0, 2},
-                         Case{1000, 300, 2}})
+                         Case{1000, 300, 2}, Case{700, 300, 3}, Case{600, 100, 3}, Case{740, 0, 3}})
         for (const uint32_t first : {1000u, 1130u, 1260u, 1390u, 1520u, 1650u, 1780u}) {
             const std::string name = "line " + std::to_string(c.lh) + " + " + std::to_string(c.sp) + ", " +
                                      std::to_string(c.levels) + " levels, first line " + std::to_string(first);
@@ -462,8 +462,14 @@ TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
                     rows.cells.push_back(std::move(cell));
                 }
                 rows.common.height = uint32_t(total);
-                model::HwpParagraph host =
-                    holding(model::Control::make<model::ControlKind::Table>(std::move(rows)));
+                model::Control table = model::Control::make<model::ControlKind::Table>(std::move(rows));
+                if (c.levels == 3) {
+                    table = one_cell_table(holding(std::move(table)));
+                    total += 282;
+                    table.table()->cells.front().height = uint32_t(total);
+                    table.table()->common.height = uint32_t(total);
+                }
+                model::HwpParagraph host = holding(std::move(table));
                 model::LineSeg seg = line(v, 0);
                 seg.line_height = seg.text_height = uint32_t(total);
                 seg.baseline_distance = total * 85 / 100;
@@ -502,19 +508,21 @@ TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
         }
 }
 
-// A table of one-line rows in a one-row table, cut over pages, each table's
-// paragraph storing one line as tall as its table, with a width or without:
-// the line lies beside the table, not above it, so the cells measure what
-// their tables take once. Every row is drawn once inside the page's body, no
-// cell runs below the foot and no page is left empty: the pages are as many
-// as the rows fill.
+// A table of one-line rows in a one-row table (two levels) or one level
+// deeper, cut over pages, each table's paragraph storing one line as tall as
+// its table, with a width or without: the line lies beside the table, not
+// above it, so the cells measure what their tables take once. Every row is
+// drawn once inside the page's body (at three levels the cut middle cell
+// shows only the rows of its own window), no cell runs below the foot and no
+// page is left empty: the pages are as many as the rows fill.
 TEST(CutTableLines, TheLineOfATablesParagraphInACutCellStandsBesideIt) {
     struct Case {
         uint16_t rows;
         int levels;
         bool width;  // the table paragraphs' lines are stored with a width
     };
-    for (const Case c : {Case{60, 2, true}, Case{60, 2, false}, Case{150, 2, true}, Case{150, 2, false}}) {
+    for (const Case c : {Case{60, 2, true}, Case{60, 2, false}, Case{60, 3, true}, Case{60, 3, false},
+                         Case{150, 2, true}, Case{150, 2, false}, Case{150, 3, true}, Case{150, 3, false}}) {
         const std::string name = std::to_string(c.rows) + " rows, " + std::to_string(c.levels) + " levels" +
                                  (c.width ? ", lines with a width" : ", lines without a width");
         model::HwpTable rows;
