@@ -388,17 +388,6 @@ const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
         const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
         auto& tops = sums.tops[i];
         tops.assign(m + 1, 0.0);
-        for (size_t k = 0; k < m; ++k) {
-            const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
-            double h = room.height;
-            if (!(i + 1 == n && k + 1 == m)) h += room.spacing;
-            if (k == 0) h += before;
-            if (k + 1 == m) h += after;
-            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(room.spacing, 0.0);
-            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, std::max(h, 0.0));
-            if (!(h >= 0.0) || !(h - below > kSkippedWellAbove)) sums.regular[i] = false;
-            tops[k + 1] = tops[k] + h;
-        }
         // As a cut cell's layout counts the whole paragraph.
         const double after_shown = (s && i + 1 < n) ? s->spacing_after : 0.0;
         double whole = before + after_shown;
@@ -407,6 +396,14 @@ const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
             const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
             whole += room.height;
             if (!(i + 1 == n && k + 1 == m)) whole += room.spacing;
+            double h = room.height;
+            if (!(i + 1 == n && k + 1 == m)) h += room.spacing;
+            if (k == 0) h += before;
+            if (k + 1 == m) h += after;
+            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(room.spacing, 0.0);
+            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, std::max(h, 0.0));
+            if (!(h >= 0.0) || !(h - below > kSkippedWellAbove)) sums.regular[i] = false;
+            tops[k + 1] = tops[k] + h;
         }
         sums.heights[i] = whole;
     }

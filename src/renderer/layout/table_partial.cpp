@@ -607,6 +607,11 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 // stand in the content, as those of any other paragraph.
                 const size_t m = cp.lines.size();
                 double top = content_pos + (ps ? ps->spacing_before : 0.0);
+                // Where the tables set in the paragraph's lines end below the
+                // piece's top, when the window's start cuts through them: they
+                // go on from the cut.
+                const bool tables_cut = window_start > content_pos + 0.5 && window_start + 0.5 < content_pos + t_h;
+                const double tables_end = content_pos + t_h - window_start;
                 from = to = m;
                 for (size_t k = 0; k < m; ++k) {
                     const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
@@ -618,10 +623,16 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         // piece's top; one taller than the piece (a table set
                         // in it made it so) cannot: it goes on from where the
                         // earlier piece cut it, its top above the cell, so
-                        // what follows stands below what it still shows.
+                        // what follows stands below what it still shows. One
+                        // reaching below the rest of the tables the start cuts
+                        // in it goes on with them, its foot no lower than
+                        // theirs, as the content after them follows them.
                         if (k > 0 || content_pos < window_start) {
                             const double off = top - std::max(content_pos, window_start);
-                            lines_y = para_top + (h > inner_h + 0.5 ? off : std::max(off, 0.0));
+                            double shift = std::max(off, 0.0);
+                            if (h > inner_h + 0.5) shift = off;
+                            else if (tables_cut && off < 0.0) shift = std::max(off, std::min(tables_end - h, 0.0));
+                            lines_y = para_top + shift;
                         }
                     }
                     if (shown) to = k + 1;

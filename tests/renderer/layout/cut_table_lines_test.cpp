@@ -320,20 +320,30 @@ model::HwpParagraph tagged_line(const std::string& tag, int32_t vpos, uint32_t l
 // A one-row table whose cell holds lines of text, a table of rows of
 // several heights (each of one to four lines) and more lines, cut over
 // pages: where a piece starts inside the nested table, the lines after it
-// wait for the piece that shows the table's end. Every line is drawn once,
-// inside the page's body, and no cell runs below the foot.
+// wait for the piece that shows the table's end, and follow it there as
+// pagination counted them (a line cut through goes whole to the next piece;
+// the line a table set in it fills goes on with the table). Every line is
+// drawn once, inside the page's body, and no cell runs below the foot.
 TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
     struct Case {
         int shift;             // where the row heights' pattern starts
         int before, after;     // lines of the cell before and after the nested table
         bool in_line = false;  // the nested table set in its line
+        uint16_t rows = 14;    // of the nested table
     };
     constexpr uint32_t kHeights[] = {1000, 2300, 700, 3100, 1500};
-    for (const Case c : {Case{0, 0, 3}, Case{2, 3, 3}, Case{4, 6, 3}, Case{1, 0, 12}, Case{3, 1, 8},
-                         Case{1, 0, 3, true}, Case{0, 0, 12, true}, Case{2, 3, 3, true}, Case{4, 6, 3, true},
-                         Case{3, 1, 8, true}, Case{2, 2, 5, true}, Case{3, 2, 8}}) {
+    std::vector<Case> cases = {Case{0, 0, 3},        Case{2, 3, 3},        Case{4, 6, 3},       Case{1, 0, 12},
+                               Case{3, 1, 8},        Case{1, 0, 3, true},  Case{0, 0, 12, true}, Case{2, 3, 3, true},
+                               Case{4, 6, 3, true},  Case{3, 1, 8, true},  Case{2, 2, 5, true}, Case{3, 2, 8}};
+    // A nested table shorter than a page (its paragraph's line as tall as
+    // it), the cut falling somewhere in it or in the lines around it.
+    for (const uint16_t rows : {uint16_t{3}, uint16_t{4}, uint16_t{6}})
+        for (int before = 10; before <= 18; ++before)
+            for (const bool in_line : {false, true}) cases.push_back(Case{rows % 5, before, 20, in_line, rows});
+    for (const Case c : cases) {
         const std::string name = "shift " + std::to_string(c.shift) + ", " + std::to_string(c.before) +
-                                 " lines before, " + std::to_string(c.after) + " after" + (c.in_line ? ", in its line" : "");
+                                 " lines before, " + std::to_string(c.after) + " after" +
+                                 (c.in_line ? ", in its line" : "") + ", " + std::to_string(c.rows) + " rows";
         std::vector<std::string> tags;
         model::HwpTable rows;
         rows.common.width = 40000;
@@ -342,7 +352,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         rows.common.treat_as_char = c.in_line;
         rows.page_break = model::TablePageBreak::CellBreak;
         rows.padding = {510, 510, 141, 141};
-        rows.rows = 14;
+        rows.rows = c.rows;
         rows.cols = 1;
         int32_t total = 0;
         for (uint16_t r = 0; r < rows.rows; ++r) {
@@ -388,7 +398,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         cell.height = uint32_t(v);
         outer.table()->common.height = uint32_t(v);
         const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
-        ASSERT_GE(laid.pages.size(), 3u) << name;
+        ASSERT_GE(laid.pages.size(), c.rows == 14 ? 3u : 2u) << name;
         std::map<std::string, int> shown;
         for (size_t page = 0; page < laid.pages.size(); ++page) {
             const std::string at = name + ", page " + std::to_string(page);
@@ -411,7 +421,8 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
 
 // One-line paragraphs stored `lh` tall with `sp` below them, under a 10 px
 // (750) font, in a cell cut over pages: in the cut cell itself, in a table of
-// rows of three such lines nested in it, or one level deeper. A line stored
+// rows of three such lines nested in it, or one level deeper (below three
+// such lines of the middle cell). A line stored
 // shorter than its font is drawn the font's height; pagination and the
 // layout cut it so alike, wherever the cut falls in it (the first line's
 // height moves the cuts). Every line is drawn once, inside the page's body,
@@ -464,8 +475,19 @@ TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
                 rows.common.height = uint32_t(total);
                 model::Control table = model::Control::make<model::ControlKind::Table>(std::move(rows));
                 if (c.levels == 3) {
-                    table = one_cell_table(holding(std::move(table)));
-                    total += 282;
+                    // The middle cell holds lines of its own above the table.
+                    model::HwpParagraph inner = holding(std::move(table));
+                    model::LineSeg at = line(3 * (int32_t(c.lh) + c.sp), 0);
+                    at.line_height = at.text_height = uint32_t(total);
+                    at.segment_width = 0;
+                    inner.line_segs = {at};
+                    table = one_cell_table(tagged_line("m0", 0, c.lh, c.sp));
+                    auto& middle = table.table()->cells.front().paragraphs;
+                    for (int l = 1; l < 3; ++l)
+                        middle.push_back(tagged_line("m" + std::to_string(l), l * (int32_t(c.lh) + c.sp), c.lh, c.sp));
+                    middle.push_back(std::move(inner));
+                    for (int l = 0; l < 3; ++l) tags.push_back("m" + std::to_string(l));
+                    total += 3 * (int32_t(c.lh) + c.sp) + 282;
                     table.table()->cells.front().height = uint32_t(total);
                     table.table()->common.height = uint32_t(total);
                 }
