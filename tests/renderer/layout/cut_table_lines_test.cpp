@@ -224,9 +224,11 @@ model::HwpParagraph holding(model::Control table) {
 // A table of one-line rows (or of one row of one-line paragraphs) nested in
 // a one-row table (two levels), or in a one-row table nested in it (three),
 // cut over many pages: each cut falls somewhere else in a row or a line, and
-// a cut through a line moves that line on whole. Every row's text is drawn once, wholly inside the page, and no
-// two lines stand over each other; no piece runs below the page's foot (the
-// last one is as tall as what is left below the earlier ones' cuts).
+// a cut through a line moves that line on whole. Every row's text is drawn
+// once, and nothing outside the page's body (not even where a cell would
+// clip it); no two lines stand over each other; no piece runs below the
+// page's foot (the last one is as tall as what is left below the earlier
+// ones' cuts).
 TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
     struct Case {
         uint16_t rows;
@@ -281,7 +283,10 @@ TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
                 const auto* run = n->as<TextRunNode>();
                 if (run->text.empty() || run->text[0] != 'r') continue;
                 const Box b{n->bbox.y, n->bbox.y + n->bbox.height};
-                if (b.top < -0.5 || b.bottom > 30000 * kPx + 0.5) continue;  // outside the page's body
+                // Nothing is drawn outside the page's body, even where a cell
+                // would clip it.
+                EXPECT_GE(b.top, -0.5) << name << ", page " << page << ": " << run->text;
+                EXPECT_LE(b.bottom, 30000 * kPx + 0.5) << name << ", page " << page << ": " << run->text;
                 ++shown.at(std::stoul(run->text.substr(1)));
                 for (const Box& o : lines)
                     EXPECT_FALSE(b.top < o.bottom - 0.5 && o.top < b.bottom - 0.5)
