@@ -136,12 +136,10 @@ private:
 };
 
 // A paragraph of a cell that holds a table in the cell's flow and nothing to
-// show itself, whose lines (stored, or composed so) have no width: the
-// table covers them.
+// show itself: the table covers its lines (stored, or composed so), whether
+// they were stored with a width or not.
 bool lines_under_table(const HwpParagraph& p) {
     if (p.line_segs.empty() || has_visible_text(p.text)) return false;
-    for (const model::LineSeg& s : p.line_segs)
-        if (s.segment_width != 0) return false;
     for (const model::Control& c : p.controls)
         if (const HwpTable* t = ir::table(c); t && !t->common.treat_as_char &&
                                               (t->common.text_wrap == model::TextWrap::TopAndBottom ||
@@ -245,6 +243,17 @@ void Measurer::measure_nested(const HwpTable& t, size_t depth) {
         if (c.row >= mt.row_offsets.size()) continue;
         const double row_top = mt.row_offsets[c.row];
         const double base = row_top + c.padding_top;
+        if (c.has_nested_table) {
+            // A cell holding tables keeps the cuts of its own lines and of its
+            // tables where they stand in its content; one starting at the
+            // content's top goes on with the row's top.
+            for (const NestedCut& cut : c.nested_cuts) {
+                const double top = cut.top > 0.0 ? base + cut.top : row_top;
+                const double until = base + cut.until + (cut.own_line ? kFitSlack - kLineCutSlack : 0.0);
+                if (until > top) n.cuts.push_back(NestedCut{top, until});
+            }
+            continue;
+        }
         double y = 0.0;
         for (size_t k = 0; k < c.line_heights.size(); ++k) {
             const double h = c.line_heights[k];
@@ -254,7 +263,6 @@ void Measurer::measure_nested(const HwpTable& t, size_t depth) {
             if (until > top) n.cuts.push_back(NestedCut{top, until});
             y += h;
         }
-        for (const NestedCut& cut : c.nested_cuts) n.cuts.push_back(NestedCut{base + cut.top, base + cut.until});
     }
     nested_.emplace(key, std::move(n));
 }
@@ -392,11 +400,14 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
             const HwpParagraph& p = c.paragraphs[i];
             double lines = 0.0;
             const size_t count = i < mc.para_line_counts.size() ? mc.para_line_counts[i] : 0;
+            const size_t first_line = line;
             for (size_t k = 0; k < count && line < mc.line_heights.size(); ++k) lines += mc.line_heights[line++];
             double block = 0.0, tables = 0.0;
+            bool flow_table = false;
             for (const model::Control& ctrl : p.controls) {
                 const HwpTable* t2 = ir::table(ctrl);
                 if (!t2 || ir::over_text(t2->common)) continue;
+                flow_table = true;
                 const double top = pos + (t2->common.treat_as_char ? 0.0 : block);
                 for (const NestedCut& cut : nested_cuts(*t2, depth + 1))
                     mc.nested_cuts.push_back(NestedCut{top + cut.top, top + cut.until});
@@ -407,6 +418,20 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
                 } else {
                     block += h;
                     tables = std::max(tables, block);
+                }
+            }
+            if (!flow_table) {
+                // The lines of a paragraph without tables, where they stand
+                // in the content (below the tables above them): a cut
+                // through one leaves it for the piece below, which goes on
+                // from its top.
+                double y = pos;
+                for (size_t k = first_line; k < line; ++k) {
+                    const double h = mc.line_heights[k];
+                    const double below = k < mc.line_trailing.size() ? std::clamp(mc.line_trailing[k], 0.0, h) : 0.0;
+                    if (h - below > kFitSlack)
+                        mc.nested_cuts.push_back(NestedCut{y, y + h - below - kFitSlack, true});
+                    y += h;
                 }
             }
             pos += std::max(lines, tables);
@@ -773,21 +798,17 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
                           ? c.content_height
                           : std::min(c.content_height, std::max(l, std::max(g - c.padding_top - c.padding_bottom, 0.0)));
         if (consumed > 0.0) {
-            if (l < need * 0.5) {
-                need = std::max(need - (c.has_nested_table ? resume_nested_offset(c, consumed) : consumed), 0.0);
+            if (c.has_nested_table) {
+                // Its lines and tables stand one below another in the
+                // content: it goes on from where the first line or row the
+                // cut left out starts.
+                need = std::max(need - resume_nested_offset(c, consumed), 0.0);
+            } else if (l < need * 0.5) {
+                need = std::max(need - consumed, 0.0);
             } else {
                 const CellResume at = resume_cell_lines(c, consumed);
                 double rest = 0.0;
                 for (size_t k = at.line; k < c.line_heights.size(); ++k) rest += c.line_heights[k];
-                // A line holding a table set in it is cut with the table:
-                // it goes on from where the table goes on.
-                if (c.has_nested_table && at.line < c.line_heights.size()) {
-                    const double end = at.top + c.line_heights[at.line];
-                    const double resumed = resume_nested_offset(c, consumed);
-                    const bool holds_cuts = std::any_of(c.nested_cuts.begin(), c.nested_cuts.end(),
-                                                        [&](const NestedCut& n) { return n.top >= at.top && n.top < end; });
-                    if (holds_cuts && resumed > at.top && resumed < end) rest -= resumed - at.top;
-                }
                 need = std::min(need, rest);
             }
         }

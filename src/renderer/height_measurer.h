@@ -24,13 +24,17 @@ struct ResolvedStyleSet;
 // Tables nested deeper than this are measured as empty.
 inline constexpr size_t kMaxTableMeasureDepth = 10;
 
-// A place inside the tables nested in a cell where a cut would leave a line
-// (or the start of a row) out of both pieces around it: a cut below `top`
-// and above `until` (content px) drops it from the piece above, so the piece
-// below goes on from `top`.
+// A place in a cell holding tables (inside those tables, or a line of the
+// cell's own between them) where a cut would leave a line (or the start of a
+// row) out of both pieces around it: a cut below `top` and above `until`
+// (content px) drops it from the piece above, so the piece below goes on
+// from `top`.
 struct NestedCut {
     double top = 0.0;
     double until = 0.0;
+    // A line of the cell's own: its `until` holds for the cell's own cuts;
+    // a line of a nested cell is shown by a cut a little above its foot.
+    bool own_line = false;
     bool operator==(const NestedCut&) const = default;
 };
 
@@ -50,9 +54,9 @@ struct MeasuredCell {
     double padding_bottom = 0.0;
     double content_height = 0.0;  // without padding
     bool has_nested_table = false;
-    // The lines and row starts of the tables in the cell's flow, where the
-    // cell's content would be cut through them, ordered by top
-    // (index_nested_cuts).
+    // The lines and row starts of the tables in the cell's flow, and the
+    // lines of its paragraphs without tables, where the cell's content would
+    // be cut through them, ordered by top (index_nested_cuts).
     std::vector<NestedCut> nested_cuts;
     // For each entry of nested_cuts, the lowest `until` of it and the
     // entries before it: where a cut at a given place begins to be found.
@@ -155,8 +159,9 @@ CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
 double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 
 // Where a cell holding tables goes on after `shown` px of its content were
-// placed: the top of the highest line (or row start) of those tables that
-// the cut at `shown` left out, or `shown` when it cuts through none.
+// placed: the top of the highest line (its own, or a line or row start of
+// those tables) that the cut at `shown` left out, or `shown` when it cuts
+// through none.
 double resume_nested_offset(const MeasuredCell& cell, double shown);
 
 // Orders a cell's nested_cuts by top and works out nested_cut_reach, which

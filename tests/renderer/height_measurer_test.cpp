@@ -475,10 +475,10 @@ TEST(ResumeCellLines, ALineIsShownWhenItFitsWithoutItsLineSpacing) {
 
 // A cell holding a 20 px line, then a table of a row with one 20 px line and
 // a row with two, each row with 5 px of padding above and below (rows of 30
-// and 50 px from 20 px down the content). A cut through a nested line, or
-// in the first min(half, 10 px) of a nested row, goes on from the top of
-// that line (a row's first line: of the row); one elsewhere goes on where
-// it was.
+// and 50 px from 20 px down the content). A cut through the cell's own line
+// or a nested line, or in the first min(half, 10 px) of a nested row, goes
+// on from the top of that line (a row's first line: of the row); one
+// elsewhere goes on where it was.
 TEST(ResumeNestedOffset, ACutThroughALineOfANestedTableGoesOnFromItsTop) {
     model::HwpTable inner = block_table({1, 2});
     for (model::HwpCell& c : inner.cells) c.padding = {0, 0, int16_t(5 * kPx), int16_t(5 * kPx)};
@@ -491,7 +491,7 @@ TEST(ResumeNestedOffset, ACutThroughALineOfANestedTableGoesOnFromItsTop) {
     ASSERT_TRUE(m.cells[0].has_nested_table);
     struct Case {
         double shown, resumed;
-    } cases[] = {{10, 10},  {25, 20},  {44.8, 44.8}, {46, 46},     {52, 50},
+    } cases[] = {{10, 0},   {19.9, 0}, {20, 20},     {25, 20},     {44.8, 44.8}, {46, 46}, {52, 50},
                  {65, 50},  {80, 75},  {94.8, 94.8}, {100, 100},   {0, 0}};
     for (const Case& k : cases) {
         EXPECT_DOUBLE_EQ(resume_nested_offset(m.cells[0], k.shown), k.resumed) << k.shown;

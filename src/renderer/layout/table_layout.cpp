@@ -434,16 +434,18 @@ struct CellContent {
                 double yy = y - pushed;
                 from_y = yy;
                 size_t k = 0;
+                const text::ResolvedParaStyle* line_style = para_style(styles, p.para_shape_id);
                 for (; k < cp.lines.size(); ++k) {
-                    const double h = engine.px(cp.lines[k].line_height);
+                    const CellLineRoom room = cell_line_room(engine, styles, line_style, cp.lines[k]);
+                    const double h = room.height;
                     if (yy + h > y_limit) break;
                     // Shown before: it ended above the piece's top (a line
                     // cut there was left for this piece).
                     if (y_start && yy + h <= *y_start + 0.5) {
                         from = k + 1;
-                        from_y = yy + h + engine.px(cp.lines[k].line_spacing);
+                        from_y = yy + h + room.spacing;
                     }
-                    yy += h + engine.px(cp.lines[k].line_spacing);
+                    yy += h + room.spacing;
                 }
                 lines = k;
                 if (lines < cp.lines.size()) cut_reached = true;
@@ -522,7 +524,9 @@ struct CellContent {
                                         section_index);
                     continue;
                 }
-                const double y0 = laid_out_anything() ? bottom : content_top;
+                // On a piece that goes on with the cell, what stands above the
+                // table was shown before: it still takes its room.
+                const double y0 = laid_out_anything() || (split && y_start) ? bottom : content_top;
                 double text_w = 0.0;
                 if (!text_line_drawn) {
                     text_w = draw_block_table_text(engine, tree, cell_node, cp, styles, path, content.x, y0,
@@ -538,6 +542,37 @@ struct CellContent {
                 a.alignment = align;
                 a.cell_path = &nested;
                 a.shown_band = shown_band;
+                if (split && shown_band) {
+                    // In a cell cut at a piece's top or foot the table shows
+                    // the rows of its part inside the cell, as a table in the
+                    // cut cell itself does: rows and lines the cut leaves out
+                    // go whole on the other piece.
+                    const double H = nested_table_height(engine, *t, styles, depth + 1);
+                    const double own = std::max((y_start ? *y_start : shown_band->first) - y0, 0.0);
+                    const double end = shown_band->second - y0;
+                    if (own >= H) {
+                        bottom = y0 + H;
+                        continue;
+                    }
+                    if (end <= 0.0) {
+                        cut_reached = true;
+                        continue;
+                    }
+                    if (own > 0.0 || end + 0.5 < H) {
+                        const auto& measured = measured_rows(engine, *t, t->rows, styles, depth + 1);
+                        SplitRowRange r = visible_row_range(measured, own, std::min(end, H) - own);
+                        const double row_top = r.start_row < measured.tops.size() ? measured.tops[r.start_row] : 0.0;
+                        if (own > row_top) {
+                            a.shown_above = own - row_top;
+                            r.height_limit = std::min(end, H) - own;
+                        }
+                        a.rows = r;
+                        a.y = y0 + own;
+                        if (end + 0.5 < H) cut_reached = true;
+                        bottom = a.y + layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
+                        continue;
+                    }
+                }
                 bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
             } else if (const auto* pic = ctrl.picture()) {
                 const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));

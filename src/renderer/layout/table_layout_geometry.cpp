@@ -45,6 +45,16 @@ bool sole_block_picture(std::span<const model::HwpParagraph> list, const model::
 
 }  // namespace
 
+CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyleSet& styles,
+                            const text::ResolvedParaStyle* style, const text::ComposedLine& line) {
+    double font = 0.0;
+    for (const auto& r : line.runs) font = std::max(font, font_size_of(styles, r.char_shape_id));
+    const double height = engine.px(line.line_height);
+    if (font > 0 && font > height + 8 * std::numeric_limits<double>::epsilon() * std::abs(font))
+        return CellLineRoom{font, line_spacing_for(style, font)};
+    return CellLineRoom{height, engine.px(line.line_spacing)};
+}
+
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
     list.push_back({first, span, required});
 }
@@ -378,23 +388,22 @@ const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
         const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
         auto& tops = sums.tops[i];
         tops.assign(m + 1, 0.0);
-        for (size_t k = 0; k < m; ++k) {
-            double h = engine.px(lines[k].line_height);
-            if (!(i + 1 == n && k + 1 == m)) h += engine.px(lines[k].line_spacing);
-            if (k == 0) h += before;
-            if (k + 1 == m) h += after;
-            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(engine.px(lines[k].line_spacing), 0.0);
-            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, std::max(h, 0.0));
-            if (!(h >= 0.0) || !(h - below > kSkippedWellAbove)) sums.regular[i] = false;
-            tops[k + 1] = tops[k] + h;
-        }
         // As a cut cell's layout counts the whole paragraph.
         const double after_shown = (s && i + 1 < n) ? s->spacing_after : 0.0;
         double whole = before + after_shown;
         if (lines.empty()) whole += engine.px(400);
         for (size_t k = 0; k < m; ++k) {
-            whole += engine.px(lines[k].line_height);
-            if (!(i + 1 == n && k + 1 == m)) whole += engine.px(lines[k].line_spacing);
+            const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
+            whole += room.height;
+            if (!(i + 1 == n && k + 1 == m)) whole += room.spacing;
+            double h = room.height;
+            if (!(i + 1 == n && k + 1 == m)) h += room.spacing;
+            if (k == 0) h += before;
+            if (k + 1 == m) h += after;
+            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(room.spacing, 0.0);
+            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, std::max(h, 0.0));
+            if (!(h >= 0.0) || !(h - below > kSkippedWellAbove)) sums.regular[i] = false;
+            tops[k + 1] = tops[k] + h;
         }
         sums.heights[i] = whole;
     }
@@ -516,7 +525,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                                    std::span<const model::HwpParagraph> paragraphs, const text::ResolvedStyleSet& styles,
                                    uint64_t depth) {
     const size_t n = std::min(composed.size(), paragraphs.size());
-    double text_height = 0.0;
+    double text_height = 0.0, overlap = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const auto& p = paragraphs[i];
         const auto& cp = composed[i];
@@ -527,15 +536,9 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
         if (!cp.lines.empty()) {
             for (size_t k = 0; k < cp.lines.size(); ++k) {
                 const auto& line = cp.lines[k];
-                double F = 0.0;
-                for (const auto& r : line.runs) F = std::max(F, font_size_of(styles, r.char_shape_id));
-                double P = engine.px(line.line_spacing), Q = engine.px(line.line_height);
-                if (F > 0 && F > Q + 8 * std::numeric_limits<double>::epsilon() * std::abs(F)) {
-                    P = line_spacing_for(s, F);
-                    Q = F;
-                }
-                lines += Q;
-                if (!(i + 1 == n && k + 1 == cp.lines.size())) lines += P;
+                const CellLineRoom room = cell_line_room(engine, styles, s, line);
+                lines += room.height;
+                if (!(i + 1 == n && k + 1 == cp.lines.size())) lines += room.spacing;
             }
         } else {
             uint32_t id = 0;
@@ -546,6 +549,17 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
             lines = g + (s ? line_spacing_for(s, g) : engine.px(600));
         }
         text_height += before + lines + after;
+        // A paragraph holding tables in the cell's flow and nothing to show
+        // itself is as tall as the larger of its lines and its tables: the
+        // lines lie beside the tables.
+        if (!text::has_visible_text(p.text)) {
+            double tables = 0.0;
+            for (const auto& c : p.controls)
+                if (const auto* t = c.table(); t && !t->common.treat_as_char && !over_text(*t))
+                    tables += nested_table_height(engine, *t, styles, depth + 1);
+            const double own = before + lines + after;
+            if (tables > 0.0 && own > 0.0) overlap += std::min(own, tables);
+        }
     }
     double inline_max = 0.0, block = 0.0;
     for (const auto& p : paragraphs) {
@@ -588,7 +602,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 if (th > lh) extent += th - lh;
             }
     }
-    return std::max({extent, inline_max, text_height + block});
+    return std::max({extent, inline_max, text_height + block - overlap});
 }
 
 text::ComposedParagraph compose_cell_paragraph(LayoutEngine& engine, const model::HwpParagraph& paragraph,
@@ -650,7 +664,13 @@ SplitRowRange rows_in_window(const std::vector<double>& h, const std::vector<dou
         if (h[r] > v && v < std::min(0.5 * h[r], 10.0)) end = r;
     }
     double height = start < end ? top[end] - top[start] : 0.0;
-    if (offset <= 0 && !std::isnan(available) && height >= available) height = available;
+    // A window from a row's top (or the table's) that ends inside its last
+    // row shows that row down to the window's end; one starting inside its
+    // first row leaves the caller to count what that row showed before.
+    if (offset <= 0 && !std::isnan(available) && height >= available)
+        height = available;
+    else if (offset > 0 && start < end && offset <= top[start] && available > 0 && height >= e - top[start])
+        height = e - top[start];
     return SplitRowRange{start, end, height, 0.0};
 }
 
@@ -701,9 +721,8 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
         const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
         const uint64_t m = cp.lines.size();
         auto line_h = [&](size_t k) {
-            double h = engine.px(cp.lines[k].line_height);
-            if (!(i + 1 == n && k + 1 == m)) h += engine.px(cp.lines[k].line_spacing);
-            return h;
+            const CellLineRoom r = cell_line_room(engine, styles, s, cp.lines[k]);
+            return !(i + 1 == n && k + 1 == m) ? r.height + r.spacing : r.height;
         };
         if (room <= 0) {
             out.push_back({0, 0});
@@ -740,13 +759,15 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             }
         }
         for (; k < m; ++k) {
-            double h = line_h(k);
+            const CellLineRoom line = cell_line_room(engine, styles, s, cp.lines[k]);
+            const bool last_of_cell = i + 1 == n && k + 1 == m;
+            double h = last_of_cell ? line.height : line.height + line.spacing;
             if (k == 0) h += before;
             if (k + 1 == m) h += after;
             // A line fits when its own height does: its line spacing and the
             // paragraph's spacing after may run past the cut, and the piece
             // after the cut goes on below such a line.
-            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(engine.px(cp.lines[k].line_spacing), 0.0);
+            const double spacing = last_of_cell ? 0.0 : std::max(line.spacing, 0.0);
             const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, h);
             if (skip > 0) {
                 if (skip + kLineFitSlack >= h - below) {

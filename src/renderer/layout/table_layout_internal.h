@@ -97,6 +97,18 @@ const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
                                                       std::span<const model::HwpParagraph> paragraphs,
                                                       const text::ResolvedStyleSet& styles, bool with_heads);
 
+// The room a composed line of a cell takes where paragraph layout draws it:
+// its stored height and spacing, or, for a line stored shorter than its
+// largest font, the font's height and the spacing its paragraph's rule
+// gives that font. Cut cells choose their lines by it, as pagination
+// measures them.
+struct CellLineRoom {
+    double height = 0.0;
+    double spacing = 0.0;
+};
+CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyleSet& styles,
+                            const text::ResolvedParaStyle* style, const text::ComposedLine& line);
+
 // Whether fill_cell_page_numbers has anything to fill in these paragraphs.
 bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs);
 

@@ -56,8 +56,9 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
         seen = true;
         if (s && start == 0 && (!spacing_before_needs_earlier || !first_shown)) sum += s->spacing_before;
         for (uint64_t k = start; k < end && k < lines.size(); ++k) {
-            sum += engine.px(lines[k].line_height);
-            if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += engine.px(lines[k].line_spacing);
+            const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
+            sum += room.height;
+            if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += room.spacing;
         }
         if (s && end == lines.size() && i + 1 < paragraphs.size()) sum += s->spacing_after;
     }
@@ -567,8 +568,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             double h = before + after;
             if (cp.lines.empty()) h += engine.px(400);
             for (size_t k = 0; k < cp.lines.size(); ++k) {
-                h += engine.px(cp.lines[k].line_height);
-                if (!(i + 1 == n && k + 1 == cp.lines.size())) h += engine.px(cp.lines[k].line_spacing);
+                const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                h += room.height;
+                if (!(i + 1 == n && k + 1 == cp.lines.size())) h += room.spacing;
             }
             return t_h > 0 ? std::max(h, t_h) : h;
         };
@@ -605,9 +607,15 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 // stand in the content, as those of any other paragraph.
                 const size_t m = cp.lines.size();
                 double top = content_pos + (ps ? ps->spacing_before : 0.0);
+                // Where the tables set in the paragraph's lines end below the
+                // piece's top, when the window's start cuts through them: they
+                // go on from the cut.
+                const bool tables_cut = window_start > content_pos + 0.5 && window_start + 0.5 < content_pos + t_h;
+                const double tables_end = content_pos + t_h - window_start;
                 from = to = m;
                 for (size_t k = 0; k < m; ++k) {
-                    const double h = engine.px(cp.lines[k].line_height);
+                    const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                    const double h = room.height;
                     const bool shown = line_shown(top, h);
                     if (shown && from == m) {
                         from = k;
@@ -615,16 +623,22 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         // piece's top; one taller than the piece (a table set
                         // in it made it so) cannot: it goes on from where the
                         // earlier piece cut it, its top above the cell, so
-                        // what follows stands below what it still shows.
+                        // what follows stands below what it still shows. One
+                        // reaching below the rest of the tables the start cuts
+                        // in it goes on with them, its foot no lower than
+                        // theirs, as the content after them follows them.
                         if (k > 0 || content_pos < window_start) {
                             const double off = top - std::max(content_pos, window_start);
-                            lines_y = para_top + (h > inner_h + 0.5 ? off : std::max(off, 0.0));
+                            double shift = std::max(off, 0.0);
+                            if (h > inner_h + 0.5) shift = off;
+                            else if (tables_cut && off < 0.0) shift = std::max(off, std::min(tables_end - h, 0.0));
+                            lines_y = para_top + shift;
                         }
                     }
                     if (shown) to = k + 1;
                     else if (from < m) break;
                     top += h;
-                    if (!(i + 1 == n && k + 1 == m)) top += engine.px(cp.lines[k].line_spacing);
+                    if (!(i + 1 == n && k + 1 == m)) top += room.spacing;
                 }
             }
             if (from < to) {

@@ -224,9 +224,11 @@ model::HwpParagraph holding(model::Control table) {
 // A table of one-line rows (or of one row of one-line paragraphs) nested in
 // a one-row table (two levels), or in a one-row table nested in it (three),
 // cut over many pages: each cut falls somewhere else in a row or a line, and
-// a cut through a line moves that line on whole. Every row's text is drawn once, wholly inside the page, and no
-// two lines stand over each other; no piece runs below the page's foot (the
-// last one is as tall as what is left below the earlier ones' cuts).
+// a cut through a line moves that line on whole. Every row's text is drawn
+// once, and nothing outside the page's body (not even where a cell would
+// clip it); no two lines stand over each other; no piece runs below the
+// page's foot (the last one is as tall as what is left below the earlier
+// ones' cuts).
 TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
     struct Case {
         uint16_t rows;
@@ -281,7 +283,10 @@ TEST(CutTableLines, EveryRowOfATableNestedInACutCellIsDrawnOnceWhole) {
                 const auto* run = n->as<TextRunNode>();
                 if (run->text.empty() || run->text[0] != 'r') continue;
                 const Box b{n->bbox.y, n->bbox.y + n->bbox.height};
-                if (b.top < -0.5 || b.bottom > 30000 * kPx + 0.5) continue;  // outside the page's body
+                // Nothing is drawn outside the page's body, even where a cell
+                // would clip it.
+                EXPECT_GE(b.top, -0.5) << name << ", page " << page << ": " << run->text;
+                EXPECT_LE(b.bottom, 30000 * kPx + 0.5) << name << ", page " << page << ": " << run->text;
                 ++shown.at(std::stoul(run->text.substr(1)));
                 for (const Box& o : lines)
                     EXPECT_FALSE(b.top < o.bottom - 0.5 && o.top < b.bottom - 0.5)
@@ -320,20 +325,30 @@ model::HwpParagraph tagged_line(const std::string& tag, int32_t vpos, uint32_t l
 // A one-row table whose cell holds lines of text, a table of rows of
 // several heights (each of one to four lines) and more lines, cut over
 // pages: where a piece starts inside the nested table, the lines after it
-// wait for the piece that shows the table's end. Every line is drawn once,
-// inside the page's body, and no cell runs below the foot.
+// wait for the piece that shows the table's end, and follow it there as
+// pagination counted them (a line cut through goes whole to the next piece;
+// the line a table set in it fills goes on with the table). Every line is
+// drawn once, inside the page's body, and no cell runs below the foot.
 TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
     struct Case {
         int shift;             // where the row heights' pattern starts
         int before, after;     // lines of the cell before and after the nested table
         bool in_line = false;  // the nested table set in its line
+        uint16_t rows = 14;    // of the nested table
     };
     constexpr uint32_t kHeights[] = {1000, 2300, 700, 3100, 1500};
-    for (const Case c : {Case{0, 0, 3}, Case{2, 3, 3}, Case{4, 6, 3}, Case{1, 0, 12}, Case{3, 1, 8},
-                         Case{1, 0, 3, true}, Case{0, 0, 12, true}, Case{2, 3, 3, true}, Case{4, 6, 3, true},
-                         Case{3, 1, 8, true}, Case{2, 2, 5, true}}) {
+    std::vector<Case> cases = {Case{0, 0, 3},        Case{2, 3, 3},        Case{4, 6, 3},       Case{1, 0, 12},
+                               Case{3, 1, 8},        Case{1, 0, 3, true},  Case{0, 0, 12, true}, Case{2, 3, 3, true},
+                               Case{4, 6, 3, true},  Case{3, 1, 8, true},  Case{2, 2, 5, true}, Case{3, 2, 8}};
+    // A nested table shorter than a page (its paragraph's line as tall as
+    // it), the cut falling somewhere in it or in the lines around it.
+    for (const uint16_t rows : {uint16_t{3}, uint16_t{4}, uint16_t{6}})
+        for (int before = 10; before <= 18; ++before)
+            for (const bool in_line : {false, true}) cases.push_back(Case{rows % 5, before, 20, in_line, rows});
+    for (const Case c : cases) {
         const std::string name = "shift " + std::to_string(c.shift) + ", " + std::to_string(c.before) +
-                                 " lines before, " + std::to_string(c.after) + " after" + (c.in_line ? ", in its line" : "");
+                                 " lines before, " + std::to_string(c.after) + " after" +
+                                 (c.in_line ? ", in its line" : "") + ", " + std::to_string(c.rows) + " rows";
         std::vector<std::string> tags;
         model::HwpTable rows;
         rows.common.width = 40000;
@@ -342,7 +357,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         rows.common.treat_as_char = c.in_line;
         rows.page_break = model::TablePageBreak::CellBreak;
         rows.padding = {510, 510, 141, 141};
-        rows.rows = 14;
+        rows.rows = c.rows;
         rows.cols = 1;
         int32_t total = 0;
         for (uint16_t r = 0; r < rows.rows; ++r) {
@@ -388,7 +403,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         cell.height = uint32_t(v);
         outer.table()->common.height = uint32_t(v);
         const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
-        ASSERT_GE(laid.pages.size(), 3u) << name;
+        ASSERT_GE(laid.pages.size(), c.rows == 14 ? 3u : 2u) << name;
         std::map<std::string, int> shown;
         for (size_t page = 0; page < laid.pages.size(); ++page) {
             const std::string at = name + ", page " + std::to_string(page);
@@ -406,6 +421,192 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
                 EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
         }
         for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
+    }
+}
+
+// One-line paragraphs stored `lh` tall with `sp` below them, under a 10 px
+// (750) font, in a cell cut over pages: in the cut cell itself, in a table of
+// rows of three such lines nested in it, or one level deeper (below three
+// such lines of the middle cell). A line stored
+// shorter than its font is drawn the font's height; pagination and the
+// layout cut it so alike, wherever the cut falls in it (the first line's
+// height moves the cuts). Every line is drawn once, inside the page's body,
+// no page is left without a line and no cell runs below the foot.
+TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
+    struct Case {
+        uint32_t lh;
+        int32_t sp;
+        int levels;  // 1: the lines in the cut cell; 2, 3: in rows of a table nested in it
+    };
+    for (const Case c : {Case{700, 300, 1}, Case{600, 0, 1}, Case{740, 500, 1}, Case{750, 300, 1},
+                         Case{1000, 600, 1}, Case{700, 300, 2}, Case{600, 200, 2}, Case{740, 0, 2},
+                         Case{1000, 300, 2}, Case{700, 300, 3}, Case{600, 100, 3}, Case{740, 0, 3}})
+        for (const uint32_t first : {1000u, 1130u, 1260u, 1390u, 1520u, 1650u, 1780u}) {
+            const std::string name = "line " + std::to_string(c.lh) + " + " + std::to_string(c.sp) + ", " +
+                                     std::to_string(c.levels) + " levels, first line " + std::to_string(first);
+            std::vector<std::string> tags{"f"};
+            std::vector<model::HwpParagraph> content{tagged_line("f", 0, first, 600)};
+            int32_t v = int32_t(first) + 600;
+            constexpr int kLines = 90;
+            if (c.levels == 1) {
+                for (int l = 0; l < kLines; ++l, v += int32_t(c.lh) + c.sp) {
+                    tags.push_back("l" + std::to_string(l));
+                    content.push_back(tagged_line(tags.back(), v, c.lh, c.sp));
+                }
+            } else {
+                model::HwpTable rows;
+                rows.common.width = 40000;
+                rows.common.text_wrap = model::TextWrap::TopAndBottom;
+                rows.common.vert_rel_to = model::VertRelTo::Para;
+                rows.page_break = model::TablePageBreak::CellBreak;
+                rows.padding = {510, 510, 141, 141};
+                rows.rows = kLines / 3;
+                rows.cols = 1;
+                int32_t total = 0;
+                for (uint16_t r = 0; r < rows.rows; ++r) {
+                    model::HwpCell cell;
+                    cell.row = r;
+                    cell.row_span = cell.col_span = 1;
+                    cell.width = 40000;
+                    int32_t y = 0;
+                    for (int l = 0; l < 3; ++l, y += int32_t(c.lh) + c.sp) {
+                        tags.push_back("r" + std::to_string(r) + "." + std::to_string(l));
+                        cell.paragraphs.push_back(tagged_line(tags.back(), y, c.lh, c.sp));
+                    }
+                    cell.height = uint32_t(y - c.sp + 282);
+                    total += int32_t(cell.height);
+                    rows.cells.push_back(std::move(cell));
+                }
+                rows.common.height = uint32_t(total);
+                model::Control table = model::Control::make<model::ControlKind::Table>(std::move(rows));
+                if (c.levels == 3) {
+                    // The middle cell holds lines of its own above the table.
+                    model::HwpParagraph inner = holding(std::move(table));
+                    model::LineSeg at = line(3 * (int32_t(c.lh) + c.sp), 0);
+                    at.line_height = at.text_height = uint32_t(total);
+                    at.segment_width = 0;
+                    inner.line_segs = {at};
+                    table = one_cell_table(tagged_line("m0", 0, c.lh, c.sp));
+                    auto& middle = table.table()->cells.front().paragraphs;
+                    for (int l = 1; l < 3; ++l)
+                        middle.push_back(tagged_line("m" + std::to_string(l), l * (int32_t(c.lh) + c.sp), c.lh, c.sp));
+                    middle.push_back(std::move(inner));
+                    for (int l = 0; l < 3; ++l) tags.push_back("m" + std::to_string(l));
+                    total += 3 * (int32_t(c.lh) + c.sp) + 282;
+                    table.table()->cells.front().height = uint32_t(total);
+                    table.table()->common.height = uint32_t(total);
+                }
+                model::HwpParagraph host = holding(std::move(table));
+                model::LineSeg seg = line(v, 0);
+                seg.line_height = seg.text_height = uint32_t(total);
+                seg.baseline_distance = total * 85 / 100;
+                seg.segment_width = 0;
+                host.line_segs = {seg};
+                content.push_back(std::move(host));
+                v += total + 600;
+                tags.push_back("z");
+                content.push_back(tagged_line("z", v, 1000, 600));
+                v += 1600;
+            }
+            model::Control outer = one_cell_table(std::move(content.front()));
+            auto& cell = outer.table()->cells.front();
+            for (size_t k = 1; k < content.size(); ++k) cell.paragraphs.push_back(std::move(content[k]));
+            cell.height = uint32_t(v);
+            outer.table()->common.height = uint32_t(v);
+            const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            std::map<std::string, int> shown;
+            for (size_t page = 0; page < laid.pages.size(); ++page) {
+                const std::string at = name + ", page " + std::to_string(page);
+                int lines = 0;
+                for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                    const std::string& text = n->as<TextRunNode>()->text;
+                    if (text.empty() || text[0] == ' ') continue;
+                    ++shown[text];
+                    ++lines;
+                    EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                    EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
+                }
+                EXPECT_GT(lines, 0) << at;
+                for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                    EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
+            }
+            for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
+        }
+}
+
+// A table of one-line rows in a one-row table (two levels) or one level
+// deeper, cut over pages, each table's paragraph storing one line as tall as
+// its table, with a width or without: the line lies beside the table, not
+// above it, so the cells measure what their tables take once. Every row is
+// drawn once inside the page's body (at three levels the cut middle cell
+// shows only the rows of its own window), no cell runs below the foot and no
+// page is left empty: the pages are as many as the rows fill.
+TEST(CutTableLines, TheLineOfATablesParagraphInACutCellStandsBesideIt) {
+    struct Case {
+        uint16_t rows;
+        int levels;
+        bool width;  // the table paragraphs' lines are stored with a width
+    };
+    for (const Case c : {Case{60, 2, true}, Case{60, 2, false}, Case{60, 3, true}, Case{60, 3, false},
+                         Case{150, 2, true}, Case{150, 2, false}, Case{150, 3, true}, Case{150, 3, false}}) {
+        const std::string name = std::to_string(c.rows) + " rows, " + std::to_string(c.levels) + " levels" +
+                                 (c.width ? ", lines with a width" : ", lines without a width");
+        model::HwpTable rows;
+        rows.common.width = 40000;
+        rows.common.text_wrap = model::TextWrap::TopAndBottom;
+        rows.common.vert_rel_to = model::VertRelTo::Para;
+        rows.page_break = model::TablePageBreak::CellBreak;
+        rows.padding = {141, 141, 141, 141};
+        rows.rows = c.rows;
+        rows.cols = 1;
+        for (uint16_t r = 0; r < c.rows; ++r) {
+            model::HwpCell cell;
+            cell.row = r;
+            cell.row_span = cell.col_span = 1;
+            cell.width = 40000;
+            cell.height = 1000 + 282;
+            cell.paragraphs.push_back(tagged_line("r" + std::to_string(r), 0, 1000, 600));
+            rows.cells.push_back(std::move(cell));
+        }
+        int32_t total = int32_t(c.rows) * (1000 + 282);
+        rows.common.height = uint32_t(total);
+        model::Control table = model::Control::make<model::ControlKind::Table>(std::move(rows));
+        auto paragraph_of = [&](model::Control t) {
+            model::HwpParagraph p = holding(std::move(t));
+            model::LineSeg seg = line(0, 0);
+            seg.line_height = seg.text_height = uint32_t(total);
+            seg.baseline_distance = total * 85 / 100;
+            if (!c.width) seg.segment_width = 0;
+            p.line_segs = {seg};
+            return p;
+        };
+        for (int level = 1; level < c.levels; ++level) {
+            table = one_cell_table(paragraph_of(std::move(table)));
+            total += 282;
+            table.table()->cells.front().height = uint32_t(total);
+            table.table()->common.height = uint32_t(total);
+        }
+        const Laid laid = paginate_and_lay({paragraph_of(std::move(table))}, one_column(), kWidth, 30000);
+        const size_t filled = size_t(total / 30000) + 1;
+        EXPECT_LE(laid.pages.size(), filled + 1) << name;
+        std::vector<int> shown(c.rows, 0);
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const std::string at = name + ", page " + std::to_string(page);
+            int lines = 0;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] != 'r') continue;
+                ++shown.at(std::stoul(text.substr(1)));
+                ++lines;
+                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
+            }
+            EXPECT_GT(lines, 0) << at;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
+        }
+        for (uint16_t r = 0; r < c.rows; ++r) EXPECT_EQ(shown[r], 1) << name << ", row " << r;
     }
 }
 

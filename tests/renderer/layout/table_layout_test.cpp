@@ -1972,8 +1972,11 @@ TEST(KeptCellComposition, LineSumsFindTheLinesGoingOverEveryLineFinds) {
             const auto& lines = composed[i].lines;
             if (lines.empty()) h += env.engine.px(400);
             for (size_t k = 0; k < lines.size(); ++k) {
-                h += env.engine.px(lines[k].line_height);
-                if (!(i + 1 == c.paragraphs.size() && k + 1 == lines.size())) h += env.engine.px(lines[k].line_spacing);
+                // Each line as it is drawn (a line stored shorter than its
+                // font is drawn the font's height).
+                const CellLineRoom room = cell_line_room(env.engine, env.styles, s, lines[k]);
+                h += room.height;
+                if (!(i + 1 == c.paragraphs.size() && k + 1 == lines.size())) h += room.spacing;
             }
             EXPECT_EQ(sums.heights[i], h) << "paragraph " << i;
             total += h;
