@@ -143,6 +143,17 @@ struct Marker {
     double width = 0.0;
 };
 
+// What a marker of the line shows, before the line's runs are placed: its
+// text and style, the position it stands at and its width.
+struct MarkerText {
+    std::string text;
+    text::TextStyle style;
+    uint64_t position = 0;
+    TextRunMarker marker;
+    std::optional<uint64_t> char_offset;
+    double width = 0.0;
+};
+
 // Whether the items of `list` stand in position order.
 template <class T>
 bool in_position_order(const std::vector<T>& list) {
@@ -195,6 +206,8 @@ private:
     void place_entry(Line& ln, Entry& e);
     void place_objects_only_line(Line& ln);
     void place_labels_before(Line& ln, uint64_t position);
+    std::vector<MarkerText> line_markers(const Line& ln, const text::TextStyle& base) const;
+    double markers_width(const Line& ln) const;
     void place_markers(Line& ln);
     double trailing_space_width(const Line& ln) const;
     text::TextStyle run_style(const Line& ln, size_t i, double x) const;
@@ -1171,10 +1184,9 @@ bool ParagraphLayouter::field_is_active(size_t control_index) const {
     return true;
 }
 
-void ParagraphLayouter::place_markers(Line& ln) {
-    if (!src_) return;
-    std::vector<Marker> markers;
-    const text::TextStyle base = ln.styles.empty() ? text::TextStyle{} : ln.styles.back();
+std::vector<MarkerText> ParagraphLayouter::line_markers(const Line& ln, const text::TextStyle& base) const {
+    std::vector<MarkerText> out;
+    if (!src_) return out;
     auto small = [&](uint32_t color) {
         text::TextStyle st = base;
         st.font_size = positive_size(base.font_size) * 0.55;
@@ -1182,13 +1194,10 @@ void ParagraphLayouter::place_markers(Line& ln) {
         st.tab_leaders.clear();
         return st;
     };
-    auto add = [&](std::string text, text::TextStyle st, double x, TextRunMarker marker, std::optional<uint64_t> offset) {
+    auto add = [&](std::string text, text::TextStyle st, uint64_t at, TextRunMarker marker,
+                   std::optional<uint64_t> offset) {
         const double w = text.empty() ? 0.0 : text::measure_text_width(text, st);
-        RenderNode n = text_run_node(ln, std::move(text), st, x, w, offset, std::nullopt);
-        auto* tr = n.as<TextRunNode>();
-        tr->marker = marker;
-        tr->border_fill_id = 0;
-        markers.push_back(Marker{std::move(n), x, w});
+        out.push_back(MarkerText{std::move(text), std::move(st), at, marker, offset, w});
     };
     auto in_line = [&](uint64_t pos) { return pos >= ln.u16_start && pos < ln.u16_end; };
     const bool codes = engine_.show_control_codes;
@@ -1197,7 +1206,7 @@ void ParagraphLayouter::place_markers(Line& ln) {
         const model::Field* f = src_->controls[fr.control_idx].field();
         const uint64_t start = units_.control_position(fr.control_idx);
         const uint64_t end = units_.gap_before(fr.end_char_idx);
-        const double xs = x_of(ln, units_.gap_before(fr.start_char_idx));
+        const uint64_t xs = units_.gap_before(fr.start_char_idx);
         if (in_line(start)) {
             if (codes) add("[누름틀 시작]", small(kFieldMarkColor), xs, TextRunMarker{TextRunMarker::Kind::FieldStart, 0}, std::nullopt);
             if (fr.start_char_idx == fr.end_char_idx) {
@@ -1213,14 +1222,42 @@ void ParagraphLayouter::place_markers(Line& ln) {
             }
         }
         if (codes && in_line(std::max(end, start)))
-            add("[누름틀 끝]", small(kFieldMarkColor), x_of(ln, end), TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
+            add("[누름틀 끝]", small(kFieldMarkColor), end, TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
                 std::nullopt);
     }
     if (codes) {
         const auto [first, last] = position_range(bookmarks_, bookmarks_ordered_, ln.u16_start, ln.u16_end);
         for (size_t b = first; b < last; ++b)
             if (in_line(bookmarks_[b].position))
-                add("[책갈피]", small(kLabelColor), x_of(ln, bookmarks_[b].position), TextRunMarker{}, std::nullopt);
+                add("[책갈피]", small(kLabelColor), bookmarks_[b].position, TextRunMarker{}, std::nullopt);
+    }
+    return out;
+}
+
+// The width the line's markers take: they stand in the line as its text
+// does, so the line is justified and aligned over them too.
+double ParagraphLayouter::markers_width(const Line& ln) const {
+    if (click_fields_.empty() && bookmarks_.empty()) return 0.0;
+    const auto& runs = ln.cl->runs;
+    const text::TextStyle base = runs.empty() ? text::TextStyle{}
+                                              : text::resolve_text_style(styles_, runs.back().char_shape_id,
+                                                                         runs.back().lang_slot);
+    double w = 0.0;
+    for (const MarkerText& m : line_markers(ln, base)) w += m.width;
+    return w;
+}
+
+void ParagraphLayouter::place_markers(Line& ln) {
+    if (!src_) return;
+    std::vector<Marker> markers;
+    const text::TextStyle base = ln.styles.empty() ? text::TextStyle{} : ln.styles.back();
+    for (MarkerText& m : line_markers(ln, base)) {
+        const double x = x_of(ln, m.position);
+        RenderNode n = text_run_node(ln, std::move(m.text), m.style, x, m.width, m.char_offset, std::nullopt);
+        auto* tr = n.as<TextRunNode>();
+        tr->marker = m.marker;
+        tr->border_fill_id = 0;
+        markers.push_back(Marker{std::move(n), x, m.width});
     }
     if (markers.empty()) return;
     std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.x < b.x; });
@@ -1233,16 +1270,6 @@ void ParagraphLayouter::place_markers(Line& ln) {
         m.node.bbox.x = nx;
         m.x = nx;
         shift += m.width;
-    }
-    // The markers widen the line: a centred or right-aligned line is set
-    // again over its new width, as far as its free room reaches (the file's
-    // own line holds a guide text as text, aligned with the rest).
-    const double offset = ln.text_x - ln.text_start;
-    double back = 0.0;
-    if (offset > 0.0) back = std::min(offset, ps_.alignment == kRight ? shift : shift * 0.5);
-    if (back > 0.0) {
-        for (auto& child : ln.node.children) child.bbox.x -= back;
-        for (auto& m : markers) m.node.bbox.x -= back;
     }
     for (auto& m : markers) ln.node.children.push_back(std::move(m.node));
 }
@@ -1409,6 +1436,9 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     for (const Entry* e : ln.entries)
         if (e->position >= ln.u16_start && e->position < ln.u16_end) objects += e->width;
     if (objects > 0) w += objects;
+    // The markers (a click-here field's guide text) widen the line: the
+    // file's own line holds a guide text as text, set with the rest.
+    w += markers_width(ln);
 
     size_t n = 0;
     bool has_tab = false;

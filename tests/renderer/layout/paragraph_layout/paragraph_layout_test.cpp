@@ -802,6 +802,55 @@ TEST(ParagraphLayout, GuideTextKeepsItsLineAligned) {
     }
 }
 
+// A guide text stands in its line as text does: a justified or distributed
+// line that is not the paragraph's last reaches the right margin with the
+// guide in it, not past it by the guide's width, and nothing in the line is
+// drawn over the guide.
+TEST(ParagraphLayout, GuideTextIsSetWithTheRestOfItsLine) {
+    struct Case {
+        uint8_t alignment;
+        size_t field_char;  // the character the empty field stands before
+    };
+    const std::string text = "abc def ghi jkl mno";  // two lines: "abc def ghi " and "jkl mno"
+    for (const Case& c : {Case{kJustify, 0}, Case{kJustify, 4}, Case{kJustify, 11}, Case{kDistribute, 4},
+                          Case{kSplit, 8}}) {
+        SCOPED_TRACE(testing::Message() << int(c.alignment) << " " << c.field_char);
+        std::vector<uint32_t> offsets;
+        for (size_t j = 0; j < base::char_count(text); ++j)
+            offsets.push_back(static_cast<uint32_t>(j < c.field_char ? j : j + 16));
+        Fixture f(c.alignment);
+        f.styles.char_styles.push_back(f.styles.char_styles[0]);
+        model::HwpParagraph p = paragraph(text, {0, 12}, offsets);
+        // The text after the field is a run of its own, as a field's text is.
+        if (c.field_char > 0) p.char_shapes.push_back(model::CharShapeRef{offsets[c.field_char], 1});
+        model::Field field;
+        field.field_type = model::FieldType::ClickHere;
+        field.command = "Direction:wstring:10:guide text HelpState:wstring:0:";
+        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+        p.field_ranges.push_back(model::FieldRange{c.field_char, c.field_char, 0});
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<std::pair<double, double>> spans;  // left, right of every visible run of line 1
+        bool guide = false;
+        for (const auto* r : runs_of(*lines[0])) {
+            const auto* run = r->as<TextRunNode>();
+            if (run->text.empty()) continue;
+            guide = guide || run->text == "guide text";
+            spans.emplace_back(r->bbox.x, r->bbox.x + r->bbox.width);
+        }
+        ASSERT_TRUE(guide);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].second - 0.01) << i;
+        const double area_right = f.parent.bbox.x + f.parent.bbox.width;
+        double right = 0.0;
+        for (const auto& s : spans) right = std::max(right, s.second);
+        // The spaces after "ghi" hang past the line's end where it is justified.
+        EXPECT_NEAR(c.alignment == kJustify ? right_edge_of_text(*lines[0]) : right, area_right, 0.5);
+        EXPECT_NEAR(spans.front().first, f.parent.bbox.x, 0.01);
+    }
+}
+
 // Spaces ending a line hang past it: a centred or right-aligned line is set
 // by its text alone, unless the spaces are underlined (then they show).
 TEST(ParagraphLayout, TrailingSpacesDoNotMoveAnAlignedLine) {
