@@ -772,9 +772,15 @@ TEST(ParagraphLayout, EmptyClickHereFieldShowsItsGuideUnlessBeingEdited) {
         ASSERT_NE(guide, nullptr);
         EXPECT_EQ(guide->as<TextRunNode>()->style.text_color, 255u);
         EXPECT_TRUE(guide->as<TextRunNode>()->style.italic);
-        // The text after the field moves right by the guide's width.
-        const RenderNode* text_run = runs.front();
-        EXPECT_EQ(text_run->as<TextRunNode>()->text, "ab");
+        // The text after the field moves right by the guide's width: "a"
+        // stands before the guide, "b" after it.
+        ASSERT_EQ(runs.size(), 4u);  // "a", "b", then the empty field's mark and the guide
+        const RenderNode* before = runs[0];
+        const RenderNode* after = runs[1];
+        EXPECT_EQ(before->as<TextRunNode>()->text, "a");
+        EXPECT_EQ(after->as<TextRunNode>()->text, "b");
+        EXPECT_NEAR(guide->bbox.x, before->bbox.x + before->bbox.width, 0.01);
+        EXPECT_NEAR(after->bbox.x, guide->bbox.x + guide->bbox.width, 0.01);
     }
 }
 
@@ -805,16 +811,19 @@ TEST(ParagraphLayout, GuideTextKeepsItsLineAligned) {
 // A guide text stands in its line as text does: a justified or distributed
 // line that is not the paragraph's last reaches the right margin with the
 // guide in it, not past it by the guide's width, and nothing in the line is
-// drawn over the guide.
+// drawn over the guide, whether the text after the field is a run of its own
+// or goes on in the run before it.
 TEST(ParagraphLayout, GuideTextIsSetWithTheRestOfItsLine) {
     struct Case {
         uint8_t alignment;
         size_t field_char;  // the character the empty field stands before
+        bool own_run;       // a character-shape run starts after the field
     };
     const std::string text = "abc def ghi jkl mno";  // two lines: "abc def ghi " and "jkl mno"
-    for (const Case& c : {Case{kJustify, 0}, Case{kJustify, 4}, Case{kJustify, 11}, Case{kDistribute, 4},
-                          Case{kSplit, 8}}) {
-        SCOPED_TRACE(testing::Message() << int(c.alignment) << " " << c.field_char);
+    for (const Case& c : {Case{kJustify, 0, false}, Case{kJustify, 4, true}, Case{kJustify, 11, true},
+                          Case{kDistribute, 4, true}, Case{kSplit, 8, true}, Case{kJustify, 4, false},
+                          Case{kJustify, 6, false}, Case{kLeft, 4, false}, Case{kDistribute, 8, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.alignment) << " " << c.field_char << " " << c.own_run);
         std::vector<uint32_t> offsets;
         for (size_t j = 0; j < base::char_count(text); ++j)
             offsets.push_back(static_cast<uint32_t>(j < c.field_char ? j : j + 16));
@@ -822,7 +831,7 @@ TEST(ParagraphLayout, GuideTextIsSetWithTheRestOfItsLine) {
         f.styles.char_styles.push_back(f.styles.char_styles[0]);
         model::HwpParagraph p = paragraph(text, {0, 12}, offsets);
         // The text after the field is a run of its own, as a field's text is.
-        if (c.field_char > 0) p.char_shapes.push_back(model::CharShapeRef{offsets[c.field_char], 1});
+        if (c.own_run && c.field_char > 0) p.char_shapes.push_back(model::CharShapeRef{offsets[c.field_char], 1});
         model::Field field;
         field.field_type = model::FieldType::ClickHere;
         field.command = "Direction:wstring:10:guide text HelpState:wstring:0:";
@@ -846,7 +855,8 @@ TEST(ParagraphLayout, GuideTextIsSetWithTheRestOfItsLine) {
         double right = 0.0;
         for (const auto& s : spans) right = std::max(right, s.second);
         // The spaces after "ghi" hang past the line's end where it is justified.
-        EXPECT_NEAR(c.alignment == kJustify ? right_edge_of_text(*lines[0]) : right, area_right, 0.5);
+        if (c.alignment != kLeft)
+            EXPECT_NEAR(c.alignment == kJustify ? right_edge_of_text(*lines[0]) : right, area_right, 0.5);
         EXPECT_NEAR(spans.front().first, f.parent.bbox.x, 0.01);
     }
 }
