@@ -215,6 +215,7 @@ private:
                              std::optional<uint64_t> char_offset, std::optional<uint32_t> char_shape_id);
     void push_position(Line& ln) { ln.positions.emplace_back(ln.u16_cursor, ln.x); }
     double x_of(const Line& ln, uint64_t pos) const;
+    double marker_x(const Line& ln, uint64_t pos) const;
     void apply_pending_tab(Line& ln, double width);
     double tab_aligned_width(const Line& ln, size_t i, double width) const;
     double runs_width(const Line& ln, size_t first, const std::string& joined, const std::vector<size_t>& ends,
@@ -515,6 +516,17 @@ double ParagraphLayouter::x_of(const Line& ln, uint64_t pos) const {
     }
     if (list.size() == 1 && list[0].first == pos) return list[0].second;
     return list.back().second;
+}
+
+double ParagraphLayouter::marker_x(const Line& ln, uint64_t pos) const {
+    // The last run's share of the position space runs on over the controls
+    // after its last character, to the next line's start: a marker there
+    // stands at the end of the line's text, not somewhere inside the run.
+    if (!ln.cl->runs.empty() && !ln.positions.empty()) {
+        const size_t end_char = ln.run_first.back() + base::char_count(ln.cl->runs.back().text);
+        if (pos >= units_.gap_before(end_char)) return ln.positions.back().second;
+    }
+    return x_of(ln, pos);
 }
 
 bool ParagraphLayouter::entry_belongs_to_line(const Entry& e, size_t k) const {
@@ -1207,19 +1219,22 @@ std::vector<MarkerText> ParagraphLayouter::line_markers(const Line& ln, const te
         const uint64_t start = units_.control_position(fr.control_idx);
         const uint64_t end = units_.gap_before(fr.end_char_idx);
         const uint64_t xs = units_.gap_before(fr.start_char_idx);
-        if (in_line(start)) {
-            if (codes) add("[누름틀 시작]", small(kFieldMarkColor), xs, TextRunMarker{TextRunMarker::Kind::FieldStart, 0}, std::nullopt);
-            if (fr.start_char_idx == fr.end_char_idx) {
-                add("", base, xs, TextRunMarker{}, fr.start_char_idx);
-                if (!field_is_active(fr.control_idx))
-                    if (auto guide = model::field_command_value(*f, "Direction:")) {
-                        text::TextStyle st = base;
-                        st.text_color = kLabelColor;
-                        st.italic = true;
-                        st.tab_leaders.clear();
-                        add(*guide, st, xs, TextRunMarker{}, std::nullopt);
-                    }
-            }
+        if (codes && in_line(start))
+            add("[누름틀 시작]", small(kFieldMarkColor), xs, TextRunMarker{TextRunMarker::Kind::FieldStart, 0}, std::nullopt);
+        // An empty field's text starts after the slot of its begin: where
+        // the file's own line broke right there, its guide text began the
+        // next line, and is shown at that line's start.
+        if (const uint64_t text_at = start + 8; fr.start_char_idx == fr.end_char_idx && in_line(text_at)) {
+            const uint64_t at = std::max(xs, ln.u16_start);
+            add("", base, at, TextRunMarker{}, fr.start_char_idx);
+            if (!field_is_active(fr.control_idx))
+                if (auto guide = model::field_command_value(*f, "Direction:")) {
+                    text::TextStyle st = base;
+                    st.text_color = kLabelColor;
+                    st.italic = true;
+                    st.tab_leaders.clear();
+                    add(*guide, st, at, TextRunMarker{}, std::nullopt);
+                }
         }
         if (codes && in_line(std::max(end, start)))
             add("[누름틀 끝]", small(kFieldMarkColor), end, TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
@@ -1252,7 +1267,7 @@ void ParagraphLayouter::place_markers(Line& ln) {
     std::vector<Marker> markers;
     const text::TextStyle base = ln.styles.empty() ? text::TextStyle{} : ln.styles.back();
     for (MarkerText& m : line_markers(ln, base)) {
-        const double x = x_of(ln, m.position);
+        const double x = marker_x(ln, m.position);
         RenderNode n = text_run_node(ln, std::move(m.text), m.style, x, m.width, m.char_offset, std::nullopt);
         auto* tr = n.as<TextRunNode>();
         tr->marker = m.marker;

@@ -861,6 +861,58 @@ TEST(ParagraphLayout, GuideTextIsSetWithTheRestOfItsLine) {
     }
 }
 
+// The guide text of an empty field stands where the file's own lines put
+// the field's text: a line that starts right after the field's begin started
+// with the guide, which is shown at that line's start and not past the end
+// of the line before; a line starting at the field's begin holds it too.
+TEST(ParagraphLayout, GuideTextGoesOnTheLineItsTextBegan) {
+    struct Case {
+        uint32_t second_line_start;  // UTF-16 position where the second stored line starts
+        size_t guide_line;
+        bool at_line_start;
+    };
+    // "abc def " (8 characters), the field's begin (8 units) and end (8),
+    // then "ghi jkl".
+    const std::string text = "abc def ghi jkl";
+    // Every case is checked even when one before it fails.
+    const auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.second_line_start);
+        std::vector<uint32_t> offsets;
+        for (size_t j = 0; j < base::char_count(text); ++j) offsets.push_back(static_cast<uint32_t>(j < 8 ? j : j + 16));
+        Fixture f(kLeft);
+        model::HwpParagraph p = paragraph(text, {0, 8}, offsets);
+        p.line_segs[1].text_start = c.second_line_start;
+        model::Field field;
+        field.field_type = model::FieldType::ClickHere;
+        field.command = "Direction:wstring:5:guide HelpState:wstring:0:";
+        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+        p.field_ranges.push_back(model::FieldRange{8, 8, 0});
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<size_t> guides;
+        const RenderNode* guide = nullptr;
+        for (size_t k = 0; k < 2; ++k)
+            for (const auto* r : runs_of(*lines[k]))
+                if (r->as<TextRunNode>()->text == "guide") {
+                    guides.push_back(k);
+                    guide = r;
+                }
+        ASSERT_EQ(guides, std::vector<size_t>{c.guide_line});
+        const double area_left = f.parent.bbox.x, area_right = f.parent.bbox.x + f.parent.bbox.width;
+        if (c.at_line_start) EXPECT_NEAR(guide->bbox.x, area_left, 0.01);
+        EXPECT_LE(guide->bbox.x + guide->bbox.width, area_right + 0.01);
+        // Nothing of its line is drawn over it.
+        for (const auto* r : runs_of(*lines[c.guide_line])) {
+            if (r == guide || r->as<TextRunNode>()->text.empty()) continue;
+            EXPECT_TRUE(r->bbox.x + r->bbox.width <= guide->bbox.x + 0.01 ||
+                        r->bbox.x >= guide->bbox.x + guide->bbox.width - 0.01)
+                << r->as<TextRunNode>()->text;
+        }
+    };
+    for (const Case& c : {Case{16, 1, true}, Case{8, 1, true}, Case{24, 0, false}, Case{4, 1, false}}) check(c);
+}
+
 // Spaces ending a line hang past it: a centred or right-aligned line is set
 // by its text alone, unless the spaces are underlined (then they show).
 TEST(ParagraphLayout, TrailingSpacesDoNotMoveAnAlignedLine) {
