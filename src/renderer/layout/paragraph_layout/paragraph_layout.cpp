@@ -210,6 +210,8 @@ private:
     double markers_width(const Line& ln) const;
     void place_markers(Line& ln);
     double trailing_space_width(const Line& ln) const;
+    // A note mark stands after the line's last character.
+    bool mark_ends_line(const Line& ln) const;
     text::TextStyle run_style(const Line& ln, size_t i, double x) const;
     RenderNode text_run_node(const Line& ln, std::string text, const text::TextStyle& st, double x, double w,
                              std::optional<uint64_t> char_offset, std::optional<uint32_t> char_shape_id);
@@ -687,7 +689,18 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
 
 // The width of the plain spaces (not underlined or struck out) that end the
 // line, in the last run's style.
+bool ParagraphLayouter::mark_ends_line(const Line& ln) const {
+    if (ln.cl->runs.empty() || marks_.empty()) return false;
+    const uint64_t text_end = units_.gap_before(ln.run_first.back() + base::char_count(ln.cl->runs.back().text));
+    const auto [first, last] = position_range(marks_, marks_ordered_, text_end, ln.u16_end);
+    for (size_t j = first; j < last; ++j)
+        if (marks_[j].position >= text_end && marks_[j].position < ln.u16_end) return true;
+    return false;
+}
+
 double ParagraphLayouter::trailing_space_width(const Line& ln) const {
+    // Spaces a note mark follows do not end the line.
+    if (mark_ends_line(ln)) return 0.0;
     size_t trailing = 0;
     for (size_t i = ln.cl->runs.size(); i-- > 0;) {
         const auto& st = ln.styles[i];
@@ -929,7 +942,11 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         fm.control_index = mk.index;
         fm.color = st.text_color;
         fm.number = mk.number;
-        const double mw = text::note_mark_width(fm.text, st);
+        // The mark is drawn without the line's extra spacing, and was
+        // measured so when the line was set.
+        text::TextStyle plain = st;
+        plain.extra_char_spacing = plain.extra_word_spacing = 0.0;
+        const double mw = text::note_mark_width(fm.text, plain);
         ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
         ln.x += mw;
         mark_widths += mw;
@@ -1470,8 +1487,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     const bool last_line = range_reaches_end && ln.last_of_paragraph;
     // The line's spaces between words, and those after its last word (which
     // hang past the line's end, underlined or struck out or not). Spaces
-    // before a picture, drawing or equation that ends the line stand inside
-    // it (tables in the line are set by their own rules).
+    // before a picture, drawing or equation or a note mark that ends the
+    // line stand inside it (tables in the line are set by their own rules).
     auto count_spaces = [&] {
         size_t total_spaces = 0, trailing = 0;
         bool counting_trailing = true;
@@ -1481,6 +1498,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
                 if (e->width > 0 && e->position >= text_end && e->position >= ln.u16_start &&
                     e->position < ln.u16_end && !(e->control && e->control->table()))
                     counting_trailing = false;
+            // So do spaces before a note mark that ends the line.
+            if (mark_ends_line(ln)) counting_trailing = false;
         }
         ln.trailing_spaces.assign(cl.runs.size(), 0);
         for (size_t i = cl.runs.size(); i-- > 0;) {

@@ -1030,6 +1030,38 @@ TEST(ParagraphLayout, ALineBrokenWithANoteMarkHoldsTheMarkInsideTheLine) {
     }
 }
 
+// A note mark after the space that ends a line: the space stands inside the
+// line, before the mark, and does not hang past its end; the mark stays
+// inside the area and the line keeps its alignment with the mark in it.
+TEST(ParagraphLayout, ASpaceBeforeANoteMarkEndingTheLineStandsInsideIt) {
+    const std::string text = "abc def ghi jkl";  // lines "abc def " + mark, "ghi jkl"
+    for (const uint8_t alignment : {kJustify, kRight, kCenter, kDistribute}) {
+        SCOPED_TRACE(int(alignment));
+        std::vector<uint32_t> offsets;
+        for (size_t j = 0; j < base::char_count(text); ++j) offsets.push_back(static_cast<uint32_t>(j < 8 ? j : j + 8));
+        Fixture f(alignment);
+        model::HwpParagraph p = paragraph(text, {0, 8}, offsets);
+        model::Note note;
+        note.number = 1;
+        p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const auto marks = find_render_nodes(*lines[0], RenderNodeKind::FootnoteMarker);
+        ASSERT_EQ(marks.size(), 1u);
+        const auto runs = runs_of(*lines[0]);
+        ASSERT_FALSE(runs.empty());
+        const double area_left = f.parent.bbox.x, area_right = f.parent.bbox.x + f.parent.bbox.width;
+        const double mark_right = marks[0]->bbox.x + marks[0]->bbox.width;
+        // The mark follows the space.
+        EXPECT_NEAR(marks[0]->bbox.x, runs.back()->bbox.x + runs.back()->bbox.width, 0.01);
+        if (alignment == kCenter)
+            EXPECT_NEAR(runs.front()->bbox.x - area_left, area_right - mark_right, 0.01);
+        else
+            EXPECT_NEAR(mark_right, area_right, 0.01);
+    }
+}
+
 TEST(ParagraphLayout, EmptyParagraphWithoutSourceData) {
     Fixture f;
     text::ComposedParagraph cp;
