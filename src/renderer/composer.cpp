@@ -121,11 +121,41 @@ std::vector<ComposedRun> line_runs(std::string_view line_text, std::string_view 
                                    const model::CharOffsets& char_offsets,
                                    std::span<const model::CharShapeRef> char_shapes);
 
-std::vector<ComposedRun> runs_for(const CharTable& ct, size_t a, size_t b, const model::HwpParagraph& p) {
+// The character-shape runs of `p` with a run also starting at every empty
+// click-here field that shows a guide text: the guide is drawn where the
+// field stands and the text after it makes room for it, which it can only
+// do as a run of its own. Empty when no field needs one.
+std::vector<model::CharShapeRef> runs_split_at_guides(const model::HwpParagraph& p) {
+    std::vector<model::CharShapeRef> out;
+    if (p.char_shapes.empty()) return out;
+    const size_t count = p.text_char_count();
+    for (const auto& r : p.field_ranges) {
+        if (r.start_char_idx != r.end_char_idx || r.start_char_idx == 0 || r.start_char_idx >= count ||
+            r.control_idx >= p.controls.size())
+            continue;
+        const model::Field* f = p.controls[r.control_idx].field();
+        if (!f || f->field_type != model::FieldType::ClickHere || !model::field_command_value(*f, "Direction:"))
+            continue;
+        if (out.empty()) out.assign(p.char_shapes.begin(), p.char_shapes.end());
+        const uint32_t at = r.start_char_idx < p.char_offsets.size() ? p.char_offsets[r.start_char_idx]
+                                                                      : static_cast<uint32_t>(r.start_char_idx);
+        // The shape in effect there goes on: the split changes no style. It
+        // goes after the runs that start there or before, so that one of them
+        // starting at the same character still gives the shape.
+        auto pos = std::upper_bound(out.begin(), out.end(), at,
+                                    [](uint32_t v, const model::CharShapeRef& ref) { return v < ref.start; });
+        const uint32_t id = pos == out.begin() ? out.front().char_shape_id : std::prev(pos)->char_shape_id;
+        out.insert(pos, model::CharShapeRef{at, id});
+    }
+    return out;
+}
+
+std::vector<ComposedRun> runs_for(const CharTable& ct, size_t a, size_t b, const model::HwpParagraph& p,
+                                  std::span<const model::CharShapeRef> shapes) {
     if (a >= b) return {};
     const std::string_view line = ct.text.substr(ct.bytes[a], ct.bytes[b] - ct.bytes[a]);
     return line_runs(line, ct.text, ct.bytes.subspan(a, b - a + 1), ct.classes.subspan(a, b - a), a, b,
-                     p.char_offsets, p.char_shapes);
+                     p.char_offsets, shapes);
 }
 
 std::vector<size_t> used_segments(const model::HwpParagraph& p, const CharTable& ct) {
@@ -164,6 +194,10 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
     }
     const bool inline_table = has_inline_table(p);
     const std::vector<size_t> used = used_segments(p, ct);
+    const std::vector<model::CharShapeRef> split = runs_split_at_guides(p);
+    const std::span<const model::CharShapeRef> shapes =
+        split.empty() ? std::span<const model::CharShapeRef>(p.char_shapes)
+                      : std::span<const model::CharShapeRef>(split);
     // A line never starts before the end of the line above it: a damaged
     // file whose line starts go back would draw the text again on each.
     size_t done = 0;
@@ -191,7 +225,7 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
             while (lf < b && !ct.is(lf, '\n')) ++lf;
             if (lf < b) {
                 if (lf > a) {
-                    auto runs = runs_for(ct, a, lf, p);
+                    auto runs = runs_for(ct, a, lf, p, shapes);
                     if (!out.lines.empty()) {
                         ComposedLine& prev = out.lines.back();
                         prev.runs.insert(prev.runs.end(), std::make_move_iterator(runs.begin()),
@@ -218,7 +252,7 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
         ComposedLine l = line_from_segment(seg, height);
         l.char_start = first;
         l.has_line_break = line_break;
-        l.runs = runs_for(ct, first, end, p);
+        l.runs = runs_for(ct, first, end, p, shapes);
         out.lines.push_back(std::move(l));
     }
 }

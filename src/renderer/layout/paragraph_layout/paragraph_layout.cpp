@@ -143,6 +143,17 @@ struct Marker {
     double width = 0.0;
 };
 
+// What a marker of the line shows, before the line's runs are placed: its
+// text and style, the position it stands at and its width.
+struct MarkerText {
+    std::string text;
+    text::TextStyle style;
+    uint64_t position = 0;
+    TextRunMarker marker;
+    std::optional<uint64_t> char_offset;
+    double width = 0.0;
+};
+
 // Whether the items of `list` stand in position order.
 template <class T>
 bool in_position_order(const std::vector<T>& list) {
@@ -195,13 +206,18 @@ private:
     void place_entry(Line& ln, Entry& e);
     void place_objects_only_line(Line& ln);
     void place_labels_before(Line& ln, uint64_t position);
+    std::vector<MarkerText> line_markers(const Line& ln, const text::TextStyle& base) const;
+    double markers_width(const Line& ln) const;
     void place_markers(Line& ln);
     double trailing_space_width(const Line& ln) const;
+    // A note mark stands after the line's last character.
+    bool mark_ends_line(const Line& ln) const;
     text::TextStyle run_style(const Line& ln, size_t i, double x) const;
     RenderNode text_run_node(const Line& ln, std::string text, const text::TextStyle& st, double x, double w,
                              std::optional<uint64_t> char_offset, std::optional<uint32_t> char_shape_id);
     void push_position(Line& ln) { ln.positions.emplace_back(ln.u16_cursor, ln.x); }
     double x_of(const Line& ln, uint64_t pos) const;
+    double marker_x(const Line& ln, uint64_t pos) const;
     void apply_pending_tab(Line& ln, double width);
     double tab_aligned_width(const Line& ln, size_t i, double width) const;
     double runs_width(const Line& ln, size_t first, const std::string& joined, const std::vector<size_t>& ends,
@@ -504,6 +520,17 @@ double ParagraphLayouter::x_of(const Line& ln, uint64_t pos) const {
     return list.back().second;
 }
 
+double ParagraphLayouter::marker_x(const Line& ln, uint64_t pos) const {
+    // The last run's share of the position space runs on over the controls
+    // after its last character, to the next line's start: a marker there
+    // stands at the end of the line's text, not somewhere inside the run.
+    if (!ln.cl->runs.empty() && !ln.positions.empty()) {
+        const size_t end_char = ln.run_first.back() + base::char_count(ln.cl->runs.back().text);
+        if (pos >= units_.gap_before(end_char)) return ln.positions.back().second;
+    }
+    return x_of(ln, pos);
+}
+
 bool ParagraphLayouter::entry_belongs_to_line(const Entry& e, size_t k) const {
     if (!control_line_ || e.control_index >= control_line_->size()) return true;
     const size_t line = (*control_line_)[e.control_index];
@@ -662,7 +689,18 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
 
 // The width of the plain spaces (not underlined or struck out) that end the
 // line, in the last run's style.
+bool ParagraphLayouter::mark_ends_line(const Line& ln) const {
+    if (ln.cl->runs.empty() || marks_.empty()) return false;
+    const uint64_t text_end = units_.gap_before(ln.run_first.back() + base::char_count(ln.cl->runs.back().text));
+    const auto [first, last] = position_range(marks_, marks_ordered_, text_end, ln.u16_end);
+    for (size_t j = first; j < last; ++j)
+        if (marks_[j].position >= text_end && marks_[j].position < ln.u16_end) return true;
+    return false;
+}
+
 double ParagraphLayouter::trailing_space_width(const Line& ln) const {
+    // Spaces a note mark follows do not end the line.
+    if (mark_ends_line(ln)) return 0.0;
     size_t trailing = 0;
     for (size_t i = ln.cl->runs.size(); i-- > 0;) {
         const auto& st = ln.styles[i];
@@ -904,7 +942,11 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         fm.control_index = mk.index;
         fm.color = st.text_color;
         fm.number = mk.number;
-        const double mw = text::note_mark_width(fm.text, st);
+        // The mark is drawn without the line's extra spacing, and was
+        // measured so when the line was set.
+        text::TextStyle plain = st;
+        plain.extra_char_spacing = plain.extra_word_spacing = 0.0;
+        const double mw = text::note_mark_width(fm.text, plain);
         ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
         ln.x += mw;
         mark_widths += mw;
@@ -1171,10 +1213,9 @@ bool ParagraphLayouter::field_is_active(size_t control_index) const {
     return true;
 }
 
-void ParagraphLayouter::place_markers(Line& ln) {
-    if (!src_) return;
-    std::vector<Marker> markers;
-    const text::TextStyle base = ln.styles.empty() ? text::TextStyle{} : ln.styles.back();
+std::vector<MarkerText> ParagraphLayouter::line_markers(const Line& ln, const text::TextStyle& base) const {
+    std::vector<MarkerText> out;
+    if (!src_) return out;
     auto small = [&](uint32_t color) {
         text::TextStyle st = base;
         st.font_size = positive_size(base.font_size) * 0.55;
@@ -1182,13 +1223,10 @@ void ParagraphLayouter::place_markers(Line& ln) {
         st.tab_leaders.clear();
         return st;
     };
-    auto add = [&](std::string text, text::TextStyle st, double x, TextRunMarker marker, std::optional<uint64_t> offset) {
+    auto add = [&](std::string text, text::TextStyle st, uint64_t at, TextRunMarker marker,
+                   std::optional<uint64_t> offset) {
         const double w = text.empty() ? 0.0 : text::measure_text_width(text, st);
-        RenderNode n = text_run_node(ln, std::move(text), st, x, w, offset, std::nullopt);
-        auto* tr = n.as<TextRunNode>();
-        tr->marker = marker;
-        tr->border_fill_id = 0;
-        markers.push_back(Marker{std::move(n), x, w});
+        out.push_back(MarkerText{std::move(text), std::move(st), at, marker, offset, w});
     };
     auto in_line = [&](uint64_t pos) { return pos >= ln.u16_start && pos < ln.u16_end; };
     const bool codes = engine_.show_control_codes;
@@ -1197,30 +1235,61 @@ void ParagraphLayouter::place_markers(Line& ln) {
         const model::Field* f = src_->controls[fr.control_idx].field();
         const uint64_t start = units_.control_position(fr.control_idx);
         const uint64_t end = units_.gap_before(fr.end_char_idx);
-        const double xs = x_of(ln, units_.gap_before(fr.start_char_idx));
-        if (in_line(start)) {
-            if (codes) add("[누름틀 시작]", small(kFieldMarkColor), xs, TextRunMarker{TextRunMarker::Kind::FieldStart, 0}, std::nullopt);
-            if (fr.start_char_idx == fr.end_char_idx) {
-                add("", base, xs, TextRunMarker{}, fr.start_char_idx);
-                if (!field_is_active(fr.control_idx))
-                    if (auto guide = model::field_command_value(*f, "Direction:")) {
-                        text::TextStyle st = base;
-                        st.text_color = kLabelColor;
-                        st.italic = true;
-                        st.tab_leaders.clear();
-                        add(*guide, st, xs, TextRunMarker{}, std::nullopt);
-                    }
-            }
+        const uint64_t xs = units_.gap_before(fr.start_char_idx);
+        if (codes && in_line(start))
+            add("[누름틀 시작]", small(kFieldMarkColor), xs, TextRunMarker{TextRunMarker::Kind::FieldStart, 0}, std::nullopt);
+        // An empty field's text starts after the slot of its begin: where
+        // the file's own line broke right there, its guide text began the
+        // next line, and is shown at that line's start.
+        if (const uint64_t text_at = start + 8; fr.start_char_idx == fr.end_char_idx && in_line(text_at)) {
+            const uint64_t at = std::max(xs, ln.u16_start);
+            add("", base, at, TextRunMarker{}, fr.start_char_idx);
+            if (!field_is_active(fr.control_idx))
+                if (auto guide = model::field_command_value(*f, "Direction:")) {
+                    text::TextStyle st = base;
+                    st.text_color = kLabelColor;
+                    st.italic = true;
+                    st.tab_leaders.clear();
+                    add(*guide, st, at, TextRunMarker{}, std::nullopt);
+                }
         }
         if (codes && in_line(std::max(end, start)))
-            add("[누름틀 끝]", small(kFieldMarkColor), x_of(ln, end), TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
+            add("[누름틀 끝]", small(kFieldMarkColor), end, TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
                 std::nullopt);
     }
     if (codes) {
         const auto [first, last] = position_range(bookmarks_, bookmarks_ordered_, ln.u16_start, ln.u16_end);
         for (size_t b = first; b < last; ++b)
             if (in_line(bookmarks_[b].position))
-                add("[책갈피]", small(kLabelColor), x_of(ln, bookmarks_[b].position), TextRunMarker{}, std::nullopt);
+                add("[책갈피]", small(kLabelColor), bookmarks_[b].position, TextRunMarker{}, std::nullopt);
+    }
+    return out;
+}
+
+// The width the line's markers take: they stand in the line as its text
+// does, so the line is justified and aligned over them too.
+double ParagraphLayouter::markers_width(const Line& ln) const {
+    if (click_fields_.empty() && bookmarks_.empty()) return 0.0;
+    const auto& runs = ln.cl->runs;
+    const text::TextStyle base = runs.empty() ? text::TextStyle{}
+                                              : text::resolve_text_style(styles_, runs.back().char_shape_id,
+                                                                         runs.back().lang_slot);
+    double w = 0.0;
+    for (const MarkerText& m : line_markers(ln, base)) w += m.width;
+    return w;
+}
+
+void ParagraphLayouter::place_markers(Line& ln) {
+    if (!src_) return;
+    std::vector<Marker> markers;
+    const text::TextStyle base = ln.styles.empty() ? text::TextStyle{} : ln.styles.back();
+    for (MarkerText& m : line_markers(ln, base)) {
+        const double x = marker_x(ln, m.position);
+        RenderNode n = text_run_node(ln, std::move(m.text), m.style, x, m.width, m.char_offset, std::nullopt);
+        auto* tr = n.as<TextRunNode>();
+        tr->marker = m.marker;
+        tr->border_fill_id = 0;
+        markers.push_back(Marker{std::move(n), x, m.width});
     }
     if (markers.empty()) return;
     std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.x < b.x; });
@@ -1233,16 +1302,6 @@ void ParagraphLayouter::place_markers(Line& ln) {
         m.node.bbox.x = nx;
         m.x = nx;
         shift += m.width;
-    }
-    // The markers widen the line: a centred or right-aligned line is set
-    // again over its new width, as far as its free room reaches (the file's
-    // own line holds a guide text as text, aligned with the rest).
-    const double offset = ln.text_x - ln.text_start;
-    double back = 0.0;
-    if (offset > 0.0) back = std::min(offset, ps_.alignment == kRight ? shift : shift * 0.5);
-    if (back > 0.0) {
-        for (auto& child : ln.node.children) child.bbox.x -= back;
-        for (auto& m : markers) m.node.bbox.x -= back;
     }
     for (auto& m : markers) ln.node.children.push_back(std::move(m.node));
 }
@@ -1409,6 +1468,9 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     for (const Entry* e : ln.entries)
         if (e->position >= ln.u16_start && e->position < ln.u16_end) objects += e->width;
     if (objects > 0) w += objects;
+    // The markers (a click-here field's guide text) widen the line: the
+    // file's own line holds a guide text as text, set with the rest.
+    w += markers_width(ln);
 
     size_t n = 0;
     bool has_tab = false;
@@ -1425,8 +1487,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     const bool last_line = range_reaches_end && ln.last_of_paragraph;
     // The line's spaces between words, and those after its last word (which
     // hang past the line's end, underlined or struck out or not). Spaces
-    // before a picture, drawing or equation that ends the line stand inside
-    // it (tables in the line are set by their own rules).
+    // before a picture, drawing or equation or a note mark that ends the
+    // line stand inside it (tables in the line are set by their own rules).
     auto count_spaces = [&] {
         size_t total_spaces = 0, trailing = 0;
         bool counting_trailing = true;
@@ -1436,6 +1498,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
                 if (e->width > 0 && e->position >= text_end && e->position >= ln.u16_start &&
                     e->position < ln.u16_end && !(e->control && e->control->table()))
                     counting_trailing = false;
+            // So do spaces before a note mark that ends the line.
+            if (mark_ends_line(ln)) counting_trailing = false;
         }
         ln.trailing_spaces.assign(cl.runs.size(), 0);
         for (size_t i = cl.runs.size(); i-- > 0;) {

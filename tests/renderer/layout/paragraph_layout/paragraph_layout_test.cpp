@@ -772,9 +772,15 @@ TEST(ParagraphLayout, EmptyClickHereFieldShowsItsGuideUnlessBeingEdited) {
         ASSERT_NE(guide, nullptr);
         EXPECT_EQ(guide->as<TextRunNode>()->style.text_color, 255u);
         EXPECT_TRUE(guide->as<TextRunNode>()->style.italic);
-        // The text after the field moves right by the guide's width.
-        const RenderNode* text_run = runs.front();
-        EXPECT_EQ(text_run->as<TextRunNode>()->text, "ab");
+        // The text after the field moves right by the guide's width: "a"
+        // stands before the guide, "b" after it.
+        ASSERT_EQ(runs.size(), 4u);  // "a", "b", then the empty field's mark and the guide
+        const RenderNode* before = runs[0];
+        const RenderNode* after = runs[1];
+        EXPECT_EQ(before->as<TextRunNode>()->text, "a");
+        EXPECT_EQ(after->as<TextRunNode>()->text, "b");
+        EXPECT_NEAR(guide->bbox.x, before->bbox.x + before->bbox.width, 0.01);
+        EXPECT_NEAR(after->bbox.x, guide->bbox.x + guide->bbox.width, 0.01);
     }
 }
 
@@ -800,6 +806,111 @@ TEST(ParagraphLayout, GuideTextKeepsItsLineAligned) {
             EXPECT_NEAR(right, area_right, 0.01);
         }
     }
+}
+
+// A guide text stands in its line as text does: a justified or distributed
+// line that is not the paragraph's last reaches the right margin with the
+// guide in it, not past it by the guide's width, and nothing in the line is
+// drawn over the guide, whether the text after the field is a run of its own
+// or goes on in the run before it.
+TEST(ParagraphLayout, GuideTextIsSetWithTheRestOfItsLine) {
+    struct Case {
+        uint8_t alignment;
+        size_t field_char;  // the character the empty field stands before
+        bool own_run;       // a character-shape run starts after the field
+    };
+    const std::string text = "abc def ghi jkl mno";  // two lines: "abc def ghi " and "jkl mno"
+    for (const Case& c : {Case{kJustify, 0, false}, Case{kJustify, 4, true}, Case{kJustify, 11, true},
+                          Case{kDistribute, 4, true}, Case{kSplit, 8, true}, Case{kJustify, 4, false},
+                          Case{kJustify, 6, false}, Case{kLeft, 4, false}, Case{kDistribute, 8, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.alignment) << " " << c.field_char << " " << c.own_run);
+        std::vector<uint32_t> offsets;
+        for (size_t j = 0; j < base::char_count(text); ++j)
+            offsets.push_back(static_cast<uint32_t>(j < c.field_char ? j : j + 16));
+        Fixture f(c.alignment);
+        f.styles.char_styles.push_back(f.styles.char_styles[0]);
+        model::HwpParagraph p = paragraph(text, {0, 12}, offsets);
+        // The text after the field is a run of its own, as a field's text is.
+        if (c.own_run && c.field_char > 0) p.char_shapes.push_back(model::CharShapeRef{offsets[c.field_char], 1});
+        model::Field field;
+        field.field_type = model::FieldType::ClickHere;
+        field.command = "Direction:wstring:10:guide text HelpState:wstring:0:";
+        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+        p.field_ranges.push_back(model::FieldRange{c.field_char, c.field_char, 0});
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<std::pair<double, double>> spans;  // left, right of every visible run of line 1
+        bool guide = false;
+        for (const auto* r : runs_of(*lines[0])) {
+            const auto* run = r->as<TextRunNode>();
+            if (run->text.empty()) continue;
+            guide = guide || run->text == "guide text";
+            spans.emplace_back(r->bbox.x, r->bbox.x + r->bbox.width);
+        }
+        ASSERT_TRUE(guide);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].second - 0.01) << i;
+        const double area_right = f.parent.bbox.x + f.parent.bbox.width;
+        double right = 0.0;
+        for (const auto& s : spans) right = std::max(right, s.second);
+        // The spaces after "ghi" hang past the line's end where it is justified.
+        if (c.alignment != kLeft)
+            EXPECT_NEAR(c.alignment == kJustify ? right_edge_of_text(*lines[0]) : right, area_right, 0.5);
+        EXPECT_NEAR(spans.front().first, f.parent.bbox.x, 0.01);
+    }
+}
+
+// The guide text of an empty field stands where the file's own lines put
+// the field's text: a line that starts right after the field's begin started
+// with the guide, which is shown at that line's start and not past the end
+// of the line before; a line starting at the field's begin holds it too.
+TEST(ParagraphLayout, GuideTextGoesOnTheLineItsTextBegan) {
+    struct Case {
+        uint32_t second_line_start;  // UTF-16 position where the second stored line starts
+        size_t guide_line;
+        bool at_line_start;
+    };
+    // "abc def " (8 characters), the field's begin (8 units) and end (8),
+    // then "ghi jkl".
+    const std::string text = "abc def ghi jkl";
+    // Every case is checked even when one before it fails.
+    const auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.second_line_start);
+        std::vector<uint32_t> offsets;
+        for (size_t j = 0; j < base::char_count(text); ++j) offsets.push_back(static_cast<uint32_t>(j < 8 ? j : j + 16));
+        Fixture f(kLeft);
+        model::HwpParagraph p = paragraph(text, {0, 8}, offsets);
+        p.line_segs[1].text_start = c.second_line_start;
+        model::Field field;
+        field.field_type = model::FieldType::ClickHere;
+        field.command = "Direction:wstring:5:guide HelpState:wstring:0:";
+        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+        p.field_ranges.push_back(model::FieldRange{8, 8, 0});
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<size_t> guides;
+        const RenderNode* guide = nullptr;
+        for (size_t k = 0; k < 2; ++k)
+            for (const auto* r : runs_of(*lines[k]))
+                if (r->as<TextRunNode>()->text == "guide") {
+                    guides.push_back(k);
+                    guide = r;
+                }
+        ASSERT_EQ(guides, std::vector<size_t>{c.guide_line});
+        const double area_left = f.parent.bbox.x, area_right = f.parent.bbox.x + f.parent.bbox.width;
+        if (c.at_line_start) EXPECT_NEAR(guide->bbox.x, area_left, 0.01);
+        EXPECT_LE(guide->bbox.x + guide->bbox.width, area_right + 0.01);
+        // Nothing of its line is drawn over it.
+        for (const auto* r : runs_of(*lines[c.guide_line])) {
+            if (r == guide || r->as<TextRunNode>()->text.empty()) continue;
+            EXPECT_TRUE(r->bbox.x + r->bbox.width <= guide->bbox.x + 0.01 ||
+                        r->bbox.x >= guide->bbox.x + guide->bbox.width - 0.01)
+                << r->as<TextRunNode>()->text;
+        }
+    };
+    for (const Case& c : {Case{16, 1, true}, Case{8, 1, true}, Case{24, 0, false}, Case{4, 1, false}}) check(c);
 }
 
 // Spaces ending a line hang past it: a centred or right-aligned line is set
@@ -916,6 +1027,38 @@ TEST(ParagraphLayout, ALineBrokenWithANoteMarkHoldsTheMarkInsideTheLine) {
             }
             EXPECT_TRUE(follows) << what;
         }
+    }
+}
+
+// A note mark after the space that ends a line: the space stands inside the
+// line, before the mark, and does not hang past its end; the mark stays
+// inside the area and the line keeps its alignment with the mark in it.
+TEST(ParagraphLayout, ASpaceBeforeANoteMarkEndingTheLineStandsInsideIt) {
+    const std::string text = "abc def ghi jkl";  // lines "abc def " + mark, "ghi jkl"
+    for (const uint8_t alignment : {kJustify, kRight, kCenter, kDistribute}) {
+        SCOPED_TRACE(int(alignment));
+        std::vector<uint32_t> offsets;
+        for (size_t j = 0; j < base::char_count(text); ++j) offsets.push_back(static_cast<uint32_t>(j < 8 ? j : j + 8));
+        Fixture f(alignment);
+        model::HwpParagraph p = paragraph(text, {0, 8}, offsets);
+        model::Note note;
+        note.number = 1;
+        p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const auto marks = find_render_nodes(*lines[0], RenderNodeKind::FootnoteMarker);
+        ASSERT_EQ(marks.size(), 1u);
+        const auto runs = runs_of(*lines[0]);
+        ASSERT_FALSE(runs.empty());
+        const double area_left = f.parent.bbox.x, area_right = f.parent.bbox.x + f.parent.bbox.width;
+        const double mark_right = marks[0]->bbox.x + marks[0]->bbox.width;
+        // The mark follows the space.
+        EXPECT_NEAR(marks[0]->bbox.x, runs.back()->bbox.x + runs.back()->bbox.width, 0.01);
+        if (alignment == kCenter)
+            EXPECT_NEAR(runs.front()->bbox.x - area_left, area_right - mark_right, 0.01);
+        else
+            EXPECT_NEAR(mark_right, area_right, 0.01);
     }
 }
 
