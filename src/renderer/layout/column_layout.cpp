@@ -465,6 +465,9 @@ private:
                 (common.text_wrap == TextWrap::BehindText || common.text_wrap == TextWrap::InFrontOfText))
                 return;
         }
+        // Its last line across the column, among the lines it ends with in
+        // this column: those before a line that starts a column or page
+        // again stand in an earlier one, their ends on another stack.
         const model::LineSeg* seg = nullptr;
         for (size_t k = pp->line_segs.size(); k-- > 0;) {
             const auto& s = pp->line_segs[k];
@@ -472,6 +475,7 @@ private:
                 seg = &s;
                 break;
             }
+            if (k > 0 && s.vertical_pos < pp->line_segs[k - 1].vertical_pos) break;
         }
         if (!seg || (seg->vertical_pos == 0 && prev != 0)) return;
         // Where the previous paragraph ends in the stored layout, which does
