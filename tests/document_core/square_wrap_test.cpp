@@ -2562,5 +2562,72 @@ TEST(SquareWrap, LinesGoingOnNarrowedBesideAnObjectAtALaterColumnsTopAreDrawnWhe
     }
 }
 
+// A file that stores no lines, in four or five columns of equal or unequal
+// widths: a long paragraph beside a tall object set from the page over the
+// tops of the first two columns fills the first one and goes on at the
+// second one's top, short paragraphs after it; the object's paragraph
+// starts a later column. The long paragraph's lines at the second
+// column's top run beside the object too, as do the short ones after it
+// (composed across the first column, they are set again in the second):
+// no line runs over the object, each stands in its column, and saved as
+// HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePageIsSetInBothColumns) {
+    struct SpanCase {
+        uint16_t columns;
+        std::vector<uint16_t> widths;  // empty: the columns share the body alike
+    };
+    constexpr int kFillers = 35;
+    for (const SpanCase& c : {SpanCase{5, {}}, SpanCase{4, {8000, 12520, 9000, 13000}},
+                              SpanCase{5, {8000, 9000, 8520, 9000, 8000}}}) {
+        const std::string name =
+            fmt::format("{} columns{}", c.columns, c.widths.empty() ? "" : " of unequal widths");
+        std::vector<int32_t> widths(c.widths.begin(), c.widths.end());
+        if (widths.empty()) widths.assign(c.columns, kColumn / c.columns);
+        const int32_t from = widths[0] / 2, to = widths[0] + widths[1] / 2;
+        model::HwpDocument doc =
+            two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, from, to - from);
+        auto& paras = doc.sections[0].paragraphs;
+        model::ColumnDef& cols = *paras[0].controls[0].column_def();
+        cols.column_count = c.columns;
+        if (!c.widths.empty()) {
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths = c.widths;
+            cols.gaps.assign(c.widths.size(), 0);
+        }
+        for (const auto& [k, words] : {std::pair{size_t(5), 120}, std::pair{size_t(kFillers) + 1, 1000}}) {
+            model::HwpParagraph& q = paras[k];
+            q.text.clear();
+            for (int n = 0; n < words; ++n) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        }
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.height = 30000;
+        cm.margins = {0, 0, 0, 0};
+        paras.resize(kFillers + 2);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        const auto objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        const layout::BoundingBox& o = objects.front();
+        size_t beside_at_top = 0;
+        for (const DrawnLine& d : drawn) {
+            if (d.page != 0) continue;
+            const std::string at = fmt::format("{}, paragraph {} line {}", name, d.para, d.line);
+            EXPECT_FALSE(d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                         d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5)
+                << at << " runs over the object";
+            if (d.para == 5 && std::abs(d.box.y - kBodyY) < 1.0 && d.line > 0) ++beside_at_top;
+        }
+        EXPECT_EQ(beside_at_top, 1u) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
