@@ -2575,15 +2575,22 @@ TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePage
     struct SpanCase {
         uint16_t columns;
         std::vector<uint16_t> widths;  // empty: the columns share the body alike
+        size_t last = 1;               // the column the object reaches into the middle of
     };
     constexpr int kFillers = 35;
+    // Over three columns, the object's paragraph stands more than two
+    // columns' height down the stack from the long paragraph.
     for (const SpanCase& c : {SpanCase{5, {}}, SpanCase{4, {8000, 12520, 9000, 13000}},
-                              SpanCase{5, {8000, 9000, 8520, 9000, 8000}}}) {
-        const std::string name =
-            fmt::format("{} columns{}", c.columns, c.widths.empty() ? "" : " of unequal widths");
+                              SpanCase{5, {8000, 9000, 8520, 9000, 8000}},
+                              SpanCase{4, {8000, 12520, 9000, 13000}, 2},
+                              SpanCase{5, {8000, 9000, 8520, 9000, 8000}, 2}}) {
+        const std::string name = fmt::format("{} columns{}, object over {}", c.columns,
+                                             c.widths.empty() ? "" : " of unequal widths", c.last + 1);
         std::vector<int32_t> widths(c.widths.begin(), c.widths.end());
         if (widths.empty()) widths.assign(c.columns, kColumn / c.columns);
-        const int32_t from = widths[0] / 2, to = widths[0] + widths[1] / 2;
+        int32_t to = widths[c.last] / 2;
+        for (size_t k = 0; k < c.last; ++k) to += widths[k];
+        const int32_t from = widths[0] / 2;
         model::HwpDocument doc =
             two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, from, to - from);
         auto& paras = doc.sections[0].paragraphs;

@@ -2048,6 +2048,7 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
             st.uneven = px_to_hwpunit_i32(widest - narrowest, engine.dpi) > 1000;
         }
         st.width_hwp = px_to_hwpunit_i32(st.box.width, engine.dpi);
+        engine.zone_columns = zone.columns.size();
         if (!col.items.empty()) {
             const auto& first = col.items.front();
             const auto* para = ctx.paragraph(first.para_index());
