@@ -1313,7 +1313,15 @@ int64_t set_column_lines_beside(std::vector<model::HwpParagraph>& paras, size_t 
         if (rooms && set_spanning_lines_in_rooms(paras, k, *rooms, styles, dpi, outline_numbering_id, notes, grown))
             continue;
         const int64_t wide = col_w - piece_room(q, piece, styles, dpi).margins;
-        if (std::ranges::any_of(q.line_segs, [&](const model::LineSeg& seg) {
+        // Lines composed across another column, all of one width from its
+        // left edge, were not set beside anything: they are set here.
+        const bool across_other = std::ranges::all_of(q.line_segs, [&](const model::LineSeg& seg) {
+            return seg.column_start == 0 && seg.segment_width == q.line_segs.front().segment_width;
+        }) && std::ranges::none_of(q.line_segs, [&](const model::LineSeg& seg) {
+            return int64_t(seg.vertical_pos) + seg.line_height > top && seg.vertical_pos < bottom &&
+                   int64_t(seg.segment_width) <= piece.second - piece.first + 75;
+        });
+        if (!across_other && std::ranges::any_of(q.line_segs, [&](const model::LineSeg& seg) {
                 return int64_t(seg.segment_width) < wide - 75;
             }))
             continue;
@@ -1439,6 +1447,11 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
         if (!cm) continue;
         const auto [top, bottom] = object_band(c, *cm, y0, styles, dpi);
         std::optional<std::pair<size_t, int64_t>> prev_before;  // the column before and its start
+        // The room of the column filled before the paragraph's own that the
+        // next such one follows on from, with the band the object keeps
+        // clear in it: a paragraph going on from it into the next is set in
+        // both, its lines at the next one's top beside the object too.
+        std::optional<StackRoom> earlier_room;
         for (const size_t m : order) {
             const NeighbourColumn& n = host.others[m];
             bool inside = false;
@@ -1452,9 +1465,12 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
                 for (const StackRoom& r : *rooms)
                     if (r.other == m) drift = r.start - tops.others[m];
             int64_t start = tops.others[m] + drift;
-            if (before && prev_before && follows_on(m))
+            const bool goes_on = before && prev_before && follows_on(m);
+            if (goes_on)
                 start = later_earlier_column_start(paras, i, host.others[prev_before->first], prev_before->second,
                                                    start, dpi, styles);
+            std::optional<StackRoom> room_before = std::exchange(earlier_room, std::nullopt);
+            if (!goes_on) room_before.reset();
             if (before) prev_before.emplace(m, start);
             if (m == to_foot && to_foot_start) *to_foot_start = start;
             // The column ends where the next one starts, and at its foot;
@@ -1472,11 +1488,36 @@ int64_t set_neighbour_columns_beside(std::vector<model::HwpParagraph>& paras, si
                     end = std::min(end, tops.others[o] + drift);
             const int64_t dy = start - tops.own + hwp(host.column.y - n.column.y, dpi) + shift;
             const int64_t t = std::max(top + dy, start), b = std::min(bottom + dy, end);
+            const bool square = piece && cm->text_wrap == model::TextWrap::Square;
+            if (before && square && to_next) {
+                StackRoom r{start, start + hwp(n.column.height, dpi), hwp(n.column.width, dpi), {}};
+                r.foot = r.end;
+                r.other = m;
+                if (b > t) {
+                    r.piece = piece;
+                    r.pieces = free_pieces_in(c, *cm, host.areas, host.column, n.column, dpi);
+                    r.top = t;
+                    r.bottom = b;
+                }
+                earlier_room = r;
+            }
             if (!(b > t)) continue;
             const size_t from = before ? 0 : i + 1, to = before ? i : paras.size();
             // A paragraph going on into a later column is set in all the
             // columns it stands in.
-            std::vector<StackRoom>* in_rooms = before ? nullptr : rooms;
+            std::vector<StackRoom> both;
+            if (room_before && square) {
+                StackRoom r{start, end, hwp(n.column.width, dpi), piece};
+                r.foot = start + hwp(n.column.height, dpi);
+                r.other = m;
+                r.pieces = free_pieces_in(c, *cm, host.areas, host.column, n.column, dpi);
+                r.top = t;
+                r.bottom = b;
+                both = {*room_before, r};
+                // The one before holds lines down to where this one starts.
+                both.front().end = std::min(both.front().end, start);
+            }
+            std::vector<StackRoom>* in_rooms = before ? (both.empty() ? nullptr : &both) : rooms;
             // No text beside it: the lines go below it; where it covers the
             // top of a column filled after the paragraph's own, that
             // column's lines start below it.

@@ -2550,6 +2550,118 @@ TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
     }
 }
 
+// A file's lines in two to four columns, equal and unequal: an object set
+// from the page over the tops of the first two, a long paragraph running
+// beside it in the first, across that column below it and on into the
+// second, where its last lines stand narrowed beside the object, then short
+// paragraphs beside it there. Read as stored and saved as HWPX or HWP 5 and
+// read back, every line is drawn where the file sets it: the paragraphs
+// after the long one follow its lines in the second column, not its lines
+// across the first.
+TEST(SquareWrap, LinesGoingOnNarrowedBesideAnObjectAtALaterColumnsTopAreDrawnWhereStored) {
+    struct StoredCase {
+        std::vector<int32_t> widths;  // empty: the columns share the body alike
+        uint16_t columns;
+        int tail;  // the long paragraph's lines in the second column
+    };
+    constexpr int32_t kStep = 1440, kObject = 30000, kWords = 2;
+    for (const StoredCase& c : {StoredCase{{}, 2, 1}, StoredCase{{}, 3, 2}, StoredCase{{}, 4, 1},
+                                StoredCase{{20000, 22520}, 2, 2}, StoredCase{{14000, 15520, 13000}, 3, 1},
+                                StoredCase{{10000, 11520, 9000, 12000}, 4, 3}}) {
+        const std::string name =
+            fmt::format("{} columns{}, {} lines on", c.columns, c.widths.empty() ? "" : " of unequal widths", c.tail);
+        std::vector<int32_t> widths = c.widths;
+        if (widths.empty()) widths.assign(c.columns, kColumn / c.columns);
+        // The object from the middle of the first column to the middle of
+        // the second.
+        const int32_t from = widths[0] / 2, to = widths[0] + widths[1] / 2;
+        model::HwpDocument doc = two_column_document(Object::Picture, 1, model::HorzRelTo::Page, from, to - from);
+        auto& paras = doc.sections[0].paragraphs;
+        model::ColumnDef& cols = *paras[0].controls[0].column_def();
+        cols.column_count = c.columns;
+        if (!c.widths.empty()) {
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths.assign(c.widths.begin(), c.widths.end());
+            cols.gaps.assign(c.widths.size(), 0);
+        }
+        model::CommonObjAttr& cm = object_common(doc, 1);
+        cm.vert_rel_to = model::VertRelTo::Page;
+        cm.vertical_offset = 0;
+        cm.height = kObject;
+        cm.margins = {0, 0, 0, 0};
+        const auto seg = [&](uint32_t start, int32_t vpos, size_t column) {
+            model::LineSeg s;
+            s.text_start = start;
+            s.vertical_pos = vpos;
+            s.line_height = s.text_height = 900;
+            s.baseline_distance = 765;
+            s.line_spacing = kStep - 900;
+            // Beside the object: left of it in the first column, right of it
+            // in the second; below it across the column.
+            const bool beside = vpos + 900 <= kObject;
+            s.column_start = beside && column == 1 ? widths[1] / 2 : 0;
+            s.segment_width = beside ? (column == 0 ? from : widths[1] - widths[1] / 2) : widths[column];
+            s.tag = 0x60000;
+            return s;
+        };
+        std::map<std::pair<size_t, size_t>, size_t> column_of;
+        const auto lined = [&](size_t i, int lines, int32_t& vpos, size_t& column) {
+            model::HwpParagraph& p = paras[i];
+            const uint32_t first = p.char_count - uint32_t(p.text.size()) - 1;
+            p.text.clear();
+            for (int k = 0; k < lines * kWords; ++k) p.text += "word ";
+            p.char_offsets = {};
+            for (uint32_t n = 0; n < p.text.size(); ++n) p.char_offsets.push_back(first + n);
+            p.char_count = uint32_t(first + p.text.size() + 1);
+            p.line_segs.clear();
+            for (int k = 0; k < lines; ++k) {
+                if (vpos + 900 > 84188 - 2 * 5668) vpos = 0, ++column;
+                p.line_segs.push_back(seg(first + uint32_t(k * kWords * 5), vpos, column));
+                column_of[{i, size_t(k)}] = column;
+                vpos += kStep;
+            }
+        };
+        int32_t vpos = 0;
+        size_t column = 0;
+        const int first_column = (84188 - 2 * 5668 - 900) / kStep + 1;
+        paras.resize(6);
+        lined(0, 1, vpos, column);
+        lined(1, 1, vpos, column);
+        lined(2, first_column - 2 + c.tail, vpos, column);
+        for (size_t k = 3; k < 6; ++k) lined(k, 1, vpos, column);
+        ASSERT_EQ(column, 1u) << name;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        ASSERT_FALSE(core->document.sections[0].paragraphs[2].line_segs_reflowed) << name;
+        const auto expect_as_stored = [&](DocumentCore& d, const std::string& what) {
+            const auto& page = d.pagination[0].pages[0];
+            ASSERT_GE(page.areas.columns.size(), 2u) << what;
+            const auto& ps = d.document.sections[0].paragraphs;
+            size_t second = 0, count = 0;
+            for (const DrawnLine& l : drawn_lines(d)) {
+                const model::LineSeg& s = ps[l.para].line_segs[l.line];
+                const size_t on = column_of.at({l.para, l.line});
+                const text::Rect& col = page.areas.columns[on];
+                second += on;
+                ++count;
+                const std::string at = fmt::format("{}, paragraph {} line {}", what, l.para, l.line);
+                EXPECT_EQ(l.page, 0u) << at;
+                EXPECT_NEAR(l.box.y, kBodyY + px(s.vertical_pos), 1.0) << at;
+                EXPECT_NEAR(l.box.x, col.x + px(s.column_start), 1.0) << at;
+            }
+            EXPECT_EQ(second, size_t(c.tail) + 3) << what;
+            EXPECT_EQ(count, column_of.size()) << what;
+        };
+        expect_as_stored(*core, name + ", as stored");
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << name << ": " << back.error();
+            expect_as_stored(*back, name + ", " + testing::reread_name(how));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
 namespace drel::core {
@@ -2616,6 +2728,80 @@ TEST(SquareWrap, EditedParagraphsOfTopAndBottomObjectsStandWhereTheyAreDrawn) {
             const double offset = px(paras[d.para].line_segs[d.line].vertical_pos) - (d.box.y - kBodyY);
             EXPECT_NEAR(offset, origins.try_emplace(d.page, offset).first->second, 1.0) << at;
         }
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+// A file that stores no lines, in four or five columns of equal or unequal
+// widths: a long paragraph beside a tall object set from the page over the
+// tops of the first two columns fills the first one and goes on at the
+// second one's top, short paragraphs after it; the object's paragraph
+// starts a later column. The long paragraph's lines at the second
+// column's top run beside the object too, as do the short ones after it
+// (composed across the first column, they are set again in the second):
+// no line runs over the object, each stands in its column, and saved as
+// HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePageIsSetInBothColumns) {
+    struct SpanCase {
+        uint16_t columns;
+        std::vector<uint16_t> widths;  // empty: the columns share the body alike
+        size_t last = 1;               // the column the object reaches into the middle of
+    };
+    constexpr int kFillers = 35;
+    // Over three columns, the object's paragraph stands more than two
+    // columns' height down the stack from the long paragraph.
+    for (const SpanCase& c : {SpanCase{5, {}}, SpanCase{4, {8000, 12520, 9000, 13000}},
+                              SpanCase{5, {8000, 9000, 8520, 9000, 8000}},
+                              SpanCase{4, {8000, 12520, 9000, 13000}, 2},
+                              SpanCase{5, {8000, 9000, 8520, 9000, 8000}, 2}}) {
+        const std::string name = fmt::format("{} columns{}, object over {}", c.columns,
+                                             c.widths.empty() ? "" : " of unequal widths", c.last + 1);
+        std::vector<int32_t> widths(c.widths.begin(), c.widths.end());
+        if (widths.empty()) widths.assign(c.columns, kColumn / c.columns);
+        int32_t to = widths[c.last] / 2;
+        for (size_t k = 0; k < c.last; ++k) to += widths[k];
+        const int32_t from = widths[0] / 2;
+        model::HwpDocument doc =
+            two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, from, to - from);
+        auto& paras = doc.sections[0].paragraphs;
+        model::ColumnDef& cols = *paras[0].controls[0].column_def();
+        cols.column_count = c.columns;
+        if (!c.widths.empty()) {
+            cols.same_width = false;
+            cols.explicit_widths = true;
+            cols.widths = c.widths;
+            cols.gaps.assign(c.widths.size(), 0);
+        }
+        for (const auto& [k, words] : {std::pair{size_t(5), 120}, std::pair{size_t(kFillers) + 1, 1000}}) {
+            model::HwpParagraph& q = paras[k];
+            q.text.clear();
+            for (int n = 0; n < words; ++n) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        }
+        model::CommonObjAttr& cm = object_common(doc, kFillers);
+        cm.height = 30000;
+        cm.margins = {0, 0, 0, 0};
+        paras.resize(kFillers + 2);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        const auto objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        const layout::BoundingBox& o = objects.front();
+        size_t beside_at_top = 0;
+        for (const DrawnLine& d : drawn) {
+            if (d.page != 0) continue;
+            const std::string at = fmt::format("{}, paragraph {} line {}", name, d.para, d.line);
+            EXPECT_FALSE(d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                         d.box.x + d.box.width > o.x + 0.5 && d.box.x < o.x + o.width - 0.5)
+                << at << " runs over the object";
+            if (d.para == 5 && std::abs(d.box.y - kBodyY) < 1.0 && d.line > 0) ++beside_at_top;
+        }
+        EXPECT_EQ(beside_at_top, 1u) << name;
         expect_saves_keep_lines(*core, line_places(drawn), name);
     }
 }

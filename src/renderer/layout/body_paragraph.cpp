@@ -49,7 +49,7 @@ bool composed_beside_page_object(const LayoutEngine& engine, const SectionContex
         }))
         return true;
     // The page's columns, each as tall as this one.
-    const double columns = std::max(1.0, std::round(engine.current_page_width / column.width));
+    const double columns = std::max({1.0, std::round(engine.current_page_width / column.width), double(engine.zone_columns)});
     const double reach = (columns + 1.0) * column.height * 7200.0 / engine.dpi;
     const int64_t start = para->line_segs.front().vertical_pos;
     for (size_t q = p + 1; q < ctx.paragraphs.size(); ++q) {

@@ -465,6 +465,9 @@ private:
                 (common.text_wrap == TextWrap::BehindText || common.text_wrap == TextWrap::InFrontOfText))
                 return;
         }
+        // Its last line across the column, among the lines it ends with in
+        // this column: those before a line that starts a column or page
+        // again stand in an earlier one, their ends on another stack.
         const model::LineSeg* seg = nullptr;
         for (size_t k = pp->line_segs.size(); k-- > 0;) {
             const auto& s = pp->line_segs[k];
@@ -472,6 +475,7 @@ private:
                 seg = &s;
                 break;
             }
+            if (k > 0 && s.vertical_pos < pp->line_segs[k - 1].vertical_pos) break;
         }
         if (!seg || (seg->vertical_pos == 0 && prev != 0)) return;
         // Where the previous paragraph ends in the stored layout, which does
@@ -2044,6 +2048,7 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
             st.uneven = px_to_hwpunit_i32(widest - narrowest, engine.dpi) > 1000;
         }
         st.width_hwp = px_to_hwpunit_i32(st.box.width, engine.dpi);
+        engine.zone_columns = zone.columns.size();
         if (!col.items.empty()) {
             const auto& first = col.items.front();
             const auto* para = ctx.paragraph(first.para_index());

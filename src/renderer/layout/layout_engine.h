@@ -120,6 +120,9 @@ struct LayoutEngine {
     // (0 when unset) and the top of the outermost table being laid out.
     double current_page_width = 0.0;
     std::optional<double> outer_table_y;
+    // Read by body paragraph layout: how many columns the zone being laid
+    // out has (0 when unset).
+    size_t zone_columns = 0;
 
     // Row heights of tables measured from their cells, by (table, row count,
     // nesting depth, style set): a table cut over many pages, and every table
