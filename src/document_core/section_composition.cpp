@@ -373,11 +373,17 @@ int64_t block_object_foot(const HwpParagraph& p, const text::ResolvedStyleSet& s
         if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::TopAndBottom ||
             cm->vert_rel_to != model::VertRelTo::Para)
             continue;
-        const int64_t top = t ? std::max<int16_t>(t->outer_margin[2], 0) : int16_t(cm->margins[2]);
-        const int64_t bottom = t ? std::max<int16_t>(t->outer_margin[3], 0) : int16_t(cm->margins[3]);
-        foot = std::max(foot, int64_t{std::max<int32_t>(int32_t(cm->vertical_offset), 0)} + std::max<int64_t>(top, 0) +
-                                  int64_t{cm->height} + std::max<int64_t>(bottom, 0) +
-                                  (t ? caption_extent(*t, styles, dpi) : 0));
+        if (!t) {
+            // A picture or drawing object stands at its offset, its band
+            // reaching down past its outer margin below (and a caption), as
+            // its lines are kept clear of it.
+            if (cm->height != 0) foot = std::max(foot, object_band(c, *cm, 0, styles, dpi).second);
+            continue;
+        }
+        const int64_t top = std::max<int16_t>(t->outer_margin[2], 0);
+        const int64_t bottom = std::max<int16_t>(t->outer_margin[3], 0);
+        foot = std::max(foot, int64_t{std::max<int32_t>(int32_t(cm->vertical_offset), 0)} + top + int64_t{cm->height} +
+                                  bottom + caption_extent(*t, styles, dpi));
     }
     return foot;
 }
@@ -757,7 +763,13 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
         }
-        if (objects_line) g = std::max(g, para_top + table_extent);
+        // The line that is its object's own (a table, picture or drawing
+        // object): the paragraph reaches down to the object's foot, outer
+        // margins and caption with it.
+        if (objects_line) {
+            g = std::max(g, para_top + std::max(table_extent, block_object_foot(p, styles, dpi)));
+            continue;
+        }
         for (const model::Control& c : p.controls)
             if (const auto extent = object_extent_below(c); extent && !bands.empty()) {
                 if (g >= para_top) g = std::max(g, para_top + *extent);
@@ -993,6 +1005,19 @@ std::vector<std::pair<int64_t, int64_t>> lines_bands(const HwpParagraph& p, cons
 }
 
 }  // namespace
+
+int64_t own_line_object_foot(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
+    if (!text::line_is_block_objects(p)) return 0;
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = c.table() ? nullptr : text::ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para)
+            continue;
+        foot = std::max(foot, object_band(c, *cm, 0, styles, dpi).second);
+    }
+    return foot;
+}
 
 int64_t first_line_below_top_bottom_objects(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
     int64_t g = 0;

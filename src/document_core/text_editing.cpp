@@ -169,6 +169,19 @@ BodyParagraphColumn body_paragraph_column(const DocumentCore& core, size_t secti
     return out;
 }
 
+namespace {
+
+// Where the paragraph after p starts stacking: below p's last line, or
+// below the foot of the object whose own line p's one line is (the line
+// stands under the object).
+int64_t paragraph_end(const DocumentCore& core, const HwpParagraph& p) {
+    const int64_t end = lines_end_of(p);
+    const int64_t foot = own_line_object_foot(p, core.styles, core.dpi);
+    return foot > 0 ? std::max(end, p.line_segs.front().vertical_pos + foot) : end;
+}
+
+}  // namespace
+
 void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph) {
     auto& sections = core.document.sections;
     if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return;
@@ -176,7 +189,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     const auto [areas, column] = body_paragraph_column(core, section, paragraph);
     if (areas.columns.empty()) return;
     HwpParagraph& p = paras[paragraph];
-    const int64_t end = lines_end_of(p);
+    const int64_t end = paragraph_end(core, p);
     const bool had_lines = !p.line_segs.empty();
     // Where the paragraph starts: above its first line by what the objects
     // it sets top and bottom pushed that down (no higher than the end of the
@@ -238,7 +251,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
-    if (end > 0) move_lines_after(paras, paragraph, lines_end_of(p) - end, false, was_at);
+    if (end > 0) move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
     // In columns of unequal widths the next pagination's rounds set the
     // lines beside the objects again, from the lines kept across.
     if (!settles) set_lines_beside_square_objects_again(core, section, paragraph);
@@ -262,7 +275,7 @@ int64_t lines_start_of(const std::vector<HwpParagraph>& paras, size_t i) {
 // `prev`: the end of its last line, its spacing after and the next one's
 // spacing before.
 int64_t stacked_start(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t prev, size_t next) {
-    return lines_end_of(paras[prev]) + paragraph_spacing(paras[prev], core.styles, core.dpi, true) +
+    return paragraph_end(core, paras[prev]) + paragraph_spacing(paras[prev], core.styles, core.dpi, true) +
            paragraph_spacing(paras[next], core.styles, core.dpi, false);
 }
 int64_t stacked_start(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t i) {

@@ -560,6 +560,67 @@ TEST(ComposedLines, MadeUpSegmentsOfShortParagraphsAreNoLayout) {
     }
 }
 
+// A paragraph holding nothing but a text box set top and bottom from its top
+// (lower by an offset, with an outer margin below), read from a file that
+// stores no lines or whose lines another writer made up, HWPX or HWP 5: its
+// one line stays under the box, and the next paragraph starts at the foot of
+// the box's band, in memory and where it is drawn.
+TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto box = [&](int offset, int below) {
+        return fmt::format(
+            "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"20000\"/>"
+            "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+            "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+            "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>"
+            "<hp:orgSz width=\"30000\" height=\"20000\"/><hp:curSz width=\"30000\" height=\"20000\"/>"
+            "<hp:drawText lastWidth=\"29434\"><hp:subList>{}</hp:subList><hp:textMargin left=\"283\" "
+            "right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+            "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"30000\" y=\"0\"/><hc:pt2 x=\"30000\" y=\"20000\"/>"
+            "<hc:pt3 x=\"0\" y=\"20000\"/></hp:rect>",
+            offset, below, below, "<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">" + t("\uC0C1\uC790") + "</hp:run></hp:p>");
+    };
+    struct Case {
+        const char* what;
+        int offset, below;
+        bool made_up, hwp5;
+    };
+    const Case cases[] = {
+        {"no lines", 0, 0, false, false},
+        {"no lines, offset and margin", 3000, 700, false, false},
+        {"made-up lines", 0, 0, true, false},
+        {"made-up lines, offset and margin", 3000, 700, true, false},
+        {"made-up lines, offset and margin, HWP 5", 3000, 700, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string body = p(kSection + t("First")) + p(box(c.offset, c.below)) + p(t("Second")) + p(t("Third"));
+        std::vector<uint8_t> bytes = three_shapes_package(c.made_up ? with_made_up_lines(body, 42520, true) : body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 4u) << c.what;
+        ASSERT_EQ(paras[1].line_segs.size(), 1u) << c.what;
+        EXPECT_EQ(paras[1].line_segs[0].segment_width, 0) << c.what;
+        const int32_t foot = paras[1].line_segs[0].vertical_pos + c.offset + 20000 + c.below;
+        ASSERT_FALSE(paras[2].line_segs.empty()) << c.what;
+        EXPECT_EQ(paras[2].line_segs[0].vertical_pos, foot) << c.what;
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        std::map<size_t, double> tops;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine)) {
+            const auto* line = n->as<layout::TextLineNode>();
+            if (line->in_object || !line->para_index || !line->segment || line->segment->line_index != 0) continue;
+            tops.try_emplace(*line->para_index, n->bbox.y);
+        }
+        ASSERT_TRUE(tops.count(0) && tops.count(2)) << c.what;
+        EXPECT_NEAR(tops[2] - tops[0], foot * 96.0 / 7200.0, 1.0) << c.what;
+    }
+}
+
 // The lines of the authoring program stay as stored: short lines of one
 // shape, one of them as wide as nothing, and a heading's line of its own
 // shape above lines of one shape.

@@ -2450,9 +2450,11 @@ TEST(SquareWrap, AParagraphComposedAmongAFilesLinesRunsBesideAnObjectSetFromTheP
 // top, then paragraphs of text after it: typed (Enter at the end of the last
 // one and words typed in), put in whole, or put in and split in two. Every
 // line in the box's band runs beside a square box, none over it; below one
-// set top and bottom, also one put in above paragraphs there already; the
-// lines stand in memory where they are drawn, and the HWPX and HWP 5 saves
-// read back draw the same pages.
+// set top and bottom, also one put in above paragraphs there already. A box
+// set top and bottom in an empty paragraph (lower by an offset, with outer
+// margins) stands over that paragraph's one line, and the next paragraph
+// starts at the foot of its band. The lines stand in memory where they are
+// drawn, and the HWPX and HWP 5 saves read back draw the same pages.
 TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
     enum class How { Typed, Inserted, Split, BoxLast };  // BoxLast: paragraphs put in, then the box
     struct BlankCase {
@@ -2460,6 +2462,8 @@ TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
         bool host_text;  // words in the box's own paragraph first
         How how;
         bool square = true;  // else top and bottom
+        uint32_t offset = 0;
+        uint16_t margin = 0;  // outer margins, all four
     };
     constexpr uint32_t kBoxWidth = 14000, kBoxHeight = 10000;
     for (const BlankCase& c : {BlankCase{"typed after a paragraph of text", true, How::Typed},
@@ -2469,7 +2473,13 @@ TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
                                BlankCase{"typed below a box set top and bottom", true, How::Typed, false},
                                BlankCase{"put in below a box set top and bottom", true, How::Inserted, false},
                                BlankCase{"box set top and bottom above paragraphs put in", true, How::BoxLast, false},
-                               BlankCase{"square box beside paragraphs put in", true, How::BoxLast}}) {
+                               BlankCase{"square box beside paragraphs put in", true, How::BoxLast},
+                               BlankCase{"put in below a box set top and bottom in an empty paragraph", false,
+                                         How::Inserted, false, 2000, 400},
+                               BlankCase{"split below a box set top and bottom in an empty paragraph", false,
+                                         How::Split, false, 0, 700},
+                               BlankCase{"box set top and bottom in an empty paragraph above paragraphs put in",
+                                         false, How::BoxLast, false, 1500}}) {
         DocumentCore core = new_empty_document();
         ASSERT_TRUE(create_blank_document(core)) << c.name;
         auto& paras = core.document.sections[0].paragraphs;
@@ -2487,8 +2497,13 @@ TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
             box.width = kBoxWidth;
             box.height = kBoxHeight;
             box.wrap = c.square ? "Square" : "TopAndBottom";
+            box.vert_offset = int32_t(c.offset);
             ASSERT_TRUE(insert_shape(core, 0, 0, 0, box)) << c.name;
             ASSERT_EQ(testing::finish_edit(core, 0), std::nullopt) << c.name;
+            if (c.margin == 0) return;
+            for (model::Control& k : paras[0].controls)
+                if (model::ShapeObject* sh = k.shape()) sh->common().margins = {c.margin, c.margin, c.margin, c.margin};
+            relayout(0);
         };
         if (c.how != How::BoxLast) put_box();
         const auto put_in = [&](model::HwpParagraph p) {
@@ -2526,13 +2541,21 @@ TEST(SquareWrap, ParagraphsPutInAfterATextBoxOfABlankDocumentKeepClearOfIt) {
         ASSERT_TRUE(object) << c.name;
         const std::vector<DrawnLine> drawn = drawn_lines(core);
         ASSERT_FALSE(drawn.empty()) << c.name;
-        const double body_top = object->y;  // set at the top of the first paragraph
+        const double body_top = object->y - px(c.offset);  // set from the top of the first paragraph
+        uint16_t below = 0;  // the box's outer margin below
+        for (const model::Control& k : paras[0].controls)
+            if (const model::ShapeObject* sh = k.shape()) below = sh->common().margins[3];
+        const double band_foot = object->y + object->height + px(below);
         size_t beside = 0;
         for (const DrawnLine& d : drawn) {
             const std::string at = fmt::format("{}, paragraph {} line {}", c.name, d.para, d.line);
             const auto& segs = paras[d.para].line_segs;
             ASSERT_LT(d.line, segs.size()) << at;
             EXPECT_NEAR(d.box.y - body_top, px(segs[d.line].vertical_pos), 1.0) << at;
+            if (!c.square && !c.host_text && d.para > 0) {
+                EXPECT_GE(d.box.y + 0.5, band_foot) << at << " stands in the box's band";
+                if (d.para == 1 && d.line == 0) EXPECT_NEAR(d.box.y, band_foot, 1.0) << at;
+            }
             if (d.box.y + d.box.height <= object->y + 0.5 || d.box.y >= object->y + object->height - 0.5) continue;
             if (d.para == 0 && !c.host_text) continue;  // the empty line the box stands in
             ++beside;

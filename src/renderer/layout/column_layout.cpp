@@ -1616,6 +1616,22 @@ private:
         return yp;
     }
 
+    // A drawing object set top and bottom from the top of a paragraph that
+    // holds nothing else: the paragraph's one line stays under the object,
+    // and the flow goes on below the object's band (its outer margin below,
+    // a caption, a turned object's reach), as below a picture.
+    void cursor_below_own_line_object(const model::Control& ctrl, size_t p, ColumnState& st) const {
+        const auto* para = ctx_.paragraph(p);
+        const auto* cm = ctrl.shape() ? object_common(ctrl) : nullptr;
+        if (!para || !cm || cm->treat_as_char || cm->text_wrap != TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || !text::line_is_block_objects(*para))
+            return;
+        const auto start = st.para_start.find(p);
+        if (start == st.para_start.end()) return;
+        for (const auto& [r, across, from_line] : keep_clear_of(st, p, start->second))
+            if (across) st.cursor = std::max(st.cursor, r.y + r.height);
+    }
+
     // Moves the column's nodes from `from` on to the page's objects behind the
     // text, so that they go under every line of the page, the ones laid out
     // before them as well.
@@ -1633,7 +1649,10 @@ private:
         const auto* ctrl = control_of(ctx_, p, c);
         if (!ctrl) return;
         const auto* pic = ctrl->picture();
-        if (!pic) return;
+        if (!pic) {
+            cursor_below_own_line_object(*ctrl, p, st);
+            return;
+        }
         const auto& cm = pic->common;
         const auto* para = ctx_.paragraph(p);
         const auto* ps = para ? para_style_of(ctx_.styles, para->para_shape_id) : nullptr;

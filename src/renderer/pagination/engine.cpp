@@ -2303,7 +2303,11 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     // beside it; composed across the column, they go below it as around a
     // top-and-bottom one.
     const bool composed_beside = composed_beside_object(p);
-    if (top_bottom || (p.line_segs_reflowed && !composed_beside)) {
+    if (top_bottom && line_is_block_objects(p)) {
+        // The paragraph's line is the object's own: it stays under the
+        // object, and the paragraph reaches down to the object's foot.
+        text = m->total_height;
+    } else if (top_bottom || (p.line_segs_reflowed && !composed_beside)) {
         text = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
     } else if (!composed_beside) {
         const bool narrowed = std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
