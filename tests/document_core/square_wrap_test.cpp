@@ -1852,6 +1852,20 @@ const text::Rect* column_holding(const text::PageContent& page, const layout::Bo
     return nullptr;
 }
 
+// Sets the section's columns (paragraph 0's definition): `count` of them,
+// sharing the body alike where `widths` is empty, else of those widths
+// without gaps.
+template <class W>
+void set_columns(std::vector<model::HwpParagraph>& paras, uint16_t count, const std::vector<W>& widths) {
+    model::ColumnDef& cols = *paras[0].controls[0].column_def();
+    cols.column_count = count;
+    if (widths.empty()) return;
+    cols.same_width = false;
+    cols.explicit_widths = true;
+    cols.widths.assign(widths.begin(), widths.end());
+    cols.gaps.assign(widths.size(), 0);
+}
+
 // A tall object set from the page over two, three or all columns of three
 // or four, its paragraph in the first or a later column, and long paragraphs
 // after it going on over the columns it reaches into and past them: every
@@ -1890,14 +1904,7 @@ TEST(SquareWrap, LinesRunningOnOverTheColumnsAnObjectSetFromThePageReachesKeepCl
         model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, model::HorzRelTo::Page, c.offset,
                                                      c.width);
         auto& paras = doc.sections[0].paragraphs;
-        model::ColumnDef& cols = *paras[0].controls[0].column_def();
-        cols.column_count = c.columns;
-        if (!c.widths.empty()) {
-            cols.same_width = false;
-            cols.explicit_widths = true;
-            cols.widths = c.widths;
-            cols.gaps.assign(c.widths.size(), 0);
-        }
+        set_columns(paras, c.columns, c.widths);
         const auto fill = [](model::HwpParagraph& q, int words) {
             q.text.clear();
             for (int k = 0; k < words; ++k) q.text += "word ";
@@ -1994,14 +2001,7 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
         model::HwpDocument doc =
             two_column_document(Object::Picture, c.fillers, model::HorzRelTo::Page, c.offset, c.width);
         auto& paras = doc.sections[0].paragraphs;
-        model::ColumnDef& cols = *paras[0].controls[0].column_def();
-        cols.column_count = c.columns;
-        if (!c.widths.empty()) {
-            cols.same_width = false;
-            cols.explicit_widths = true;
-            cols.widths = c.widths;
-            cols.gaps.assign(c.widths.size(), 0);
-        }
+        set_columns(paras, c.columns, c.widths);
         for (const auto& [k, words] : {std::pair{size_t(5), c.words}, std::pair{size_t(c.fillers) + 1, 1000}}) {
             model::HwpParagraph& q = paras[k];
             q.text.clear();
@@ -2067,14 +2067,7 @@ model::HwpDocument columns_variant_document(uint16_t count, const std::vector<ui
     const auto width = int32_t(starts[last] + sizes[last] / 2.0) - offset;
     model::HwpDocument doc = two_column_document(Object::Picture, fillers, model::HorzRelTo::Page, offset, width);
     auto& paras = doc.sections[0].paragraphs;
-    model::ColumnDef& cols = *paras[0].controls[0].column_def();
-    cols.column_count = count;
-    if (!widths.empty()) {
-        cols.same_width = false;
-        cols.explicit_widths = true;
-        cols.widths = widths;
-        cols.gaps.assign(widths.size(), 0);
-    }
+    set_columns(paras, count, widths);
     for (const auto& [k, n] : {std::pair{size_t(5), words}, std::pair{size_t(fillers) + 1, 1000}}) {
         model::HwpParagraph& q = paras[k];
         q.text.clear();
@@ -2600,14 +2593,7 @@ TEST(SquareWrap, LinesGoingOnNarrowedBesideAnObjectAtALaterColumnsTopAreDrawnWhe
         const int32_t from = widths[0] / 2, to = widths[0] + widths[1] / 2;
         model::HwpDocument doc = two_column_document(Object::Picture, 1, model::HorzRelTo::Page, from, to - from);
         auto& paras = doc.sections[0].paragraphs;
-        model::ColumnDef& cols = *paras[0].controls[0].column_def();
-        cols.column_count = c.columns;
-        if (!c.widths.empty()) {
-            cols.same_width = false;
-            cols.explicit_widths = true;
-            cols.widths.assign(c.widths.begin(), c.widths.end());
-            cols.gaps.assign(c.widths.size(), 0);
-        }
+        set_columns(paras, c.columns, c.widths);
         model::CommonObjAttr& cm = object_common(doc, 1);
         cm.vert_rel_to = model::VertRelTo::Page;
         cm.vertical_offset = 0;
@@ -2787,14 +2773,7 @@ TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePage
         model::HwpDocument doc =
             two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, from, to - from);
         auto& paras = doc.sections[0].paragraphs;
-        model::ColumnDef& cols = *paras[0].controls[0].column_def();
-        cols.column_count = c.columns;
-        if (!c.widths.empty()) {
-            cols.same_width = false;
-            cols.explicit_widths = true;
-            cols.widths = c.widths;
-            cols.gaps.assign(c.widths.size(), 0);
-        }
+        set_columns(paras, c.columns, c.widths);
         for (const auto& [k, words] : {std::pair{size_t(5), 120}, std::pair{size_t(kFillers) + 1, 1000}}) {
             model::HwpParagraph& q = paras[k];
             q.text.clear();

@@ -322,6 +322,30 @@ model::HwpParagraph tagged_line(const std::string& tag, int32_t vpos, uint32_t l
     return p;
 }
 
+// Every tagged line is drawn once on pages 30000 units tall, inside the
+// page's body; no page is left without a line and no cell runs below the
+// foot.
+void expect_each_tag_drawn_once_in_the_body(const Laid& laid, const std::vector<std::string>& tags,
+                                            const std::string& name) {
+    std::map<std::string, int> shown;
+    for (size_t page = 0; page < laid.pages.size(); ++page) {
+        const std::string at = name + ", page " + std::to_string(page);
+        int lines = 0;
+        for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+            const std::string& text = n->as<TextRunNode>()->text;
+            if (text.empty() || text[0] == ' ') continue;
+            ++shown[text];
+            ++lines;
+            EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+            EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
+        }
+        EXPECT_GT(lines, 0) << at;
+        for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+            EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
+    }
+    for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
+}
+
 // A one-row table whose cell holds lines of text, a table of rows of
 // several heights (each of one to four lines) and more lines, cut over
 // pages: where a piece starts inside the nested table, the lines after it
@@ -404,23 +428,7 @@ TEST(CutTableLines, LinesAfterATableNestedInACutCellFollowItsLastPiece) {
         outer.table()->common.height = uint32_t(v);
         const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
         ASSERT_GE(laid.pages.size(), c.rows == 14 ? 3u : 2u) << name;
-        std::map<std::string, int> shown;
-        for (size_t page = 0; page < laid.pages.size(); ++page) {
-            const std::string at = name + ", page " + std::to_string(page);
-            int lines = 0;  // no page is left without a line
-            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
-                const std::string& text = n->as<TextRunNode>()->text;
-                if (text.empty() || text[0] == ' ') continue;
-                ++shown[text];
-                ++lines;
-                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
-                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
-            }
-            EXPECT_GT(lines, 0) << at;
-            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
-                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
-        }
-        for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
     }
 }
 
@@ -515,23 +523,7 @@ TEST(CutTableLines, LinesStoredShorterThanTheirFontAreCutAsTheyAreDrawn) {
             outer.table()->common.height = uint32_t(v);
             const Laid laid = paginate_and_lay({holding(std::move(outer))}, one_column(), kWidth, 30000);
             ASSERT_GE(laid.pages.size(), 2u) << name;
-            std::map<std::string, int> shown;
-            for (size_t page = 0; page < laid.pages.size(); ++page) {
-                const std::string at = name + ", page " + std::to_string(page);
-                int lines = 0;
-                for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
-                    const std::string& text = n->as<TextRunNode>()->text;
-                    if (text.empty() || text[0] == ' ') continue;
-                    ++shown[text];
-                    ++lines;
-                    EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
-                    EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
-                }
-                EXPECT_GT(lines, 0) << at;
-                for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
-                    EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
-            }
-            for (const std::string& t : tags) EXPECT_EQ(shown[t], 1) << name << ": " << t;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
         }
 }
 
