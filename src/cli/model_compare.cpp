@@ -217,7 +217,7 @@ DREL_MC_FIELDS(HwpCell, paragraphs, col, row, col_span, row_span, width, height,
 DREL_MC_FIELDS(HwpTable, common, raw_ctrl_data, outer_margin, attr, page_break, repeat_header, rows, cols,
                cell_spacing, padding, row_sizes, border_fill_id, zones, raw_table_tail, cells, cell_grid, caption,
                dirty)
-DREL_MC_FIELDS(HeaderFooter, apply, attr, paragraphs, raw_ctrl_data, raw_list_header, text_width, text_height,
+DREL_MC_FIELDS(HeaderFooter, apply, attr, vertical_align, paragraphs, raw_ctrl_data, raw_list_header, text_width, text_height,
                text_ref, num_ref)
 DREL_MC_FIELDS(Note, number, prefix_char, suffix_char, number_shape, instance_id, paragraphs)
 DREL_MC_FIELDS(HiddenComment, paragraphs)

@@ -239,6 +239,8 @@ void recompute_grid_sizes(HwpTable& table);
 struct HeaderFooter {
     HeaderFooterApply apply = HeaderFooterApply::Both;
     uint32_t attr = 0;
+    // Where the text stands in the header or footer area when it is shorter.
+    VertAlign vertical_align = VertAlign::Top;
     std::vector<HwpParagraph> paragraphs;
     Bytes raw_ctrl_data;
     Bytes raw_list_header;

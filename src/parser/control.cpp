@@ -207,6 +207,7 @@ model::HeaderFooter read_header_footer(std::span<const uint8_t> data, std::span<
     if (list.header) {
         const auto& d = list.header->data;
         h.raw_list_header.assign(d.begin(), d.end());
+        if (d.size() >= 8) h.vertical_align = list_vert_align(ByteCursor::peek<uint32_t>(d, 4));
         if (d.size() >= 18) {
             h.text_width = ByteCursor::peek<uint32_t>(d, 8);
             h.text_height = ByteCursor::peek<uint32_t>(d, 12);

@@ -323,6 +323,16 @@ void write_header_footer(WriteContext& cx, RecordList& out, const model::HeaderF
             for (int i = 0; i < width; ++i) list[at + i] = static_cast<uint8_t>(v >> (8 * i));
         };
         put(0, static_cast<uint32_t>(h.paragraphs.size()), 2);
+        {
+            uint32_t attr = uint32_t(list[4]) | uint32_t(list[5]) << 8 | uint32_t(list[6]) << 16 | uint32_t(list[7]) << 24;
+            const uint32_t align = h.vertical_align == model::VertAlign::Center   ? 1
+                                   : h.vertical_align == model::VertAlign::Bottom ? 2
+                                                                                  : 0;
+            // A stored 3, which reads as top, stays as it was.
+            const uint32_t stored = (attr >> 5) & 3;
+            if (stored != align && !(align == 0 && stored == 3)) attr = (attr & ~(3u << 5)) | (align << 5);
+            put(4, attr, 4);
+        }
         put(8, h.text_width, 4);
         put(12, h.text_height, 4);
         list[16] = h.text_ref;

@@ -1082,7 +1082,10 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             lines.push_back(SetLine{&node, &seg, kInHeadersFooters, stored_text_baseline(core.document.doc_info, p, seg),
                                     fmt::format(" in the {}", header ? "header" : "footer"), &p});
         }
-        judge(lines, child.bbox.y, 0, false);
+        // The stored positions count from the list's top, which the list's
+        // vertical alignment may set below the area's.
+        const double shift = header ? child.as<layout::HeaderNode>()->text_shift : child.as<layout::FooterNode>()->text_shift;
+        judge(lines, child.bbox.y + shift, 0, false);
         // Every stored line of the list is drawn, but the line of a
         // paragraph holding a table, which is the table's.
         for (size_t k = 0; k < list->size(); ++k) {

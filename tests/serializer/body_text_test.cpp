@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -654,6 +655,50 @@ TEST(SectionRecords, TableCellsPastTheCountsReadBack) {
     ASSERT_TRUE(back->cell_at(0, 2));
     ASSERT_TRUE(back->cell_at(3, 1));
     EXPECT_EQ(back->cell_at(3, 1)->paragraphs.at(0).text, "cell 31");
+}
+
+// A header's or footer's vertical alignment rides in bits 5-6 of its list
+// attribute word: written from the field, read back the same, and the
+// word's other stored bits kept. A stored 3 reads as top and stays.
+TEST(SectionRecords, HeaderAndFooterVerticalAlignmentComesBack) {
+    struct Case {
+        model::VertAlign align;
+        std::optional<uint32_t> stored_attr;  // list attribute word of a kept list header
+        uint32_t want_attr;
+    };
+    const Case cases[] = {
+        {model::VertAlign::Top, std::nullopt, 0x00},          {model::VertAlign::Center, std::nullopt, 0x20},
+        {model::VertAlign::Bottom, std::nullopt, 0x40},       {model::VertAlign::Bottom, 0x00000001, 0x41},
+        {model::VertAlign::Top, 0x00000041, 0x01},            {model::VertAlign::Center, 0x00010040, 0x00010020},
+        {model::VertAlign::Top, 0x00000060, 0x60},
+    };
+    for (const bool footer : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << footer << " " << int(c.align) << " " << c.stored_attr.value_or(0));
+            model::HeaderFooter hf;
+            hf.vertical_align = c.align;
+            hf.text_width = 42520;
+            hf.text_height = 4252;
+            hf.paragraphs.push_back(text_paragraph("f"));
+            if (c.stored_attr) {
+                hf.raw_list_header.assign(34, 0);
+                for (int i = 0; i < 4; ++i) hf.raw_list_header[4 + i] = uint8_t(*c.stored_attr >> (8 * i));
+            }
+            model::Section s = a4_section();
+            model::HwpParagraph p = text_paragraph("x");
+            p.controls.push_back(footer ? Control::make<ControlKind::Footer>(hf) : Control::make<ControlKind::Header>(hf));
+            s.paragraphs.push_back(p);
+            auto read = parser::parse_section(write_section(s));
+            ASSERT_TRUE(read.has_value());
+            const model::HeaderFooter* back = nullptr;
+            for (const auto& rp : read->paragraphs)
+                for (const auto& rc : rp.controls)
+                    if (rc.kind() == (footer ? ControlKind::Footer : ControlKind::Header)) back = rc.header_footer();
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->vertical_align, c.align);
+            ASSERT_GE(back->raw_list_header.size(), 8u);
+            EXPECT_EQ(u32_at(back->raw_list_header, 4), c.want_attr);
+        }
 }
 
 TEST(SectionRecords, LinkedTextBoxesReadBackLinked) {

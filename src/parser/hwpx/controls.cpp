@@ -130,6 +130,7 @@ std::expected<model::HeaderFooter, model::HwpxError> read_header_footer(const Xm
     if (!sl) return std::unexpected(std::move(sl.error()));
     hf.paragraphs = std::move(sl->paragraphs);
     hf.text_width = sl->text_width;
+    hf.vertical_align = sl->vertical_align;
     hf.text_height = sl->text_height;
     hf.text_ref = sl->has_text_ref;
     hf.num_ref = sl->has_num_ref;
@@ -181,6 +182,12 @@ std::expected<SubList, model::HwpxError> read_sub_list(XmlReader& reader, std::s
                 else if (a.name == "textHeight") sl.text_height = attr_u32(a);
                 else if (a.name == "hasTextRef") sl.has_text_ref = attr_u8(a);
                 else if (a.name == "hasNumRef") sl.has_num_ref = attr_u8(a);
+                else if (a.name == "vertAlign") {
+                    const std::string v = attr_string(a);
+                    sl.vertical_align = v == "CENTER" ? model::VertAlign::Center
+                                        : v == "BOTTOM" ? model::VertAlign::Bottom
+                                                        : model::VertAlign::Top;
+                }
             });
         } else if (l == "p" && ev->kind == XmlEventKind::Start) {
             auto p = read_paragraph_xml(*ev, reader);

@@ -116,6 +116,7 @@ std::expected<void, model::HwpxError> read_ctrl(XmlReader& reader, std::vector<m
                                                 ParagraphPieces& pieces);
 struct SubList {
     std::vector<model::HwpParagraph> paragraphs;
+    model::VertAlign vertical_align = model::VertAlign::Top;
     uint32_t text_width = 0;
     uint32_t text_height = 0;
     uint8_t has_text_ref = 0;

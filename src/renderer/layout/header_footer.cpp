@@ -78,9 +78,13 @@ void clear_cell_clipping(RenderNode& node) {
     });
 }
 
-void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
-                                     std::span<const model::HwpParagraph> paragraphs, const SectionContext& ctx,
-                                     const BoundingBox& area, uint32_t page_num) {
+double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
+                                       std::span<const model::HwpParagraph> paragraphs, const SectionContext& ctx,
+                                       const BoundingBox& page_area, uint32_t page_num, double shift) {
+    // The flow's area: the page's from `shift` down.
+    BoundingBox area = page_area;
+    area.y += shift;
+    area.height = std::max(0.0, area.height - shift);
     double y = area.y;
     std::vector<text::ComposedParagraph> composed;
     composed.reserve(paragraphs.size());
@@ -150,13 +154,54 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
             TextBoxContinuations none;
             for (size_t c = 0; c < p.controls.size(); ++c)
                 if (p.controls[c].kind() == model::ControlKind::Shape)
-                    layout_shape_control(engine, tree, target, paragraphs, k, c, ctx, area, area, area, y, 1, none);
+                    layout_shape_control(engine, tree, target, paragraphs, k, c, ctx, area, page_area, page_area, y,
+                                         1, none);
             lay_text();
         } else {
             lay_text();
         }
         if (y >= area.y + area.height) break;
     }
+    return y;
+}
+
+namespace {
+
+// The foot of the text laid into `node`: the lowest line or table (the
+// last line's spacing below it is no part of it), or nullopt without any.
+std::optional<double> text_foot(const RenderNode& node) {
+    std::optional<double> foot;
+    for (const auto& child : node.children)
+        if (child.is(RenderNodeKind::TextLine) || child.is(RenderNodeKind::Table))
+            foot = std::max(foot.value_or(child.bbox.y + child.bbox.height), child.bbox.y + child.bbox.height);
+    return foot;
+}
+
+}  // namespace
+
+double layout_header_footer(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
+                            const model::HeaderFooter& hf, const SectionContext& ctx, const BoundingBox& area,
+                            uint32_t page_num) {
+    double shift = 0.0;
+    if (hf.vertical_align == model::VertAlign::Bottom || hf.vertical_align == model::VertAlign::Center) {
+        // A first pass from the area's top learns how far the text reaches;
+        // what it counts or collects on the engine is put back.
+        const NumberingState numbering = engine.numbering;
+        const auto active_field = engine.active_field;
+        const size_t borders = engine.paragraph_borders.size(), overflows = engine.overflows.size();
+        RenderNode scratch = tree.make_node(FooterNode{}, area);
+        layout_header_footer_paragraphs(engine, tree, scratch, hf.paragraphs, ctx, area, page_num);
+        engine.numbering = numbering;
+        engine.active_field = active_field;
+        engine.paragraph_borders.resize(std::min(borders, engine.paragraph_borders.size()));
+        engine.overflows.resize(std::min(overflows, engine.overflows.size()));
+        if (const auto foot = text_foot(scratch)) {
+            const double room = area.y + area.height - *foot;
+            if (room > 0.0) shift = hf.vertical_align == model::VertAlign::Bottom ? room : room * 0.5;
+        }
+    }
+    layout_header_footer_paragraphs(engine, tree, target, hf.paragraphs, ctx, area, page_num, shift);
+    return shift;
 }
 
 void layout_master_page(LayoutEngine& engine, RenderTree& tree, const model::MasterPage* master,

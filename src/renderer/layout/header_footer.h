@@ -11,10 +11,20 @@
 
 namespace drel::layout {
 
-// Lays the paragraphs of a header or footer control into `target` from the area's top.
-void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
-                                     std::span<const model::HwpParagraph> paragraphs, const SectionContext& ctx,
-                                     const BoundingBox& area, uint32_t page_num);
+// Lays the paragraphs of a header or footer control into `target`, their
+// flow starting `shift` px below the area's top; objects placed against the
+// page keep the unshifted area as their page. Returns where the flow ends.
+double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
+                                       std::span<const model::HwpParagraph> paragraphs, const SectionContext& ctx,
+                                       const BoundingBox& area, uint32_t page_num, double shift = 0.0);
+
+// Lays a header or footer control into `target` at its vertical alignment:
+// text shorter than the area stands at the area's top, in its middle or at
+// its foot, the last line's own spacing below it left out. Returns how far
+// the text was moved down from the area's top.
+double layout_header_footer(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
+                            const model::HeaderFooter& hf, const SectionContext& ctx, const BoundingBox& area,
+                            uint32_t page_num);
 
 // One MasterPage node for the master page, appended to the root (none
 // without a master page or without paragraphs).

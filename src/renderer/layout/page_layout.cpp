@@ -132,8 +132,11 @@ RenderNode build_furniture(LayoutEngine& engine, RenderTree& tree, const PageLay
     const auto& source = header ? in.page.header : in.page.footer;
     if (!engine.suppressed_header_footer.count({in.page.page_index, header}) && source) {
         auto paras = header ? in.header_paragraphs : in.footer_paragraphs;
-        if (const auto* hf = resolve_furniture(paras, *source, header))
-            layout_header_footer_paragraphs(engine, tree, node, hf->paragraphs, in.ctx, area, in.page.page_num);
+        if (const auto* hf = resolve_furniture(paras, *source, header)) {
+            const double shift = layout_header_footer(engine, tree, node, *hf, in.ctx, area, in.page.page_num);
+            if (auto* h = node.as<HeaderNode>()) h->text_shift = shift;
+            if (auto* f = node.as<FooterNode>()) f->text_shift = shift;
+        }
     }
     for (const auto& child : node.children) node.bbox = union_box(node.bbox, child.bbox);
     clear_cell_clipping(node);

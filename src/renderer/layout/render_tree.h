@@ -179,8 +179,14 @@ struct PageBackgroundNode {
 };
 
 struct MasterPageNode {};
-struct HeaderNode {};
-struct FooterNode {};
+// `text_shift`: how far the list's text stands below the area's top, by the
+// list's vertical alignment (px).
+struct HeaderNode {
+    double text_shift = 0.0;
+};
+struct FooterNode {
+    double text_shift = 0.0;
+};
 
 struct BodyNode {
     std::optional<BoundingBox> clip;

@@ -186,11 +186,12 @@ void write_field(std::string& out, const model::Field& f, HwpxWriteContext& ctx)
 
 }  // namespace
 
-std::string sub_list_open(uint32_t text_width, uint32_t text_height, uint8_t has_text_ref, uint8_t has_num_ref) {
+std::string sub_list_open(uint32_t text_width, uint32_t text_height, uint8_t has_text_ref, uint8_t has_num_ref,
+                          std::string_view vert_align) {
     return fmt::format(
-        "<hp:subList id=\"\" textDirection=\"HORIZONTAL\" lineWrap=\"BREAK\" vertAlign=\"TOP\" linkListIDRef=\"0\" "
+        "<hp:subList id=\"\" textDirection=\"HORIZONTAL\" lineWrap=\"BREAK\" vertAlign=\"{}\" linkListIDRef=\"0\" "
         "linkListNextIDRef=\"0\" textWidth=\"{}\" textHeight=\"{}\" hasTextRef=\"{}\" hasNumRef=\"{}\">",
-        text_width, text_height, has_text_ref, has_num_ref);
+        vert_align, text_width, text_height, has_text_ref, has_num_ref);
 }
 
 void report_object_loss(HwpxWriteContext& ctx, std::string_view kind, std::string_view what,
@@ -223,7 +224,10 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
              uint32_t(hf.raw_ctrl_data[3]) << 24;
     std::string out = fmt::format("<hp:ctrl><hp:{} id=\"{}\" applyPageType=\"{}\">", element, id,
                                   size_t(hf.apply) < 3 ? kApply[size_t(hf.apply)] : kApply[0]);
-    out += sub_list_open(hf.text_width, hf.text_height, hf.text_ref, hf.num_ref);
+    const std::string_view align = hf.vertical_align == model::VertAlign::Center   ? "CENTER"
+                                   : hf.vertical_align == model::VertAlign::Bottom ? "BOTTOM"
+                                                                                   : "TOP";
+    out += sub_list_open(hf.text_width, hf.text_height, hf.text_ref, hf.num_ref, align);
     write_paragraph_list_xml(out, hf.paragraphs, ctx);
     fmt::format_to(std::back_inserter(out), "</hp:subList></hp:{}></hp:ctrl>", element);
     return out;

@@ -30,7 +30,8 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
                                          HwpxWriteContext& ctx);
 
 // The sub-list start tag of notes, headers, footers, memos and hidden comments.
-std::string sub_list_open(uint32_t text_width, uint32_t text_height, uint8_t has_text_ref, uint8_t has_num_ref);
+std::string sub_list_open(uint32_t text_width, uint32_t text_height, uint8_t has_text_ref, uint8_t has_num_ref,
+                          std::string_view vert_align = "TOP");
 
 // Records an object that could not be written: "[hwpx] <what>: <error>" on
 // standard error and an entry of the loss report at the paragraph being

@@ -635,6 +635,72 @@ TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTh
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
 }
 
+// Header and footer text shorter than its area stands where the list aligns
+// it: at the area's top, in its middle or at its foot, the last line's
+// spacing below it left out (an empty last line counts). An object placed
+// against its paragraph moves with the lines; one placed against the page
+// stays. The node tells how far the text moved.
+TEST(PageLayout, HeaderAndFooterTextStandsWhereTheirVerticalAlignmentSays) {
+    enum class Anchor { None, Para, Page };
+    struct Align {
+        model::VertAlign align;
+        double gap_above;  // share of the free room above the text
+    };
+    for (const bool footer : {false, true})
+        for (const Align al : {Align{model::VertAlign::Top, 0.0}, Align{model::VertAlign::Center, 0.5},
+                               Align{model::VertAlign::Bottom, 1.0}})
+            for (const size_t count : {size_t{1}, size_t{2}})
+                for (const Anchor anchor : {Anchor::None, Anchor::Para, Anchor::Page}) {
+                    SCOPED_TRACE(testing::Message() << "footer " << footer << " align " << int(al.align) << " lines "
+                                                    << count << " anchor " << int(anchor));
+                    Doc d = paged_doc(1, 1);
+                    model::HeaderFooter hf;
+                    hf.vertical_align = al.align;
+                    hf.paragraphs.push_back(text_paragraph("꼬리", 0));
+                    // The second paragraph is empty, as a list's last one often is.
+                    if (count == 2) hf.paragraphs.push_back(text_paragraph("", 1600));
+                    if (anchor != Anchor::None) {
+                        model::RectangleShape r;
+                        r.common.text_wrap = model::TextWrap::InFrontOfText;
+                        r.common.vert_rel_to = anchor == Anchor::Para ? model::VertRelTo::Para : model::VertRelTo::Page;
+                        r.common.horz_rel_to = model::HorzRelTo::Column;
+                        r.common.width = 7200;
+                        r.common.height = 300;
+                        hf.paragraphs[0].controls.push_back(
+                            model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(r)}));
+                    }
+                    d.sections[0].paragraphs[0].controls.push_back(
+                        footer ? model::Control::make<model::ControlKind::Footer>(std::move(hf))
+                               : model::Control::make<model::ControlKind::Header>(std::move(hf)));
+                    (footer ? d.pagination[0].pages[0].footer : d.pagination[0].pages[0].header) =
+                        text::HeaderFooterRef{{}, 0, 0, 0};
+                    auto in = d.inputs();
+                    LayoutEngine engine = create_layout_engine(96);
+                    auto tree = build_page_tree(engine, in, 0, false);
+                    ASSERT_TRUE(tree);
+                    const text::PageAreas a = areas(1);
+                    const auto& area = footer ? a.footer_area : a.header_area;
+                    const auto nodes =
+                        children_of_kind(tree->root, footer ? RenderNodeKind::Footer : RenderNodeKind::Header);
+                    ASSERT_EQ(nodes.size(), 1u);
+                    const auto lines = find_render_nodes(*nodes[0], RenderNodeKind::TextLine);
+                    ASSERT_EQ(lines.size(), count) << dump_render_tree(*tree);
+                    const double top = lines[0]->bbox.y, bottom = lines.back()->bbox.y + lines.back()->bbox.height;
+                    // Lines of 1000 HWPUNIT, 1600 apart.
+                    EXPECT_NEAR(bottom - top, (count == 2 ? 2600 : 1000) * 96.0 / 7200, 0.01);
+                    const double shift = (area.height - (bottom - top)) * al.gap_above;
+                    EXPECT_NEAR(top - area.y, shift, 0.01) << dump_render_tree(*tree);
+                    const double told = footer ? nodes[0]->as<FooterNode>()->text_shift
+                                               : nodes[0]->as<HeaderNode>()->text_shift;
+                    EXPECT_NEAR(told, shift, 0.01);
+                    if (anchor == Anchor::None) continue;
+                    const auto rects = find_render_nodes(*nodes[0], RenderNodeKind::Rectangle);
+                    ASSERT_EQ(rects.size(), 1u) << dump_render_tree(*tree);
+                    EXPECT_NEAR(rects[0]->bbox.y, anchor == Anchor::Para ? top : area.y, 0.01)
+                        << dump_render_tree(*tree);
+                }
+}
+
 // A table of one cell holding `text`, set as a character (HWPUNIT sizes).
 model::HwpTable one_cell_table_in_line(int32_t width, int32_t height, const std::string& text) {
     model::HwpTable t;

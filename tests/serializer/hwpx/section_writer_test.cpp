@@ -428,6 +428,34 @@ TEST(HwpxSectionWriter, HeaderListKeepsItsSize) {
     EXPECT_EQ(back.controls[0].header_footer()->text_height, 4252u);
 }
 
+// A header's or footer's vertical alignment is written on its sub-list and
+// read back the same.
+TEST(HwpxSectionWriter, HeaderAndFooterVerticalAlignmentComesBack) {
+    struct Case {
+        model::VertAlign align;
+        const char* attr;
+    };
+    for (const bool footer : {false, true})
+        for (const Case& c : {Case{model::VertAlign::Top, R"(vertAlign="TOP")"},
+                              Case{model::VertAlign::Center, R"(vertAlign="CENTER")"},
+                              Case{model::VertAlign::Bottom, R"(vertAlign="BOTTOM")"}}) {
+            SCOPED_TRACE(::testing::Message() << footer << " " << c.attr);
+            model::HeaderFooter hf;
+            hf.vertical_align = c.align;
+            hf.paragraphs.push_back(paragraph("h", {0}, 2));
+            HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+            const std::string xml = write_header_footer_ctrl_xml(footer ? "footer" : "header", hf, ctx);
+            EXPECT_NE(xml.find(c.attr), std::string::npos) << xml;
+            model::HwpParagraph holder = paragraph("", {}, 9);
+            holder.controls.push_back(footer ? Control::make<ControlKind::Footer>(hf) : Control::make<ControlKind::Header>(hf));
+            const auto back = read_back(holder);
+            ASSERT_EQ(back.controls.size(), 1u);
+            ASSERT_TRUE(back.controls[0].header_footer());
+            EXPECT_EQ(back.controls[0].kind(), footer ? ControlKind::Footer : ControlKind::Header);
+            EXPECT_EQ(back.controls[0].header_footer()->vertical_align, c.align);
+        }
+}
+
 TEST(HwpxSectionWriter, MemoFieldParameterCount) {
     struct Case {
         std::string command;
