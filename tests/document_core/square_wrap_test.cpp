@@ -1852,6 +1852,15 @@ const text::Rect* column_holding(const text::PageContent& page, const layout::Bo
     return nullptr;
 }
 
+// A drawn line stands on a page of the pagination, inside the width of one
+// of its columns.
+void expect_line_in_its_column(const DocumentCore& core, const DrawnLine& d, const std::string& at) {
+    ASSERT_LT(d.page, core.pagination[0].pages.size()) << at;
+    const text::Rect* col = column_holding(core.pagination[0].pages[d.page], d.box);
+    ASSERT_TRUE(col) << at;
+    EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+}
+
 // Sets the section's columns (paragraph 0's definition): `count` of them,
 // sharing the body alike where `widths` is empty, else of those widths
 // without gaps.
@@ -2025,10 +2034,7 @@ TEST(SquareWrap, LinesOfTheColumnBeforeKeepClearOfAnObjectWhoseParagraphStartsTh
         size_t beside = 0;
         for (const DrawnLine& d : drawn_lines(*core)) {
             const std::string at = fmt::format("{}, page {} paragraph {} line {}", c.name, d.page, d.para, d.line);
-            ASSERT_LT(d.page, core->pagination[0].pages.size()) << at;
-            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
-            ASSERT_TRUE(col) << at;
-            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+            expect_line_in_its_column(*core, d, at);
             if (d.page == 0 && d.box.x < first.x + first.width && d.box.y + d.box.height > o.y + 0.5 &&
                 d.box.y < o.y + o.height - 0.5) {
                 ++beside;
@@ -2126,10 +2132,7 @@ TEST(SquareWrap, LinesAtTheTopOfLaterColumnsAnObjectSetFromThePageStandsOverStar
         std::optional<DrawnLine> host, next;
         for (const DrawnLine& d : drawn) {
             const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
-            ASSERT_LT(d.page, core->pagination[0].pages.size()) << at;
-            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
-            ASSERT_TRUE(col) << at;
-            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+            expect_line_in_its_column(*core, d, at);
             EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
             if (d.page == 0)
                 EXPECT_FALSE(d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
@@ -2221,10 +2224,7 @@ TEST(SquareWrap, LinesOfColumnsFilledBeforeTheObjectsParagraphKeepClearOfItAtThe
         size_t above = 0;  // lines of the first column above the object
         for (const DrawnLine& d : drawn) {
             const std::string at = fmt::format("{}, page {} paragraph {} line {}", name, d.page, d.para, d.line);
-            ASSERT_LT(d.page, core->pagination[0].pages.size()) << at;
-            const text::Rect* col = column_holding(core->pagination[0].pages[d.page], d.box);
-            ASSERT_TRUE(col) << at;
-            EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
+            expect_line_in_its_column(*core, d, at);
             EXPECT_LE(d.box.y + d.box.height, kBodyBottom + 1.0) << at;
             if (d.page != 0) continue;
             EXPECT_FALSE(d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
@@ -2304,13 +2304,8 @@ TEST(SquareWrap, ComposedLinesBelowATopAndBottomObjectStandWhereTheyAreDrawn) {
 
 // Every line drawn stands inside its column's width.
 void expect_lines_in_their_columns(DocumentCore& core, const std::vector<DrawnLine>& drawn, const std::string& what) {
-    for (const DrawnLine& d : drawn) {
-        const std::string at = fmt::format("{}, page {} paragraph {} line {}", what, d.page, d.para, d.line);
-        ASSERT_LT(d.page, core.pagination[0].pages.size()) << at;
-        const text::Rect* col = column_holding(core.pagination[0].pages[d.page], d.box);
-        ASSERT_TRUE(col) << at;
-        EXPECT_LE(d.box.x + d.box.width, col->x + col->width + 1.0) << at;
-    }
+    for (const DrawnLine& d : drawn)
+        expect_line_in_its_column(core, d, fmt::format("{}, page {} paragraph {} line {}", what, d.page, d.para, d.line));
 }
 
 // A tall object set top and bottom from the top of a paragraph that starts

@@ -582,23 +582,9 @@ TEST(CutTableLines, TheLineOfATablesParagraphInACutCellStandsBesideIt) {
         const Laid laid = paginate_and_lay({paragraph_of(std::move(table))}, one_column(), kWidth, 30000);
         const size_t filled = size_t(total / 30000) + 1;
         EXPECT_LE(laid.pages.size(), filled + 1) << name;
-        std::vector<int> shown(c.rows, 0);
-        for (size_t page = 0; page < laid.pages.size(); ++page) {
-            const std::string at = name + ", page " + std::to_string(page);
-            int lines = 0;
-            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
-                const std::string& text = n->as<TextRunNode>()->text;
-                if (text.empty() || text[0] != 'r') continue;
-                ++shown.at(std::stoul(text.substr(1)));
-                ++lines;
-                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
-                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": " << text;
-            }
-            EXPECT_GT(lines, 0) << at;
-            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
-                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << at << ": a cell";
-        }
-        for (uint16_t r = 0; r < c.rows; ++r) EXPECT_EQ(shown[r], 1) << name << ", row " << r;
+        std::vector<std::string> tags;
+        for (uint16_t r = 0; r < c.rows; ++r) tags.push_back("r" + std::to_string(r));
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
     }
 }
 
