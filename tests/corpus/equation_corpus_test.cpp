@@ -1,6 +1,8 @@
 // Equations of real documents drawn on exported pages: formulas, not script
 // text, and fragments the page writer accepts.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +15,9 @@
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
+#include "renderer/composer/reflow.h"
 #include "renderer/equation/layout.h"
+#include "renderer/style_resolver.h"
 
 namespace drel::testing {
 namespace {
@@ -98,6 +102,51 @@ TEST(EquationCorpus, LaidOutSizesStayNearTheStoredOnes) {
         return failures;
     });
     EXPECT_GT(measured, 0u);
+}
+
+// The line the authoring program stored for a paragraph holding an equation
+// that stands as a character: composed again at its stored width, the line
+// is as high as the equation's box and the text stands on the equation's own
+// baseline, where the stored line has its base.
+TEST(EquationCorpus, ComposedEquationLinesKeepTheStoredBase) {
+    DREL_REQUIRE_CORPUS();
+    // Its equation's stored box (1163 high, base at 89 %) is not the one its
+    // stored line was made for: that line is 3013 high with its base at 89 %
+    // of that.
+    const std::set<std::string> stale_box = {"hwplib__equation.hwp"};
+    size_t lines = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        if (stale_box.count(path.filename().string())) return {};
+        const auto doc = parser::parse_document(read_file(path));
+        if (!doc) return {};
+        const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
+        std::string failures;
+        model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+            // One stored line, so the equation is in it.
+            if (p.line_measured || p.line_segs.size() != 1 || p.line_segs[0].line_height <= 0) return;
+            const bool holds = std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+                return c.equation() && c.equation()->common.treat_as_char;
+            });
+            if (!holds) return;
+            const model::LineSeg stored = p.line_segs[0];
+            model::HwpParagraph again = p;
+            again.line_segs.clear();
+            text::reflow_paragraph(again, stored.segment_width * 96 / 7200.0, styles, 96);
+            if (again.line_segs.size() != 1) {
+                failures += fmt::format("{} lines for one; ", again.line_segs.size());
+                return;
+            }
+            ++lines;
+            const model::LineSeg& ours = again.line_segs[0];
+            if (std::abs(ours.line_height - stored.line_height) > 1 ||
+                std::abs(ours.baseline_distance - stored.baseline_distance) > 1)
+                failures += fmt::format("stored height {} base {}, composed {} base {}; ", stored.line_height,
+                                        stored.baseline_distance, ours.line_height, ours.baseline_distance);
+        });
+        return failures;
+    });
+    EXPECT_GT(lines, 0u);
+    std::printf("composed lines holding equations: %zu\n", lines);
 }
 
 }  // namespace
