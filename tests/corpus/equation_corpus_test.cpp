@@ -11,12 +11,15 @@
 #include <fmt/format.h>
 
 #include "cli/run_drel.h"
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
 #include "corpus/corpus.h"
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/equation/layout.h"
+#include "renderer/layout/render_tree.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::testing {
@@ -147,6 +150,52 @@ TEST(EquationCorpus, ComposedEquationLinesKeepTheStoredBase) {
     });
     EXPECT_GT(lines, 0u);
     std::printf("composed lines holding equations: %zu\n", lines);
+}
+
+// Every equation drawn in a body line of the exported pages: its drawing,
+// moved and scaled into its box, has the laid-out main row's baseline on the
+// baseline of the line's text, when the line's base is at least as far
+// down as the equation's own.
+TEST(EquationCorpus, DrawnEquationsStandOnTheirLinesBaseline) {
+    DREL_REQUIRE_CORPUS();
+    size_t drawn = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = core::load_document(read_file(path));
+        if (!core) return {};
+        std::string failures;
+        uint64_t pages = 0;
+        for (const auto& r : core->pagination) pages += r.pages.size();
+        for (uint32_t page = 0; page < pages; ++page) {
+            auto tree = core::build_page_tree(*core, page, false);
+            if (!tree) continue;
+            for (const layout::RenderNode* line : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+                const double base = line->bbox.y + line->as<layout::TextLineNode>()->baseline;
+                for (const layout::RenderNode& child : line->children) {
+                    const auto* n = child.as<layout::EquationNode>();
+                    if (!n || n->cell_index || !n->source.section_index || !n->source.para_index ||
+                        !n->source.control_index || *n->source.section_index >= core->document.sections.size())
+                        continue;
+                    const auto& paras = core->document.sections[*n->source.section_index].paragraphs;
+                    if (*n->source.para_index >= paras.size() ||
+                        *n->source.control_index >= paras[*n->source.para_index].controls.size())
+                        continue;
+                    const model::Equation* eq = paras[*n->source.para_index].controls[*n->source.control_index].equation();
+                    if (!eq) continue;
+                    const equation::EquationBox box = equation::layout_equation_control(*eq, 96);
+                    if (base + 1e-9 < child.bbox.y + box.baseline || !(n->layout_height > 0)) continue;
+                    ++drawn;
+                    const double row_base =
+                        child.bbox.y + n->baseline_shift + box.root.ascent * child.bbox.height / n->layout_height;
+                    if (std::abs(row_base - base) > 0.05)
+                        failures += fmt::format("page {} '{}': row baseline {:.2f}, line {:.2f}; ", page, eq->script,
+                                                row_base, base);
+                }
+            }
+        }
+        return failures;
+    });
+    EXPECT_GT(drawn, 0u);
+    std::printf("equations drawn on their lines' baseline: %zu\n", drawn);
 }
 
 }  // namespace
