@@ -248,7 +248,8 @@ void dump_control(Out& o, const model::Control& c, const std::string& P, const S
         case K::HiddenComment: o.line("{}숨은설명", P); break;
         case K::Equation: {
             const auto& e = *c.equation();
-            o.line("{}수식: script={} font_size={} font={}", P, q(e.script), e.font_size, q(e.font_name));
+            o.line("{}수식: script={} font_size={} font={} baseline={} size={}x{} treat_as_char={}", P, q(e.script),
+                   e.font_size, q(e.font_name), e.baseline, e.common.width, e.common.height, flag(e.common.treat_as_char));
             break;
         }
         case K::Field: {

@@ -300,6 +300,45 @@ TEST(Reflow, InlinePictureRaisesLine) {
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
 }
 
+TEST(Reflow, InlineEquationStandsOnItsOwnBaseline) {
+    // "가", an equation, "나" in 1000-high text (base 850, 150 below it).
+    // The line takes the higher part above the base and the deeper part
+    // below it, of the text and of the equation, whose baseline is the
+    // stored share of its height (1 to 100), a stored distance (above 100)
+    // or, at 0, where its laid-out main row has it.
+    struct Case {
+        const char* script;
+        uint32_t height;  // the equation's stored box
+        int16_t baseline;
+        int32_t line_height, line_base;
+    } cases[] = {
+        {"x", 2588, 71, 2588, 1837},      // taller: its box, its base
+        {"x", 3000, 2000, 3000, 2000},    // a stored distance
+        {"x", 3000, 10, 3550, 850},       // base high in the box: room above for the text
+        {"x", 900, 50, 1300, 850},        // shorter but deeper than the text
+        {"x", 600, 80, 1000, 850},        // within the text's room
+        {"1 over 2", 3510, 0, 3510, 2205},  // laid out: 29.4 of 46.8 px at 20 px
+        {"x", 3000, 0, 3000, 2400},       // one row of text: 0.8 of its height
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(U"가나", {1});
+        model::Equation eq;
+        eq.script = c.script;
+        eq.font_size = 1500;  // 20 px
+        eq.common.treat_as_char = true;
+        eq.common.width = 750;
+        eq.common.height = c.height;
+        eq.baseline = c.baseline;
+        p.controls.push_back(model::Control::make<ControlKind::Equation>(std::move(eq)));
+        reflow_paragraph(p, 300, styles(1000 * 96 / 7200.0), 96);
+        ASSERT_EQ(p.line_segs.size(), 1u);
+        const auto& s = p.line_segs[0];
+        EXPECT_EQ(s.line_height, c.line_height) << c.script << " " << c.height << " " << c.baseline;
+        EXPECT_EQ(s.text_height, c.line_height) << c.script << " " << c.height << " " << c.baseline;
+        EXPECT_EQ(s.baseline_distance, c.line_base) << c.script << " " << c.height << " " << c.baseline;
+    }
+}
+
 TEST(Reflow, PercentSpacingCountsInStepsOfFour) {
     // A line's spacing in percent, as documents store it: the text height's
     // whole steps of 4 HWPUNIT times the share beyond 100 %, rounded to the

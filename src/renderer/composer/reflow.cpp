@@ -1043,6 +1043,7 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
         int64_t t = 0;
         int64_t hanging = -1;  // a caption below the object hangs below the line's base
         int32_t base_percent = 85;  // how far down the object the line's base stands
+        std::optional<int64_t> own_base;  // an equation's own baseline below its top
         using K = model::ControlKind;
         if (c.kind() == K::Table) {
             const auto& tm = c.table()->outer_margin;
@@ -1062,9 +1063,14 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
             }
         } else if (c.kind() == K::Equation) {
             const model::Equation& eq = *c.get_if<K::Equation>();
-            t = base::to_i32(equation_height_px(eq, dpi) * 7200.0 / dpi);
-            // An equation sets the line's base where its own stands.
-            if (eq.baseline >= 1 && eq.baseline <= 100) base_percent = eq.baseline;
+            const equation::EquationBox box = equation::layout_equation_control(eq, dpi);
+            t = base::to_i32(box.height * 7200.0 / dpi);
+            // An equation stands on the line's base with its own baseline:
+            // the stored share of its height, a stored distance, or where
+            // its laid-out main row has it.
+            own_base = eq.baseline >= 1 && eq.baseline <= 100 ? base::round_i32(double(t) * eq.baseline / 100.0)
+                                                               : base::round_i32(box.baseline * 7200.0 / dpi);
+            own_base = std::clamp<int64_t>(*own_base, 0, std::max<int64_t>(t, 0));
         } else {
             const auto top = static_cast<int16_t>(common->margins[2]);
             const auto bottom = static_cast<int16_t>(common->margins[3]);
@@ -1090,6 +1096,22 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
         model::LineSeg* target = line_at(pos);
         if (!target) continue;
         const int32_t ti = static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+        if (own_base) {
+            // The line takes the higher of the two parts above the base and
+            // the deeper of the two below it.
+            const int64_t above = std::max<int64_t>(target->baseline_distance, *own_base);
+            const int64_t below =
+                std::max<int64_t>(int64_t{target->line_height} - target->baseline_distance, t - *own_base);
+            const int64_t h = std::clamp<int64_t>(above + below, INT32_MIN, INT32_MAX);
+            if (h > target->line_height || above > target->baseline_distance) {
+                const int32_t hi = static_cast<int32_t>(h);
+                target->line_height = hi;
+                target->text_height = std::max(target->text_height, hi);
+                target->baseline_distance = static_cast<int32_t>(std::clamp<int64_t>(above, INT32_MIN, INT32_MAX));
+                if (rule.spacing_type == 1 || rule.spacing_type == 3) target->line_spacing = rule.spacing_above(hi);
+            }
+            continue;
+        }
         if (target->line_height < ti) {
             target->line_height = target->text_height = ti;
             // The object stands on the line's base, its caption above it or

@@ -4,6 +4,7 @@
 #include "renderer/equation/svg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/xml_writer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
@@ -150,6 +151,11 @@ EquationNode equation_render_node(const model::Equation& eq, const equation::Equ
     n.color_text = equation::color_hex(eq.color);
     n.layout_width = laid_out.root.width;
     n.layout_height = laid_out.root.height;
+    if (laid_out.root.height > 0.0) {
+        const double drawn_base = laid_out.root.ascent * laid_out.height / laid_out.root.height;
+        const double shift = laid_out.baseline - drawn_base;
+        if (std::isfinite(shift)) n.baseline_shift = shift;
+    }
     n.svg = equation::render_eq_svg_string(laid_out.root, n.color_text, laid_out.font_size);
     return n;
 }

@@ -327,6 +327,10 @@ struct EquationNode {
     std::shared_ptr<const equation::EquationBox> layout;
     double layout_width = 0.0;   // size of the laid-out box
     double layout_height = 0.0;
+    // How far down (px) the drawing moves inside its box so that the
+    // laid-out main row's baseline meets the box's own baseline (a stored
+    // one may lie elsewhere than the laid-out row puts it).
+    double baseline_shift = 0.0;
     double font_size = 0.0;
     uint32_t color = 0;
 };

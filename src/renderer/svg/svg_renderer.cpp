@@ -330,7 +330,7 @@ void draw_equation(SvgRenderer& r, const layout::EquationNode& eq, const layout:
                             R"~(AppleMyungjo, Noto Serif CJK KR, NanumMyeongjo, serif" font-style="normal" )~"
                             R"~(font-weight="normal">)~"
                             "\n",
-                            num(box.x), num(box.y), num(sx), num(sy));
+                            num(box.x), num(box.y + eq.baseline_shift), num(sx), num(sy));
     append_fragment(r, eq.svg);
     r.output += "</g>\n";
 }

@@ -213,6 +213,18 @@ TEST(SvgEquation, ScaleGuardsAZeroLayoutWidth) {
     EXPECT_NE(svg.find("<text>x</text></g>\n"), std::string::npos);
 }
 
+TEST(SvgEquation, TheDrawingMovesByItsBaselineShiftInsideItsBox) {
+    RenderTree tree = layout::make_page_tree(100, 100, 0);
+    layout::EquationNode eq;
+    eq.svg = "<text>x</text>";
+    eq.layout_width = 3;
+    eq.layout_height = 10;
+    eq.baseline_shift = 1.5;
+    tree.root.children.push_back(tree.make_node(eq, {1, 2, 6, 20}));
+    const std::string svg = render(tree);
+    EXPECT_NE(svg.find("<g transform=\"translate(1,3.5) scale(2,2)\""), std::string::npos);
+}
+
 TEST(SvgDebugOverlay, BodyLinesAndTablesOfTheFirstSection) {
     RenderTree tree = layout::make_page_tree(200, 200, 0);
     RenderNode body = tree.make_node(layout::BodyNode{}, {0, 0, 200, 200});

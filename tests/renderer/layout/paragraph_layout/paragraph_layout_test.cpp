@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "renderer/composer/reflow.h"
+#include "renderer/equation/layout.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -629,6 +630,58 @@ TEST(ParagraphLayout, ALineRaisedByAnInlineObjectSetsItsTextOnTheStoredBaseline)
         }
         // The next line comes below the object: the line and its spacing (8 px).
         EXPECT_DOUBLE_EQ(end, 148.0) << shape;
+    }
+}
+
+model::Control inline_equation(const char* script, uint32_t height, int16_t baseline) {
+    model::Equation eq;
+    eq.script = script;
+    eq.font_size = 1000;
+    eq.common.treat_as_char = true;
+    eq.common.width = 3000;
+    eq.common.height = height;
+    eq.baseline = baseline;
+    return model::Control::make<model::ControlKind::Equation>(std::move(eq));
+}
+
+TEST(ParagraphLayout, AnInlineEquationsMainRowStandsOnTheTextBaseline) {
+    // "a", an equation slot, "b" on a stored line whose base is the
+    // equation's own (a share of its stored box, or where the laid-out main
+    // row has it). The drawn equation, scaled to its box, has its main row's
+    // baseline on the text's, wherever its laid-out row puts that.
+    struct Case {
+        const char* script;
+        uint32_t height;
+        int16_t baseline;
+        int32_t line_height, line_base;  // the stored line
+    } cases[] = {
+        {"y={-b} over {2a}", 2588, 71, 2588, 1837},
+        {"{n(n-1)x^2} over {2!}", 2016, 68, 2016, 1371},
+        {"(a+b)^2", 1163, 89, 1185, 1035},
+        {"x", 0, 0, 1000, 850},  // laid out: its row's ascent, no shift
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Fixture f;
+        model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
+        p.line_segs[0].line_height = p.line_segs[0].text_height = c.line_height;
+        p.line_segs[0].baseline_distance = c.line_base;
+        p.controls.push_back(inline_equation(c.script, c.height, c.baseline));
+        f.lay(p);
+        const RenderNode& line = *f.lines()[0];
+        const double text_base = line.bbox.y + line.as<TextLineNode>()->baseline;
+        const auto eqs = find_render_nodes(line, RenderNodeKind::Equation);
+        ASSERT_EQ(eqs.size(), 1u);
+        const auto* n = eqs[0]->as<EquationNode>();
+        const equation::EquationBox box = equation::layout_equation_control(*p.controls[0].equation(), 96);
+        // The box stands on the line's base with its own baseline.
+        EXPECT_NEAR(eqs[0]->bbox.y + box.baseline, text_base, 0.01);
+        // The drawing: moved by the shift, then scaled to the box.
+        const double drawn_base =
+            eqs[0]->bbox.y + n->baseline_shift + box.root.ascent * eqs[0]->bbox.height / n->layout_height;
+        EXPECT_NEAR(drawn_base, text_base, 0.01);
+        if (c.baseline == 0) EXPECT_DOUBLE_EQ(n->baseline_shift, 0.0);
+        else EXPECT_GT(std::abs(n->baseline_shift), 0.5);
     }
 }
 
