@@ -677,6 +677,10 @@ void normalise_paragraph(HwpParagraph& p, const BinDataNumbering& n) {
             if (a->number_type == NumberType::TotalPage) a->number = 0;
         } else if (auto* col = c.column_def()) {
             col->attr = compose_column_def_attr(*col);
+        } else if (auto* hf = c.header_footer()) {
+            // The low two bits are the pages it applies to (3 reads as both),
+            // which `apply` holds; the package stores no word.
+            hf->attr = (hf->attr & ~3u) | uint32_t(hf->apply);
         }
     }
 }

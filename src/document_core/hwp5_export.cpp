@@ -59,14 +59,14 @@ std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const Docum
     if (core.source_format == SourceFormat::Hwpx) {
         model::HwpDocument copy = core.document;
         prepare_hwpx_copy_for_hwp5(core, copy);
-        restore_click_here_guide_texts(copy);
+        restore_click_here_guide_texts(copy, GuideTextTarget::Hwp5);
         auto written = serializer::serialize_hwp5(copy);
         if (!written) return fail(written.error());
         return std::move(*written);
     }
-    if (has_emptied_click_here_fields(core.document)) {
+    if (has_emptied_click_here_fields(core.document, GuideTextTarget::Hwp5)) {
         model::HwpDocument copy = core.document;
-        restore_click_here_guide_texts(copy);
+        restore_click_here_guide_texts(copy, GuideTextTarget::Hwp5);
         auto written = serializer::serialize_hwp5(copy);
         if (!written) return fail(written.error());
         return std::move(*written);

@@ -331,10 +331,18 @@ void insert_section_def_control(model::HwpParagraph& p, const model::SectionDef&
     p.control_mask |= 1u << 2;
 }
 
-bool has_emptied_click_here_fields(const model::HwpDocument& doc) {
+namespace {
+
+bool written_from_model(const model::Section& section, GuideTextTarget target) {
+    return target == GuideTextTarget::Hwpx || !section.raw_stream;
+}
+
+}  // namespace
+
+bool has_emptied_click_here_fields(const model::HwpDocument& doc, GuideTextTarget target) {
     bool found = false;
     for (const auto& section : doc.sections) {
-        if (section.raw_stream) continue;
+        if (!written_from_model(section, target)) continue;
         for_each_click_here_guide_paragraph(section.paragraphs, [&](const model::HwpParagraph& p) {
             found = found || emptied_click_here_fields(p) > 0;
         });
@@ -343,10 +351,10 @@ bool has_emptied_click_here_fields(const model::HwpDocument& doc) {
     return false;
 }
 
-size_t restore_click_here_guide_texts(model::HwpDocument& doc) {
+size_t restore_click_here_guide_texts(model::HwpDocument& doc, GuideTextTarget target) {
     size_t filled = 0;
     for (auto& section : doc.sections) {
-        if (section.raw_stream) continue;
+        if (!written_from_model(section, target)) continue;
         for_each_click_here_guide_paragraph(section.paragraphs,
                                             [&](model::HwpParagraph& p) { filled += restore_click_here_guide_text(p); });
     }

@@ -65,15 +65,22 @@ void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs);
 // control, in a slot of its own: positions after it move 8 units on.
 void insert_section_def_control(model::HwpParagraph& paragraph, const model::SectionDef& def);
 
-// Whether a section the writer writes from the model (one without its kept
-// stream, which holds the section as read) has a paragraph the load clears
-// with an untouched click-here field whose guide text the load took out.
-bool has_emptied_click_here_fields(const model::HwpDocument& doc);
+// The format a document goes to, for the sections its writer writes from
+// the model: the HWP 5 writer writes a section that keeps its stream (the
+// section as read) from that stream, the HWPX writer every section from its
+// paragraphs.
+enum class GuideTextTarget { Hwp5, Hwpx };
+
+// Whether a section the writer of `target` writes from the model has a
+// paragraph the load clears with an untouched click-here field whose guide
+// text the load took out.
+bool has_emptied_click_here_fields(const model::HwpDocument& doc, GuideTextTarget target);
 
 // Gives those fields their guide text back (restore_click_here_guide_text),
-// the form a file holds an untouched field in; sections written from their
-// kept stream are left as they are. Returns the fields filled.
-size_t restore_click_here_guide_texts(model::HwpDocument& doc);
+// the form a file holds an untouched field in, in the sections the writer
+// of `target` writes from the model; the others are left as they are.
+// Returns the fields filled.
+size_t restore_click_here_guide_texts(model::HwpDocument& doc, GuideTextTarget target);
 
 // The whole preparation (steps above); returns a one-line report of what it
 // changed.

@@ -18,11 +18,12 @@ std::expected<SavedHwpx, serializer::SerializeError> save_hwpx_keeping_review(co
     if (*kept) return SavedHwpx{std::move(**kept), true, {}};
     // The guide text of an untouched click-here field, which loading took
     // out, goes back into the text before writing: the stored lines count it,
-    // as the file read held it.
+    // as the file read held it. The package writer writes every section from
+    // its paragraphs, also one that keeps the HWP 5 stream it was read from.
     std::optional<model::HwpDocument> guided;
-    if (has_emptied_click_here_fields(doc)) {
+    if (has_emptied_click_here_fields(doc, GuideTextTarget::Hwpx)) {
         guided = doc;
-        restore_click_here_guide_texts(*guided);
+        restore_click_here_guide_texts(*guided, GuideTextTarget::Hwpx);
     }
     auto written = serializer::hwpx::serialize_hwpx(guided ? *guided : doc);
     if (!written) return std::unexpected(std::move(written.error()));

@@ -171,7 +171,22 @@ TEST(ModelCompare, ValuesTheFormatsHoldByRule) {
             }
         };
     };
+    // The page kind of a header is the low bits of the HWP 5 word; a
+    // package stores no word.
+    auto header = [](model::HeaderFooterApply apply, uint32_t attr) {
+        return [=](model::HwpDocument& d) {
+            model::HeaderFooter h;
+            h.apply = apply;
+            h.attr = attr;
+            first(d).controls.push_back(Control::make<ControlKind::Header>(h));
+        };
+    };
+    using Apply = model::HeaderFooterApply;
     const Case cases[] = {
+        {"a header's page kind in its word", header(Apply::Odd, 2), header(Apply::Odd, 0), true},
+        {"both kinds of pages stored as 3", header(Apply::Both, 3), header(Apply::Both, 0), true},
+        {"a header's page kind apart", header(Apply::Odd, 2), header(Apply::Even, 0), false},
+        {"a header word with a bit of its own", header(Apply::Odd, 2 | 4), header(Apply::Odd, 0), false},
         {"a paragraph shape word built from its fields", para_attr(0), para_attr(3u << 2), true},
         {"a paragraph shape word with a bit of its own", para_attr(0), para_attr((3u << 2) | (1u << 8)), false},
         {"a column word built from its fields", column_attr(0, 1), column_attr(0x1004, 1), true},

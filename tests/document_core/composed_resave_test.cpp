@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "base/utf.h"
+#include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/load_passes.h"
 #include "document_core/object_ops.h"
@@ -301,7 +303,9 @@ TEST(ComposedResave, TableLineIsSavedAtItsOwnTopNotItsCaptions) {
 
 // An untouched click-here field, its guide text taken out at loading, is
 // saved with the guide back in its text and the lines after it starting
-// where the file read had them.
+// where the file read had them: also when the document was read from an
+// HWP 5 file, whose sections keep the streams they were read from (the
+// package is written from the paragraphs all the same).
 TEST(ComposedResave, ClickHereGuideTextIsCountedByTheSavedLines) {
     const std::string xml =
         "<hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\"><hp:p id=\"0\" paraPrIDRef=\"0\" styleIDRef=\"0\">"
@@ -326,14 +330,24 @@ TEST(ComposedResave, ClickHereGuideTextIsCountedByTheSavedLines) {
     ASSERT_NE(loaded.text, read.text);
     // After the section's first paragraph, which holds its definition.
     core.document.sections[0].paragraphs.push_back(loaded);
-    auto saved = save_hwpx(core);
-    ASSERT_TRUE(saved);
-    auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
-    ASSERT_TRUE(parsed);
-    ASSERT_EQ(parsed->sections[0].paragraphs.size(), 2u);
-    const model::HwpParagraph& back = parsed->sections[0].paragraphs[1];
-    EXPECT_EQ(back.text, read.text);
-    EXPECT_EQ(back.line_segs, read.line_segs);
+    auto hwp = export_hwp(core);
+    ASSERT_TRUE(hwp);
+    auto from_hwp = load_document(hwp->bytes);
+    ASSERT_TRUE(from_hwp);
+    ASSERT_TRUE(from_hwp->document.sections[0].raw_stream);
+    ASSERT_EQ(from_hwp->document.sections[0].paragraphs.size(), 2u);
+    EXPECT_EQ(from_hwp->document.sections[0].paragraphs[1].text, loaded.text);
+    for (const DocumentCore* source : {&core, &*from_hwp}) {
+        SCOPED_TRACE(source == &core ? "as built" : "read from its HWP 5 file");
+        auto saved = save_hwpx(*source);
+        ASSERT_TRUE(saved);
+        auto parsed = parser::parse_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->sections[0].paragraphs.size(), 2u);
+        const model::HwpParagraph& back = parsed->sections[0].paragraphs[1];
+        EXPECT_EQ(back.text, read.text);
+        EXPECT_EQ(back.line_segs, read.line_segs);
+    }
 }
 
 }  // namespace

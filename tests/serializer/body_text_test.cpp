@@ -989,6 +989,7 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     d.main_text = "ABC";
     d.sub_text = "1234";
     d.position_bottom = true;
+    d.size_ratio = 60;
     d.option = 4;
     d.style_id = 3;
     d.alignment = 3;
@@ -1004,8 +1005,10 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     EXPECT_EQ(dut->main_text, "ABC");
     EXPECT_EQ(dut->sub_text, "1234");
     EXPECT_TRUE(dut->position_bottom);
+    EXPECT_EQ(dut->size_ratio, 60u);
     EXPECT_EQ(dut->style_id, 3);
     EXPECT_EQ(dut->option, 4);
+    EXPECT_EQ(dut->alignment, 3);
     ASSERT_NE(c[3].page_hide(), nullptr);
     EXPECT_TRUE(c[3].page_hide()->hide_header);
 }
