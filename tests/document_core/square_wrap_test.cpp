@@ -2805,3 +2805,55 @@ TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePage
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set from the page over some of a section's columns of one
+// width, in a document whose lines drel composed: words typed into, text
+// deleted from, a paragraph split in two or joined to the next one, before
+// the object's paragraph in its column or the one before it. The lines
+// stand as those of the edited document read afresh (set beside the object
+// again in the columns the pages give, round after round, as the load sets
+// them), none over the object, each in its column and the body; saved as
+// HWPX or HWP 5 and read back, they stand as drawn.
+TEST(SquareWrap, EditsAmongLinesBesideAnObjectSetFromThePageOverColumnsSetThemAsALoadDoes) {
+    struct EditCase {
+        uint16_t columns;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+        int fillers;
+        bool merge = true;  // a join too
+    };
+    using enum model::TextWrap;
+    using testing::EditOp;
+    for (const EditCase& c : {EditCase{4, 0, 1, 120, TopAndBottom, 35}, EditCase{4, 0, 2, 120, TopAndBottom, 35},
+                              EditCase{5, 0, 1, 80, TopAndBottom, 35}, EditCase{5, 0, 2, 120, TopAndBottom, 35},
+                              EditCase{5, 0, 2, 120, Square, 35, false}, EditCase{4, 0, 1, 40, TopAndBottom, 20},
+                              EditCase{3, 1, 2, 80, TopAndBottom, 20}, EditCase{4, 1, 3, 40, TopAndBottom, 20}}) {
+        for (const EditOp op : {EditOp::Type, EditOp::Delete, EditOp::Split, EditOp::Merge}) {
+            if (op == EditOp::Merge && !c.merge) continue;
+            for (const size_t at : {size_t(2), size_t(5)}) {
+                const std::string name = fmt::format("{} columns, over {}-{}, {} words, {}, {} fillers, {} at {}",
+                                                     c.columns, c.first + 1, c.last + 1, c.words,
+                                                     c.wrap == Square ? "square" : "top and bottom", c.fillers,
+                                                     testing::edit_op_name(op), at);
+                auto core = load_model(
+                    columns_variant_document(c.columns, {}, c.first, c.last, c.words, c.wrap, c.fillers),
+                    SourceFormat::Hwpx);
+                ASSERT_TRUE(core) << name;
+                const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+                ASSERT_TRUE(testing::edit_applies(*core, site, op)) << name;
+                ASSERT_FALSE(testing::apply_edit_op(*core, site, op, testing::words(op == EditOp::Type ? 4 : 30)))
+                    << name;
+                expect_lines_of_a_fresh_load(*core, name);
+                const std::vector<DrawnLine> drawn = drawn_lines(*core);
+                expect_lines_in_their_columns(*core, drawn, name);
+                expect_saves_keep_lines(*core, line_places(drawn), name);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
