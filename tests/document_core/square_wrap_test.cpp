@@ -2857,3 +2857,70 @@ TEST(SquareWrap, EditsAmongLinesBesideAnObjectSetFromThePageOverColumnsSetThemAs
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three columns, a tall picture set square from the page
+// over the second column from a paragraph in the first, reaching into the
+// first by a pixel or two (the file's lines there run across it, nothing
+// set beside it), the long paragraph after it going on into the later
+// columns, the file's lines of each starting each column again. Words typed
+// into a paragraph before the object's, text deleted from it or the
+// paragraph split, or words typed into the long paragraph: the first column
+// still holds lines down to its foot (the object keeps nothing of it), the
+// file's lines the edit pushed past a column's foot go on in the next one
+// instead of keeping their old column start, no line runs over the object,
+// each stands in its column and the body, and saved as HWPX or HWP 5 and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, AnObjectBarelyReachingItsParagraphsColumnLeavesTheColumnsLinesTheirRoomAfterAnEdit) {
+    constexpr int kFillers = 20;
+    using testing::EditOp;
+    for (const int32_t into : {75, 150, 300}) {
+        // Before the object's paragraph, or in the long one after it.
+        for (const auto& [op, at] : {std::pair{EditOp::Type, size_t(kFillers - 1)},
+                                     std::pair{EditOp::Delete, size_t(kFillers - 1)},
+                                     std::pair{EditOp::Split, size_t(kFillers - 1)},
+                                     std::pair{EditOp::Type, size_t(kFillers + 1)}}) {
+            const std::string name = fmt::format("{} into the column, {} at {}", into, testing::edit_op_name(op), at);
+            model::HwpDocument doc = two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, 0, 14000);
+            auto& paras = doc.sections[0].paragraphs;
+            paras[0].controls[0].column_def()->column_count = 3;
+            model::HwpParagraph& q = paras[kFillers + 1];
+            q.text.clear();
+            for (int k = 0; k < 300; ++k) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+            paras.resize(kFillers + 3);
+            // The first column's right edge, from the body's left.
+            const text::PageAreas areas =
+                text::column_areas(doc.sections[0].section_def.page_def, *paras[0].controls[0].column_def(), 96.0);
+            ASSERT_EQ(areas.columns.size(), 3u) << name;
+            const double right = areas.columns[0].x + areas.columns[0].width - areas.body_area.x;
+            model::CommonObjAttr& cm = object_common(doc, kFillers);
+            cm.horizontal_offset = uint32_t(std::lround(right * 7200.0 / 96.0) - into);
+            cm.height = 30000;
+            auto composed = load_model(std::move(doc), SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto stored = testing::reread(*composed, testing::Reread::Hwpx);
+            ASSERT_TRUE(stored) << name << ": " << stored.error();
+            ASSERT_FALSE(stored->document.sections[0].paragraphs[kFillers + 1].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*stored, site, op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*stored, site, op, testing::words(4))) << name;
+            expect_sound_pages(*stored, name);
+            const std::vector<DrawnLine> drawn = drawn_lines(*stored);
+            expect_lines_in_their_columns(*stored, drawn, name);
+            // The first column's lines reach down to its foot.
+            double first_column_foot = 0.0;
+            for (const DrawnLine& d : drawn)
+                if (d.page == 0 && d.box.x < areas.columns[0].x + areas.columns[0].width)
+                    first_column_foot = std::max(first_column_foot, d.box.y + d.box.height);
+            EXPECT_GT(first_column_foot, kBodyBottom - 40.0) << name;
+            expect_saves_keep_lines(*stored, line_places(drawn), name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
