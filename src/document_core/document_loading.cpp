@@ -224,6 +224,44 @@ bool set_composed_lines_over_reaching_objects(DocumentCore& core) {
     return any;
 }
 
+// The composed lines of section s (every line of its body drel's) set
+// again from the paragraphs' text, as the load sets them: composed across
+// their columns, set beside the objects they keep clear of, then set again
+// in the page ends and columns the pages give, a few rounds.
+std::expected<void, DocumentCoreError> lay_out_composed_section(DocumentCore& core, size_t s) {
+    model::Section& section = core.document.sections[s];
+    for (model::HwpParagraph& p : section.paragraphs) {
+        p.line_segs.assign(1, model::LineSeg{});
+        p.line_measured = false;
+    }
+    compose_section_lines(section, core.styles, core.dpi);
+    std::vector<std::optional<std::vector<model::HwpParagraph>>> unset(core.document.sections.size());
+    unset[s] = section.paragraphs;
+    // Columns of unequal widths set the lines again from those across them.
+    if (s < core.column_widths.size()) core.column_widths[s].clear();
+    if (s < core.lines_across.size()) core.lines_across[s].clear();
+    if (unequal_columns(section.paragraphs)) {
+        core.lines_across.resize(core.document.sections.size());
+        for (const model::HwpParagraph& p : section.paragraphs) core.lines_across[s].push_back(p.line_segs);
+    }
+    set_section_lines_beside_square_objects(section, core.styles, core.dpi);
+    for_each_click_here_guide_paragraph(section.paragraphs,
+                                        [](model::HwpParagraph& p) { clear_click_here_guide_text(p); });
+    core.composed[s] = text::compose_paragraphs(section.paragraphs);
+    core.dirty_sections[s] = true;
+    if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
+    if (auto paged = paginate_core(core); !paged) return paged;
+    const std::map<size_t, int64_t> ends =
+        square_object_page_ends(section.paragraphs, core.pagination[s], core.styles, core.dpi);
+    const std::map<size_t, HostColumn> columns = square_object_columns(section.paragraphs, core.pagination[s]);
+    if (ends.empty() && columns.empty()) return {};
+    std::vector<std::optional<ObjectColumns>> set_in(core.document.sections.size());
+    set_in[s].emplace(ends, columns);
+    set_again_beside_objects(core, s, *unset[s], ends, columns);
+    if (auto paged = paginate_core(core); !paged) return paged;
+    return settle_object_columns(core, unset, set_in);
+}
+
 std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
                                                            std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
@@ -329,6 +367,26 @@ std::expected<DocumentCore, DocumentCoreError> load_document(platform::SharedSpa
 
 std::expected<DocumentCore, DocumentCoreError> load_model(model::HwpDocument doc, SourceFormat format) {
     return finish_load(format, std::move(doc));
+}
+
+bool lays_out_composed_lines_over_columns(const model::Section& section) {
+    const std::vector<model::HwpParagraph>& paras = section.paragraphs;
+    const bool columns = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+        return std::ranges::any_of(p.controls, [](const model::Control& c) {
+            const model::ColumnDef* cd = c.column_def();
+            return cd && cd->column_count >= 2;
+        });
+    });
+    return columns && lines_composed_here(paras) && sets_objects_lines_keep_clear_of(paras);
+}
+
+std::expected<void, DocumentCoreError> lay_out_section_as_loaded(DocumentCore& core, size_t s) {
+    if (s >= core.document.sections.size() || !lays_out_composed_lines_over_columns(core.document.sections[s]))
+        return {};
+    if (core.composed.size() < core.document.sections.size()) core.composed.resize(core.document.sections.size());
+    if (core.dirty_sections.size() < core.document.sections.size())
+        core.dirty_sections.resize(core.document.sections.size(), true);
+    return lay_out_composed_section(core, s);
 }
 
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes) {

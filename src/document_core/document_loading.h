@@ -41,6 +41,16 @@ std::expected<DocumentCore, DocumentCoreError> load_model(model::HwpDocument doc
 // those after it stay dirty.
 [[nodiscard]] std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core);
 
+// Whether the section's body lines are all drel's, in several columns, and
+// keep clear of objects: the load sets such lines beside the objects again
+// in the columns the pages give, a few rounds.
+bool lays_out_composed_lines_over_columns(const model::Section& section);
+
+// Such a section's body lines (none other) composed and set again from
+// their paragraphs as the load sets them, and the pages cut again: after an
+// edit, the same lines as the edited document read afresh.
+[[nodiscard]] std::expected<void, DocumentCoreError> lay_out_section_as_loaded(DocumentCore& core, size_t s);
+
 // The front end's entry: load_document, result passed on unchanged.
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(platform::SharedSpan bytes);

@@ -888,6 +888,10 @@ void compose_sections(std::vector<model::Section>& sections, const text::Resolve
     for (model::Section& s : sections) compose_section(s, styles, dpi, nullptr);
 }
 
+void compose_section_lines(model::Section& section, const text::ResolvedStyleSet& styles, double dpi) {
+    compose_section(section, styles, dpi, nullptr);
+}
+
 namespace {
 
 // A paragraph of text without lines, or still holding the one segment

@@ -38,6 +38,8 @@ text::NoteMarkShapes note_marks_of(const model::HwpDocument& document, size_t se
 
 // Composes every paragraph of every section (body and master pages).
 void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi);
+// The same for one section whose stored lines are taken as they are.
+void compose_section_lines(model::Section& section, const text::ResolvedStyleSet& styles, double dpi);
 
 // The paragraphs of text put into the section's lists (body, cells,
 // captions, text boxes, notes, headers and footers, at any depth) without

@@ -38,6 +38,12 @@ std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) {
     // their columns again, as loading does.
     std::vector<bool> redone = core.dirty_sections;
     redone.resize(core.document.sections.size(), true);
+    // Lines of drel's own in several columns, beside objects: the section is
+    // set again as a load of the edited document sets it, rounds and all, not
+    // by what the edit moved alone.
+    for (size_t s = 0; s < core.document.sections.size(); ++s)
+        if (redone[s])
+            if (auto laid = lay_out_section_as_loaded(core, s); !laid) return laid;
     if (auto paged = paginate_core(core); !paged) return paged;
     return settle_lines_in_column_widths(core, redone);
 }

@@ -2805,3 +2805,122 @@ TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePage
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set from the page over some of a section's columns of one
+// width, in a document whose lines drel composed: words typed into, text
+// deleted from, a paragraph split in two or joined to the next one, before
+// the object's paragraph in its column or the one before it. The lines
+// stand as those of the edited document read afresh (set beside the object
+// again in the columns the pages give, round after round, as the load sets
+// them), none over the object, each in its column and the body; saved as
+// HWPX or HWP 5 and read back, they stand as drawn.
+TEST(SquareWrap, EditsAmongLinesBesideAnObjectSetFromThePageOverColumnsSetThemAsALoadDoes) {
+    struct EditCase {
+        uint16_t columns;
+        size_t first, last;
+        int words;
+        model::TextWrap wrap;
+        int fillers;
+        bool merge = true;  // a join too
+    };
+    using enum model::TextWrap;
+    using testing::EditOp;
+    for (const EditCase& c : {EditCase{4, 0, 1, 120, TopAndBottom, 35}, EditCase{4, 0, 2, 120, TopAndBottom, 35},
+                              EditCase{5, 0, 1, 80, TopAndBottom, 35}, EditCase{5, 0, 2, 120, TopAndBottom, 35},
+                              EditCase{5, 0, 2, 120, Square, 35, false}, EditCase{4, 0, 1, 40, TopAndBottom, 20},
+                              EditCase{3, 1, 2, 80, TopAndBottom, 20}, EditCase{4, 1, 3, 40, TopAndBottom, 20}}) {
+        for (const EditOp op : {EditOp::Type, EditOp::Delete, EditOp::Split, EditOp::Merge}) {
+            if (op == EditOp::Merge && !c.merge) continue;
+            for (const size_t at : {size_t(2), size_t(5)}) {
+                const std::string name = fmt::format("{} columns, over {}-{}, {} words, {}, {} fillers, {} at {}",
+                                                     c.columns, c.first + 1, c.last + 1, c.words,
+                                                     c.wrap == Square ? "square" : "top and bottom", c.fillers,
+                                                     testing::edit_op_name(op), at);
+                auto core = load_model(
+                    columns_variant_document(c.columns, {}, c.first, c.last, c.words, c.wrap, c.fillers),
+                    SourceFormat::Hwpx);
+                ASSERT_TRUE(core) << name;
+                const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+                ASSERT_TRUE(testing::edit_applies(*core, site, op)) << name;
+                ASSERT_FALSE(testing::apply_edit_op(*core, site, op, testing::words(op == EditOp::Type ? 4 : 30)))
+                    << name;
+                expect_lines_of_a_fresh_load(*core, name);
+                const std::vector<DrawnLine> drawn = drawn_lines(*core);
+                expect_lines_in_their_columns(*core, drawn, name);
+                expect_saves_keep_lines(*core, line_places(drawn), name);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three columns, a tall picture set square from the page
+// over the second column from a paragraph in the first, reaching into the
+// first by a pixel or two (the file's lines there run across it, nothing
+// set beside it), the long paragraph after it going on into the later
+// columns, the file's lines of each starting each column again. Words typed
+// into a paragraph before the object's, text deleted from it or the
+// paragraph split, or words typed into the long paragraph: the first column
+// still holds lines down to its foot (the object keeps nothing of it), the
+// file's lines the edit pushed past a column's foot go on in the next one
+// instead of keeping their old column start, no line runs over the object,
+// each stands in its column and the body, and saved as HWPX or HWP 5 and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, AnObjectBarelyReachingItsParagraphsColumnLeavesTheColumnsLinesTheirRoomAfterAnEdit) {
+    constexpr int kFillers = 20;
+    using testing::EditOp;
+    for (const int32_t into : {75, 150, 300}) {
+        // Before the object's paragraph, or in the long one after it.
+        for (const auto& [op, at] : {std::pair{EditOp::Type, size_t(kFillers - 1)},
+                                     std::pair{EditOp::Delete, size_t(kFillers - 1)},
+                                     std::pair{EditOp::Split, size_t(kFillers - 1)},
+                                     std::pair{EditOp::Type, size_t(kFillers + 1)}}) {
+            const std::string name = fmt::format("{} into the column, {} at {}", into, testing::edit_op_name(op), at);
+            model::HwpDocument doc = two_column_document(Object::Picture, kFillers, model::HorzRelTo::Page, 0, 14000);
+            auto& paras = doc.sections[0].paragraphs;
+            paras[0].controls[0].column_def()->column_count = 3;
+            model::HwpParagraph& q = paras[kFillers + 1];
+            q.text.clear();
+            for (int k = 0; k < 300; ++k) q.text += "word ";
+            q.char_offsets = {};
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+            paras.resize(kFillers + 3);
+            // The first column's right edge, from the body's left.
+            const text::PageAreas areas =
+                text::column_areas(doc.sections[0].section_def.page_def, *paras[0].controls[0].column_def(), 96.0);
+            ASSERT_EQ(areas.columns.size(), 3u) << name;
+            const double right = areas.columns[0].x + areas.columns[0].width - areas.body_area.x;
+            model::CommonObjAttr& cm = object_common(doc, kFillers);
+            cm.horizontal_offset = uint32_t(std::lround(right * 7200.0 / 96.0) - into);
+            cm.height = 30000;
+            auto composed = load_model(std::move(doc), SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto stored = testing::reread(*composed, testing::Reread::Hwpx);
+            ASSERT_TRUE(stored) << name << ": " << stored.error();
+            ASSERT_FALSE(stored->document.sections[0].paragraphs[kFillers + 1].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*stored, site, op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*stored, site, op, testing::words(4))) << name;
+            expect_sound_pages(*stored, name);
+            const std::vector<DrawnLine> drawn = drawn_lines(*stored);
+            expect_lines_in_their_columns(*stored, drawn, name);
+            // The first column's lines reach down to its foot.
+            double first_column_foot = 0.0;
+            for (const DrawnLine& d : drawn)
+                if (d.page == 0 && d.box.x < areas.columns[0].x + areas.columns[0].width)
+                    first_column_foot = std::max(first_column_foot, d.box.y + d.box.height);
+            EXPECT_GT(first_column_foot, kBodyBottom - 40.0) << name;
+            expect_saves_keep_lines(*stored, line_places(drawn), name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

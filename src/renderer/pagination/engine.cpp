@@ -1921,7 +1921,11 @@ void Paginator::place_text(size_t i, double h) {
                 if (check) {
                     const double need = note_room_for(notes, next_note, last_note);
                     const double lines = advances(i, a, b) - m->line_spacings[b - 1];
-                    if ((need > 0.0 || footnote_height_ > 0.0) &&
+                    // Nor one the column has no room for, the lines before it
+                    // having grown since they were stored: its lines flow on
+                    // where the pages now put them.
+                    const bool overflows = current_height_ + lines > std::max(avail(), 0.0) + 0.5;
+                    if ((need > 0.0 || footnote_height_ > 0.0 || overflows) &&
                         current_height_ + lines + need > std::max(avail(), 0.0) + 0.5) {
                         resume = a;
                         notes_done = next_note;
@@ -2289,6 +2293,13 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
         (cm.horz_rel_to == model::HorzRelTo::Page || cm.horz_rel_to == model::HorzRelTo::Paper)) {
         const double x = object_left(cm, col);
         if (!(x < col->x + col->width && x + px(cm.width) > col->x)) return true;
+        // Nor does a square one reaching into it by so little that the
+        // paragraph's stored lines run across the column: nothing was set
+        // beside it here (the lines after them are no text beside it either).
+        const HwpParagraph& host = paras_[i];
+        if (!top_bottom && !host.line_segs_reflowed && !host.line_segs.empty() &&
+            host.line_segs.front().column_start < 1 && full_width_line(host.line_segs.front()))
+            return true;
     }
     const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]) - px(reach.top);
     const double bottom =
