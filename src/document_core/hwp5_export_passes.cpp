@@ -87,6 +87,7 @@ struct Counts {
     size_t members = 0;
     size_t ole = 0;
     size_t charts = 0;
+    size_t ole_storages = 0;
 };
 
 // A member of a group has no placement of its own in an HWP 5 file (no
@@ -144,6 +145,7 @@ void for_each_ole(model::HwpDocument& doc, const F& f) {
 // (Chart/chartN.xml is item 60000 + N); an HWP 5 file has no such item.
 constexpr uint32_t kChartItemBase = 60000;
 constexpr uint64_t kChartPartLimit = uint64_t{64} << 20;
+constexpr uint64_t kOleDataLimit = uint64_t{256} << 20;
 
 bool is_chart_part(const model::BinDataContent& c) {
     return c.extension == "ooxml_chart" && c.bin_data_id > kChartItemBase;
@@ -191,6 +193,40 @@ size_t store_charts_in_ole_storages(model::HwpDocument& doc) {
     for (auto& section : doc.sections) section.mark_modified();
     doc.doc_info.modified = true;
     return renamed.size();
+}
+
+// A compound file, as it is or behind the length an HWP 5 storage stream
+// puts in front of it (a package keeps the stream's form).
+bool is_ole_storage_data(std::span<const uint8_t> b) {
+    static constexpr uint8_t kCfb[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    auto cfb_at = [&](size_t at) { return b.size() >= at + 8 && std::equal(std::begin(kCfb), std::end(kCfb), b.begin() + at); };
+    if (cfb_at(0)) return true;
+    if (!cfb_at(4)) return false;
+    const uint32_t length = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+    return length == b.size() - 4;
+}
+
+// An OLE object's data read from a package is an embedded item there (the
+// package has no other kind); in an HWP 5 file the compound file of an OLE
+// object is a storage entry. Entries shown by OLE objects whose data is a
+// compound file become storages. Returns the entries changed.
+size_t store_ole_objects_in_storages(model::HwpDocument& doc) {
+    std::set<uint32_t> shown;
+    for_each_ole(doc, [&](model::OleShape& o) { shown.insert(o.bin_data_id); });
+    size_t changed = 0;
+    for (auto& e : doc.doc_info.bin_data_list) {
+        if (e.data_type != model::BinDataType::Embedding || !shown.contains(e.id)) continue;
+        const auto content = std::find_if(doc.bin_data_contents.begin(), doc.bin_data_contents.end(),
+                                          [&](const model::BinDataContent& c) { return c.bin_data_id == e.id; });
+        if (content == doc.bin_data_contents.end()) continue;
+        const model::SharedBytes head = content->bin_data_shared_bytes_limited(kOleDataLimit);
+        if (!head || !is_ole_storage_data(*head)) continue;
+        e.data_type = model::BinDataType::Storage;
+        e.attr = static_cast<uint16_t>((e.attr & ~0x000Fu) | static_cast<uint16_t>(e.data_type));
+        ++changed;
+    }
+    if (changed > 0) doc.doc_info.modified = true;
+    return changed;
 }
 
 size_t fill_ole_records_counted(std::vector<model::HwpParagraph>& paragraphs) {
@@ -429,6 +465,7 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
 
     // 7. Charts of OLE objects into OLE storages.
     n.charts = store_charts_in_ole_storages(doc);
+    n.ole_storages = store_ole_objects_in_storages(doc);
 
     // 8. OLE objects without record bytes of their own.
     for (auto& section : doc.sections) {
@@ -439,8 +476,9 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
     }
     return fmt::format(
         "bin_data_entries={} memo_fields={} section_defs={} cleared_line_segs={} table_headers={} solid_fills={} "
-        "member_placements={} ole_records={} chart_storages={}",
-        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members, n.ole, n.charts);
+        "member_placements={} ole_records={} chart_storages={} ole_storages={}",
+        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members, n.ole, n.charts,
+        n.ole_storages);
 }
 
 std::string normalize_for_hwp5(model::HwpDocument& doc, bool from_hwpx) {

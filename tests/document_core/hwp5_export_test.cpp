@@ -16,6 +16,7 @@
 #include "parser/hwp5.h"
 #include "parser/ole_container.h"
 #include "platform/cfb.h"
+#include "platform/cfb_writer.h"
 #include "support/hwpx_package.h"
 #include "tools/blank_document.h"
 #include "tools/sample_document.h"
@@ -200,7 +201,7 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     const std::string report = normalize_for_hwp5(doc, true);
     EXPECT_EQ(report,
               "bin_data_entries=1 memo_fields=0 section_defs=1 cleared_line_segs=1 table_headers=0 solid_fills=0 "
-              "member_placements=0 ole_records=0 chart_storages=0");
+              "member_placements=0 ole_records=0 chart_storages=0 ole_storages=0");
     EXPECT_EQ(doc.doc_info.bin_data_list[0].attr, 0);
     EXPECT_EQ(doc.doc_info.bin_data_list[0].abs_path, "a.png");
     EXPECT_EQ(doc.doc_info.bin_data_list[1].attr, 0x0101);
@@ -945,6 +946,74 @@ TEST(Hwp5ExportPasses, ChartOfAnOleObjectIsStoredInAnOleStorage) {
     const auto* read_other = controls[at + 1].shape()->get_if<model::OleShape>();
     ASSERT_NE(read_other, nullptr);
     EXPECT_EQ(chart_of(*read_other), xml_b);
+}
+
+// An OLE object read from a package has its compound file as an embedded
+// item, as the package stores it (the length of an HWP 5 storage stream in
+// front) or bare; written as HWP 5 such an item is a storage, read back with
+// the same compound file. Embedded items that are no compound file, or that
+// no OLE object shows, stay as they are.
+TEST(Hwp5ExportPasses, CompoundFilesOfOleObjectsFromAPackageBecomeStorages) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    const platform::CfbStreamInput stream{"Contents", model::Bytes{1, 2, 3, 4, 5}};
+    auto cfb = platform::write_compound_file(std::span(&stream, 1));
+    ASSERT_TRUE(cfb);
+    model::Bytes prefixed;
+    const auto n = static_cast<uint32_t>(cfb->size());
+    for (int k = 0; k < 4; ++k) prefixed.push_back(static_cast<uint8_t>(n >> (8 * k)));
+    prefixed.insert(prefixed.end(), cfb->begin(), cfb->end());
+    struct Item {
+        uint16_t id;
+        model::Bytes bytes;
+        bool shown;
+        model::BinDataType expected;
+    };
+    const std::vector<Item> items = {
+        {201, prefixed, true, model::BinDataType::Storage},
+        {202, *cfb, true, model::BinDataType::Storage},
+        {203, model::Bytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, model::BinDataType::Embedding},
+        {204, *cfb, false, model::BinDataType::Embedding},
+    };
+    auto& p = doc.sections[0].paragraphs[0];
+    for (const auto& item : items) {
+        model::BinDataEntry e;
+        e.data_type = model::BinDataType::Embedding;
+        e.id = item.id;
+        e.extension = "ole";
+        doc.doc_info.bin_data_list.push_back(e);
+        doc.bin_data_contents.push_back(model::BinDataContent::in_memory(item.id, item.bytes, "ole"));
+        if (!item.shown) continue;
+        model::OleShape ole;
+        ole.extent_x = 7200;
+        ole.extent_y = 7200;
+        ole.bin_data_id = item.id;
+        p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{ole}));
+    }
+    if (!p.control_data.empty()) p.control_data.resize(p.controls.size());
+
+    const std::string report = prepare_hwpx_for_hwp5(doc);
+    EXPECT_NE(report.find("ole_storages=2"), std::string::npos) << report;
+    auto written = serializer::serialize_hwp5(doc);
+    ASSERT_TRUE(written) << serializer::fmt_serialize_error(written.error());
+    auto back = parser::parse_hwp5(written->bytes);
+    ASSERT_TRUE(back);
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.id);
+        const auto entry = std::find_if(back->doc_info.bin_data_list.begin(), back->doc_info.bin_data_list.end(),
+                                        [&](const auto& e) { return e.id == item.id; });
+        ASSERT_NE(entry, back->doc_info.bin_data_list.end());
+        EXPECT_EQ(entry->data_type, item.expected);
+        const auto content = std::find_if(back->bin_data_contents.begin(), back->bin_data_contents.end(),
+                                          [&](const auto& c) { return c.bin_data_id == item.id; });
+        ASSERT_NE(content, back->bin_data_contents.end());
+        const auto stored = content->bin_data_shared_bytes_limited(1 << 20);
+        ASSERT_TRUE(stored);
+        // A storage reads back as its compound file, the other items as written.
+        const model::Bytes& expected = item.expected == model::BinDataType::Storage ? *cfb : item.bytes;
+        EXPECT_EQ(model::Bytes(stored->begin(), stored->end()), expected);
+    }
 }
 
 // Fields of four kinds, each holding its text: an untouched click-here

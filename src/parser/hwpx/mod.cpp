@@ -276,7 +276,13 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     if (manifest->sections.size() > kMaxSections)
         return std::unexpected(conversion_error("section count exceeds the HWP u16 field"));
 
-    const auto& items = manifest->bin_data_items;
+    auto& items = manifest->bin_data_items;
+    // The authoring program lists the OLE objects it keeps in the package as
+    // not embedded ("0") all the same: an item whose path names an entry of
+    // the package is read as embedded, or the object's data would be left
+    // behind (and lost on any save). A link to a file outside stays a link.
+    for (auto& item : items)
+        if (!item.is_embedded && archive.find(item.href)) item.is_embedded = true;
     std::vector<uint16_t> ids(items.size());
     for (size_t i = 0; i < items.size(); ++i) ids[i] = static_cast<uint16_t>((i + 1) & 0xFFFF);
 

@@ -120,7 +120,8 @@ TEST(HwpxPackageRead, BinaryItems) {
                                 {"pic1", "BinData/a.png", "image/png"},
                                 {"pic2", "BinData/b.jpg", "image/jpeg", "isEmbeded=\"0\""},
                                 {"n", "BinData/noext", "application/octet-stream"},
-                                {"x", "BinData/x.", "application/octet-stream"}},
+                                {"x", "BinData/x.", "application/octet-stream"},
+                                {"v", "C:\\v.avi", "video/avi", "isEmbeded=\"0\""}},
                                {"section0"});
     parts[2].second =
         "<hh:head version=\"1.0\"><hh:refList><hh:fontfaces><hh:fontface lang=\"HANGUL\">"
@@ -131,21 +132,31 @@ TEST(HwpxPackageRead, BinaryItems) {
     auto doc = parse(parts);
     ASSERT_TRUE(doc) << model::to_string(doc.error());
     const auto& entries = doc->doc_info.bin_data_list;
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].id, 1);
     EXPECT_EQ(entries[0].data_type, model::BinDataType::Embedding);
     EXPECT_EQ(entries[0].extension, "png");
+    // Listed as not embedded, but the package holds it (as the authoring
+    // program lists the OLE objects it stores): its data is read.
     EXPECT_EQ(entries[1].id, 2);
-    EXPECT_EQ(entries[1].data_type, model::BinDataType::Link);
-    EXPECT_EQ(entries[1].abs_path, "BinData/b.jpg");
+    EXPECT_EQ(entries[1].data_type, model::BinDataType::Embedding);
+    EXPECT_FALSE(entries[1].abs_path);
     EXPECT_EQ(entries[2].extension, "dat");
     EXPECT_EQ(entries[3].extension, "");
-    ASSERT_EQ(doc->bin_data_contents.size(), 3u);
+    // A file outside the package stays a link to it.
+    EXPECT_EQ(entries[4].id, 5);
+    EXPECT_EQ(entries[4].data_type, model::BinDataType::Link);
+    EXPECT_EQ(entries[4].abs_path, "C:\\v.avi");
+    ASSERT_EQ(doc->bin_data_contents.size(), 4u);
     EXPECT_EQ(doc->bin_data_contents[0].bin_data_id, 1);
-    EXPECT_EQ(doc->bin_data_contents[1].bin_data_id, 3);
+    EXPECT_EQ(doc->bin_data_contents[1].bin_data_id, 2);
+    EXPECT_EQ(doc->bin_data_contents[2].bin_data_id, 3);
     auto bytes = doc->bin_data_contents[0].bin_data_bytes_limited(100);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "PNGDATA");
+    auto linked = doc->bin_data_contents[1].bin_data_bytes_limited(100);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(std::string(linked->begin(), linked->end()), "JPG");
     // Header fill images were renumbered, fonts kept the manifest id and
     // resolved it.
     EXPECT_EQ(doc->doc_info.border_fills[0].fill.image->bin_id, 2);
