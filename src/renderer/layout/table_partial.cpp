@@ -259,7 +259,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     const std::vector<uint32_t> first_row_cells = cells_starting_in(0, 1);
     for (const uint32_t ci : first_row_cells)
         if (table.cells[ci].row == 0 && table.cells[ci].is_header) header_row0 = true;
-    const bool repeat_header = a.is_continuation && a.start_row > 0 && table.repeat_header && header_row0;
+    const bool repeat_header =
+        a.is_continuation && a.start_row > 0 && table.repeat_header && header_row0 && !a.header_left_out;
     std::vector<uint64_t> drawn;
     if (repeat_header) drawn.push_back(0);
     for (uint64_t r = a.start_row; r < body_end; ++r) drawn.push_back(r);

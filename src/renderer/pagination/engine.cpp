@@ -3329,7 +3329,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         // At the column's top the paragraph's spacing before is not kept.
         if (!cm.treat_as_char) sb2 = 0.0;
     }
-    const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
+    // A header row repeated on every later piece stands above the rows
+    // there, unless it leaves a fresh column no room for the least part of a
+    // row a piece shows: each piece would then hold the header alone, run
+    // past the column's end and never end the table.
+    const bool asks_header = mt.repeat_header && mt.has_header_cells && n > 1;
+    const bool header_left_out = asks_header && rh[0] + sp + margin_top + margin_bottom + 10.0 > body_height();
+    const double hd = asks_header && !header_left_out ? rh[0] + sp : 0.0;
     // A row that no column can hold whole is cut wherever it stands: one
     // taller than the page's body, or one that stands below a repeated
     // header row on every piece after the first and is taller than the room
@@ -3459,7 +3465,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (!cont && a == 0 && o == 0.0) {
                 items_.push_back(PageItem::Table{i, k});
             } else {
-                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0});
+                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0, header_left_out});
             }
             // The piece's first row takes what its cells still show (as the
             // budget counted it), not the row's height less what was shown.
@@ -3473,7 +3479,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             place_row_notes(n - 1, INFINITY);
             return true;
         }
-        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
+        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end, header_left_out});
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
         place_row_notes(end - 1, split_end > 0.0 ? split_end + prev_o : INFINITY);

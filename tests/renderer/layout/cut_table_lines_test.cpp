@@ -727,3 +727,78 @@ TEST(CutTableLines, RowsAMergedCellReachesIntoAreCutAsTheyAreDrawn) {
 
 }  // namespace
 }  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// A table of twelve one-column rows cut over pages, its row 0 a header row
+// of `header_lines` lines asked for on every later piece, the other rows of
+// three lines each.
+model::HwpParagraph table_with_header(int header_lines, std::vector<std::string>& tags) {
+    model::HwpTable t;
+    t.common.width = 40000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.page_break = model::TablePageBreak::RowBreak;
+    t.repeat_header = true;
+    t.padding = {141, 141, 141, 141};
+    t.rows = 12;
+    t.cols = 1;
+    uint32_t height = 0;
+    for (uint16_t r = 0; r < t.rows; ++r) {
+        model::HwpCell cell;
+        cell.row = r;
+        cell.row_span = cell.col_span = 1;
+        cell.width = 40000;
+        cell.is_header = r == 0;
+        int32_t v = 0;
+        for (int l = 0; l < (r == 0 ? header_lines : 3); ++l, v += 1600) {
+            tags.push_back("r" + std::to_string(r) + "." + std::to_string(l));
+            cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        cell.height = uint32_t(v - 600 + 282);
+        height += cell.height;
+        t.cells.push_back(std::move(cell));
+    }
+    t.common.height = height;
+    model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    model::LineSeg seg = line(0, 0);
+    seg.segment_width = 0;
+    host.line_segs = {seg};
+    host.line_segs_reflowed = true;
+    return host;
+}
+
+// A header row that leaves a page room for its rows stands again at the
+// top of every later piece. One taller than a page, or than a page holds
+// beside the least part of a row, is not repeated: every piece would hold
+// it alone and run past the foot. Every line of the other rows is drawn
+// once inside the body, no page is left without one, and the table ends.
+TEST(CutTableLines, AHeaderRowRepeatsOnlyWhereItLeavesRoomForRows) {
+    for (const int header_lines : {5, 12, 19, 24, 30}) {
+        const std::string name = std::to_string(header_lines) + " header lines";
+        std::vector<std::string> tags;
+        const Laid laid = paginate_and_lay({table_with_header(header_lines, tags)}, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        const bool repeats = header_lines < 19;
+        if (!repeats) {
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            continue;
+        }
+        std::map<std::string, int> shown;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] != 'r') continue;
+                ++shown[text];
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << name << ", page " << page << ": " << text;
+            }
+        for (const std::string& t : tags)
+            EXPECT_EQ(shown[t], t.starts_with("r0.") ? int(laid.pages.size()) : 1) << name << ": " << t;
+    }
+}
+
+}  // namespace
+}  // namespace drel::layout
