@@ -783,6 +783,13 @@ double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
 std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, size_t row, double consumed) {
     const size_t n = t.row_heights.size();
     const double b = row < n ? t.row_heights[row] : 0.0;
+    // The padding of the row's own cells: a cut inside the row leaves it
+    // drawn on the piece before, below what that piece showed.
+    double row_pads = 0.0;
+    if (consumed > 0.0)
+        for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
+            if (c.row == row && c.row_span == 1) row_pads = std::max(row_pads, c.padding_top + c.padding_bottom);
+        });
     double result = 0.0;
     for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
         if (!(c.row <= row && row < c.row + c.row_span)) return;
@@ -797,20 +804,37 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
         double need = c.has_nested_table
                           ? c.content_height
                           : std::min(c.content_height, std::max(l, std::max(g - c.padding_top - c.padding_bottom, 0.0)));
-        if (consumed > 0.0) {
+        // A cell merged down from an earlier row showed on the pieces before
+        // its content from its own top down to the cut, less its own
+        // padding: it goes on from there, as the piece draws it.
+        double from = consumed;
+        if (c.row < row) {
+            double above = 0.0;
+            for (size_t r = c.row; r < row && r < n; ++r) above += t.row_heights[r] + t.cell_spacing;
+            if (consumed > 0.0) above += consumed + row_pads;
+            from = std::max(above - c.padding_top - c.padding_bottom, 0.0);
+        }
+        if (from > 0.0) {
             if (c.has_nested_table) {
                 // Its lines and tables stand one below another in the
                 // content: it goes on from where the first line or row the
                 // cut left out starts.
-                need = std::max(need - resume_nested_offset(c, consumed), 0.0);
+                need = std::max(need - resume_nested_offset(c, from), 0.0);
             } else if (l < need * 0.5) {
-                need = std::max(need - consumed, 0.0);
+                need = std::max(need - from, 0.0);
             } else {
-                const CellResume at = resume_cell_lines(c, consumed);
+                const CellResume at = resume_cell_lines(c, from);
                 double rest = 0.0;
                 for (size_t k = at.line; k < c.line_heights.size(); ++k) rest += c.line_heights[k];
                 need = std::min(need, rest);
             }
+        }
+        // What the cell's rows below this one hold is not this row's to show.
+        if (c.row_span >= 2) {
+            double below = 0.0;
+            for (size_t r = row + 1; r < std::min(n, size_t(c.row) + c.row_span); ++r)
+                below += t.row_heights[r] + t.cell_spacing;
+            need = std::max(need - below, 0.0);
         }
         result = std::max(result, need);
     });

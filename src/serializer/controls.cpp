@@ -183,8 +183,26 @@ namespace {
 
 // ---- section definition ------------------------------------------------------------
 
+// The shape's attribute word with the number format, placement and numbering
+// the shape holds: a shape set in memory (its fields changed, its word kept)
+// is read back as it is laid out. A word that already says what the fields
+// say is kept bit for bit.
+uint32_t note_shape_attr(const model::NoteShape& s) {
+    uint32_t attr = s.attr;
+    const uint8_t low = static_cast<uint8_t>(attr & 0xFF);
+    const uint8_t format = ((low >= 1 && low <= 16) || low == 0x80 || low == 0x81) ? low : 0;
+    if (format != s.number_format) attr = (attr & ~0xFFu) | s.number_format;
+    auto two_bits = [&](int shift, uint8_t want) {
+        const uint32_t v = (attr >> shift) & 3;
+        if ((v == 3 ? 0u : v) != want) attr = (attr & ~(3u << shift)) | (uint32_t(want & 3) << shift);
+    };
+    two_bits(8, s.placement);
+    two_bits(10, s.numbering);
+    return attr;
+}
+
 void write_note_shape(Buffer& b, const model::NoteShape& s) {
-    write_u32(b, s.attr);
+    write_u32(b, note_shape_attr(s));
     write_u16(b, char16(s.user_symbol));
     write_u16(b, char16(s.prefix_char));
     write_u16(b, char16(s.suffix_char));

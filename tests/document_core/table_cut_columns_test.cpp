@@ -41,7 +41,17 @@ struct Layout {
     bool rows_whole;        // rows move on whole unless no column holds them
     int text_before;        // paragraphs of 40 words before the table (0: one of a word)
     int text_after;         // paragraphs of 30 words after it
+    int note_row = -1;      // a row whose cells hold a footnote, which the text before the table holds too
+    bool notes_across = false;  // the notes stand across the body, not under each column
 };
+
+// A footnote of a few words.
+model::Control note_of(uint16_t number) {
+    model::Note n;
+    n.number = number;
+    n.paragraphs.push_back(words_after(6, 0));
+    return model::Control::make<model::ControlKind::Footnote>(std::move(n));
+}
 
 // A table of two columns made by the editing command (its cells declared as
 // low as their padding), in a section of `columns`, its row 0 a header row
@@ -68,9 +78,14 @@ model::HwpDocument document_of(const Layout& c) {
         model::HwpParagraph& p = cell.paragraphs[0];
         const uint16_t shape = p.para_shape_id;
         const auto runs = p.char_shapes;
-        p = words_after(c.rows[cell.row], 0);
+        const bool noted = int(cell.row) == c.note_row;
+        p = words_after(c.rows[cell.row], noted ? 8 : 0);
         p.para_shape_id = shape;
         p.char_shapes = runs;
+        if (noted) {
+            p.controls.push_back(note_of(uint16_t(2 + cell.col)));
+            p.control_data.resize(p.controls.size());
+        }
     }
     table_para.line_segs.clear();
     paras.clear();
@@ -83,13 +98,16 @@ model::HwpDocument document_of(const Layout& c) {
         cd.widths = c.columns;
         cd.gaps.assign(n, 0);
     }
-    model::HwpParagraph first = words_after(c.text_before > 0 ? 40 : 1, n > 1 ? 8 : 0);
+    const bool noted = c.note_row >= 0;
+    model::HwpParagraph first = words_after(c.text_before > 0 ? 40 : 1, (n > 1 ? 8 : 0) + (noted ? 8 : 0));
     if (n > 1) first.controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(cd));
+    if (noted) first.controls.push_back(note_of(1));
     first.control_data.resize(first.controls.size());
     paras.push_back(std::move(first));
     for (int i = 1; i < c.text_before; ++i) paras.push_back(words_after(40, 0));
     paras.push_back(std::move(table_para));
     for (int i = 0; i < c.text_after; ++i) paras.push_back(words_after(30, 0));
+    if (c.notes_across) doc.sections[0].section_def.footnote_shape.placement = 1;
     return doc;
 }
 
@@ -108,10 +126,11 @@ struct Drawn {
 };
 
 void collect(const layout::RenderNode& n, size_t page, double foot, bool in_notes,
-             std::vector<std::pair<LineKey, layout::BoundingBox>>& lines, double& notes_top) {
+             std::vector<std::pair<LineKey, layout::BoundingBox>>& lines,
+             std::vector<layout::BoundingBox>& note_areas) {
     if (n.is(layout::RenderNodeKind::FootnoteArea)) {
         in_notes = true;
-        notes_top = std::min(notes_top, n.bbox.y);
+        note_areas.push_back(n.bbox);
     }
     if (const auto* tl = n.as<layout::TextLineNode>(); tl && tl->segment && tl->para_index && !in_notes) {
         LineKey k{size_t(*tl->para_index), {}, tl->segment->line_index};
@@ -126,12 +145,12 @@ void collect(const layout::RenderNode& n, size_t page, double foot, bool in_note
             }
         lines.emplace_back(k, n.bbox);
     }
-    for (const auto& child : n.children) collect(child, page, foot, in_notes, lines, notes_top);
+    for (const auto& child : n.children) collect(child, page, foot, in_notes, lines, note_areas);
 }
 
 // The lines every page draws, and what is wrong with them: a line drawn
 // other than once (a header row's once more on each later piece), below the
-// body's foot or into the notes.
+// body's foot or into the notes below its column.
 Drawn drawn_of(DocumentCore& core) {
     Drawn d;
     const auto& pages = core.pagination[0].pages;
@@ -166,10 +185,15 @@ Drawn drawn_of(DocumentCore& core) {
         const auto& body = pages[page].areas.body_area;
         const double foot = body.y + body.height;
         std::vector<std::pair<LineKey, layout::BoundingBox>> lines;
-        double notes_top = INFINITY;
-        collect(tree->root, page, foot, false, lines, notes_top);
+        std::vector<layout::BoundingBox> note_areas;
+        collect(tree->root, page, foot, false, lines, note_areas);
         for (const auto& [k, box] : lines) {
             ++got[k];
+            // The notes below the line's column (across the body, or under
+            // that column only) stand below it.
+            double notes_top = INFINITY;
+            for (const auto& a : note_areas)
+                if (a.x < box.x + box.width - 0.5 && box.x < a.x + a.width - 0.5) notes_top = std::min(notes_top, a.y);
             d.places.emplace_back(page, k, std::lround(box.y), std::lround(box.x));
             if (box.y + box.height > std::min(foot, notes_top) + 1.0)
                 d.faults.push_back(fmt::format("page {}: line {} of paragraph {}{} reaches {:.1f}, below {:.1f}", page,
@@ -201,6 +225,17 @@ TEST(TableCutColumns, LinesOfLongTablesCutOverColumnsAreDrawnOnceInsideTheBody) 
              Layout{"three columns, a row over many columns", {0, 0, 0}, true, tall_row, false, 5, 3},
              Layout{"unequal columns, rows kept whole too tall for the room below the header",
                     {16000, 26520}, false, long_rows, true, 0, 0},
+             Layout{"unequal columns, notes in the text and in a row", {16000, 26520}, false, long_rows, false, 2, 3, 5},
+             Layout{"unequal columns, rows kept whole, notes in the text and in a row", {16000, 26520}, false,
+                    long_rows, true, 2, 3, 5},
+             Layout{"unequal columns, notes in the text and in a late row", {16000, 26520}, false, long_rows, false, 4,
+                    3, 9},
+             Layout{"one column, notes in the text and in a row", {0}, true, long_rows, false, 5, 3, 6},
+             Layout{"unequal columns, notes across the body", {16000, 26520}, false, long_rows, false, 2, 3, 5, true},
+             Layout{"unequal columns, rows kept whole, notes across the body", {16000, 26520}, false, long_rows, true,
+                    2, 3, 5, true},
+             Layout{"unequal columns, notes across the body, in a late row", {16000, 26520}, false, long_rows, false,
+                    4, 3, 9, true},
          }) {
         SCOPED_TRACE(c.name);
         auto core = load_model(document_of(c), SourceFormat::Hwpx);

@@ -341,6 +341,37 @@ TEST(ControlRecords, PageBorderFillsAreAtLeastThree) {
     }
 }
 
+// The note shapes' attribute word says the number format, placement and
+// numbering the shapes hold, as the reader takes them from it: a word kept
+// from a file is written as it was when it says the same; fields set in
+// memory replace only their own bits.
+TEST(ControlRecords, NoteShapeWordsSayTheShapesFields) {
+    struct Case {
+        uint32_t attr;
+        uint8_t format, placement, numbering;
+        uint32_t word;
+    } cases[] = {
+        {0x00000000, 0, 0, 0, 0x00000000}, {0x00000000, 0, 1, 0, 0x00000100}, {0x00000000, 3, 0, 2, 0x00000803},
+        {0x00003304, 4, 0, 0, 0x00003304},  // bits 8..11 at 3 read as 0: kept
+        {0x00003304, 4, 1, 0, 0x00003104},  {0x000010FF, 0, 2, 1, 0x000016FF},
+    };
+    for (const Case& c : cases) {
+        model::SectionDef d;
+        d.footnote_shape.attr = d.endnote_shape.attr = c.attr;
+        d.footnote_shape.number_format = d.endnote_shape.number_format = c.format;
+        d.footnote_shape.placement = d.endnote_shape.placement = c.placement;
+        d.footnote_shape.numbering = d.endnote_shape.numbering = c.numbering;
+        const Written w = write_ctrl(Control::make<ControlKind::SectionDef>(d));
+        size_t shapes = 0;
+        for (size_t i = 0; i < w.list.size(); ++i)
+            if (w.list.rec(i).tag == body::tags::FOOTNOTE_SHAPE) {
+                ++shapes;
+                EXPECT_EQ(u32_at(w.list.payload(i), 0), c.word) << fmt::format("{:#x}", c.attr);
+            }
+        EXPECT_EQ(shapes, 2u);
+    }
+}
+
 TEST(ControlRecords, EquationBaselines) {
     struct Case {
         int16_t baseline;

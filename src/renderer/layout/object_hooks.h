@@ -86,7 +86,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                             const SectionContext& ctx, size_t para_index, size_t control_index, double column_x,
                             double column_width, double y, size_t start_row, size_t end_row, bool is_continuation,
                             double split_start_content_offset, double split_end_content_limit, double left_indent,
-                            const text::MeasuredTable* measured);
+                            const text::MeasuredTable* measured, bool header_left_out);
 
 // The object's size in px from its common attributes against the areas.
 std::pair<double, double> object_size_px(const LayoutEngine& engine, const model::CommonObjAttr& common,

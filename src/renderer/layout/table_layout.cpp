@@ -868,7 +868,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     if (a.x) {
         ty = a.y + room.top;
     } else if (!top_level) {
-        ty = a.y + (in_cell_line ? room.top : engine.px(table.outer_margin[2])) + (top_caption ? cap_extra : 0.0);
+        // Shown whole in its cell, a table set top and bottom from its
+        // paragraph's top stands its offset below it.
+        const double offset = a.rows ? 0.0 : cell_flow_table_offset(engine, table);
+        ty = a.y + offset + (in_cell_line ? room.top : engine.px(table.outer_margin[2])) +
+             (top_caption ? cap_extra : 0.0);
     } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
                cm.vert_rel_to == model::VertRelTo::Para) {
         // The offset places the caption and the table as one block: a top
@@ -1156,7 +1160,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const double cap2 = vertical_caption ? cap_extra : 0.0;
     if (in_cell_line) return std::max(room.top + H + room.bottom + cap2, 0.0);
     if (!top_level)
-        return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + cap2, 0.0);
+        return std::max((a.rows ? 0.0 : cell_flow_table_offset(engine, table)) + H + engine.px(table.outer_margin[2]) +
+                            engine.px(table.outer_margin[3]) + cap2,
+                        0.0);
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;
     if ((wrap == TextWrap::TopAndBottom && !cm.treat_as_char) || page_square) {
         // ty already stands below a top caption; only a bottom caption adds to the table's bottom.

@@ -272,6 +272,14 @@ double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, c
     return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
 }
 
+double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable& table) {
+    const auto& cm = table.common;
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+        return 0.0;
+    return std::max(engine.px(double(int32_t(cm.vertical_offset))), 0.0);
+}
+
 bool holds_flow_table(const model::HwpParagraph& p) {
     for (const auto& c : p.controls)
         if (const auto* t = c.table(); t && !over_text(*t)) return true;
@@ -569,7 +577,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
             if (const auto* t = c.table()) {
                 // One in front of the text or behind it takes no room.
                 if (over_text(*t)) continue;
-                h = nested_table_height(engine, *t, styles, depth + 1);
+                h = nested_table_height(engine, *t, styles, depth + 1) + cell_flow_table_offset(engine, *t);
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
                 if (over_text(sh->common())) continue;

@@ -60,6 +60,11 @@ double flow_tables_height(LayoutEngine& engine, const model::HwpParagraph& p, co
 
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id);
 
+// How far below its paragraph's top a table set in a cell's flow, top and
+// bottom from the top of its paragraph, stands: its vertical offset (px),
+// 0 for any other table.
+double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable& table);
+
 // Where a caption above or below a table of width `width` standing at `x`
 // runs (x, width in px): under the table, or, when the caption takes in the
 // table's margins, over its left and right outer margins as well.

@@ -195,8 +195,11 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     };
     const double s = engine.px(table.cell_spacing);
 
+    // The padding of the cut first row's own cells, which the piece before
+    // drew below what it showed of them.
+    double pads = 0.0;
     if (o > 0 && a.start_row < R) {
-        double best = 0.0, pads = 0.0, declared = 0.0;
+        double best = 0.0, declared = 0.0;
         for (const uint32_t ci : cells_starting_in(a.start_row, a.start_row + 1)) {
             const model::HwpCell& cell = table.cells[ci];
             if (cell.row != a.start_row || cell.row_span != 1) continue;
@@ -256,7 +259,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     const std::vector<uint32_t> first_row_cells = cells_starting_in(0, 1);
     for (const uint32_t ci : first_row_cells)
         if (table.cells[ci].row == 0 && table.cells[ci].is_header) header_row0 = true;
-    const bool repeat_header = a.is_continuation && a.start_row > 0 && table.repeat_header && header_row0;
+    const bool repeat_header =
+        a.is_continuation && a.start_row > 0 && table.repeat_header && header_row0 && !a.header_left_out;
     std::vector<uint64_t> drawn;
     if (repeat_header) drawn.push_back(0);
     for (uint64_t r = a.start_row; r < body_end; ++r) drawn.push_back(r);
@@ -370,11 +374,13 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             if (cell.row < a.start_row) {
                 double above = 0.0;
                 for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights(r) + s;
-                if (o > 0) above += o;
+                // Cut inside the piece's first row, the piece before drew
+                // that row's padding as well as what it showed of it.
+                if (o > 0) above += o + pads;
                 top_offset = std::max(above - pad.top - pad.bottom, 0.0);
                 cut_top = true;
             }
-            if (last > body_end || (limit > 0 && cell.row <= cut_row && cut_row + 1 < last)) {
+            if (last > body_end || (limit > 0 && cell.row <= cut_row && cut_row < last)) {
                 bottom_limit = std::max(box_h - pad.top - pad.bottom, 0.0);
                 cut_bottom = true;
             }

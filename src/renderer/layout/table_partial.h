@@ -28,6 +28,7 @@ struct PartialTableArgs {
     double split_end_content_limit = 0.0;     // content of the last row shown on this piece
     double para_left = 0.0;                   // host paragraph's left margin (+ positive indent)
     const text::MeasuredTable* measured = nullptr;
+    bool header_left_out = false;  // the header row is not repeated (pagination found it too tall)
 };
 
 // The piece under parent; the y below it (the given y when nothing is drawn).

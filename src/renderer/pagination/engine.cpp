@@ -3316,6 +3316,17 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
     };
 
+    // The room the table keeps for notes of its own (its cells', its
+    // paragraph's) beyond those the column has already: where the first
+    // piece moves on to another column or page, its room there is the body
+    // less that column's notes and these.
+    double own_notes = body_height() - zone_y_offset_ - avail_t;
+    if (own_notes > 0.0) own_notes -= fn_gap_;
+    own_notes = std::max(own_notes - footnote_height_, 0.0);
+    auto first_room_here = [&] {
+        const double f = footnote_height_ + own_notes;
+        return std::max(body_height() - zone_y_offset_ - f - (f > 0.0 ? fn_gap_ : 0.0), 0.0);
+    };
     // The room of the piece that starts the table.
     auto first_budget = [&] { return first_piece_room(t, avail_t, v, cap, sb2); };
 
@@ -3325,10 +3336,17 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         column_has_items()) {
         leave_lines_behind(i, k, t);
         advance();
+        avail_t = first_room_here();
         // At the column's top the paragraph's spacing before is not kept.
         if (!cm.treat_as_char) sb2 = 0.0;
     }
-    const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
+    // A header row repeated on every later piece stands above the rows
+    // there, unless it leaves a fresh column no room for the least part of a
+    // row a piece shows: each piece would then hold the header alone, run
+    // past the column's end and never end the table.
+    const bool asks_header = mt.repeat_header && mt.has_header_cells && n > 1;
+    const bool header_left_out = asks_header && rh[0] + sp + margin_top + margin_bottom + 10.0 > body_height();
+    const double hd = asks_header && !header_left_out ? rh[0] + sp : 0.0;
     // A row that no column can hold whole is cut wherever it stands: one
     // taller than the page's body, or one that stands below a repeated
     // header row on every piece after the first and is taller than the room
@@ -3373,8 +3391,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (row_notes) {
             const double upto = o == 0.0 ? INFINITY
                                          : text::resume_row_offset(mt, a, o) + std::max(first_unshown_line(a, o), 0.0);
+            const size_t pages_before = pages_.size(), column_before = column_index_;
             advance_past_filled_columns(notes_shown(a, upto));
             if (error_) return false;
+            if (!cont && (pages_.size() != pages_before || column_index_ != column_before)) avail_t = first_room_here();
         }
         // A row that goes on from an earlier piece takes what its cells still
         // show, and at least what is left of the height its cells declare.
@@ -3456,7 +3476,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (!cont && a == 0 && o == 0.0) {
                 items_.push_back(PageItem::Table{i, k});
             } else {
-                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0});
+                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0, header_left_out});
             }
             // The piece's first row takes what its cells still show (as the
             // budget counted it), not the row's height less what was shown.
@@ -3470,16 +3490,18 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             place_row_notes(n - 1, INFINITY);
             return true;
         }
-        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
+        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end, header_left_out});
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
         place_row_notes(end - 1, split_end > 0.0 ? split_end + prev_o : INFINITY);
-        // The piece reaches down the column this far: notes set across the
-        // columns later on this page stay below it.
+        // The piece reaches down the column this far (below its top margin
+        // and the header row it repeats): notes set across the columns later
+        // on this page stay below it.
         {
             const double whole = end > f ? (f > a ? rows_height(a, f - 1, first_h) + sp : 0.0) + split_end + row_padding(f)
                                          : rows_height(a, end - 1, first_h);
-            columns_bottom_ = std::max(columns_bottom_, zone_y_offset_ + current_height_ + whole);
+            const double above = margin_top + (cont ? hd : 0.0);
+            columns_bottom_ = std::max(columns_bottom_, zone_y_offset_ + current_height_ + above + whole);
         }
         advance();
         if (split_end > 0.0) {

@@ -55,6 +55,10 @@ struct PageItem {
         bool is_continuation = false;
         double split_start_content_offset = 0.0;
         double split_end_content_limit = 0.0;
+        // The table asks for its header row on every later piece, but that
+        // row leaves a column no room for any part of another row: the
+        // pieces go on without it.
+        bool header_left_out = false;
         bool operator==(const PartialTable&) const = default;
     };
     // A drawing object, picture or equation, or a table wrapped behind or in

@@ -4,6 +4,7 @@
 // the table when it is whole, and never over its first rows.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -585,6 +586,217 @@ TEST(CutTableLines, TheLineOfATablesParagraphInACutCellStandsBesideIt) {
         std::vector<std::string> tags;
         for (uint16_t r = 0; r < c.rows; ++r) tags.push_back("r" + std::to_string(r));
         expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+    }
+}
+
+}  // namespace
+}  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// A footnote of one line showing `tag`.
+model::Control tagged_note(uint16_t number, const std::string& tag) {
+    model::Note n;
+    n.number = number;
+    n.paragraphs.push_back(tagged_line(tag, 0, 1000, 600));
+    return model::Control::make<model::ControlKind::Footnote>(std::move(n));
+}
+
+model::NoteShape plain_note_shape() {
+    model::NoteShape s;
+    s.separator_margin_top = 850;
+    s.separator_margin_bottom = 567;
+    s.note_spacing = 283;
+    s.separator_line_width = 1;
+    return s;
+}
+
+// A table of two columns cut over pages inside rows that a cell merged over
+// several rows reaches into from an earlier row: the single-row cells of
+// column 1 hold three lines each, the merged cell of column 0 many more.
+// With notes in the text before the table and in its cells, every line is
+// drawn once inside the body, no cell runs below the foot, and each piece
+// is measured as tall as it is drawn: the paragraph after the table stands
+// right below the last piece.
+TEST(CutTableLines, RowsAMergedCellReachesIntoAreCutAsTheyAreDrawn) {
+    struct Case {
+        int filler;        // lines before the table
+        int merged_lines;  // of the merged cell
+        bool text_note, cell_note;
+    };
+    std::vector<Case> cases;
+    for (const int filler : {0, 3, 5, 8, 11})
+        for (const int merged : {12, 16})
+            for (const auto [tn, cn] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true},
+                                        std::pair{true, true}})
+                cases.push_back(Case{filler, merged, tn, cn});
+    const model::NoteShape shape = plain_note_shape();
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.filler) + " lines before, " + std::to_string(c.merged_lines) +
+                                 " merged lines" + (c.text_note ? ", a note in the text" : "") +
+                                 (c.cell_note ? ", a note in a cell" : "");
+        std::vector<std::string> tags;
+        model::HwpTable t;
+        t.common.width = 40000;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.vert_align = model::VertAlign::Top;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.padding = {141, 141, 141, 141};
+        constexpr uint16_t kRows = 10;
+        t.rows = kRows;
+        t.cols = 2;
+        auto cell_of = [&](uint16_t row, uint16_t col, uint16_t span, const std::string& prefix, int lines) {
+            model::HwpCell cell;
+            cell.row = row;
+            cell.col = col;
+            cell.row_span = span;
+            cell.col_span = 1;
+            cell.width = 20000;
+            int32_t v = 0;
+            for (int l = 0; l < lines; ++l, v += 1600) {
+                tags.push_back(prefix + std::to_string(l));
+                cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+            }
+            cell.height = uint32_t(v - 600 + 282);
+            return cell;
+        };
+        t.cells.push_back(cell_of(0, 0, 1, "a0.", 1));
+        t.cells.push_back(cell_of(0, 1, 1, "b0.", 3));
+        t.cells.push_back(cell_of(1, 0, kRows - 2, "m", c.merged_lines));
+        for (uint16_t r = 1; r < kRows; ++r) {
+            t.cells.push_back(cell_of(r, 1, 1, "b" + std::to_string(r) + ".", 3));
+            if (c.cell_note && r == 4) {
+                t.cells.back().paragraphs[1].controls.push_back(tagged_note(2, "n2"));
+                tags.push_back("n2");
+            }
+        }
+        t.cells.push_back(cell_of(kRows - 1, 0, 1, "a9.", 1));
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) height += cell.height;
+        t.common.height = height;
+
+        std::vector<model::HwpParagraph> paras;
+        int32_t v = 0;
+        for (int l = 0; l < c.filler; ++l, v += 1600) {
+            tags.push_back("f" + std::to_string(l));
+            paras.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        if (c.text_note) {
+            tags.push_back("t");
+            paras.push_back(tagged_line("t", v, 1000, 600));
+            paras.back().controls.push_back(tagged_note(1, "n1"));
+            tags.push_back("n1");
+            v += 1600;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(v, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        for (auto& p : paras) p.line_segs_reflowed = true;
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        tags.push_back("z");
+        paras.push_back(tagged_line("z", v + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000, ten_px_styles(), &shape);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        // The paragraph after the table follows its last piece, or starts
+        // the next page where it does not fit below it.
+        const uint64_t z = paras.size() - 1;
+        size_t last = 0;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            if (!cell_boxes(laid, page).empty()) last = page;
+        double bottom = 0.0;
+        for (const Box& b : cell_boxes(laid, last)) bottom = std::max(bottom, b.bottom);
+        std::optional<std::pair<size_t, double>> after;
+        for (size_t page = last; page < laid.pages.size() && !after; ++page)
+            for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
+                if (para == z) after = std::pair{page, y};
+        ASSERT_TRUE(after.has_value()) << name;
+        if (after->first == last)
+            EXPECT_NEAR(after->second, bottom, 1.0) << name << ", page " << last;
+        else
+            EXPECT_TRUE(after->first == last + 1 && after->second < 0.5) << name << ", page " << after->first;
+    }
+}
+
+}  // namespace
+}  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// A table of twelve one-column rows cut over pages, its row 0 a header row
+// of `header_lines` lines asked for on every later piece, the other rows of
+// three lines each.
+model::HwpParagraph table_with_header(int header_lines, std::vector<std::string>& tags) {
+    model::HwpTable t;
+    t.common.width = 40000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.page_break = model::TablePageBreak::RowBreak;
+    t.repeat_header = true;
+    t.padding = {141, 141, 141, 141};
+    t.rows = 12;
+    t.cols = 1;
+    uint32_t height = 0;
+    for (uint16_t r = 0; r < t.rows; ++r) {
+        model::HwpCell cell;
+        cell.row = r;
+        cell.row_span = cell.col_span = 1;
+        cell.width = 40000;
+        cell.is_header = r == 0;
+        int32_t v = 0;
+        for (int l = 0; l < (r == 0 ? header_lines : 3); ++l, v += 1600) {
+            tags.push_back("r" + std::to_string(r) + "." + std::to_string(l));
+            cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        cell.height = uint32_t(v - 600 + 282);
+        height += cell.height;
+        t.cells.push_back(std::move(cell));
+    }
+    t.common.height = height;
+    model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    model::LineSeg seg = line(0, 0);
+    seg.segment_width = 0;
+    host.line_segs = {seg};
+    host.line_segs_reflowed = true;
+    return host;
+}
+
+// A header row that leaves a page room for its rows stands again at the
+// top of every later piece. One taller than a page, or than a page holds
+// beside the least part of a row, is not repeated: every piece would hold
+// it alone and run past the foot. Every line of the other rows is drawn
+// once inside the body, no page is left without one, and the table ends.
+TEST(CutTableLines, AHeaderRowRepeatsOnlyWhereItLeavesRoomForRows) {
+    for (const int header_lines : {5, 12, 19, 24, 30}) {
+        const std::string name = std::to_string(header_lines) + " header lines";
+        std::vector<std::string> tags;
+        const Laid laid = paginate_and_lay({table_with_header(header_lines, tags)}, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        const bool repeats = header_lines < 19;
+        if (!repeats) {
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            continue;
+        }
+        std::map<std::string, int> shown;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] != 'r') continue;
+                ++shown[text];
+                EXPECT_LE(n->bbox.y + n->bbox.height, 30000 * kPx + 0.5) << name << ", page " << page << ": " << text;
+            }
+        for (const std::string& t : tags)
+            EXPECT_EQ(shown[t], t.starts_with("r0.") ? int(laid.pages.size()) : 1) << name << ": " << t;
     }
 }
 

@@ -558,6 +558,37 @@ TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
     }
 }
 
+// A table set top and bottom from the top of its paragraph, the cell's only
+// content, stands its offset below the paragraph's top, and the cell aligns
+// the offset and the table together: a cell 300 px tall holding a table of
+// 200 px 40 px down leaves 60 px to share out (100 px without the offset).
+TEST(TableLayout, ATableInACellStandsItsOffsetBelowItsParagraph) {
+    struct Case {
+        model::VertAlign align;
+        double offset, top;
+    } cases[] = {{model::VertAlign::Top, 40, 40},    {model::VertAlign::Center, 40, 70},
+                 {model::VertAlign::Bottom, 40, 100}, {model::VertAlign::Center, 0, 50},
+                 {model::VertAlign::Bottom, 0, 100}};
+    for (const Case& c : cases) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 400, 300);
+        t.cells[0].vertical_align = c.align;
+        model::HwpTable inner = grid(1, 1, 100, 200);
+        inner.common.vert_align = model::VertAlign::Top;
+        inner.common.vertical_offset = static_cast<int32_t>(hu(c.offset));
+        auto& p = t.cells[0].paragraphs[0];
+        p.line_segs[0].line_height = p.line_segs[0].text_height = 1200;
+        p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 800, 800};
+        a.y = 100;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 2u);
+        EXPECT_NEAR(tables.back()->bbox.y, 100 + c.top, 0.01) << int(c.align) << ", offset " << c.offset;
+    }
+}
+
 // A picture or drawing object set in front of the text or behind it in a
 // cell takes no room in the cell's content, for layout and for pagination
 // alike; one in the flow (top and bottom) adds its height to the text's.
