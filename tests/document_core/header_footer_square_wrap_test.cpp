@@ -1,0 +1,175 @@
+// Lines drel composes for a header or footer (a file storing none for it, a
+// document built without lines, a paragraph put in after loading) beside a
+// text box or picture that the header's paragraph sets square: they run in
+// the piece of the header's own area beside the object, as the body's do in
+// its column, in memory, in the drawing and in the saves.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "document_core/document_loading.h"
+#include "document_core/editing_fixtures.h"
+#include "document_core/page_tree.h"
+#include "document_core/section_composition.h"
+#include "document_core/section_refresh.h"
+#include "edit_reload_harness.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::core {
+namespace {
+
+constexpr int32_t kArea = 42520;         // the header's width: the body's (HWPUNIT)
+constexpr int32_t kObjectWidth = 14000;  // the object's
+constexpr int32_t kObjectHeight = 4000;  // beside three lines
+double px(double v) { return v * 96.0 / 7200.0; }
+
+enum class Object { Box, Picture };
+enum class Path { Loaded, Built, PutIn };
+
+struct Case {
+    bool header;
+    Object object;
+    model::HorzAlign align;  // Left: the text runs right of the object
+};
+
+std::string name_of(const Case& c, Path path) {
+    return fmt::format("{} {} at the {}, {}", c.header ? "header" : "footer",
+                       c.object == Object::Box ? "box" : "picture", c.align == model::HorzAlign::Left ? "left" : "right",
+                       path == Path::Loaded ? "loaded" : path == Path::Built ? "built" : "put in");
+}
+
+// A paragraph of words without lines (the file stores none), its letters
+// after the object's slot.
+model::HwpParagraph words_after_object(size_t n) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.line_segs.clear();
+    p.text = testing::words(n);
+    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + 8);
+    p.char_count = uint32_t(p.text.size() + 9);
+    p.has_para_text = true;
+    return p;
+}
+
+model::Control object_of(const Case& c) {
+    model::CommonObjAttr cm;
+    cm.text_wrap = model::TextWrap::Square;
+    cm.vert_rel_to = model::VertRelTo::Para;
+    cm.vert_align = model::VertAlign::Top;
+    cm.horz_rel_to = model::HorzRelTo::Column;
+    cm.horz_align = c.align;
+    cm.width = kObjectWidth;
+    cm.height = kObjectHeight;
+    if (c.object == Object::Picture) {
+        model::Picture pic;
+        pic.common = cm;
+        return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+    }
+    model::RectangleShape box;
+    box.common = cm;
+    return model::Control::make<model::ControlKind::Shape>(model::ShapeObject{box});
+}
+
+// A one-page document whose header or footer holds a paragraph of two
+// lines' worth of words and the object, and a paragraph after it.
+model::HwpDocument document_of(const Case& c) {
+    model::HwpDocument doc = new_empty_document().document;
+    model::Section s = testing::a4_section();
+    // Header and footer areas with room for four lines.
+    s.section_def.page_def.margin_header = s.section_def.page_def.margin_footer = 6000;
+    model::HeaderFooter hf;
+    hf.paragraphs.push_back(words_after_object(2));
+    hf.paragraphs.back().controls.push_back(object_of(c));
+    hf.paragraphs.push_back(words_after_object(1));
+    model::HwpParagraph body = words_after_object(1);
+    body.controls.push_back(c.header ? model::Control::make<model::ControlKind::Header>(std::move(hf))
+                                     : model::Control::make<model::ControlKind::Footer>(std::move(hf)));
+    s.paragraphs.push_back(std::move(body));
+    doc.sections.push_back(std::move(s));
+    return doc;
+}
+
+std::vector<model::HwpParagraph>& list_of(DocumentCore& core) {
+    return core.document.sections[0].paragraphs[0].controls[0].header_footer()->paragraphs;
+}
+
+// The loaded core of the case reached by `path`.
+std::optional<DocumentCore> core_of(const Case& c, Path path) {
+    model::HwpDocument doc = document_of(c);
+    if (path == Path::Built) compose_built_document(doc);
+    std::vector<model::HwpParagraph> put_in;
+    if (path == Path::PutIn) {
+        // Loaded with an empty header, the paragraphs put in afterwards.
+        std::vector<model::HwpParagraph>& list = doc.sections[0].paragraphs[0].controls[0].header_footer()->paragraphs;
+        put_in = std::move(list);
+        list.assign(1, model::new_empty_paragraph());
+    }
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    if (!core) return std::nullopt;
+    if (path == Path::PutIn) {
+        list_of(*core) = std::move(put_in);
+        if (!paginate_document(*core)) return std::nullopt;
+    }
+    return std::move(*core);
+}
+
+TEST(HeaderFooterSquareWrap, ComposedLinesRunBesideTheSquareObjectOfTheirParagraph) {
+    using enum Object;
+    const int32_t piece = kArea - kObjectWidth;
+    for (const bool header : {true, false})
+        for (const Object object : {Box, Picture})
+            for (const model::HorzAlign align : {model::HorzAlign::Left, model::HorzAlign::Right})
+                for (const Path path : {Path::Loaded, Path::Built, Path::PutIn}) {
+                    const Case c{header, object, align};
+                    SCOPED_TRACE(name_of(c, path));
+                    auto core = core_of(c, path);
+                    ASSERT_TRUE(core);
+                    const int32_t start = align == model::HorzAlign::Left ? kObjectWidth : 0;
+                    // In memory: the host's lines and the next paragraph's in
+                    // the piece beside the object, down to its foot.
+                    const std::vector<model::HwpParagraph>& list = list_of(*core);
+                    ASSERT_EQ(list.size(), 2u);
+                    ASSERT_GE(list[0].line_segs.size(), 2u);
+                    const int32_t top = list[0].line_segs.front().vertical_pos;
+                    size_t beside = 0;
+                    for (const model::HwpParagraph& p : list)
+                        for (const model::LineSeg& seg : p.line_segs) {
+                            if (seg.vertical_pos - top >= kObjectHeight) continue;
+                            ++beside;
+                            EXPECT_EQ(seg.column_start, start) << "at " << seg.vertical_pos;
+                            EXPECT_NEAR(seg.segment_width, piece, 2) << "at " << seg.vertical_pos;
+                        }
+                    EXPECT_GE(beside, 3u);
+
+                    // Drawn: each line of the header or footer clear of the
+                    // object's box, in the piece beside it.
+                    auto tree = build_page_tree(*core, 0, false);
+                    ASSERT_TRUE(tree);
+                    const auto stories = layout::find_render_nodes(
+                        tree->root, header ? layout::RenderNodeKind::Header : layout::RenderNodeKind::Footer);
+                    ASSERT_EQ(stories.size(), 1u);
+                    const auto drawn = layout::find_render_nodes(
+                        *stories[0], object == Box ? layout::RenderNodeKind::Rectangle : layout::RenderNodeKind::Image);
+                    ASSERT_EQ(drawn.size(), 1u);
+                    const layout::BoundingBox box = drawn[0]->bbox;
+                    EXPECT_NEAR(box.width, px(kObjectWidth), 1.0);
+                    size_t lines = 0;
+                    for (const auto* node : layout::find_render_nodes(*stories[0], layout::RenderNodeKind::TextLine)) {
+                        const layout::BoundingBox& l = node->bbox;
+                        if (l.y >= box.y + box.height - 0.5) continue;
+                        ++lines;
+                        EXPECT_TRUE(l.x + 0.5 >= box.x + box.width || l.x + l.width <= box.x + 0.5)
+                            << "line at " << l.x << "," << l.y << " over the object at " << box.x;
+                        EXPECT_NEAR(l.x, stories[0]->bbox.x + px(start), 1.0);
+                    }
+                    EXPECT_EQ(lines, beside);
+
+                    // Saved and read back, as HWPX and as HWP 5: the same pages.
+                    testing::expect_saves_draw(*core, testing::render_pages(*core));
+                }
+}
+
+}  // namespace
+}  // namespace drel::core
