@@ -171,5 +171,47 @@ TEST(HeaderFooterSquareWrap, ComposedLinesRunBesideTheSquareObjectOfTheirParagra
                 }
 }
 
+// An object of a header or footer is drawn once on each page the header or
+// footer shows on, wherever it is set from (its paragraph, the page or the
+// paper) and however it lets the text by: nowhere else on the page, nor a
+// second time from the header's paragraph.
+TEST(HeaderFooterSquareWrap, AnObjectOfAHeaderOrFooterIsDrawnOnceOnEachPage) {
+    struct Placement {
+        const char* name;
+        model::VertRelTo vert;
+        model::HorzRelTo horz;
+        model::TextWrap wrap;
+    };
+    using enum Object;
+    for (const bool header : {true, false})
+        for (const Object object : {Box, Picture})
+            for (const Placement& at : {Placement{"square from the paragraph", model::VertRelTo::Para,
+                                                  model::HorzRelTo::Column, model::TextWrap::Square},
+                                        Placement{"in front from the paper", model::VertRelTo::Paper,
+                                                  model::HorzRelTo::Paper, model::TextWrap::InFrontOfText},
+                                        Placement{"behind from the page", model::VertRelTo::Page,
+                                                  model::HorzRelTo::Page, model::TextWrap::BehindText}}) {
+                const Case c{header, object, model::HorzAlign::Left};
+                SCOPED_TRACE(fmt::format("{}, {}", name_of(c, Path::Loaded), at.name));
+                model::HwpDocument doc = document_of(c);
+                model::Control& o = doc.sections[0].paragraphs[0].controls[0].header_footer()->paragraphs[0].controls[0];
+                model::CommonObjAttr& cm = object == Box ? o.shape()->common() : o.picture()->common;
+                cm.vert_rel_to = at.vert;
+                cm.horz_rel_to = at.horz;
+                cm.text_wrap = at.wrap;
+                // Three pages of body text.
+                for (int i = 0; i < 80; ++i) doc.sections[0].paragraphs.push_back(words_after_object(3));
+                auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+                ASSERT_TRUE(core);
+                ASSERT_GE(page_count(*core), 3u);
+                const auto kind = object == Box ? layout::RenderNodeKind::Rectangle : layout::RenderNodeKind::Image;
+                for (uint32_t page = 0; page < page_count(*core); ++page) {
+                    auto tree = build_page_tree(*core, page, false);
+                    ASSERT_TRUE(tree);
+                    EXPECT_EQ(layout::find_render_nodes(tree->root, kind).size(), 1u) << "page " << page + 1;
+                }
+            }
+}
+
 }  // namespace
 }  // namespace drel::core
