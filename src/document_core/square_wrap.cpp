@@ -1875,13 +1875,19 @@ void set_header_footer_lines_beside_square_objects(model::Section& sec, const te
     });
     if (lists.empty()) return;
     // A header or footer runs across its own area of the page, which is the
-    // one column its objects and lines stand in.
+    // one column its objects and lines stand in; its objects are drawn from
+    // that area whether they are set from the column, the page or the paper,
+    // so the area is their page and paper too.
     const text::PageAreas page = text::column_areas(sec.section_def.page_def, model::ColumnDef{}, dpi);
     const uint16_t outline = sec.section_def.outline_numbering_id;
     const text::NoteMarkShapes notes = note_marks_of(sec);
     for (const auto& [hf, header] : lists) {
+        text::Rect area = header ? page.header_area : page.footer_area;
+        area.x = 0.0;
         text::PageAreas own = page;
-        own.columns = {header ? page.header_area : page.footer_area};
+        own.columns = {area};
+        own.body_area = area;
+        own.page_width = area.width;
         set_list_lines_beside_objects(hf->paragraphs, own, styles, dpi, outline, notes, {}, {});
     }
 }

@@ -33,12 +33,18 @@ struct Case {
     bool header;
     Object object;
     model::HorzAlign align;  // Left: the text runs right of the object
+    // Set across the column, the page or the paper, this far in from the
+    // edge its alignment names (HWPUNIT): a header's objects are drawn from
+    // its area whatever they are set from.
+    model::HorzRelTo horz = model::HorzRelTo::Column;
+    int32_t offset = 0;
 };
 
 std::string name_of(const Case& c, Path path) {
-    return fmt::format("{} {} at the {}, {}", c.header ? "header" : "footer",
+    const char* from = c.horz == model::HorzRelTo::Column ? "column" : c.horz == model::HorzRelTo::Page ? "page" : "paper";
+    return fmt::format("{} {} at the {} of the {} +{}, {}", c.header ? "header" : "footer",
                        c.object == Object::Box ? "box" : "picture", c.align == model::HorzAlign::Left ? "left" : "right",
-                       path == Path::Loaded ? "loaded" : path == Path::Built ? "built" : "put in");
+                       from, c.offset, path == Path::Loaded ? "loaded" : path == Path::Built ? "built" : "put in");
 }
 
 // A paragraph of words without lines (the file stores none), its letters
@@ -58,8 +64,9 @@ model::Control object_of(const Case& c) {
     cm.text_wrap = model::TextWrap::Square;
     cm.vert_rel_to = model::VertRelTo::Para;
     cm.vert_align = model::VertAlign::Top;
-    cm.horz_rel_to = model::HorzRelTo::Column;
+    cm.horz_rel_to = c.horz;
     cm.horz_align = c.align;
+    cm.horizontal_offset = uint32_t(c.offset);
     cm.width = kObjectWidth;
     cm.height = kObjectHeight;
     if (c.object == Object::Picture) {
@@ -117,16 +124,27 @@ std::optional<DocumentCore> core_of(const Case& c, Path path) {
 
 TEST(HeaderFooterSquareWrap, ComposedLinesRunBesideTheSquareObjectOfTheirParagraph) {
     using enum Object;
-    const int32_t piece = kArea - kObjectWidth;
+    using model::HorzAlign, model::HorzRelTo;
+    constexpr int32_t kIn = 2000;  // the offset of the cases set in from an edge: too narrow a piece for text
+    struct Set {
+        HorzAlign align;
+        HorzRelTo horz;
+        int32_t offset;
+    };
     for (const bool header : {true, false})
         for (const Object object : {Box, Picture})
-            for (const model::HorzAlign align : {model::HorzAlign::Left, model::HorzAlign::Right})
+            for (const Set& set : {Set{HorzAlign::Left, HorzRelTo::Column, 0}, Set{HorzAlign::Right, HorzRelTo::Column, 0},
+                                   Set{HorzAlign::Left, HorzRelTo::Paper, kIn}, Set{HorzAlign::Right, HorzRelTo::Page, kIn}})
                 for (const Path path : {Path::Loaded, Path::Built, Path::PutIn}) {
-                    const Case c{header, object, align};
+                    const Case c{header, object, set.align, set.horz, set.offset};
                     SCOPED_TRACE(name_of(c, path));
                     auto core = core_of(c, path);
                     ASSERT_TRUE(core);
-                    const int32_t start = align == model::HorzAlign::Left ? kObjectWidth : 0;
+                    // The wider piece: right of an object at the left, left
+                    // of one at the right (the piece on its other side holds
+                    // too few letters).
+                    const int32_t start = set.align == HorzAlign::Left ? set.offset + kObjectWidth : 0;
+                    const int32_t piece = kArea - kObjectWidth - set.offset;
                     // In memory: the host's lines and the next paragraph's in
                     // the piece beside the object, down to its foot.
                     const std::vector<model::HwpParagraph>& list = list_of(*core);
@@ -143,8 +161,9 @@ TEST(HeaderFooterSquareWrap, ComposedLinesRunBesideTheSquareObjectOfTheirParagra
                         }
                     EXPECT_GE(beside, 3u);
 
-                    // Drawn: each line of the header or footer clear of the
-                    // object's box, in the piece beside it.
+                    // Drawn: the object where its placement sets it in the
+                    // area, each line of the header or footer clear of it, in
+                    // the piece beside it.
                     auto tree = build_page_tree(*core, 0, false);
                     ASSERT_TRUE(tree);
                     const auto stories = layout::find_render_nodes(
@@ -155,6 +174,8 @@ TEST(HeaderFooterSquareWrap, ComposedLinesRunBesideTheSquareObjectOfTheirParagra
                     ASSERT_EQ(drawn.size(), 1u);
                     const layout::BoundingBox box = drawn[0]->bbox;
                     EXPECT_NEAR(box.width, px(kObjectWidth), 1.0);
+                    EXPECT_NEAR(box.x - stories[0]->bbox.x,
+                                px(set.align == HorzAlign::Left ? set.offset : kArea - kObjectWidth - set.offset), 1.0);
                     size_t lines = 0;
                     for (const auto* node : layout::find_render_nodes(*stories[0], layout::RenderNodeKind::TextLine)) {
                         const layout::BoundingBox& l = node->bbox;
