@@ -49,15 +49,16 @@ std::string name_of(const Case& c, Path path) {
 
 // A paragraph of words without lines (the file stores none), its letters
 // after the object's slot.
-model::HwpParagraph words_after_object(size_t n) {
+model::HwpParagraph text_after_object(const std::string& text) {
     model::HwpParagraph p = model::new_empty_paragraph();
     p.line_segs.clear();
-    p.text = testing::words(n);
+    p.text = text;
     for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i + 8);
     p.char_count = uint32_t(p.text.size() + 9);
     p.has_para_text = true;
     return p;
 }
+model::HwpParagraph words_after_object(size_t n) { return text_after_object(testing::words(n)); }
 
 model::Control object_of(const Case& c) {
     model::CommonObjAttr cm;
@@ -190,6 +191,49 @@ TEST(HeaderFooterSquareWrap, ComposedLinesRunBesideTheSquareObjectOfTheirParagra
                     // Saved and read back, as HWPX and as HWP 5: the same pages.
                     testing::expect_saves_draw(*core, testing::render_pages(*core));
                 }
+}
+
+// A paragraph after the object's own that may not run beside it (one holding
+// an object of its own) goes below the object's foot, in memory and drawn.
+TEST(HeaderFooterSquareWrap, AParagraphThatMayNotRunBesideTheObjectGoesBelowIt) {
+    for (const bool header : {true, false}) {
+        const Case c{header, Object::Box, model::HorzAlign::Left};
+        SCOPED_TRACE(name_of(c, Path::Loaded));
+        model::HwpDocument doc = document_of(c);
+        auto& list = doc.sections[0].paragraphs[0].controls[0].header_footer()->paragraphs;
+        list[0] = text_after_object("word");
+        list[0].controls.push_back(object_of(c));
+        model::Picture pic;
+        pic.common.treat_as_char = true;
+        pic.common.width = pic.common.height = 600;
+        list[1].controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        const std::vector<model::HwpParagraph>& laid = list_of(*core);
+        ASSERT_EQ(laid.size(), 2u);
+        ASSERT_FALSE(laid[1].line_segs.empty());
+        EXPECT_GE(laid[1].line_segs.front().vertical_pos - laid[0].line_segs.front().vertical_pos, kObjectHeight);
+        EXPECT_EQ(laid[1].line_segs.front().column_start, 0);
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto stories = layout::find_render_nodes(
+            tree->root, header ? layout::RenderNodeKind::Header : layout::RenderNodeKind::Footer);
+        ASSERT_EQ(stories.size(), 1u);
+        const auto boxes = layout::find_render_nodes(*stories[0], layout::RenderNodeKind::Rectangle);
+        ASSERT_EQ(boxes.size(), 1u);
+        const double foot = boxes[0]->bbox.y + boxes[0]->bbox.height;
+        size_t below = 0;
+        for (const auto* node : layout::find_render_nodes(*stories[0], layout::RenderNodeKind::TextLine)) {
+            if (node->bbox.y < foot - 0.5) {
+                EXPECT_GE(node->bbox.x + 0.5, boxes[0]->bbox.x + boxes[0]->bbox.width) << "line at " << node->bbox.y;
+            } else {
+                ++below;
+                EXPECT_NEAR(node->bbox.x, stories[0]->bbox.x, 1.0);
+            }
+        }
+        EXPECT_GE(below, 1u);
+    }
 }
 
 // An object of a header or footer is drawn once on each page the header or
