@@ -236,6 +236,37 @@ TEST(HeaderFooterSquareWrap, AParagraphThatMayNotRunBesideTheObjectGoesBelowIt) 
     }
 }
 
+// A header or footer paragraph holding a picture set as a character and one
+// set apart from the text draws both, and its text.
+TEST(HeaderFooterSquareWrap, AParagraphWithPicturesInItsLineAndApartDrawsBothAndItsText) {
+    for (const bool header : {true, false}) {
+        const Case c{header, Object::Picture, model::HorzAlign::Right};
+        SCOPED_TRACE(name_of(c, Path::Loaded));
+        model::HwpDocument doc = document_of(c);
+        model::HwpParagraph& host = doc.sections[0].paragraphs[0].controls[0].header_footer()->paragraphs[0];
+        host = text_after_object("word word");
+        host.char_offsets = {16, 17, 18, 19, 20, 21, 22, 23, 24};  // after two objects' slots
+        host.char_count = 26;
+        model::Picture in_line;
+        in_line.common.treat_as_char = true;
+        in_line.common.width = in_line.common.height = 800;
+        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(in_line)));
+        host.controls.push_back(object_of(c));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core);
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree);
+        const auto stories = layout::find_render_nodes(
+            tree->root, header ? layout::RenderNodeKind::Header : layout::RenderNodeKind::Footer);
+        ASSERT_EQ(stories.size(), 1u);
+        EXPECT_EQ(layout::find_render_nodes(*stories[0], layout::RenderNodeKind::Image).size(), 2u);
+        std::string drawn;
+        for (const auto* run : layout::find_render_nodes(*stories[0], layout::RenderNodeKind::TextRun))
+            drawn += run->as<layout::TextRunNode>()->text;
+        EXPECT_NE(drawn.find("word word"), std::string::npos) << drawn;
+    }
+}
+
 // An object of a header or footer is drawn once on each page the header or
 // footer shows on, wherever it is set from (its paragraph, the page or the
 // paper) and however it lets the text by: nowhere else on the page, nor a

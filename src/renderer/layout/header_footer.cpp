@@ -142,11 +142,13 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
                 req.para_start_y = y;
                 y = layout_table(engine, tree, target, *t, ctx, req);
             }
-        } else if (has_picture && cp.inline_controls.empty()) {
-            // The pictures stand where their placement sets them from the
-            // paragraph's top; its text runs as its lines were set, beside
-            // a square one in the piece they were set in, below one set top
-            // and bottom. A paragraph of nothing but pictures ends below them.
+        } else if (has_picture) {
+            // The pictures set apart from the text stand where their
+            // placement sets them from the paragraph's top; its text (with
+            // the pictures set as characters) runs as its lines were set,
+            // beside a square one in the piece they were set in, below one
+            // set top and bottom. A paragraph of nothing but such pictures
+            // ends below them.
             const double top = y;
             double below = y;
             bool text_below = false;
@@ -154,18 +156,24 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
                 const auto* pic = p.controls[c].picture();
                 if (!pic) continue;
                 const BoundingBox para_box{area.x, top, area.width, std::max(0.0, area.height - (top - area.y))};
+                if (pic->common.treat_as_char) {
+                    // Drawn in its line, unless the line holds none.
+                    if (!cp.inline_controls.empty()) continue;
+                    layout_picture(engine, tree, target, *pic, para_box, ctx, 1, std::nullopt, c);
+                    below = std::max(below, top + engine.px(static_cast<double>(pic->common.height)));
+                    text_below = true;
+                    continue;
+                }
                 below = std::max(below, layout_floating_picture(engine, tree, target, *pic, para_box, area, page_area,
                                                                 page_area, ctx, alignment_of(ctx, p), top, k, c));
                 text_below |= pic->common.text_wrap == model::TextWrap::TopAndBottom;
             }
-            if (text_has_visible_non_space(p.text)) {
+            if (!cp.inline_controls.empty() || text_has_visible_non_space(p.text)) {
                 y = text_below ? below : top;
                 lay_text();
             } else {
                 y = below;
             }
-        } else if (has_picture) {
-            lay_text();
         } else if (has_shape) {
             TextBoxContinuations none;
             for (size_t c = 0; c < p.controls.size(); ++c)
