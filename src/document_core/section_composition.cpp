@@ -956,6 +956,8 @@ bool compose_lines_of_new_paragraphs(model::Section& sec, const text::ResolvedSt
             if (masters[master++]) compose_list(list, width, spans, styles, dpi, 0);
         });
     if (!placed_here.empty()) place_composed_paragraphs(paras, placed_here, styles, dpi);
+    // A header or footer composed here runs beside the objects it holds.
+    set_header_footer_lines_beside_square_objects(sec, styles, dpi);
     return true;
 }
 
@@ -1250,6 +1252,8 @@ const model::CommonObjAttr* square_object(const model::Control& c) { return squa
 // beside the object, which stands on that page.
 void set_beside_square_objects(model::Section& sec, const Stacking& st,
                                const std::map<size_t, int64_t>& page_ends = {}) {
+    // The headers and footers beside theirs, each in its own area.
+    set_header_footer_lines_beside_square_objects(sec, st.styles, st.dpi);
     std::vector<HwpParagraph>& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas =

@@ -10,6 +10,7 @@
 #include "base/numeric.h"
 #include "document_core/section_composition.h"
 #include "model/document.h"
+#include "model/walk.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
@@ -1829,39 +1830,82 @@ bool beside_object(const model::Control& c) {
     return square_object(c) != nullptr || page_set_object(c) != nullptr || down_set_object(c) != nullptr;
 }
 
-}  // namespace
-
-void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
-                                             const std::map<size_t, int64_t>& page_ends,
-                                             const std::map<size_t, HostColumn>& columns) {
-    std::vector<model::HwpParagraph>& paras = sec.paragraphs;
+// Whether the list's lines may have to be set beside its objects: one of
+// its composed paragraphs holds such an object, or one composed after the
+// stored lines of a square object's own may run beside it.
+bool sets_composed_lines_beside_objects(const std::vector<model::HwpParagraph>& paras) {
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return p.line_segs_reflowed && std::ranges::any_of(p.controls, beside_object);
     });
-    // Paragraphs composed after the stored lines of a square object's own.
     const bool after_stored = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return !p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
                    return square_object(c) != nullptr;
                });
     });
-    if (!any && !after_stored) return;
-    const model::ColumnDef* start = text::section_start_columns(paras);
-    const text::PageAreas areas =
-        text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
+    return any || after_stored;
+}
+
+// The composed lines of one list of paragraphs standing in `areas` (its
+// first column the list's own) set beside the objects its paragraphs hold.
+// In a list whose lines drel composed, the paragraphs after an object's own
+// that start beside it run beside it too.
+void set_list_lines_beside_objects(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
+                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline,
+                                   const text::NoteMarkShapes& notes, const std::map<size_t, int64_t>& page_ends,
+                                   const std::map<size_t, HostColumn>& columns) {
     if (areas.columns.empty()) return;
-    // In a section whose lines drel composed, the paragraphs after an
-    // object's own that start beside it run beside it too.
     const bool composed = lines_composed_here(paras);
-    // Outline paragraphs keep the room of their heads in the section's
-    // outline numbering, beside an object as across the column, and notes'
-    // marks the room of the section's note shapes.
-    const uint16_t outline = sec.section_def.outline_numbering_id;
-    const text::NoteMarkShapes notes = note_marks_of(sec);
     for (size_t i = 0; i < paras.size(); ++i) {
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
         set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false);
     }
     if (!composed) set_composed_followers_beside(paras, areas, styles, dpi, outline, notes);
+}
+
+}  // namespace
+
+void set_header_footer_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles,
+                                                   double dpi) {
+    std::vector<std::pair<model::HeaderFooter*, bool>> lists;  // with whether it is a header
+    model::for_each_paragraph_deep(sec.paragraphs, [&](model::HwpParagraph& p) {
+        for (model::Control& c : p.controls)
+            if (model::HeaderFooter* hf = c.header_footer();
+                hf && sets_composed_lines_beside_objects(hf->paragraphs))
+                lists.emplace_back(hf, c.kind() == model::ControlKind::Header);
+    });
+    if (lists.empty()) return;
+    // A header or footer runs across its own area of the page, which is the
+    // one column its objects and lines stand in; its objects are drawn from
+    // that area whether they are set from the column, the page or the paper,
+    // so the area is their page and paper too.
+    const text::PageAreas page = text::column_areas(sec.section_def.page_def, model::ColumnDef{}, dpi);
+    const uint16_t outline = sec.section_def.outline_numbering_id;
+    const text::NoteMarkShapes notes = note_marks_of(sec);
+    for (const auto& [hf, header] : lists) {
+        text::Rect area = header ? page.header_area : page.footer_area;
+        area.x = 0.0;
+        text::PageAreas own = page;
+        own.columns = {area};
+        own.body_area = area;
+        own.page_width = area.width;
+        set_list_lines_beside_objects(hf->paragraphs, own, styles, dpi, outline, notes, {}, {});
+    }
+}
+
+void set_section_lines_beside_square_objects(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi,
+                                             const std::map<size_t, int64_t>& page_ends,
+                                             const std::map<size_t, HostColumn>& columns) {
+    set_header_footer_lines_beside_square_objects(sec, styles, dpi);
+    std::vector<model::HwpParagraph>& paras = sec.paragraphs;
+    if (!sets_composed_lines_beside_objects(paras)) return;
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas =
+        text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
+    // Outline paragraphs keep the room of their heads in the section's
+    // outline numbering, beside an object as across the column, and notes'
+    // marks the room of the section's note shapes.
+    set_list_lines_beside_objects(paras, areas, styles, dpi, sec.section_def.outline_numbering_id, note_marks_of(sec),
+                                  page_ends, columns);
 }
 
 std::optional<size_t> square_object_holder(const std::vector<model::HwpParagraph>& paras, size_t k) {

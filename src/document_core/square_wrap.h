@@ -169,6 +169,13 @@ void set_section_lines_beside_square_objects(model::Section& section, const text
                                              double dpi, const std::map<size_t, int64_t>& page_ends = {},
                                              const std::map<size_t, HostColumn>& columns = {});
 
+// The composed lines of the section's headers and footers set beside the
+// objects their paragraphs hold, as the body's are (each list standing in
+// its own area of the page, its one column). The section's body call does
+// this first.
+void set_header_footer_lines_beside_square_objects(model::Section& section, const text::ResolvedStyleSet& styles,
+                                                   double dpi);
+
 // In a section of several columns that holds lines of the file, the
 // composed lines of body paragraph `k` (an edited one, or one the file
 // stores no lines for) that go on from the column it starts in into later

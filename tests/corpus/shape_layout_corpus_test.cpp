@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -194,6 +197,80 @@ TEST(ShapeLayoutCorpus, EachDrawingControlIsDrawnOncePerPage) {
         }
         return "";
     });
+}
+
+// The drawing nodes of one story of a page (the body, the header, the
+// footer, one master page) by the chain of objects that hold them, outermost
+// first: the objects set in a text box are counted under the box, a group's
+// members with the group, objects in table cells (whose locations name the
+// cell's host paragraph) not at all.
+using Chain = std::vector<Key>;
+void count_story_drawings(const RenderNode& n, Chain& chain, std::map<Chain, size_t>& counts) {
+    if (n.is(RenderNodeKind::Table)) return;
+    std::optional<Key> own;
+    if (drawing_kind(n.kind()))
+        std::visit(
+            [&](const auto& p) {
+                if constexpr (requires { p.source; }) {
+                    const auto& s = p.source;
+                    if (s.section_index && s.para_index && s.control_index)
+                        own.emplace(*s.section_index, *s.para_index, *s.control_index);
+                }
+            },
+            n.payload);
+    if (own) {
+        chain.push_back(*own);
+        ++counts[chain];
+    }
+    if (!own || !n.is(RenderNodeKind::Group))
+        for (const auto& c : n.children) count_story_drawings(c, chain, counts);
+    if (own) chain.pop_back();
+}
+
+// No object is drawn twice on one page in any story of it: the body's
+// objects wherever they are laid (in a column or over the page), those of
+// the header, the footer and each master page, and the objects set in a
+// text box of any of them. Two objects of one look at one place are two
+// objects, each drawn once: naver-annual_report's page-foot text box holds a
+// box of its own with the same text, set flowing with the text, which keeps
+// it over the outer box's text area.
+TEST(ShapeLayoutCorpus, EachObjectOfEveryStoryIsDrawnOncePerPage) {
+    DREL_REQUIRE_CORPUS();
+    size_t objects = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = core::load_document(read_file(path));
+        if (!core) return "";
+        uint32_t pages = 0;
+        for (const auto& section : core->pagination) pages += static_cast<uint32_t>(section.pages.size());
+        for (uint32_t g = 0; g < pages; ++g) {
+            auto tree = core::build_page_tree(*core, g, false);
+            if (!tree) continue;
+            // The body's nodes under one story, each other story under its own.
+            std::map<std::string, std::map<Chain, size_t>> stories;
+            size_t masters = 0;
+            for (const auto& child : tree->root.children) {
+                const std::string story = child.is(RenderNodeKind::Header)       ? "header"
+                                          : child.is(RenderNodeKind::Footer)     ? "footer"
+                                          : child.is(RenderNodeKind::MasterPage) ? fmt::format("master page {}", ++masters)
+                                                                                 : "body";
+                Chain chain;
+                count_story_drawings(child, chain, stories[story]);
+            }
+            for (const auto& [story, counts] : stories)
+                for (const auto& [chain, n] : counts) {
+                    objects += 1;
+                    if (n == 1) continue;
+                    std::string where;
+                    for (const auto& [s, p, c] : chain) where += fmt::format("{}{}/{}/{}", where.empty() ? "" : " > ", s, p, c);
+                    return fmt::format("page {}: {} object {} drawn {} times", g + 1, story, where, n);
+                }
+            if (path.filename() == "nodehwp__naver-annual_report.hwp" && g == 0 &&
+                !stories["body"].contains(Chain{{0, 0, 11}, {0, 0, 0}}))
+                return "page 1: the box inside the page-foot text box is not drawn";
+        }
+        return "";
+    });
+    std::printf("objects drawn once a page: %zu\n", objects);
 }
 
 // Objects of a header or footer anchored to the paper are placed from the

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "renderer/height_measurer.h"
+#include "renderer/layout/body_paragraph.h"
 #include "renderer/layout/inline_table_line.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
@@ -107,8 +108,11 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
             has_picture |= c.kind() == model::ControlKind::Picture;
         }
         auto lay_text = [&] {
-            y = layout_paragraph(engine, tree, target, cp, ctx.styles, area, y, 0, cp.lines.size(),
-                                 furniture_options(k, p, ctx));
+            // Lines composed beside a square object of a paragraph before
+            // stand in the piece they were set in, as in the body.
+            ParagraphLayoutOptions opt = furniture_options(k, p, ctx);
+            opt.composed_beside_earlier_object = composed_beside_earlier_object(own, k);
+            y = layout_paragraph(engine, tree, target, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
         };
         if (has_table && is_inline_table_line(p, cp)) {
             InlineTableLineRequest req;
@@ -139,16 +143,36 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
                 y = layout_table(engine, tree, target, *t, ctx, req);
             }
         } else if (has_picture) {
-            if (cp.inline_controls.empty()) {
-                for (size_t c = 0; c < p.controls.size(); ++c) {
-                    const auto* pic = p.controls[c].picture();
-                    if (!pic) continue;
-                    BoundingBox rect{area.x, y, area.width, area.height - (y - area.y)};
-                    layout_picture(engine, tree, target, *pic, rect, ctx, 1, std::nullopt, c);
-                    y += engine.px(static_cast<double>(pic->common.height));
+            // The pictures set apart from the text stand where their
+            // placement sets them from the paragraph's top; its text (with
+            // the pictures set as characters) runs as its lines were set,
+            // beside a square one in the piece they were set in, below one
+            // set top and bottom. A paragraph of nothing but such pictures
+            // ends below them.
+            const double top = y;
+            double below = y;
+            bool text_below = false;
+            for (size_t c = 0; c < p.controls.size(); ++c) {
+                const auto* pic = p.controls[c].picture();
+                if (!pic) continue;
+                const BoundingBox para_box{area.x, top, area.width, std::max(0.0, area.height - (top - area.y))};
+                if (pic->common.treat_as_char) {
+                    // Drawn in its line, unless the line holds none.
+                    if (!cp.inline_controls.empty()) continue;
+                    layout_picture(engine, tree, target, *pic, para_box, ctx, 1, std::nullopt, c);
+                    below = std::max(below, top + engine.px(static_cast<double>(pic->common.height)));
+                    text_below = true;
+                    continue;
                 }
-            } else {
+                below = std::max(below, layout_floating_picture(engine, tree, target, *pic, para_box, area, page_area,
+                                                                page_area, ctx, alignment_of(ctx, p), top, k, c));
+                text_below |= pic->common.text_wrap == model::TextWrap::TopAndBottom;
+            }
+            if (!cp.inline_controls.empty() || text_has_visible_non_space(p.text)) {
+                y = text_below ? below : top;
                 lay_text();
+            } else {
+                y = below;
             }
         } else if (has_shape) {
             TextBoxContinuations none;
