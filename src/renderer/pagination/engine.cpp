@@ -2393,8 +2393,9 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         for (const model::Control& c : p.controls)
             if (ir::table(c) || ir::shape(c) || ir::picture(c)) ++objects;
         if (objects == 1) {
-            current_height_ = std::max(current_height_, m_bottom + px(cm.height) + px(int32_t(cm.vertical_offset)) +
-                                                            std::max(c0 - h, 0.0));
+            // A caption above or below stands with it, as it is drawn.
+            current_height_ = std::max(current_height_, m_bottom + px(cm.height) + caption_extent(p.controls[k]) +
+                                                            px(int32_t(cm.vertical_offset)) + std::max(c0 - h, 0.0));
             return;
         }
     }

@@ -1030,6 +1030,48 @@ TEST(PaginateSection, LinesBesideASquarePictureTakeNoRoomBelowIt) {
     }
 }
 
+TEST(PaginateSection, APictureAloneInItsParagraphTakesItsCaptionWithIt) {
+    // A paragraph holding nothing but a 40 px picture set top and bottom,
+    // its one line under it, then three 20 px lines on 100 px pages. A
+    // caption of one 20 px line above or below the picture (10 px apart)
+    // stands with it as it is drawn: the paragraph reaches 70 px down and
+    // the last two lines go to page 2. Beside the picture, or without one, the
+    // caption adds nothing and all four fit page 1.
+    struct Case {
+        const char* what;
+        std::optional<model::CaptionDirection> caption;
+        std::vector<size_t> pages;
+    };
+    const Case cases[] = {
+        {"no caption", std::nullopt, {0, 0, 0, 0}},
+        {"caption below", model::CaptionDirection::Bottom, {0, 0, 1, 1}},
+        {"caption above", model::CaptionDirection::Top, {0, 0, 1, 1}},
+        {"caption beside", model::CaptionDirection::Right, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph host = text_para(1, 0, "");
+        host.line_segs[0].segment_width = 0;
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::TopAndBottom;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.vert_align = model::VertAlign::Top;
+        pic.common.width = 100 * kPx;
+        pic.common.height = 40 * kPx;
+        if (c.caption) {
+            model::Caption cap;
+            cap.direction = *c.caption;
+            cap.width = 100 * kPx;
+            cap.gap = int16_t(10 * kPx);
+            cap.paragraphs.push_back(text_para(1, 0, "cap"));
+            pic.caption = std::move(cap);
+        }
+        host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        const std::vector<model::HwpParagraph> paras{host, text_para(1, 40), text_para(1, 60), text_para(1, 80)};
+        const PaginationResult r = paginate(paras);
+        EXPECT_EQ(first_pages(r, paras.size()), c.pages) << c.what;
+    }
+}
+
 TEST(PaginateSection, ComposedLinesGoBelowASquareBox) {
     // Five 20 px lines as wide as the column and a Square box 100 px tall
     // at their paragraph's top. Lines drel composed itself cannot run beside
