@@ -206,6 +206,23 @@ bool is_table_only_paragraph(const model::HwpTable& table, const model::HwpParag
 // (`line_is_block_objects` asks that of the stored line).
 bool holds_only_block_objects(const model::HwpParagraph& paragraph);
 bool line_is_block_objects(const model::HwpParagraph& paragraph);
+// How far below its paragraph's top the band of a picture or drawing object
+// set from the paragraph reaches (HWPUNIT): its offset and height, its outer
+// margin below with what a turned object draws past its box, and a caption
+// above or below it with the caption's gap.
+int64_t drawing_object_foot(const model::Control& object, const model::CommonObjAttr& common,
+                            const ResolvedStyleSet& styles, double dpi);
+// How far below its top a paragraph whose one line is that of the picture or
+// drawing object it sets top and bottom (holding nothing else) reaches: the
+// foot of the object's band; the next paragraph starts there. 0 for any
+// other paragraph.
+int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
+// The room a picture or drawing object `object` of paragraph `paragraph`
+// set in the flow of a cell takes besides the paragraph's lines (px): its
+// height; one that is the paragraph's one line stands over that line and
+// reaches down to the foot of its band.
+double block_object_room(const model::HwpParagraph& paragraph, const model::Control& object,
+                         const model::CommonObjAttr& common, const ResolvedStyleSet& styles, double dpi);
 bool is_table_below_text(const model::HwpTable& table, const model::HwpParagraph& paragraph);
 
 }  // namespace drel::text

@@ -621,6 +621,109 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
     }
 }
 
+// The same in a table's cell: a paragraph of the cell holding nothing but a
+// text box, a drawing object with a caption below it or a picture, set top
+// and bottom from its top (lower by an offset, with an outer margin below),
+// keeps its one line under the object, and the cell's next paragraph starts
+// at the foot of the object's band, in memory and where it is drawn; the
+// object stands where its paragraph starts.
+TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto pos = [](int offset, int below) {
+        return fmt::format("<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                           "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+                           "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>",
+                           offset, below, below);
+    };
+    const std::string caption =
+        "<hp:caption side=\"BOTTOM\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"16000\"><hp:subList>" +
+        p(t("Cap")) + "</hp:subList></hp:caption>";
+    enum class Kind { TextBox, Captioned, Picture };
+    const auto object = [&](Kind kind, int offset, int below) {
+        if (kind == Kind::Picture)
+            return "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
+                   "textFlow=\"BOTH_SIDES\"><hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" height=\"8000\"/>"
+                   "<hp:curSz width=\"16000\" height=\"8000\"/><hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/>"
+                   "<hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/><hc:pt3 x=\"0\" y=\"8000\"/>"
+                   "</hp:imgRect><hc:img binaryItemIDRef=\"none\"/><hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" "
+                   "height=\"8000\" heightRelTo=\"ABSOLUTE\"/>" +
+                   pos(offset, below) + "</hp:pic>";
+        return "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"16000\" height=\"8000\"/>" +
+               pos(offset, below) + (kind == Kind::Captioned ? caption : "") +
+               "<hp:orgSz width=\"16000\" height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/>" +
+               (kind == Kind::TextBox ? "<hp:drawText lastWidth=\"15434\"><hp:subList>" +
+                                            std::string("<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">") +
+                                            t("Box") + "</hp:run></hp:p></hp:subList><hp:textMargin left=\"283\" "
+                                            "right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+                                      : std::string()) +
+               "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
+               "<hc:pt3 x=\"0\" y=\"8000\"/></hp:rect>";
+    };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int offset, below;
+        bool made_up, hwp5;
+    };
+    const Case cases[] = {
+        {"text box", Kind::TextBox, 0, 0, false, false},
+        {"text box, offset and margin", Kind::TextBox, 1500, 700, false, false},
+        {"text box, offset and margin, made-up lines, HWP 5", Kind::TextBox, 1500, 700, true, true},
+        {"drawing with a caption, offset and margin", Kind::Captioned, 1500, 700, false, false},
+        {"drawing with a caption, made-up lines, HWP 5", Kind::Captioned, 0, 400, true, true},
+        {"picture, offset and margin", Kind::Picture, 1500, 700, false, false},
+        {"picture, made-up lines, HWP 5", Kind::Picture, 1000, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        std::string cell = p(t("Alpha")) + p(object(c.kind, c.offset, c.below)) + p(t("Beta"));
+        if (c.made_up) cell = with_made_up_lines(cell, 0, true);
+        const std::string body = p(kSection + t("First")) + p(block_table(cell, 30000, 6000));
+        std::vector<uint8_t> bytes = three_shapes_package(body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u) << c.what;
+        const model::HwpTable* table = paras[1].controls[0].table();
+        ASSERT_TRUE(table) << c.what;
+        const auto& list = table->cells.at(0).paragraphs;
+        ASSERT_EQ(list.size(), 3u) << c.what;
+        ASSERT_EQ(list[1].line_segs.size(), 1u) << c.what;
+        EXPECT_EQ(list[1].line_segs[0].segment_width, 0) << c.what;
+        int32_t caption_room = 0;
+        if (c.kind == Kind::Captioned) {
+            const model::LineSeg& cap = list[1].controls[0].shape()->caption()->paragraphs.at(0).line_segs.at(0);
+            caption_room = cap.line_height + 850;
+        }
+        const int32_t foot = list[1].line_segs[0].vertical_pos + c.offset + 8000 + c.below + caption_room;
+        ASSERT_FALSE(list[2].line_segs.empty()) << c.what;
+        EXPECT_EQ(list[2].line_segs[0].vertical_pos, foot) << c.what;
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        std::map<std::string, double> tops;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
+            tops.try_emplace(n->as<layout::TextRunNode>()->text, n->bbox.y);
+        ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
+        const auto at = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+        EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at(foot - list[0].line_segs[0].vertical_pos), 1.0) << c.what;
+        // The cell holds it: the table reaches below the paragraph after it.
+        const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u) << c.what;
+        EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, tops["Beta"] + at(1000)) << c.what;
+        // The object itself from its paragraph's top.
+        const auto kind = c.kind == Kind::Picture ? RenderNodeKind::Image : RenderNodeKind::Rectangle;
+        const auto objects = layout::find_render_nodes(tree->root, kind);
+        ASSERT_FALSE(objects.empty()) << c.what;
+        EXPECT_NEAR(objects.back()->bbox.y - tops["Alpha"],
+                    at(list[1].line_segs[0].vertical_pos - list[0].line_segs[0].vertical_pos + c.offset), 1.0)
+            << c.what;
+    }
+}
+
 // The lines of the authoring program stay as stored: short lines of one
 // shape, one of them as wide as nothing, and a heading's line of its own
 // shape above lines of one shape.

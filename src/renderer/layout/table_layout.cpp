@@ -617,7 +617,12 @@ struct CellContent {
                     }
                     cursor += w;
                 } else {
-                    layout_cell_shape(engine, tree, cell_node, *s, content, start_y, align, styles, bin_data,
+                    // Set from its paragraph, it stands down from where the
+                    // paragraph starts, as a picture does.
+                    const BoundingBox from = cm.vert_rel_to == model::VertRelTo::Para
+                                                 ? BoundingBox{content.x, start_y, inner_w, remaining}
+                                                 : content;
+                    layout_cell_shape(engine, tree, cell_node, *s, from, start_y, align, styles, bin_data,
                                       section_index, i, c, path);
                 }
             } else if (const auto* eq = ctrl.equation()) {
@@ -644,6 +649,11 @@ struct CellContent {
             }
         }
         if (holds_block_table) around.finish(cursor);
+        // A paragraph whose one line is the picture's or drawing object's it
+        // sets top and bottom reaches down to the foot of the object's band,
+        // where the lines composed for the cell set the next paragraph.
+        if (const int64_t foot = text::own_line_object_foot(p, styles, engine.dpi); foot > 0)
+            bottom = std::max(bottom, start_y + engine.px(double(foot)));
 
         double next = bottom;
         if (holds_table && i + 1 < n && !paragraphs[i + 1].line_segs.empty())
