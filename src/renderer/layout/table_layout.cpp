@@ -1164,6 +1164,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const bool vertical_caption = caption && (caption->direction == model::CaptionDirection::Top ||
                                               caption->direction == model::CaptionDirection::Bottom);
     const double cap2 = vertical_caption ? cap_extra : 0.0;
+    // A caption beside the table that is taller than it reaches below it:
+    // the table's paragraph goes down to the caption's foot.
+    const double beside_below = caption && !vertical_caption ? std::max(ch - H, 0.0) : 0.0;
     if (in_cell_line) return std::max(room.top + H + room.bottom + cap2, 0.0);
     if (!top_level)
         return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + cap2, 0.0);
@@ -1174,7 +1177,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         if ((cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top) ||
             (page_square && cm.vert_rel_to == model::VertRelTo::Paper))
             below += engine.px(table.outer_margin[3]);
-        return std::max(a.y, ty + H + below);
+        return std::max(a.y, ty + H + beside_below + below);
     }
     return a.y + cap2 + H;
 }

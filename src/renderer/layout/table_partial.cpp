@@ -440,6 +440,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     double extra = 0.0;
     if (top_caption) extra = cap_extra;
     else if (bottom_caption) extra = host_spacing + cap_extra;
+    // The last piece goes down to the foot of a caption beside it that is
+    // taller than the piece.
+    else if (draw_caption && last_piece) extra = std::max(ch - H, 0.0);
     return y + H + extra + margin_below;
 }
 

@@ -2518,6 +2518,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             // A caption beside a table set as a character stands in its
             // line too: the line is as tall as the taller of the two.
             th = std::max(th, measure_caption_height(dpi_, &*t.caption, styles_));
+        } else {
+            // One beside a table between lines that is taller than the table
+            // takes the room below it down to its foot.
+            cap = std::max(measure_caption_height(dpi_, &*t.caption, styles_) - th, 0.0);
         }
     } else {
         for (size_t r = 0; r < t.rows; ++r) {
@@ -3457,6 +3461,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             const double rows = rows_height(a, n - 1, first_h);
             current_height_ += rows + bc + (cont ? hd : 0.0) + margin_top + margin_bottom +
                                (m ? m->spacing_after : 0.0);
+            // A caption beside the table stands by every piece: the last
+            // one reaches down to its foot where it is taller.
+            if (t.caption && !cm.treat_as_char &&
+                (t.caption->direction == model::CaptionDirection::Left ||
+                 t.caption->direction == model::CaptionDirection::Right))
+                current_height_ +=
+                    std::max(measure_caption_height(dpi_, &*t.caption, styles_) - rows - (cont ? hd : 0.0), 0.0);
             place_row_notes(n - 1, INFINITY);
             return true;
         }

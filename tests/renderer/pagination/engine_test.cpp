@@ -1556,6 +1556,46 @@ TEST(PaginateSection, TreatAsCharTableMovesOnWithItsCaption) {
     }
 }
 
+TEST(PaginateSection, ACaptionBesideABlockTableTallerThanItTakesTheRoomBelowIt) {
+    // On 100 px pages a block table with a caption beside it of three 20 px
+    // lines, the paragraphs after it of one line each. Whole (one 20 px row,
+    // below a line of text) the table's paragraph reaches the caption's foot,
+    // 60 px down, so the second line after it goes to page 2; a caption of
+    // one line, no taller than the row, adds nothing. Cut (four rows below
+    // two lines: the last row goes on alone to page 2) the last piece
+    // stands beside the caption too, and of three lines after it the third
+    // goes on to page 3.
+    struct Case {
+        const char* what;
+        std::vector<size_t> rows;
+        size_t lines_before, caption_lines, after;
+        std::vector<size_t> pages;
+    };
+    const Case cases[] = {
+        {"whole, taller caption", {1}, 1, 3, 2, {0, 0, 0, 1}},
+        {"whole, caption as tall as the row", {1}, 1, 1, 2, {0, 0, 0, 0}},
+        {"cut, taller caption", {1, 1, 1, 1}, 2, 3, 3, {0, 0, 1, 1, 2}},
+        {"cut, caption as tall as the row", {1, 1, 1, 1}, 2, 1, 3, {0, 0, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        for (const auto side : {model::CaptionDirection::Left, model::CaptionDirection::Right}) {
+            model::HwpTable t = block_table(c.rows);
+            model::Caption cap;
+            cap.direction = side;
+            cap.width = 100 * kPx;
+            cap.gap = int16_t(5 * kPx);
+            cap.paragraphs.push_back(text_para(c.caption_lines));
+            t.caption = std::move(cap);
+            std::vector<model::HwpParagraph> paras{text_para(c.lines_before)};
+            const int32_t top = int32_t(c.lines_before) * 20;
+            paras.push_back(table_para(std::move(t), top));
+            for (size_t k = 0; k < c.after; ++k) paras.push_back(text_para(1, top + 20 * int32_t(k + 1)));
+            const PaginationResult r = paginate(paras);
+            EXPECT_EQ(first_pages(r, paras.size()), c.pages) << c.what << " " << int(side);
+        }
+    }
+}
+
 TEST(PaginateSection, TreatAsCharTableOnALineOfItsOwnTakesThatLine) {
     // "a", then a treat-as-char table too wide for a line with text, then
     // "b": the stored layout sets "a" on line 0, the table alone on line 1
