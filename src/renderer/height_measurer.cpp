@@ -935,11 +935,24 @@ int64_t drawing_object_foot(const model::Control& c, const model::CommonObjAttr&
         caption = pic->caption ? &*pic->caption : nullptr;
     else if (const model::ShapeObject* shape = c.shape())
         caption = shape->caption();
-    if (caption &&
-        (caption->direction == model::CaptionDirection::Top || caption->direction == model::CaptionDirection::Bottom))
+    if (!caption) return foot;
+    if (caption->direction == model::CaptionDirection::Top || caption->direction == model::CaptionDirection::Bottom) {
         if (const double ch = measure_caption_height(dpi, caption, styles); ch > 0.0)
             foot += base::to_i32(std::round(ch * 7200.0 / dpi)) + std::max<int64_t>(caption->gap, 0);
+    } else if (const double below = caption_band_extent(dpi, caption, px(cm.height, dpi), styles); below > 0.0) {
+        foot += base::to_i32(std::round(below * 7200.0 / dpi));
+    }
     return foot;
+}
+
+double caption_band_extent(double dpi, const model::Caption* caption, double object_height,
+                           const ResolvedStyleSet& styles) {
+    if (!caption) return 0.0;
+    const double ch = measure_caption_height(dpi, caption, styles);
+    if (!(ch > 0.0)) return 0.0;
+    if (caption->direction == model::CaptionDirection::Top || caption->direction == model::CaptionDirection::Bottom)
+        return ch + px(int16_t(caption->gap), dpi);
+    return std::max(ch - object_height, 0.0);
 }
 
 int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {

@@ -210,6 +210,11 @@ bool line_is_block_objects(const model::HwpParagraph& paragraph);
 // set from the paragraph reaches (HWPUNIT): its offset and height, its outer
 // margin below with what a turned object draws past its box, and a caption
 // above or below it with the caption's gap.
+// What a caption of an object `object_height` px tall takes in the object's
+// band besides the object (px): above or below it, its lines and gap;
+// beside it, what of it reaches below the object's foot.
+double caption_band_extent(double dpi, const model::Caption* caption, double object_height,
+                           const ResolvedStyleSet& styles);
 int64_t drawing_object_foot(const model::Control& object, const model::CommonObjAttr& common,
                             const ResolvedStyleSet& styles, double dpi);
 // How far below its top a paragraph whose one line is that of the picture or

@@ -570,23 +570,31 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
     };
     const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
-    const auto box = [&](int offset, int below) {
+    // A caption beside the box, words over lines enough to be taller than it.
+    std::string words;
+    for (int k = 0; k < 60; ++k) words += "Side ";
+    const std::string side_caption =
+        "<hp:caption side=\"RIGHT\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"8000\"><hp:subList>" +
+        p(t(words)) + "</hp:subList></hp:caption>";
+    const auto box = [&](int offset, int below, bool caption = false) {
         return fmt::format(
             "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"20000\"/>"
             "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
             "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
-            "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>"
+            "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>{}"
             "<hp:orgSz width=\"30000\" height=\"20000\"/><hp:curSz width=\"30000\" height=\"20000\"/>"
             "<hp:drawText lastWidth=\"29434\"><hp:subList>{}</hp:subList><hp:textMargin left=\"283\" "
             "right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
             "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"30000\" y=\"0\"/><hc:pt2 x=\"30000\" y=\"20000\"/>"
             "<hc:pt3 x=\"0\" y=\"20000\"/></hp:rect>",
-            offset, below, below, "<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">" + t("\uC0C1\uC790") + "</hp:run></hp:p>");
+            offset, below, below, caption ? side_caption : "",
+            "<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">" + t("\uC0C1\uC790") + "</hp:run></hp:p>");
     };
     struct Case {
         const char* what;
         int offset, below;
         bool made_up, hwp5;
+        bool caption = false;  // beside the box, taller than it
     };
     const Case cases[] = {
         {"no lines", 0, 0, false, false},
@@ -594,9 +602,12 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         {"made-up lines", 0, 0, true, false},
         {"made-up lines, offset and margin", 3000, 700, true, false},
         {"made-up lines, offset and margin, HWP 5", 3000, 700, true, true},
+        {"no lines, taller caption beside", 0, 0, false, false, true},
+        {"no lines, offset, margin and taller caption beside, HWP 5", 3000, 700, false, true, true},
     };
     for (const Case& c : cases) {
-        const std::string body = p(kSection + t("First")) + p(box(c.offset, c.below)) + p(t("Second")) + p(t("Third"));
+        const std::string body =
+            p(kSection + t("First")) + p(box(c.offset, c.below, c.caption)) + p(t("Second")) + p(t("Third"));
         std::vector<uint8_t> bytes = three_shapes_package(c.made_up ? with_made_up_lines(body, 42520, true) : body);
         if (c.hwp5) bytes = as_hwp5(bytes);
         auto core = load_document(bytes);
@@ -605,7 +616,18 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         ASSERT_EQ(paras.size(), 4u) << c.what;
         ASSERT_EQ(paras[1].line_segs.size(), 1u) << c.what;
         EXPECT_EQ(paras[1].line_segs[0].segment_width, 0) << c.what;
-        const int32_t foot = paras[1].line_segs[0].vertical_pos + c.offset + 20000 + c.below;
+        int32_t tall = 20000;
+        if (c.caption) {
+            // The caption's lines, the last one's spacing left out.
+            const model::Caption* cap = paras[1].controls[0].shape()->caption();
+            ASSERT_TRUE(cap && cap->paragraphs.size() == 1) << c.what;
+            int32_t lines = 0;
+            for (const model::LineSeg& s : cap->paragraphs[0].line_segs) lines += s.line_height + s.line_spacing;
+            lines -= cap->paragraphs[0].line_segs.back().line_spacing;
+            ASSERT_GT(lines, tall) << c.what;
+            tall = lines;
+        }
+        const int32_t foot = paras[1].line_segs[0].vertical_pos + c.offset + tall + c.below;
         ASSERT_FALSE(paras[2].line_segs.empty()) << c.what;
         EXPECT_EQ(paras[2].line_segs[0].vertical_pos, foot) << c.what;
         auto tree = build_page_tree(*core, 0, false);
@@ -641,7 +663,14 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
     const std::string caption =
         "<hp:caption side=\"BOTTOM\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"16000\"><hp:subList>" +
         p(t("Cap")) + "</hp:subList></hp:caption>";
-    enum class Kind { TextBox, Captioned, Picture };
+    // Beside the object, words over several lines: taller than it.
+    std::string words;
+    for (int k = 0; k < 24; ++k) words += "Side ";
+    const std::string six = p(t(words));
+    const std::string side_caption =
+        "<hp:caption side=\"RIGHT\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"8000\"><hp:subList>" +
+        six + "</hp:subList></hp:caption>";
+    enum class Kind { TextBox, Captioned, CaptionedBeside, Picture };
     const auto object = [&](Kind kind, int offset, int below) {
         if (kind == Kind::Picture)
             return "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
@@ -652,7 +681,7 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
                    "height=\"8000\" heightRelTo=\"ABSOLUTE\"/>" +
                    pos(offset, below) + "</hp:pic>";
         return "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"16000\" height=\"8000\"/>" +
-               pos(offset, below) + (kind == Kind::Captioned ? caption : "") +
+               pos(offset, below) + (kind == Kind::Captioned ? caption : kind == Kind::CaptionedBeside ? side_caption : "") +
                "<hp:orgSz width=\"16000\" height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/>" +
                (kind == Kind::TextBox ? "<hp:drawText lastWidth=\"15434\"><hp:subList>" +
                                             std::string("<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">") +
@@ -674,6 +703,9 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
         {"text box, offset and margin, made-up lines, HWP 5", Kind::TextBox, 1500, 700, true, true},
         {"drawing with a caption, offset and margin", Kind::Captioned, 1500, 700, false, false},
         {"drawing with a caption, made-up lines, HWP 5", Kind::Captioned, 0, 400, true, true},
+        {"drawing with a taller caption beside it", Kind::CaptionedBeside, 0, 0, false, false},
+        {"drawing with a taller caption beside it, offset and margin, HWP 5", Kind::CaptionedBeside, 1500, 700,
+         false, true},
         {"picture, offset and margin", Kind::Picture, 1500, 700, false, false},
         {"picture, made-up lines, HWP 5", Kind::Picture, 1000, 0, true, true},
     };
@@ -698,7 +730,17 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
             const model::LineSeg& cap = list[1].controls[0].shape()->caption()->paragraphs.at(0).line_segs.at(0);
             caption_room = cap.line_height + 850;
         }
-        const int32_t foot = list[1].line_segs[0].vertical_pos + c.offset + 8000 + c.below + caption_room;
+        int32_t object_room = 8000;
+        if (c.kind == Kind::CaptionedBeside) {
+            // The caption's lines, the last one's spacing left out.
+            int32_t tall = 0;
+            for (const model::HwpParagraph& q : list[1].controls[0].shape()->caption()->paragraphs)
+                for (const model::LineSeg& s : q.line_segs) tall += s.line_height + s.line_spacing;
+            tall -= list[1].controls[0].shape()->caption()->paragraphs.back().line_segs.back().line_spacing;
+            ASSERT_GT(tall, 8000) << c.what;
+            object_room = tall;
+        }
+        const int32_t foot = list[1].line_segs[0].vertical_pos + c.offset + object_room + c.below + caption_room;
         ASSERT_FALSE(list[2].line_segs.empty()) << c.what;
         EXPECT_EQ(list[2].line_segs[0].vertical_pos, foot) << c.what;
 

@@ -623,18 +623,18 @@ private:
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
     bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0,
                              const ir::TurnedReach& reach = {});
-    // The room a caption above or below a picture or drawing object takes
-    // with it (its lines and gap, px); 0 for other controls.
+    // The room a caption of a picture or drawing object takes with it (px):
+    // above or below it, its lines and gap; beside it, what of it reaches
+    // below the object's foot. 0 for other controls.
     double caption_extent(const model::Control& c) const {
         const model::Caption* cap = nullptr;
         if (const model::Picture* pic = ir::picture(c))
             cap = pic->caption ? &*pic->caption : nullptr;
         else if (const model::ShapeObject* s = ir::shape(c))
             cap = s->caption();
-        if (!cap || (cap->direction != model::CaptionDirection::Top && cap->direction != model::CaptionDirection::Bottom))
-            return 0.0;
-        const double ch = measure_caption_height(dpi_, cap, styles_);
-        return ch > 0.0 ? ch + px(int16_t(cap->gap)) : 0.0;
+        const model::CommonObjAttr* cm = ir::drawing_common(c);
+        if (!cap || !cm) return 0.0;
+        return caption_band_extent(dpi_, cap, px(cm->height), styles_);
     }
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);

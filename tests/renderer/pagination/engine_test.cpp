@@ -1036,17 +1036,20 @@ TEST(PaginateSection, APictureAloneInItsParagraphTakesItsCaptionWithIt) {
     // caption of one 20 px line above or below the picture (10 px apart)
     // stands with it as it is drawn: the paragraph reaches 70 px down and
     // the last two lines go to page 2. Beside the picture, or without one, the
-    // caption adds nothing and all four fit page 1.
+    // caption adds nothing and all four fit page 1, unless it is taller than
+    // the picture (three lines, 60 px): then the paragraph reaches its foot.
     struct Case {
         const char* what;
         std::optional<model::CaptionDirection> caption;
         std::vector<size_t> pages;
+        size_t caption_lines = 1;
     };
     const Case cases[] = {
         {"no caption", std::nullopt, {0, 0, 0, 0}},
         {"caption below", model::CaptionDirection::Bottom, {0, 0, 1, 1}},
         {"caption above", model::CaptionDirection::Top, {0, 0, 1, 1}},
         {"caption beside", model::CaptionDirection::Right, {0, 0, 0, 0}},
+        {"taller caption beside", model::CaptionDirection::Left, {0, 0, 0, 1}, 3},
     };
     for (const Case& c : cases) {
         model::HwpParagraph host = text_para(1, 0, "");
@@ -1062,7 +1065,7 @@ TEST(PaginateSection, APictureAloneInItsParagraphTakesItsCaptionWithIt) {
             cap.direction = *c.caption;
             cap.width = 100 * kPx;
             cap.gap = int16_t(10 * kPx);
-            cap.paragraphs.push_back(text_para(1, 0, "cap"));
+            cap.paragraphs.push_back(text_para(c.caption_lines, 0, "cap"));
             pic.caption = std::move(cap);
         }
         host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
