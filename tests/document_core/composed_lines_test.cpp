@@ -691,14 +691,37 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
                "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
                "<hc:pt3 x=\"0\" y=\"8000\"/></hp:rect>";
     };
+    // The table with a second row taller than the page below the first: it
+    // is cut between pages, the cell of the first row drawn whole on page 1.
+    const auto cut_table = [](const std::string& cell) {
+        const auto tc = [](int row, const std::string& list, int height) {
+            return fmt::format("<hp:tc><hp:subList>{}</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/>"
+                               "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"30000\" "
+                               "height=\"{}\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+                               "</hp:tc>",
+                               list, row, height);
+        };
+        return "<hp:tbl rowCnt=\"2\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" "
+               "textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"76000\"/>"
+               "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+               "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+               "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+               "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/><hp:tr>" +
+               tc(0, cell, 6000) + "</hp:tr><hp:tr>" +
+               tc(1, "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>Tall</hp:t></hp:run></hp:p>", 70000) +
+               "</hp:tr></hp:tbl>";
+    };
     struct Case {
         const char* what;
         Kind kind;
         int offset, below;
         bool made_up, hwp5;
+        bool cut = false;  // in the first row of a table cut between pages
     };
     const Case cases[] = {
         {"text box", Kind::TextBox, 0, 0, false, false},
+        {"text box, offset and margin, table cut", Kind::TextBox, 1500, 700, false, false, true},
+        {"picture, offset and margin, table cut", Kind::Picture, 1500, 700, false, false, true},
         {"text box, offset and margin", Kind::TextBox, 1500, 700, false, false},
         {"text box, offset and margin, made-up lines, HWP 5", Kind::TextBox, 1500, 700, true, true},
         {"drawing with a caption, offset and margin", Kind::Captioned, 1500, 700, false, false},
@@ -712,7 +735,7 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
     for (const Case& c : cases) {
         std::string cell = p(t("Alpha")) + p(object(c.kind, c.offset, c.below)) + p(t("Beta"));
         if (c.made_up) cell = with_made_up_lines(cell, 0, true);
-        const std::string body = p(kSection + t("First")) + p(block_table(cell, 30000, 6000));
+        const std::string body = p(kSection + t("First")) + p(c.cut ? cut_table(cell) : block_table(cell, 30000, 6000));
         std::vector<uint8_t> bytes = three_shapes_package(body);
         if (c.hwp5) bytes = as_hwp5(bytes);
         auto core = load_document(bytes);
@@ -752,10 +775,18 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
         ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
         const auto at = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
         EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at(foot - list[0].line_segs[0].vertical_pos), 1.0) << c.what;
-        // The cell holds it: the table reaches below the paragraph after it.
+        // The cell holds it: the table (its first row) reaches below the
+        // paragraph after it.
         const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 1u) << c.what;
-        EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, tops["Beta"] + at(1000)) << c.what;
+        if (c.cut) {
+            ASSERT_GE(page_count(*core), 2u) << c.what;
+            const auto cells = layout::find_render_nodes(tree->root, RenderNodeKind::TableCell);
+            ASSERT_FALSE(cells.empty()) << c.what;
+            EXPECT_GE(cells[0]->bbox.y + cells[0]->bbox.height + 0.5, tops["Beta"] + at(1000)) << c.what;
+        } else {
+            EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, tops["Beta"] + at(1000)) << c.what;
+        }
         // The object itself from its paragraph's top.
         const auto kind = c.kind == Kind::Picture ? RenderNodeKind::Image : RenderNodeKind::Rectangle;
         const auto objects = layout::find_render_nodes(tree->root, kind);
