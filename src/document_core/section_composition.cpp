@@ -1012,19 +1012,6 @@ std::vector<std::pair<int64_t, int64_t>> lines_bands(const HwpParagraph& p, cons
 
 }  // namespace
 
-int64_t own_line_object_foot(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
-    if (!text::line_is_block_objects(p)) return 0;
-    int64_t foot = 0;
-    for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = c.table() ? nullptr : text::ir::drawing_common(c);
-        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
-            cm->vert_rel_to != model::VertRelTo::Para)
-            continue;
-        foot = std::max(foot, object_band(c, *cm, 0, styles, dpi).second);
-    }
-    return foot;
-}
-
 int64_t first_line_below_top_bottom_objects(const HwpParagraph& p, const text::ResolvedStyleSet& styles, double dpi) {
     int64_t g = 0;
     for (const auto& [top, bottom] : lines_bands(p, styles, dpi))

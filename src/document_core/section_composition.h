@@ -127,12 +127,6 @@ void set_lines_below_top_bottom_objects(model::HwpParagraph& paragraph, const te
 int64_t first_line_below_top_bottom_objects(const model::HwpParagraph& paragraph,
                                             const text::ResolvedStyleSet& styles, double dpi);
 
-// How far below its top a paragraph whose one line is that of the picture or
-// drawing object it sets top and bottom (holding nothing else) reaches: the
-// foot of the object's band, its outer margin below and a caption with it;
-// the next paragraph starts there. 0 for any other paragraph.
-int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const text::ResolvedStyleSet& styles, double dpi);
-
 // Raises the line that holds a treat-as-char equation to its height.
 void fit_lines_to_inline_equations(model::HwpParagraph& paragraph);
 

@@ -125,16 +125,12 @@ std::pair<int64_t, int64_t> object_band(const model::Control& c, const model::Co
         if (mt.caption_height > 0.0 && table->caption) rows -= px(int16_t(table->caption->gap), dpi);
         height = std::max(height, hwp(rows, dpi));
     }
-    int64_t bottom = y0 + int32_t(cm.vertical_offset) + height +
-                     (table ? object_margin(c, cm, 3) : int16_t(cm.margins[3]) + turned_reach(c, 3));
-    // A caption above or below the object stands in its band too.
-    const model::Caption* caption = nullptr;
-    if (const model::Picture* pic = c.picture())
-        caption = pic->caption ? &*pic->caption : nullptr;
-    else if (const model::ShapeObject* shape = c.shape())
-        caption = shape->caption();
-    else if (table)
-        caption = table->caption ? &*table->caption : nullptr;
+    // A picture or drawing object reaches down past its outer margin below,
+    // with a caption above or below it.
+    if (!table) return {top, y0 + text::drawing_object_foot(c, cm, styles, dpi)};
+    int64_t bottom = y0 + int32_t(cm.vertical_offset) + height + object_margin(c, cm, 3);
+    // A caption above or below the table stands in its band too.
+    const model::Caption* caption = table->caption ? &*table->caption : nullptr;
     if (caption && (caption->direction == model::CaptionDirection::Top ||
                     caption->direction == model::CaptionDirection::Bottom))
         if (const double ch = text::measure_caption_height(dpi, caption, styles); ch > 0.0)

@@ -176,7 +176,7 @@ namespace {
 // stands under the object).
 int64_t paragraph_end(const DocumentCore& core, const HwpParagraph& p) {
     const int64_t end = lines_end_of(p);
-    const int64_t foot = own_line_object_foot(p, core.styles, core.dpi);
+    const int64_t foot = text::own_line_object_foot(p, core.styles, core.dpi);
     return foot > 0 ? std::max(end, p.line_segs.front().vertical_pos + foot) : end;
 }
 

@@ -298,13 +298,13 @@ CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, si
                 if (cm.treat_as_char)
                     r.inline_height = std::max(r.inline_height, h);
                 else if (!ir::over_text(cm))
-                    r.stacked_height += h;
+                    r.stacked_height += block_object_room(p, c, cm, styles_, dpi_);
             } else if (const model::Picture* pic = ir::picture(c)) {
                 const double h = px(pic->common.height, dpi_);
                 if (pic->common.treat_as_char || (paras.size() == 1 && is_picture_only_cell(p, 1, *pic)))
                     r.inline_height = std::max(r.inline_height, h);
                 else if (!ir::over_text(pic->common))
-                    r.stacked_height += h;
+                    r.stacked_height += block_object_room(p, c, pic->common, styles_, dpi_);
             } else if (const model::Equation* eq = ir::equation(c)) {
                 const double h = equation_height_px(*eq, dpi_);
                 if (eq->common.treat_as_char)
@@ -948,6 +948,59 @@ bool holds_only_block_objects(const HwpParagraph& p) {
 
 bool line_is_block_objects(const HwpParagraph& p) {
     return p.line_segs.size() == 1 && p.line_segs[0].segment_width == 0 && holds_only_block_objects(p);
+}
+
+int64_t drawing_object_foot(const model::Control& c, const model::CommonObjAttr& cm, const ResolvedStyleSet& styles,
+                            double dpi) {
+    int64_t foot = int64_t(int32_t(cm.vertical_offset)) + int64_t(cm.height) + int16_t(cm.margins[3]) +
+                   ir::turned_reach(c).bottom;
+    const model::Caption* caption = nullptr;
+    if (const model::Picture* pic = c.picture())
+        caption = pic->caption ? &*pic->caption : nullptr;
+    else if (const model::ShapeObject* shape = c.shape())
+        caption = shape->caption();
+    if (!caption) return foot;
+    if (caption->direction == model::CaptionDirection::Top || caption->direction == model::CaptionDirection::Bottom) {
+        if (const double ch = measure_caption_height(dpi, caption, styles); ch > 0.0)
+            foot += base::to_i32(std::round(ch * 7200.0 / dpi)) + std::max<int64_t>(caption->gap, 0);
+    } else if (const double below = caption_band_extent(dpi, caption, px(cm.height, dpi), styles); below > 0.0) {
+        foot += base::to_i32(std::round(below * 7200.0 / dpi));
+    }
+    return foot;
+}
+
+double caption_band_extent(double dpi, const model::Caption* caption, double object_height,
+                           const ResolvedStyleSet& styles) {
+    if (!caption) return 0.0;
+    const double ch = measure_caption_height(dpi, caption, styles);
+    if (!(ch > 0.0)) return 0.0;
+    if (caption->direction == model::CaptionDirection::Top || caption->direction == model::CaptionDirection::Bottom)
+        return ch + px(int16_t(caption->gap), dpi);
+    return std::max(ch - object_height, 0.0);
+}
+
+int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
+    if (!line_is_block_objects(p)) return 0;
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = ir::table(c) ? nullptr : ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para)
+            continue;
+        foot = std::max(foot, drawing_object_foot(c, *cm, styles, dpi));
+    }
+    return foot;
+}
+
+double block_object_room(const HwpParagraph& p, const model::Control& c, const model::CommonObjAttr& cm,
+                         const ResolvedStyleSet& styles, double dpi) {
+    const double h = px(cm.height, dpi);
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
+        !line_is_block_objects(p))
+        return h;
+    const model::LineSeg& line = p.line_segs.front();
+    return std::max(h, px(double(drawing_object_foot(c, cm, styles, dpi)), dpi) -
+                           px(double(line.line_height) + line.line_spacing, dpi));
 }
 
 bool is_table_below_text(const HwpTable& t, const HwpParagraph& p) {

@@ -206,6 +206,28 @@ bool is_table_only_paragraph(const model::HwpTable& table, const model::HwpParag
 // (`line_is_block_objects` asks that of the stored line).
 bool holds_only_block_objects(const model::HwpParagraph& paragraph);
 bool line_is_block_objects(const model::HwpParagraph& paragraph);
+// How far below its paragraph's top the band of a picture or drawing object
+// set from the paragraph reaches (HWPUNIT): its offset and height, its outer
+// margin below with what a turned object draws past its box, and a caption
+// above or below it with the caption's gap.
+// What a caption of an object `object_height` px tall takes in the object's
+// band besides the object (px): above or below it, its lines and gap;
+// beside it, what of it reaches below the object's foot.
+double caption_band_extent(double dpi, const model::Caption* caption, double object_height,
+                           const ResolvedStyleSet& styles);
+int64_t drawing_object_foot(const model::Control& object, const model::CommonObjAttr& common,
+                            const ResolvedStyleSet& styles, double dpi);
+// How far below its top a paragraph whose one line is that of the picture or
+// drawing object it sets top and bottom (holding nothing else) reaches: the
+// foot of the object's band; the next paragraph starts there. 0 for any
+// other paragraph.
+int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
+// The room a picture or drawing object `object` of paragraph `paragraph`
+// set in the flow of a cell takes besides the paragraph's lines (px): its
+// height; one that is the paragraph's one line stands over that line and
+// reaches down to the foot of its band.
+double block_object_room(const model::HwpParagraph& paragraph, const model::Control& object,
+                         const model::CommonObjAttr& common, const ResolvedStyleSet& styles, double dpi);
 bool is_table_below_text(const model::HwpTable& table, const model::HwpParagraph& paragraph);
 
 }  // namespace drel::text

@@ -570,23 +570,31 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
     };
     const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
-    const auto box = [&](int offset, int below) {
+    // A caption beside the box, words over lines enough to be taller than it.
+    std::string words;
+    for (int k = 0; k < 60; ++k) words += "Side ";
+    const std::string side_caption =
+        "<hp:caption side=\"RIGHT\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"8000\"><hp:subList>" +
+        p(t(words)) + "</hp:subList></hp:caption>";
+    const auto box = [&](int offset, int below, bool caption = false) {
         return fmt::format(
             "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"20000\"/>"
             "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
             "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
-            "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>"
+            "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>{}"
             "<hp:orgSz width=\"30000\" height=\"20000\"/><hp:curSz width=\"30000\" height=\"20000\"/>"
             "<hp:drawText lastWidth=\"29434\"><hp:subList>{}</hp:subList><hp:textMargin left=\"283\" "
             "right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
             "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"30000\" y=\"0\"/><hc:pt2 x=\"30000\" y=\"20000\"/>"
             "<hc:pt3 x=\"0\" y=\"20000\"/></hp:rect>",
-            offset, below, below, "<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">" + t("\uC0C1\uC790") + "</hp:run></hp:p>");
+            offset, below, below, caption ? side_caption : "",
+            "<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">" + t("\uC0C1\uC790") + "</hp:run></hp:p>");
     };
     struct Case {
         const char* what;
         int offset, below;
         bool made_up, hwp5;
+        bool caption = false;  // beside the box, taller than it
     };
     const Case cases[] = {
         {"no lines", 0, 0, false, false},
@@ -594,9 +602,12 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         {"made-up lines", 0, 0, true, false},
         {"made-up lines, offset and margin", 3000, 700, true, false},
         {"made-up lines, offset and margin, HWP 5", 3000, 700, true, true},
+        {"no lines, taller caption beside", 0, 0, false, false, true},
+        {"no lines, offset, margin and taller caption beside, HWP 5", 3000, 700, false, true, true},
     };
     for (const Case& c : cases) {
-        const std::string body = p(kSection + t("First")) + p(box(c.offset, c.below)) + p(t("Second")) + p(t("Third"));
+        const std::string body =
+            p(kSection + t("First")) + p(box(c.offset, c.below, c.caption)) + p(t("Second")) + p(t("Third"));
         std::vector<uint8_t> bytes = three_shapes_package(c.made_up ? with_made_up_lines(body, 42520, true) : body);
         if (c.hwp5) bytes = as_hwp5(bytes);
         auto core = load_document(bytes);
@@ -605,7 +616,18 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         ASSERT_EQ(paras.size(), 4u) << c.what;
         ASSERT_EQ(paras[1].line_segs.size(), 1u) << c.what;
         EXPECT_EQ(paras[1].line_segs[0].segment_width, 0) << c.what;
-        const int32_t foot = paras[1].line_segs[0].vertical_pos + c.offset + 20000 + c.below;
+        int32_t tall = 20000;
+        if (c.caption) {
+            // The caption's lines, the last one's spacing left out.
+            const model::Caption* cap = paras[1].controls[0].shape()->caption();
+            ASSERT_TRUE(cap && cap->paragraphs.size() == 1) << c.what;
+            int32_t lines = 0;
+            for (const model::LineSeg& s : cap->paragraphs[0].line_segs) lines += s.line_height + s.line_spacing;
+            lines -= cap->paragraphs[0].line_segs.back().line_spacing;
+            ASSERT_GT(lines, tall) << c.what;
+            tall = lines;
+        }
+        const int32_t foot = paras[1].line_segs[0].vertical_pos + c.offset + tall + c.below;
         ASSERT_FALSE(paras[2].line_segs.empty()) << c.what;
         EXPECT_EQ(paras[2].line_segs[0].vertical_pos, foot) << c.what;
         auto tree = build_page_tree(*core, 0, false);
@@ -618,6 +640,160 @@ TEST(ComposedLines, AParagraphAfterOneHoldingOnlyATextBoxStartsBelowTheBox) {
         }
         ASSERT_TRUE(tops.count(0) && tops.count(2)) << c.what;
         EXPECT_NEAR(tops[2] - tops[0], foot * 96.0 / 7200.0, 1.0) << c.what;
+    }
+}
+
+// The same in a table's cell: a paragraph of the cell holding nothing but a
+// text box, a drawing object with a caption below it or a picture, set top
+// and bottom from its top (lower by an offset, with an outer margin below),
+// keeps its one line under the object, and the cell's next paragraph starts
+// at the foot of the object's band, in memory and where it is drawn; the
+// object stands where its paragraph starts.
+TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto pos = [](int offset, int below) {
+        return fmt::format("<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                           "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+                           "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>",
+                           offset, below, below);
+    };
+    const std::string caption =
+        "<hp:caption side=\"BOTTOM\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"16000\"><hp:subList>" +
+        p(t("Cap")) + "</hp:subList></hp:caption>";
+    // Beside the object, words over several lines: taller than it.
+    std::string words;
+    for (int k = 0; k < 24; ++k) words += "Side ";
+    const std::string six = p(t(words));
+    const std::string side_caption =
+        "<hp:caption side=\"RIGHT\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"8000\"><hp:subList>" +
+        six + "</hp:subList></hp:caption>";
+    enum class Kind { TextBox, Captioned, CaptionedBeside, Picture };
+    const auto object = [&](Kind kind, int offset, int below) {
+        if (kind == Kind::Picture)
+            return "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
+                   "textFlow=\"BOTH_SIDES\"><hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" height=\"8000\"/>"
+                   "<hp:curSz width=\"16000\" height=\"8000\"/><hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/>"
+                   "<hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/><hc:pt3 x=\"0\" y=\"8000\"/>"
+                   "</hp:imgRect><hc:img binaryItemIDRef=\"none\"/><hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" "
+                   "height=\"8000\" heightRelTo=\"ABSOLUTE\"/>" +
+                   pos(offset, below) + "</hp:pic>";
+        return "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"16000\" height=\"8000\"/>" +
+               pos(offset, below) + (kind == Kind::Captioned ? caption : kind == Kind::CaptionedBeside ? side_caption : "") +
+               "<hp:orgSz width=\"16000\" height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/>" +
+               (kind == Kind::TextBox ? "<hp:drawText lastWidth=\"15434\"><hp:subList>" +
+                                            std::string("<hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">") +
+                                            t("Box") + "</hp:run></hp:p></hp:subList><hp:textMargin left=\"283\" "
+                                            "right=\"283\" top=\"283\" bottom=\"283\"/></hp:drawText>"
+                                      : std::string()) +
+               "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
+               "<hc:pt3 x=\"0\" y=\"8000\"/></hp:rect>";
+    };
+    // The table with a second row taller than the page below the first: it
+    // is cut between pages, the cell of the first row drawn whole on page 1.
+    const auto cut_table = [](const std::string& cell) {
+        const auto tc = [](int row, const std::string& list, int height) {
+            return fmt::format("<hp:tc><hp:subList>{}</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/>"
+                               "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"30000\" "
+                               "height=\"{}\"/><hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+                               "</hp:tc>",
+                               list, row, height);
+        };
+        return "<hp:tbl rowCnt=\"2\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" "
+               "textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"30000\" height=\"76000\"/>"
+               "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+               "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+               "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+               "<hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/><hp:tr>" +
+               tc(0, cell, 6000) + "</hp:tr><hp:tr>" +
+               tc(1, "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>Tall</hp:t></hp:run></hp:p>", 70000) +
+               "</hp:tr></hp:tbl>";
+    };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int offset, below;
+        bool made_up, hwp5;
+        bool cut = false;  // in the first row of a table cut between pages
+    };
+    const Case cases[] = {
+        {"text box", Kind::TextBox, 0, 0, false, false},
+        {"text box, offset and margin, table cut", Kind::TextBox, 1500, 700, false, false, true},
+        {"picture, offset and margin, table cut", Kind::Picture, 1500, 700, false, false, true},
+        {"text box, offset and margin", Kind::TextBox, 1500, 700, false, false},
+        {"text box, offset and margin, made-up lines, HWP 5", Kind::TextBox, 1500, 700, true, true},
+        {"drawing with a caption, offset and margin", Kind::Captioned, 1500, 700, false, false},
+        {"drawing with a caption, made-up lines, HWP 5", Kind::Captioned, 0, 400, true, true},
+        {"drawing with a taller caption beside it", Kind::CaptionedBeside, 0, 0, false, false},
+        {"drawing with a taller caption beside it, offset and margin, HWP 5", Kind::CaptionedBeside, 1500, 700,
+         false, true},
+        {"picture, offset and margin", Kind::Picture, 1500, 700, false, false},
+        {"picture, made-up lines, HWP 5", Kind::Picture, 1000, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        std::string cell = p(t("Alpha")) + p(object(c.kind, c.offset, c.below)) + p(t("Beta"));
+        if (c.made_up) cell = with_made_up_lines(cell, 0, true);
+        const std::string body = p(kSection + t("First")) + p(c.cut ? cut_table(cell) : block_table(cell, 30000, 6000));
+        std::vector<uint8_t> bytes = three_shapes_package(body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u) << c.what;
+        const model::HwpTable* table = paras[1].controls[0].table();
+        ASSERT_TRUE(table) << c.what;
+        const auto& list = table->cells.at(0).paragraphs;
+        ASSERT_EQ(list.size(), 3u) << c.what;
+        ASSERT_EQ(list[1].line_segs.size(), 1u) << c.what;
+        EXPECT_EQ(list[1].line_segs[0].segment_width, 0) << c.what;
+        int32_t caption_room = 0;
+        if (c.kind == Kind::Captioned) {
+            const model::LineSeg& cap = list[1].controls[0].shape()->caption()->paragraphs.at(0).line_segs.at(0);
+            caption_room = cap.line_height + 850;
+        }
+        int32_t object_room = 8000;
+        if (c.kind == Kind::CaptionedBeside) {
+            // The caption's lines, the last one's spacing left out.
+            int32_t tall = 0;
+            for (const model::HwpParagraph& q : list[1].controls[0].shape()->caption()->paragraphs)
+                for (const model::LineSeg& s : q.line_segs) tall += s.line_height + s.line_spacing;
+            tall -= list[1].controls[0].shape()->caption()->paragraphs.back().line_segs.back().line_spacing;
+            ASSERT_GT(tall, 8000) << c.what;
+            object_room = tall;
+        }
+        const int32_t foot = list[1].line_segs[0].vertical_pos + c.offset + object_room + c.below + caption_room;
+        ASSERT_FALSE(list[2].line_segs.empty()) << c.what;
+        EXPECT_EQ(list[2].line_segs[0].vertical_pos, foot) << c.what;
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        std::map<std::string, double> tops;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
+            tops.try_emplace(n->as<layout::TextRunNode>()->text, n->bbox.y);
+        ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
+        const auto at = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+        EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at(foot - list[0].line_segs[0].vertical_pos), 1.0) << c.what;
+        // The cell holds it: the table (its first row) reaches below the
+        // paragraph after it.
+        const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u) << c.what;
+        if (c.cut) {
+            ASSERT_GE(page_count(*core), 2u) << c.what;
+            const auto cells = layout::find_render_nodes(tree->root, RenderNodeKind::TableCell);
+            ASSERT_FALSE(cells.empty()) << c.what;
+            EXPECT_GE(cells[0]->bbox.y + cells[0]->bbox.height + 0.5, tops["Beta"] + at(1000)) << c.what;
+        } else {
+            EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, tops["Beta"] + at(1000)) << c.what;
+        }
+        // The object itself from its paragraph's top.
+        const auto kind = c.kind == Kind::Picture ? RenderNodeKind::Image : RenderNodeKind::Rectangle;
+        const auto objects = layout::find_render_nodes(tree->root, kind);
+        ASSERT_FALSE(objects.empty()) << c.what;
+        EXPECT_NEAR(objects.back()->bbox.y - tops["Alpha"],
+                    at(list[1].line_segs[0].vertical_pos - list[0].line_segs[0].vertical_pos + c.offset), 1.0)
+            << c.what;
     }
 }
 

@@ -655,7 +655,8 @@ private:
             }
             if (!(h > 0)) continue;
             // A caption above or below a picture or drawing object stands
-            // with it: the lines go clear of both.
+            // with it, and one beside it taller than it reaches below it:
+            // the lines go clear of both.
             double caption_h = 0.0;
             if (!table) {
                 const model::Caption* caption = c.picture() ? (c.picture()->caption ? &*c.picture()->caption : nullptr)
@@ -664,6 +665,8 @@ private:
                 if (caption && (caption->direction == model::CaptionDirection::Top ||
                                 caption->direction == model::CaptionDirection::Bottom))
                     caption_h = shape::caption_height_px(engine_, *caption) + engine_.px(caption->gap);
+                else if (caption)
+                    caption_h = std::max(shape::caption_height_px(engine_, *caption) - h, 0.0);
             }
             const BoundingBox para_box{st.box.x, top, st.box.width, st.box.height - (top - st.box.y)};
             const auto [x, y] =

@@ -617,7 +617,12 @@ struct CellContent {
                     }
                     cursor += w;
                 } else {
-                    layout_cell_shape(engine, tree, cell_node, *s, content, start_y, align, styles, bin_data,
+                    // Set from its paragraph, it stands down from where the
+                    // paragraph starts, as a picture does.
+                    const BoundingBox from = cm.vert_rel_to == model::VertRelTo::Para
+                                                 ? BoundingBox{content.x, start_y, inner_w, remaining}
+                                                 : content;
+                    layout_cell_shape(engine, tree, cell_node, *s, from, start_y, align, styles, bin_data,
                                       section_index, i, c, path);
                 }
             } else if (const auto* eq = ctrl.equation()) {
@@ -644,6 +649,11 @@ struct CellContent {
             }
         }
         if (holds_block_table) around.finish(cursor);
+        // A paragraph whose one line is the picture's or drawing object's it
+        // sets top and bottom reaches down to the foot of the object's band,
+        // where the lines composed for the cell set the next paragraph.
+        if (const int64_t foot = text::own_line_object_foot(p, styles, engine.dpi); foot > 0)
+            bottom = std::max(bottom, start_y + engine.px(double(foot)));
 
         double next = bottom;
         if (holds_table && i + 1 < n && !paragraphs[i + 1].line_segs.empty())
@@ -1158,6 +1168,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const bool vertical_caption = caption && (caption->direction == model::CaptionDirection::Top ||
                                               caption->direction == model::CaptionDirection::Bottom);
     const double cap2 = vertical_caption ? cap_extra : 0.0;
+    // A caption beside the table that is taller than it reaches below it:
+    // the table's paragraph goes down to the caption's foot.
+    const double beside_below = caption && !vertical_caption ? std::max(ch - H, 0.0) : 0.0;
     if (in_cell_line) return std::max(room.top + H + room.bottom + cap2, 0.0);
     if (!top_level)
         return std::max((a.rows ? 0.0 : cell_flow_table_offset(engine, table)) + H + engine.px(table.outer_margin[2]) +
@@ -1170,7 +1183,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         if ((cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top) ||
             (page_square && cm.vert_rel_to == model::VertRelTo::Paper))
             below += engine.px(table.outer_margin[3]);
-        return std::max(a.y, ty + H + below);
+        return std::max(a.y, ty + H + beside_below + below);
     }
     return a.y + cap2 + H;
 }

@@ -581,12 +581,13 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
                 if (over_text(sh->common())) continue;
-                h = engine.px(static_cast<double>(sh->common().height));
+                h = text::block_object_room(p, c, sh->common(), styles, engine.dpi);
                 is_inline = sh->common().treat_as_char;
             } else if (const auto* pic = c.picture()) {
                 if (over_text(pic->common)) continue;
-                h = engine.px(static_cast<double>(pic->common.height));
                 is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
+                h = is_inline ? engine.px(static_cast<double>(pic->common.height))
+                              : text::block_object_room(p, c, pic->common, styles, engine.dpi);
             } else if (const auto* eq = c.equation()) {
                 h = text::equation_height_px(*eq, engine.dpi);
                 is_inline = eq->common.treat_as_char;

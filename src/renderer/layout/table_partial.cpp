@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/utf.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/picture_footnote.h"
@@ -446,6 +447,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     double extra = 0.0;
     if (top_caption) extra = cap_extra;
     else if (bottom_caption) extra = host_spacing + cap_extra;
+    // The last piece goes down to the foot of a caption beside it that is
+    // taller than the piece.
+    else if (draw_caption && last_piece) extra = std::max(ch - H, 0.0);
     return y + H + extra + margin_below;
 }
 
@@ -781,7 +785,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                                           path);
                         inline_x += w;
                     } else {
-                        layout_cell_shape(engine, tree, cell_node, *sh, inner, running, align, styles, bin_data,
+                        // Set from its paragraph, it stands down from where
+                        // the paragraph starts, as a picture does.
+                        const BoundingBox from =
+                            scm.vert_rel_to == model::VertRelTo::Para
+                                ? BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)}
+                                : inner;
+                        layout_cell_shape(engine, tree, cell_node, *sh, from, running, align, styles, bin_data,
                                           a.section_index, a.para_index, c, path);
                     }
                     placed = true;
@@ -808,6 +818,12 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 }
             }
         }
+        // A cell drawn whole on the piece: a paragraph whose one line is the
+        // picture's or drawing object's it sets top and bottom reaches down to
+        // the foot of the object's band, as in a whole table.
+        if (!cut)
+            if (const int64_t foot = text::own_line_object_foot(p, styles, engine.dpi); foot > 0)
+                running = std::max(running, para_top + engine.px(double(foot)));
         if (holds_table(p) && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
             // Stored positions count from the top of the whole content; a cell cut
             // at the top shows it from the window's start, or from the line at

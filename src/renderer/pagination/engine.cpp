@@ -623,18 +623,18 @@ private:
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
     bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0,
                              const ir::TurnedReach& reach = {});
-    // The room a caption above or below a picture or drawing object takes
-    // with it (its lines and gap, px); 0 for other controls.
+    // The room a caption of a picture or drawing object takes with it (px):
+    // above or below it, its lines and gap; beside it, what of it reaches
+    // below the object's foot. 0 for other controls.
     double caption_extent(const model::Control& c) const {
         const model::Caption* cap = nullptr;
         if (const model::Picture* pic = ir::picture(c))
             cap = pic->caption ? &*pic->caption : nullptr;
         else if (const model::ShapeObject* s = ir::shape(c))
             cap = s->caption();
-        if (!cap || (cap->direction != model::CaptionDirection::Top && cap->direction != model::CaptionDirection::Bottom))
-            return 0.0;
-        const double ch = measure_caption_height(dpi_, cap, styles_);
-        return ch > 0.0 ? ch + px(int16_t(cap->gap)) : 0.0;
+        const model::CommonObjAttr* cm = ir::drawing_common(c);
+        if (!cap || !cm) return 0.0;
+        return caption_band_extent(dpi_, cap, px(cm->height), styles_);
     }
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);
@@ -2404,8 +2404,9 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         for (const model::Control& c : p.controls)
             if (ir::table(c) || ir::shape(c) || ir::picture(c)) ++objects;
         if (objects == 1) {
-            current_height_ = std::max(current_height_, m_bottom + px(cm.height) + px(int32_t(cm.vertical_offset)) +
-                                                            std::max(c0 - h, 0.0));
+            // A caption above or below stands with it, as it is drawn.
+            current_height_ = std::max(current_height_, m_bottom + px(cm.height) + caption_extent(p.controls[k]) +
+                                                            px(int32_t(cm.vertical_offset)) + std::max(c0 - h, 0.0));
             return;
         }
     }
@@ -2528,6 +2529,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             // A caption beside a table set as a character stands in its
             // line too: the line is as tall as the taller of the two.
             th = std::max(th, measure_caption_height(dpi_, &*t.caption, styles_));
+        } else {
+            // One beside a table between lines that is taller than the table
+            // takes the room below it down to its foot.
+            cap = std::max(measure_caption_height(dpi_, &*t.caption, styles_) - th, 0.0);
         }
     } else {
         for (size_t r = 0; r < t.rows; ++r) {
@@ -3487,6 +3492,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             const double rows = rows_height(a, n - 1, first_h);
             current_height_ += rows + bc + (cont ? hd : 0.0) + margin_top + margin_bottom +
                                (m ? m->spacing_after : 0.0);
+            // A caption beside the table stands by every piece: the last
+            // one reaches down to its foot where it is taller.
+            if (t.caption && !cm.treat_as_char &&
+                (t.caption->direction == model::CaptionDirection::Left ||
+                 t.caption->direction == model::CaptionDirection::Right))
+                current_height_ +=
+                    std::max(measure_caption_height(dpi_, &*t.caption, styles_) - rows - (cont ? hd : 0.0), 0.0);
             place_row_notes(n - 1, INFINITY);
             return true;
         }

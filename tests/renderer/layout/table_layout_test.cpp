@@ -1181,6 +1181,52 @@ struct SplitEnv : Env {
     }
 };
 
+// A caption beside a body table, four lines of 10 px, is taller than the
+// table's 20 px row: the table's paragraph, whole or its last piece, reaches
+// down to the caption's foot; a piece that goes on does not (its column
+// ends there), and above or below the table the caption adds its height
+// and gap as ever.
+TEST(TableLayout, ACaptionBesideATableTallerThanItReachesBelowIt) {
+    const auto tall_caption = [](model::CaptionDirection direction) {
+        model::Caption c = caption_of(direction);
+        for (int k = 0; k < 3; ++k) c.paragraphs.push_back(c.paragraphs.front());
+        return c;
+    };
+    struct Case {
+        model::CaptionDirection direction;
+        double whole, last, going_on;  // below y: the whole table, its last piece, a piece going on
+    };
+    const Case cases[] = {
+        {model::CaptionDirection::Left, 40, 40, 20},
+        {model::CaptionDirection::Right, 40, 40, 20},
+        {model::CaptionDirection::Bottom, 63, 63, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        {
+            Env env;
+            model::HwpTable t = grid(1, 1, 100, 20);
+            t.caption = tall_caption(c.direction);
+            TableLayoutArgs a;
+            a.area = BoundingBox{0, 100, 600, 800};
+            a.y = 100;
+            a.source = std::pair<uint64_t, uint64_t>{0, 0};
+            EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a) - 100, c.whole,
+                        0.01);
+        }
+        model::HwpTable t = grid(2, 1, 100, 20);
+        t.caption = tall_caption(c.direction);
+        {
+            SplitEnv env(t);
+            EXPECT_NEAR(env.piece(1, 2, true) - 100, c.last, 0.01);
+        }
+        {
+            SplitEnv env(t);
+            EXPECT_NEAR(env.piece(0, 1, false) - 100, c.going_on, 0.01);
+        }
+    }
+}
+
 model::HwpTable header_table(bool header_cell) {
     model::HwpTable t = grid(4, 2, 100, 40);
     t.repeat_header = true;

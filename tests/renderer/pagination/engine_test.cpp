@@ -1030,6 +1030,51 @@ TEST(PaginateSection, LinesBesideASquarePictureTakeNoRoomBelowIt) {
     }
 }
 
+TEST(PaginateSection, APictureAloneInItsParagraphTakesItsCaptionWithIt) {
+    // A paragraph holding nothing but a 40 px picture set top and bottom,
+    // its one line under it, then three 20 px lines on 100 px pages. A
+    // caption of one 20 px line above or below the picture (10 px apart)
+    // stands with it as it is drawn: the paragraph reaches 70 px down and
+    // the last two lines go to page 2. Beside the picture, or without one, the
+    // caption adds nothing and all four fit page 1, unless it is taller than
+    // the picture (three lines, 60 px): then the paragraph reaches its foot.
+    struct Case {
+        const char* what;
+        std::optional<model::CaptionDirection> caption;
+        std::vector<size_t> pages;
+        size_t caption_lines = 1;
+    };
+    const Case cases[] = {
+        {"no caption", std::nullopt, {0, 0, 0, 0}},
+        {"caption below", model::CaptionDirection::Bottom, {0, 0, 1, 1}},
+        {"caption above", model::CaptionDirection::Top, {0, 0, 1, 1}},
+        {"caption beside", model::CaptionDirection::Right, {0, 0, 0, 0}},
+        {"taller caption beside", model::CaptionDirection::Left, {0, 0, 0, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph host = text_para(1, 0, "");
+        host.line_segs[0].segment_width = 0;
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::TopAndBottom;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.vert_align = model::VertAlign::Top;
+        pic.common.width = 100 * kPx;
+        pic.common.height = 40 * kPx;
+        if (c.caption) {
+            model::Caption cap;
+            cap.direction = *c.caption;
+            cap.width = 100 * kPx;
+            cap.gap = int16_t(10 * kPx);
+            cap.paragraphs.push_back(text_para(c.caption_lines, 0, "cap"));
+            pic.caption = std::move(cap);
+        }
+        host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        const std::vector<model::HwpParagraph> paras{host, text_para(1, 40), text_para(1, 60), text_para(1, 80)};
+        const PaginationResult r = paginate(paras);
+        EXPECT_EQ(first_pages(r, paras.size()), c.pages) << c.what;
+    }
+}
+
 TEST(PaginateSection, ComposedLinesGoBelowASquareBox) {
     // Five 20 px lines as wide as the column and a Square box 100 px tall
     // at their paragraph's top. Lines drel composed itself cannot run beside
@@ -1511,6 +1556,46 @@ TEST(PaginateSection, TreatAsCharTableMovesOnWithItsCaption) {
         ASSERT_EQ(r.pages.size(), c.table_page + 1);
         const std::vector<PageItem> items = items_of(r.pages[c.table_page]);
         EXPECT_NE(std::find(items.begin(), items.end(), PageItem(PageItem::Table{1, 0})), items.end());
+    }
+}
+
+TEST(PaginateSection, ACaptionBesideABlockTableTallerThanItTakesTheRoomBelowIt) {
+    // On 100 px pages a block table with a caption beside it of three 20 px
+    // lines, the paragraphs after it of one line each. Whole (one 20 px row,
+    // below a line of text) the table's paragraph reaches the caption's foot,
+    // 60 px down, so the second line after it goes to page 2; a caption of
+    // one line, no taller than the row, adds nothing. Cut (four rows below
+    // two lines: the last row goes on alone to page 2) the last piece
+    // stands beside the caption too, and of three lines after it the third
+    // goes on to page 3.
+    struct Case {
+        const char* what;
+        std::vector<size_t> rows;
+        size_t lines_before, caption_lines, after;
+        std::vector<size_t> pages;
+    };
+    const Case cases[] = {
+        {"whole, taller caption", {1}, 1, 3, 2, {0, 0, 0, 1}},
+        {"whole, caption as tall as the row", {1}, 1, 1, 2, {0, 0, 0, 0}},
+        {"cut, taller caption", {1, 1, 1, 1}, 2, 3, 3, {0, 0, 1, 1, 2}},
+        {"cut, caption as tall as the row", {1, 1, 1, 1}, 2, 1, 3, {0, 0, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        for (const auto side : {model::CaptionDirection::Left, model::CaptionDirection::Right}) {
+            model::HwpTable t = block_table(c.rows);
+            model::Caption cap;
+            cap.direction = side;
+            cap.width = 100 * kPx;
+            cap.gap = int16_t(5 * kPx);
+            cap.paragraphs.push_back(text_para(c.caption_lines));
+            t.caption = std::move(cap);
+            std::vector<model::HwpParagraph> paras{text_para(c.lines_before)};
+            const int32_t top = int32_t(c.lines_before) * 20;
+            paras.push_back(table_para(std::move(t), top));
+            for (size_t k = 0; k < c.after; ++k) paras.push_back(text_para(1, top + 20 * int32_t(k + 1)));
+            const PaginationResult r = paginate(paras);
+            EXPECT_EQ(first_pages(r, paras.size()), c.pages) << c.what << " " << int(side);
+        }
     }
 }
 
