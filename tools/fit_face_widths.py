@@ -51,6 +51,13 @@ FACES = [
     # space) and the ideographic space is a full em.
     ("맑은 고딕", "Malgun Gothic", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc#1",
      [("hangul", HANGUL)], {"fixed": {" ": 500.0, "\u3000": 1000.0}, "room": True}),
+    # Gulim's circled numbers: baekmuk gulim holds them at a full em, which
+    # breaks the stored lines that open with one, and so does half an em.
+    # Its other widths (digits, Latin letters, quotes) fitted alongside them
+    # break fewer bounds but reflow fewer of the stored lines, and are left
+    # to baekmuk gulim.
+    ("굴림", "Gulim", "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
+     [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474)))], {"fixed": {" ": 500.0}, "room": True}),
 ]
 
 # A class is fitted only when the lines hold at least this many of its characters.
