@@ -366,7 +366,10 @@ class Emitter:
     def add_record(self, name, kind, bold, italic, path, index, upem, fixes):
         src = Source(path, index, upem, fixes, name in LEGACY_STANDINS)
         begin = len(self.ranges)
-        blocks = BLOCKS + (SYMBOL_BLOCKS if name in LEGACY_STANDINS else [])
+        # A Korean design read from its own file carries the national set's
+        # symbols at its own widths too.
+        own_korean = kind == "own" and hangul_table(src) is not None
+        blocks = BLOCKS + (SYMBOL_BLOCKS if name in LEGACY_STANDINS or own_korean else [])
         for first, last in blocks:
             vals = [src.advance(cp) or 0 for cp in range(first, last + 1)]
             if not any(vals):

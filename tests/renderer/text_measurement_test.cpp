@@ -241,9 +241,10 @@ TEST(TextMeasurement, SpacingAndJustification) {
 // Korean faces take the stand-in design's own advance, not half an em, but
 // for its CJK punctuation (brackets), which the legacy faces set at a full em
 // also where the stand-in design's brackets are narrower; Gulim's circled
-// numbers take the width fitted from its stored lines; a face's own design
-// keeps its own brackets; halfwidth forms are half an em where no table knows
-// them. Sizes 16 px; the source of each value is named.
+// numbers take the width fitted from its stored lines; a Korean face read
+// from its own file keeps its own brackets and symbols; halfwidth forms are
+// half an em where no table knows them. Sizes 16 px; the source of each value
+// is named.
 TEST(TextMeasurement, SymbolsOfLegacyKoreanFaces) {
     struct Case {
         const char* family;
@@ -265,6 +266,8 @@ TEST(TextMeasurement, SymbolsOfLegacyKoreanFaces) {
         {"HY신명조", U'\u300D', 16, "right corner bracket: UnBatang 651, set at a full em"},
         {"HY그래픽", U'\u3014', 16, "left tortoise shell bracket: UnGraphic 500, set at a full em"},
         {"나눔고딕", U'\u300C', 421 / 75.0, "left corner bracket, NanumGothic's own 351"},
+        {"나눔고딕", U'\u25CB', 1128 / 75.0, "white circle, NanumGothic's own 940"},
+        {"나눔명조", U'\u2192', 1140 / 75.0, "rightwards arrow, NanumMyeongjo's own 973/1024"},
         {"돋움", U'\u3001', 16, "ideographic comma, UnDotum"},
         {"굴림체", U'\u25CB', 16, "white circle, a double-width cell of baekmuk gulim"},
         {"바탕", U'\u25A0', 16, "black square, UnBatang"},
