@@ -51,13 +51,17 @@ FACES = [
     # space) and the ideographic space is a full em.
     ("맑은 고딕", "Malgun Gothic", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc#1",
      [("hangul", HANGUL)], {"fixed": {" ": 500.0, "\u3000": 1000.0}, "room": True}),
-    # Gulim's circled numbers: baekmuk gulim holds them at a full em, which
-    # breaks the stored lines that open with one, and so does half an em.
-    # Its other widths (digits, Latin letters, quotes) fitted alongside them
-    # break fewer bounds but reflow fewer of the stored lines, and are left
+    # Gulim over baekmuk gulim: its circled numbers (there a full em, which
+    # breaks the stored lines that open with one, as half an em does), its
+    # quotes and middle dot (a full em there, which measurement sets at half
+    # an em) and its digits. Fitted alongside them, its parentheses, full stop
+    # and comma break fewer bounds but reflow fewer of the stored lines, and
+    # so does a fit of all its signs and Latin letters at once; those are left
     # to baekmuk gulim.
     ("굴림", "Gulim", "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
-     [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474)))], {"fixed": {" ": 500.0}, "room": True}),
+     [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474))), ("double quotes", "\u201c\u201d"),
+      ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7"), ("digits", "0123456789")],
+     {"fixed": {" ": 500.0}, "room": True}),
 ]
 
 # A class is fitted only when the lines hold at least this many of its characters.
