@@ -54,13 +54,14 @@ FACES = [
     # Gulim over baekmuk gulim: its circled numbers (there a full em, which
     # breaks the stored lines that open with one, as half an em does), its
     # quotes and middle dot (a full em there, which measurement sets at half
-    # an em) and its digits. Fitted alongside them, its parentheses, full stop
-    # and comma break fewer bounds but reflow fewer of the stored lines, and
-    # so does a fit of all its signs and Latin letters at once; those are left
-    # to baekmuk gulim.
+    # an em). Fitted alongside them, its digits reflow more of the stored
+    # lines but break a stored line cut inside the text (tests/renderer
+    # reflow_test), and its parentheses, full stop and comma reflow fewer, as
+    # does a fit of all its signs and Latin letters at once; those are left to
+    # baekmuk gulim.
     ("굴림", "Gulim", "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
      [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474))), ("double quotes", "\u201c\u201d"),
-      ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7"), ("digits", "0123456789")],
+      ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7")],
      {"fixed": {" ": 500.0}, "room": True}),
 ]
 
