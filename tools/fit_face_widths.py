@@ -51,6 +51,18 @@ FACES = [
     # space) and the ideographic space is a full em.
     ("맑은 고딕", "Malgun Gothic", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc#1",
      [("hangul", HANGUL)], {"fixed": {" ": 500.0, "\u3000": 1000.0}, "room": True}),
+    # Gulim over baekmuk gulim: its circled numbers (there a full em, which
+    # breaks the stored lines that open with one, as half an em does), its
+    # quotes and middle dot (a full em there, which measurement sets at half
+    # an em). Fitted alongside them, its digits reflow more of the stored
+    # lines but break a stored line cut inside the text (tests/renderer
+    # reflow_test), and its parentheses, full stop and comma reflow fewer, as
+    # does a fit of all its signs and Latin letters at once; those are left to
+    # baekmuk gulim.
+    ("굴림", "Gulim", "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
+     [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474))), ("double quotes", "\u201c\u201d"),
+      ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7")],
+     {"fixed": {" ": 500.0}, "room": True}),
 ]
 
 # A class is fitted only when the lines hold at least this many of its characters.

@@ -58,7 +58,8 @@ BLOCKS = [
 # these blocks too instead of leaving the symbols to half an em. The circled
 # numbers (U+2460-U+24FF) are left out: at the stand-ins' full em the stored
 # lines of two of three documents set in Gulim break worse than at half an
-# em, so those faces do not set them at the stand-ins' width.
+# em, so those faces do not set them at the stand-ins' width (Gulim's own,
+# a little under an em, are fitted from those lines).
 SYMBOL_BLOCKS = [
     (0x0391, 0x03C9),
     (0x0401, 0x0451),
@@ -72,6 +73,20 @@ SYMBOL_BLOCKS = [
     (0x3200, 0x32FF),
     (0x3300, 0x33FF),
 ]
+
+
+def national_set_punctuation(cp):
+    """Whether a code point is one of the CJK symbols and punctuation of the
+    Korean national character set (KS X 1001): the ideographic space, comma
+    and full stop, the ditto mark, the angle, corner, lenticular and tortoise
+    shell brackets and the geta mark, all double-width cells there."""
+    if not 0x3000 <= cp <= 0x303F:
+        return False
+    try:
+        return len(chr(cp).encode("euc_kr")) == 2
+    except UnicodeEncodeError:
+        return False
+
 
 # Records that stand in for legacy Korean faces (a nearest design or a fitted
 # HFT face) and take the symbol blocks from their stand-in.
@@ -215,7 +230,7 @@ FAMILIES = [
     ("OpenSymbol", "own", four(f"{TT}/libreoffice", "opens___.ttf"), None, None),
     ("Palatino Linotype", "compatible", P052, None, None),
     ("Batang", "nearest", four(UN, "UnBatang.ttf", "UnBatangBold.ttf"), None, None),
-    ("Gulim", "nearest", four(BAEKMUK, "gulim.ttf"), None, None),
+    ("Gulim", "fitted", four(BAEKMUK, "gulim.ttf"), None, fitted_widths("Gulim")),
     ("Dotum", "nearest", four(UN, "UnDotum.ttf", "UnDotumBold.ttf"), None, None),
     ("Gungsuh", "nearest", four(UN, "UnGungseo.ttf"), None, None),
     ("BatangChe", "nearest", four(BAEKMUK, "batang.ttf"), None, {"mono": True}),
@@ -237,7 +252,8 @@ def is_wide(cp):
 class Source:
     """Advances of one font file, scaled to the record's units per em."""
 
-    def __init__(self, path, index, upem, fixes):
+    def __init__(self, path, index, upem, fixes, legacy=False):
+        self.legacy = legacy
         font = TTFont(path, fontNumber=index, lazy=True)
         self.cmap = font.getBestCmap()
         self.hmtx = font["hmtx"].metrics
@@ -268,6 +284,16 @@ class Source:
         """Advance in record units, None when the font has no glyph."""
         if cp in self.fixes.get("set", {}):
             return self.fixes["set"][cp]
+        if self.legacy and national_set_punctuation(cp) and self.raw(cp) is not None:
+            # The legacy Korean faces set the national set's CJK punctuation
+            # in its double-width cells, a full em: the stored lines of
+            # documents set in Gulim hold its corner and lenticular brackets
+            # so, and break otherwise at half an em. Some stand-in designs
+            # (UnDotum, UnBatang, UnGraphic) have proportional brackets of
+            # half to two thirds of an em, which would lay a bracket out in
+            # less room than the face takes, and than the CJK faces that draw
+            # it here take.
+            return self.upem
         if 0xAC00 <= cp <= 0xD7A3 and "hangul" in self.fixes:
             return self.fixes["hangul"]
         raw = self.raw(cp)
@@ -338,12 +364,24 @@ class Emitter:
         return self.array_index[key]
 
     def add_record(self, name, kind, bold, italic, path, index, upem, fixes):
-        src = Source(path, index, upem, fixes)
+        src = Source(path, index, upem, fixes, name in LEGACY_STANDINS)
         begin = len(self.ranges)
-        for first, last in BLOCKS + (SYMBOL_BLOCKS if name in LEGACY_STANDINS else []):
+        # A Korean design read from its own file carries the national set's
+        # symbols at its own widths too.
+        own_korean = kind == "own" and hangul_table(src) is not None
+        blocks = BLOCKS + (SYMBOL_BLOCKS if name in LEGACY_STANDINS or own_korean else [])
+        for first, last in blocks:
             vals = [src.advance(cp) or 0 for cp in range(first, last + 1)]
             if not any(vals):
                 continue
+            self.ranges.append((first, last, self.add_array(vals)))
+        # Widths set for the face outside those blocks (fitted from stored
+        # lines) get a range of their own, holding only them.
+        outside = sorted(cp for cp in (fixes or {}).get("set", {})
+                         if not any(first <= cp <= last for first, last in blocks))
+        if outside:
+            first, last = outside[0], outside[-1]
+            vals = [fixes["set"].get(cp, 0) for cp in range(first, last + 1)]
             self.ranges.append((first, last, self.add_array(vals)))
         hidx = -1
         h = hangul_table(src)

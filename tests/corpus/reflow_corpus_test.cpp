@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -624,6 +625,49 @@ TEST(ReflowCorpus, StoredLinesBreakHangulWordsAsTheBreakUnitSays) {
     ASSERT_GT(by_unit[1].all, 50u);
     EXPECT_EQ(by_unit[0].word_broken, 0u);
     EXPECT_GT(by_unit[1].word_broken, by_unit[1].all / 5);
+}
+
+// The legacy Korean faces set the national set's CJK brackets at a full em:
+// paragraphs of two or more stored lines that hold one (U+3008-U+301B), set
+// in a face whose record stands in for a legacy face, reflow to their stored
+// line starts. At half an em, five of the paragraphs set in Gulim break
+// otherwise.
+TEST(ReflowCorpus, ParagraphsHoldingBracketsOfLegacyFaces) {
+    DREL_REQUIRE_CORPUS();
+    static const std::set<std::string_view> legacy = {
+        "Batang", "Gulim", "Dotum", "Gungsuh", "HYGothic-Medium", "HYGothic-Extra", "HYGraphic-Medium",
+        "HYHeadLine-Medium", "HYMyeongJo-Extra", "HYSinMyeongJo-Medium", "Hanyang Sinmyeongjo"};
+    size_t total = 0, agree = 0;
+    for (const char* kind : {"hwp5", "hwpx"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto doc = parser::parse_document(bytes);
+            if (!doc) continue;
+            const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
+            model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+                if (p.line_measured || p.line_segs.size() < 2 || p.char_shapes.empty()) return;
+                const std::u32string chars = base::utf8_to_utf32(p.text);
+                if (std::none_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 0x3008 && c <= 0x301B; }))
+                    return;
+                const uint32_t id = p.char_shapes.front().char_shape_id;
+                if (id >= styles.char_styles.size()) return;
+                const auto& cs = styles.char_styles[id];
+                const text::FontMetrics* record = text::find_font_metrics(cs.font_families[0], cs.bold, cs.italic);
+                if (!record || !legacy.contains(record->name)) return;
+                model::HwpParagraph copy = p;
+                text::reflow_paragraph(copy, p.line_segs[0].segment_width * 96.0 / 7200.0, styles, 96);
+                bool same = copy.line_segs.size() == p.line_segs.size();
+                for (size_t i = 0; same && i < p.line_segs.size(); ++i)
+                    same = copy.line_segs[i].text_start == p.line_segs[i].text_start;
+                ++total;
+                agree += same;
+            });
+        }
+    }
+    std::printf("paragraphs holding CJK brackets in legacy faces reflowed as stored: %zu/%zu\n", agree, total);
+    ASSERT_GT(total, 0u);
+    // The agreement reached so far; it may rise, never fall.
+    EXPECT_GE(agree, 11u);
 }
 
 }  // namespace

@@ -238,9 +238,13 @@ TEST(TextMeasurement, SpacingAndJustification) {
 }
 
 // Symbols of the Korean national set in faces that stand in for legacy
-// Korean faces take the stand-in design's own advance, not half an em; the
-// circled numbers stay at half an em; halfwidth forms are half an em where no
-// table knows them. Sizes 16 px; the source of each value is named.
+// Korean faces take the stand-in design's own advance, not half an em, but
+// for its CJK punctuation (brackets), which the legacy faces set at a full em
+// also where the stand-in design's brackets are narrower; Gulim's circled
+// numbers take the width fitted from its stored lines; a Korean face read
+// from its own file keeps its own brackets and symbols; halfwidth forms are
+// half an em where no table knows them. Sizes 16 px; the source of each value
+// is named.
 TEST(TextMeasurement, SymbolsOfLegacyKoreanFaces) {
     struct Case {
         const char* family;
@@ -253,7 +257,21 @@ TEST(TextMeasurement, SymbolsOfLegacyKoreanFaces) {
         {"굴림", U'\u25A1', 16, "white square, baekmuk gulim"},
         {"굴림", U'\u2192', 16, "rightwards arrow, baekmuk gulim"},
         {"굴림", U'\u03B1', 16, "alpha, baekmuk gulim"},
-        {"굴림", U'\u2460', 8, "circled one: half an em, no table"},
+        {"굴림", U'\u2460', 1162 / 75.0, "circled one, fitted 969, truncated to 75ths"},
+        {"굴림", U'\u201C', 618 / 75.0, "left double quote, fitted 515: under an em, not halved"},
+        {"굴림", U'\u00B7', 438 / 75.0, "middle dot, fitted 365"},
+        {"굴림", U'7', 712 / 75.0, "digit seven, baekmuk gulim 594"},
+        {"굴림", U'\u300C', 16, "left corner bracket, baekmuk gulim"},
+        {"돋움", U'\u300C', 16, "left corner bracket: UnDotum 500, set at a full em"},
+        {"HY중고딕", U'\u300C', 16, "left corner bracket: UnDotum 500, set at a full em"},
+        {"HY중고딕", U'\u3011', 16, "right lenticular bracket: UnDotum 500, set at a full em"},
+        {"바탕", U'\u300A', 16, "left double angle bracket: UnBatang 741, set at a full em"},
+        {"HY신명조", U'\u300D', 16, "right corner bracket: UnBatang 651, set at a full em"},
+        {"HY그래픽", U'\u3014', 16, "left tortoise shell bracket: UnGraphic 500, set at a full em"},
+        {"나눔고딕", U'\u300C', 421 / 75.0, "left corner bracket, NanumGothic's own 351"},
+        {"나눔고딕", U'\u25CB', 1128 / 75.0, "white circle, NanumGothic's own 940"},
+        {"나눔명조", U'\u2192', 1140 / 75.0, "rightwards arrow, NanumMyeongjo's own 973/1024"},
+        {"돋움", U'\u3001', 16, "ideographic comma, UnDotum"},
         {"굴림체", U'\u25CB', 16, "white circle, a double-width cell of baekmuk gulim"},
         {"바탕", U'\u25A0', 16, "black square, UnBatang"},
         {"바탕", U'\u03B1', 667 / 75.0, "alpha, UnBatang 556, truncated to 75ths"},
