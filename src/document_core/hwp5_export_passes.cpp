@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "document_core/load_passes.h"
+#include "parser/bin_data_loader.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 
@@ -195,17 +196,6 @@ size_t store_charts_in_ole_storages(model::HwpDocument& doc) {
     return renamed.size();
 }
 
-// A compound file, as it is or behind the length an HWP 5 storage stream
-// puts in front of it (a package keeps the stream's form).
-bool is_ole_storage_data(std::span<const uint8_t> b) {
-    static constexpr uint8_t kCfb[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    auto cfb_at = [&](size_t at) { return b.size() >= at + 8 && std::equal(std::begin(kCfb), std::end(kCfb), b.begin() + at); };
-    if (cfb_at(0)) return true;
-    if (!cfb_at(4)) return false;
-    const uint32_t length = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-    return length == b.size() - 4;
-}
-
 // An OLE object's data read from a package is an embedded item there (the
 // package has no other kind); in an HWP 5 file the compound file of an OLE
 // object is a storage entry. Entries shown by OLE objects whose data is a
@@ -219,8 +209,17 @@ size_t store_ole_objects_in_storages(model::HwpDocument& doc) {
         const auto content = std::find_if(doc.bin_data_contents.begin(), doc.bin_data_contents.end(),
                                           [&](const model::BinDataContent& c) { return c.bin_data_id == e.id; });
         if (content == doc.bin_data_contents.end()) continue;
-        const model::SharedBytes head = content->bin_data_shared_bytes_limited(kOleDataLimit);
-        if (!head || !is_ole_storage_data(*head)) continue;
+        const model::SharedBytes data = content->bin_data_shared_bytes_limited(kOleDataLimit);
+        if (!data) continue;
+        static constexpr uint8_t kCfb[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        const bool bare = data->size() >= 8 && std::equal(std::begin(kCfb), std::end(kCfb), data->begin());
+        if (!bare && !parser::has_ole_length_prefix(*data)) continue;
+        // The writer puts the length in front of a storage's compound file
+        // and a reader takes it off: the item holds the bare file, as read.
+        if (!bare) {
+            model::Bytes file(data->begin() + 4, data->end());
+            *content = model::BinDataContent::in_memory(e.id, std::move(file), content->extension);
+        }
         e.data_type = model::BinDataType::Storage;
         e.attr = static_cast<uint16_t>((e.attr & ~0x000Fu) | static_cast<uint16_t>(e.data_type));
         ++changed;

@@ -33,6 +33,23 @@ std::optional<size_t> find_emf_header(std::span<const uint8_t> s) {
     return std::nullopt;
 }
 
+// Whether the records from `at` run on whole, each a multiple of four bytes
+// long, up to an end-of-file record. A metafile picture carries a copy of
+// its enhanced form cut into pieces among its own comment records: a header
+// found there starts no enhanced metafile that can be played.
+bool emf_records_run_whole(std::span<const uint8_t> s, size_t at) {
+    constexpr uint32_t kEof = 14;
+    size_t pos = at;
+    while (s.size() - pos >= 8) {
+        const uint32_t type = ByteCursor::peek<uint32_t>(s, pos);
+        const uint32_t size = ByteCursor::peek<uint32_t>(s, pos + 4);
+        if (size < 8 || size % 4 != 0 || size > s.size() - pos) return false;
+        if (type == kEof) return true;
+        pos += size;
+    }
+    return false;
+}
+
 // A BITMAPINFOHEADER inside a presentation stream, rebuilt into a BMP file.
 std::optional<OleImage> find_dib(std::span<const uint8_t> s) {
     if (s.size() <= 40) return std::nullopt;
@@ -194,7 +211,7 @@ std::optional<OleContents> read_ole_chart(std::span<const uint8_t> bytes) {
         if (ends_with(name, "OlePres000")) {
             auto data = cfb->read(entry.index);
             if (!data || data->size() < 64) continue;
-            if (auto j = find_emf_header(*data))
+            if (auto j = find_emf_header(*data); j && emf_records_run_whole(*data, *j))
                 out.preview_emf = std::vector<uint8_t>(data->begin() + static_cast<std::ptrdiff_t>(*j), data->end());
             else if (!out.preview_wmf)
                 out.preview_wmf = presentation_wmf(*data);

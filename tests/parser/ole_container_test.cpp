@@ -16,14 +16,20 @@ std::vector<uint8_t> compound(std::vector<std::pair<std::string, std::vector<uin
     return w.finish();
 }
 
-// An EMF header record at `at` inside a stream of `size` bytes.
-std::vector<uint8_t> emf_at(size_t at, size_t size) {
+// An EMF at `at` inside a stream of `size` bytes: a header record and an
+// end-of-file record (with `whole` false, the record after the header is
+// cut short, as in a copy cut among a metafile picture's comments).
+std::vector<uint8_t> emf_at(size_t at, size_t size, bool whole = true) {
     std::vector<uint8_t> s(size, 0xAA);
     auto put = [&](size_t o, uint32_t v) {
+        if (o + 4 > s.size()) return;
         for (int i = 0; i < 4; ++i) s[o + i] = uint8_t(v >> (8 * i));
     };
     put(at, 1);
+    put(at + 4, 88);
     put(at + 40, 0x464D4520);
+    put(at + 88, whole ? 14 : 0x0626);
+    put(at + 92, whole ? 20 : 0x1A);
     return s;
 }
 
@@ -69,6 +75,13 @@ TEST(OleContents, EmfSearchWindow) {
     EXPECT_FALSE(read_ole_chart(compound({{"/\x02OlePres000", emf_at(4052, 5000)}})));
     auto small = emf_at(0, 63);
     EXPECT_FALSE(read_ole_chart(compound({{"/\x02OlePres000", small}})));
+}
+
+TEST(OleContents, AnEnhancedHeaderWhoseRecordsDoNotRunWholeIsNoPreview) {
+    auto r = read_ole_chart(compound({{"/\x02OlePres000", emf_at(10, 200, false)}, {"/Contents", {9, 9}}}));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->preview_emf);
+    EXPECT_EQ(r->contents, (std::vector<uint8_t>{9, 9}));
 }
 
 TEST(OleContents, OnlyRootContentsCounts) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 
+#include "parser/bin_data_loader.h"
 #include "worker/hwp_to_word/aux_chart_resolver.h"
 #include "worker/hwp_to_word/charts/charts.h"
 #include "worker/hwp_to_word/drawing/drawing.h"
@@ -85,6 +86,9 @@ Result<doc::InlineObject> convert_ole_object_to_word_inner(HwpToWordContext& ctx
     }
     if (item) {
         data = item->bin_data_bytes_limited(kChartPartLimit);
+        // A package keeps an object's compound file behind the length an
+        // HWP 5 storage stream puts in front of it; the DOCX embeds the file.
+        if (data) drel::parser::strip_ole_length_prefix(*data);
         if (data) {
             if (auto contents = drel::parser::read_ole_chart(*data)) {
                 if (contents->chart_xml) {

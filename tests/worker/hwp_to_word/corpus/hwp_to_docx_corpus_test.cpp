@@ -207,8 +207,6 @@ const std::map<std::string, std::pair<std::string, std::string>>& refusals() {
          {"OLE_PREVIEW_MISSING", "a legacy chart: an OLE object with neither a preview nor a picture in its data"}},
         {"hwp5/nodehwp__sample-1-uncompressed-equation-ole.hwp",
          {"OLE_PREVIEW_MISSING", "a legacy chart: an OLE object with neither a preview nor a picture in its data"}},
-        {"hwpx/hwpxlib__SimpleOLE.hwpx",
-         {"OLE_PREVIEW_MISSING", "the OLE object's item is not in the package's manifest, so it has no data at all"}},
     };
     return m;
 }

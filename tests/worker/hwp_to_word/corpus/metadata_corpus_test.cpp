@@ -51,7 +51,6 @@ std::string run_line(const std::string& cmd, int& status) {
 const std::map<std::string, std::string>& other_refusals() {
     static const std::map<std::string, std::string> m = {
         {"pyhwpx__gov-seoul-sihaengmun.hwpx", "MISSING_PICTURE"},  // a picture whose item reference is empty
-        {"hwpxlib__SimpleOLE.hwpx", "OLE_PREVIEW_MISSING"},        // an OLE object without data or preview
     };
     return m;
 }

@@ -102,39 +102,45 @@ TEST(ObjectsCorpus, PackageChartKeepsItsChartPart) {
     }
 }
 
+// The same object as an HWP 5 storage and as a package item (which keeps
+// the length of the storage stream in front of the compound file and lists
+// itself as not embedded).
 TEST(ObjectsCorpus, OleObjectKeepsItsCompoundFileAndPreview) {
-    auto c = convert("hwp5/hwplib__ole-object.hwp");
-    if (!c) GTEST_SKIP() << "corpus file not present";
-    ASSERT_TRUE(c->word) << c->word.error();
-    EXPECT_EQ(count_items(c->report, "PRESERVED_OLE_OBJECT"), 1u);
+    for (const char* name : {"hwp5/hwplib__ole-object.hwp", "hwpx/hwpxlib__SimpleOLE.hwpx"}) {
+        SCOPED_TRACE(name);
+        auto c = convert(name);
+        if (!c) continue;
+        ASSERT_TRUE(c->word) << c->word.error();
+        EXPECT_EQ(count_items(c->report, "PRESERVED_OLE_OBJECT"), 1u);
 
-    // The item's presentation is a metafile picture (clipboard format 3),
-    // taken out as a WMF file our own player reads; its native data is a BMP.
-    const drel::model::BinDataContent* item = nullptr;
-    for (const auto& b : c->hwp->bin_data_contents)
-        if (b.extension == "OLE" || b.extension == "ole") item = &b;
-    ASSERT_NE(item, nullptr);
-    auto bytes = item->bin_data_bytes_limited(52428800);
-    ASSERT_TRUE(bytes);
-    auto contents = drel::parser::read_ole_chart(*bytes);
-    ASSERT_TRUE(contents);
-    ASSERT_TRUE(contents->preview_wmf);
-    EXPECT_FALSE(contents->preview_emf);
-    ASSERT_TRUE(contents->native_image);
-    EXPECT_EQ(contents->native_image->kind, drel::parser::OleImageKind::Bmp);
-    auto svg = drel::wmf::play_wmf_to_svg(drel::wmf::new_wmf_player_state(), *contents->preview_wmf);
-    ASSERT_TRUE(svg);
-    EXPECT_GT(svg->size(), 1000u);
+        // The item's presentation is a metafile picture (clipboard format 3),
+        // taken out as a WMF file our own player reads; its native data is a BMP.
+        const drel::model::BinDataContent* item = nullptr;
+        for (const auto& b : c->hwp->bin_data_contents)
+            if (b.extension == "OLE" || b.extension == "ole") item = &b;
+        ASSERT_NE(item, nullptr);
+        auto bytes = item->bin_data_bytes_limited(52428800);
+        ASSERT_TRUE(bytes);
+        auto contents = drel::parser::read_ole_chart(*bytes);
+        ASSERT_TRUE(contents);
+        ASSERT_TRUE(contents->preview_wmf);
+        EXPECT_FALSE(contents->preview_emf);
+        ASSERT_TRUE(contents->native_image);
+        EXPECT_EQ(contents->native_image->kind, drel::parser::OleImageKind::Bmp);
+        auto svg = drel::wmf::play_wmf_to_svg(drel::wmf::new_wmf_player_state(), *contents->preview_wmf);
+        ASSERT_TRUE(svg);
+        EXPECT_GT(svg->size(), 1000u);
 
-    const auto j = check_docx(*c->word, "ole");
-    ASSERT_EQ(j["embeddings"].size(), 1u) << j.dump();
-    const auto& e = j["embeddings"][0];
-    EXPECT_EQ(e["type"], "application/vnd.openxmlformats-officedocument.oleObject");
-    EXPECT_TRUE(e["cfb"]);
-    EXPECT_TRUE(e["native_bmp"]);
-    EXPECT_EQ(e["streams"], nlohmann::json::array({"\x01" "CompObj", "\x01" "Ole", "\x01" "Ole10Native", "\x02" "OlePres000"}));
-    ASSERT_EQ(j["previews"].size(), 1u);
-    EXPECT_EQ(j["previews"][0]["head"], "d7cdc69a");  // the placeable metafile key
+        const auto j = check_docx(*c->word, "ole");
+        ASSERT_EQ(j["embeddings"].size(), 1u) << j.dump();
+        const auto& e = j["embeddings"][0];
+        EXPECT_EQ(e["type"], "application/vnd.openxmlformats-officedocument.oleObject");
+        EXPECT_TRUE(e["cfb"]);
+        EXPECT_TRUE(e["native_bmp"]);
+        EXPECT_EQ(e["streams"], nlohmann::json::array({"\x01" "CompObj", "\x01" "Ole", "\x01" "Ole10Native", "\x02" "OlePres000"}));
+        ASSERT_EQ(j["previews"].size(), 1u);
+        EXPECT_EQ(j["previews"][0]["head"], "d7cdc69a");  // the placeable metafile key
+    }
 }
 
 TEST(ObjectsCorpus, ComboBoxKeepsItsListItem) {
@@ -147,8 +153,7 @@ TEST(ObjectsCorpus, ComboBoxKeepsItsListItem) {
 }
 
 TEST(ObjectsCorpus, ObjectsWithoutAnyPreviewRefuse) {
-    for (const char* name : {"hwp5/hwplib__chart.hwp", "hwp5/nodehwp__sample-1-uncompressed-equation-ole.hwp",
-                             "hwpx/hwpxlib__SimpleOLE.hwpx"}) {
+    for (const char* name : {"hwp5/hwplib__chart.hwp", "hwp5/nodehwp__sample-1-uncompressed-equation-ole.hwp"}) {
         SCOPED_TRACE(name);
         auto c = convert(name);
         if (!c) continue;
