@@ -89,6 +89,12 @@ TEXT_EXCEPTIONS = {
     "hwp5/hwplib__equation.hwp": READING_ORDER + "LibreOffice's formula sets the exponents higher, on a line of "
                                  "their own for pdftotext",
     "hwpx/hwpxlib__SimpleEquation.hwpx": READING_ORDER + "the same exponents",
+    "hwp5/nodehwp__naver-experiment_report.hwp": ("the same characters but for one minus sign (a hyphen-minus in "
+                                                  "the equation, which LibreOffice's formula draws as U+2212), in "
+                                                  "another reading order: drel sets the in-line fraction n(n-1)x²/2! "
+                                                  "of a table cell on its line's baseline, as the file's stored line "
+                                                  "does, and pdftotext reads it with the line's text; LibreOffice's "
+                                                  "formula object reads after the next heading"),
     "hwp5/hwplib__footnote-endnote.hwp": READING_ORDER + "LibreOffice 7.4 sets endnotes on a page of their own after "
                                          "the text (see the page count), and shows a note's number before the whole "
                                          "of its text, so a number decorated as <I> reads I<>",
