@@ -61,8 +61,14 @@ FACES = [
     # an em). Fitted alongside them, its digits reflow more of the stored
     # lines but break a stored line cut inside the text (tests/renderer
     # reflow_test), and its parentheses, full stop and comma reflow fewer, as
-    # does a fit of all its signs and Latin letters at once; those are left to
-    # baekmuk gulim.
+    # does a fit of all its signs at once; those are left to baekmuk gulim.
+    # Its Latin letters keep baekmuk gulim's proportions at one fitted scale
+    # (96.1 %: the stored lines hold more Latin text than baekmuk gulim's
+    # letters leave room for). The circled numbers, quotes and middle dot are
+    # held at the widths fitted before the samples marked Latin words and
+    # number or bullet heads: fitted again with those bounds, the circled
+    # numbers narrow to about 0.8 em and the single quotes widen to half an
+    # em, which reflows fewer of the stored lines.
     ("굴림", "Gulim", "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
      [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474))), ("double quotes", "\u201c\u201d"),
       ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7"),
@@ -299,7 +305,8 @@ def generate(args, face, family, nearest_path, groups, options):
     after = violation(lines, w)
     out = [f"# {face} ({family}): advance widths in thousandths of an em fitted by tools/fit_face_widths.py",
            f"# from {len(lines)} stored lines of {len(used)} documents ({', '.join(used)});",
-           f"# bounds broken: {before[1]} with the nearest design's widths, {after[1]} with these.",
+           f"# bounds broken: {before[1]} with the nearest design's widths{' and the held ones' if held else ''}, "
+           f"{after[1]} with these.",
            f"# Characters not listed keep the widths of {Path(nearest_path.partition('#')[0]).name}.",
            "# class\tcharacters (code points)\twidth"]
     for name, chars in groups:
