@@ -3,7 +3,7 @@
 // stored line segments are the authoring program's own layout): one line a
 // row, tab-separated:
 //
-//   file  width  last  word_break  runs  next  room
+//   file  width  last  word_break  runs  next  room  latin_words  head
 //
 // `width` is the stored segment width (HWPUNIT), `last` 1 when it is the
 // paragraph's last line, `word_break` 1 when the paragraph breaks Korean
@@ -12,7 +12,11 @@
 // spacing in percent), `next` the text of the line that follows (empty for
 // the last), `room` the width the line's text may take (HWPUNIT): the
 // segment width less the paragraph's indent on that line's side (a first
-// line indented, the lines after a hanging first line). Lines holding tabs, controls or another face are left out.
+// line indented, the lines after a hanging first line), `latin_words` 1 when
+// the paragraph breaks Latin text only between words, `head` 1 when it has a
+// number or bullet head (which takes room of its lines that `room` does not
+// count: a bulleted cell's lines end about a character short of it). Lines
+// holding tabs, controls or another face are left out.
 //
 //   face_line_samples FACE FILE...
 
@@ -54,8 +58,12 @@ void sample(const std::string& file, const model::DocInfo& di, const drel::text:
     if (p.line_segs.empty() || !p.controls.empty()) return;
     const drel::text::ComposedParagraph composed = drel::text::compose_paragraph(p);
     if (composed.lines.size() != p.line_segs.size()) return;
-    bool word_break = false;
-    if (p.para_shape_id < di.para_shapes.size()) word_break = ((di.para_shapes[p.para_shape_id].attr1 >> 7) & 1) == 0;
+    const bool head = p.para_shape_id < styles.para_styles.size() && styles.para_styles[p.para_shape_id].head_type != 0;
+    bool word_break = false, latin_words = false;
+    if (p.para_shape_id < di.para_shapes.size()) {
+        word_break = ((di.para_shapes[p.para_shape_id].attr1 >> 7) & 1) == 0;
+        latin_words = ((di.para_shapes[p.para_shape_id].attr1 >> 5) & 3) == 0;
+    }
     for (size_t i = 0; i < composed.lines.size(); ++i) {
         const auto& line = composed.lines[i];
         std::string runs;
@@ -86,8 +94,9 @@ void sample(const std::string& file, const model::DocInfo& di, const drel::text:
         const double indent =
             p.para_shape_id < styles.para_styles.size() ? styles.para_styles[p.para_shape_id].indent * 75.0 : 0.0;
         const long room = std::lround(p.line_segs[i].segment_width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)));
-        std::printf("%s\t%d\t%d\t%d\t%s\t%s\t%ld\n", file.c_str(), p.line_segs[i].segment_width, last ? 1 : 0,
-                    word_break ? 1 : 0, runs.c_str(), next.c_str(), room);
+        std::printf("%s\t%d\t%d\t%d\t%s\t%s\t%ld\t%d\t%d\n", file.c_str(), p.line_segs[i].segment_width,
+                    last ? 1 : 0, word_break ? 1 : 0, runs.c_str(), next.c_str(), room, latin_words ? 1 : 0,
+                    head ? 1 : 0);
     }
 }
 

@@ -36,6 +36,10 @@ HANGUL = "".join(chr(c) for c in range(0xAC00, 0xD7A4))
 # width), and options:
 #   fixed      widths known for the face (thousandths of an em) that are set
 #              on top of the nearest design and not fitted
+#   held       widths of classes held while the others are fitted (and
+#              written as they are)
+#   scaled     classes that keep the nearest design's proportions: one
+#              scale (in thousandths) is fitted for all their characters
 #   room       a line's text is bounded by its room (the segment width less
 #              the paragraph's indent on the line's side) instead of the whole
 #              segment width. Hanyang Sinmyeongjo's widths were fitted by the
@@ -57,12 +61,20 @@ FACES = [
     # an em). Fitted alongside them, its digits reflow more of the stored
     # lines but break a stored line cut inside the text (tests/renderer
     # reflow_test), and its parentheses, full stop and comma reflow fewer, as
-    # does a fit of all its signs and Latin letters at once; those are left to
-    # baekmuk gulim.
+    # does a fit of all its signs at once; those are left to baekmuk gulim.
+    # Its Latin letters keep baekmuk gulim's proportions at one fitted scale
+    # (96.1 %: the stored lines hold more Latin text than baekmuk gulim's
+    # letters leave room for). The circled numbers, quotes and middle dot are
+    # held at the widths fitted before the samples marked Latin words and
+    # number or bullet heads: fitted again with those bounds, the circled
+    # numbers narrow to about 0.8 em and the single quotes widen to half an
+    # em, which reflows fewer of the stored lines.
     ("굴림", "Gulim", "/usr/share/fonts/truetype/baekmuk/gulim.ttf",
      [("circled numbers", "".join(chr(c) for c in range(0x2460, 0x2474))), ("double quotes", "\u201c\u201d"),
-      ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7")],
-     {"fixed": {" ": 500.0}, "room": True}),
+      ("single quotes", "\u2018\u2019"), ("middle dot", "\u00b7"),
+      ("latin letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")],
+     {"fixed": {" ": 500.0}, "room": True, "scaled": ("latin letters",),
+      "held": {"circled numbers": 969, "double quotes": 515, "single quotes": 379, "middle dot": 365}}),
 ]
 
 # A class is fitted only when the lines hold at least this many of its characters.
@@ -88,10 +100,14 @@ def nearest_widths(path):
     return out
 
 
+def latin_word(ch):
+    return ch.isascii() and ch.isalnum()
+
+
 class Line:
     """One stored line: its width bounds as linear functions of the class widths."""
 
-    def __init__(self, width, last, word_break, runs, nxt):
+    def __init__(self, width, last, word_break, runs, nxt, latin_words=True):
         self.width = width
         self.runs = runs  # (size, ratio, spacing, text)
         self.last = last
@@ -105,6 +121,20 @@ class Line:
                     self.next_text = nxt.split(" ")[0]
             else:
                 self.next_text = nxt.lstrip(" ")[:1]
+                # Latin letters and digits break as words even where Korean
+                # text breaks between any two characters: the next unit is
+                # the whole run of them, and a line cut inside such a run
+                # (a word longer than the line) bounds nothing.
+                if latin_words and latin_word(self.next_text):
+                    text = "".join(r[3] for r in runs)
+                    if text and latin_word(text[-1]):
+                        self.next_text = ""
+                    else:
+                        rest = nxt.lstrip(" ")
+                        end = 0
+                        while end < len(rest) and latin_word(rest[end]):
+                            end += 1
+                        self.next_text = rest[:end]
         last_run = runs[-1]
         self.next_style = last_run[:3]
 
@@ -121,7 +151,10 @@ class Line:
             for ch in text:
                 idx = classes.get(ch)
                 if idx is not None:
-                    coef[idx] += k
+                    # A scaled class's value is a scale in thousandths of
+                    # the character's own width.
+                    idx, share = idx
+                    coef[idx] += k * share
                 else:
                     const += k * fixed.get(ch, 1000.0 if ord(ch) >= 0x1100 else 500.0)
         return const, coef
@@ -226,12 +259,17 @@ def read_samples(tool, corpus, face, by_room=False):
     lines = []
     used = set()
     for row in out.stdout.decode("utf-8").splitlines():
-        name, width, last, word_break, runs, nxt, room = row.split("\t")
+        name, width, last, word_break, runs, nxt, room, latin_words, head = row.split("\t")
+        # A number or bullet head takes room that the line's room does not
+        # count: a fit by the room leaves such lines out.
+        if by_room and head == "1":
+            continue
         parsed = []
         for r in runs.split("\x1f"):
             size, ratio, spacing, text = r.split(":", 3)
             parsed.append((int(size), int(ratio), int(spacing), text))
-        lines.append(Line(int(room if by_room else width), last == "1", word_break == "1", parsed, nxt))
+        lines.append(Line(int(room if by_room else width), last == "1", word_break == "1", parsed, nxt,
+                          latin_words == "1"))
         used.add(name)
     return lines, sorted(used)
 
@@ -241,16 +279,25 @@ def generate(args, face, family, nearest_path, groups, options):
     fixed = nearest_widths(nearest_path)
     fixed.update(options.get("fixed", {}))
     text = "".join(r[3] for line in lines for r in line.runs)
-    fitted = [(name, chars) for name, chars in groups if sum(text.count(c) for c in chars) >= MIN_COUNT]
+    held = options.get("held", {})
+    for name, chars in groups:
+        if name in held:
+            fixed.update({c: float(held[name]) for c in chars})
+    fitted = [(name, chars) for name, chars in groups
+              if name not in held and sum(text.count(c) for c in chars) >= MIN_COUNT]
     # A fit of nothing (the tool or the corpus read no lines) would take the
     # face's fitted widths away.
     if not fitted:
         sys.exit(f"fit_face_widths: {len(lines)} stored lines set in {face} hold too few characters to fit")
-    classes = {ch: i for i, (_, chars) in enumerate(fitted) for ch in chars}
+    # A scaled class keeps the nearest design's proportions: one scale (in
+    # thousandths) for all its characters.
+    scaled = set(options.get("scaled", ()))
+    classes = {ch: (i, fixed.get(ch, 500.0) / 1000.0 if name in scaled else 1.0)
+               for i, (name, chars) in enumerate(fitted) for ch in chars}
     start = []
-    for _, chars in fitted:
+    for name, chars in fitted:
         known = [fixed[c] for c in chars if c in fixed]
-        start.append(round(sum(known) / len(known)) if known else 500)
+        start.append(1000 if name in scaled else round(sum(known) / len(known)) if known else 500)
     for line in lines:
         line.build(classes, fixed)
     before = violation(lines, start)
@@ -258,10 +305,19 @@ def generate(args, face, family, nearest_path, groups, options):
     after = violation(lines, w)
     out = [f"# {face} ({family}): advance widths in thousandths of an em fitted by tools/fit_face_widths.py",
            f"# from {len(lines)} stored lines of {len(used)} documents ({', '.join(used)});",
-           f"# bounds broken: {before[1]} with the nearest design's widths, {after[1]} with these.",
+           f"# bounds broken: {before[1]} with the nearest design's widths{' and the held ones' if held else ''}, "
+           f"{after[1]} with these.",
            f"# Characters not listed keep the widths of {Path(nearest_path.partition('#')[0]).name}.",
            "# class\tcharacters (code points)\twidth"]
+    for name, chars in groups:
+        if name in held:
+            out.append(f"{name}\t{' '.join(f'{ord(c):04X}' for c in chars)}\t{held[name]}")
     for (name, chars), value_ in zip(fitted, w):
+        if name in scaled:
+            out.append(f"# {name}: {value_ / 10:g} % of the nearest design's widths")
+            for c in chars:
+                out.append(f"{name} {c}\t{ord(c):04X}\t{round(fixed.get(c, 500.0) * value_ / 1000)}")
+            continue
         cps = f"{ord(chars[0]):04X}-{ord(chars[-1]):04X}" if name == "hangul" else \
             " ".join(f"{ord(c):04X}" for c in chars)
         out.append(f"{name}\t{cps}\t{value_}")

@@ -699,6 +699,40 @@ TEST(Reflow, MalgunGothicLinesBreakWhereItsDocumentsStoredThem) {
     }
 }
 
+// Lines set in 굴림 that hold Latin words: its Latin letters are measured
+// at the share of the stand-in design's widths fitted to the stored lines of
+// documents set in it. Each case is a paragraph's text up to a little past
+// the line break the authoring program stored, with its room and the line
+// starts it stored; at the stand-in's own widths each took less text on the
+// line holding the Latin words. Where Korean text breaks between any two
+// letters, a Latin word still moves to the next line whole.
+TEST(Reflow, GulimLinesHoldingLatinWordsBreakWhereItsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        int32_t room;  // HWPUNIT
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        // The line ends one letter into the word after the Latin ones.
+        {U"  1) 통지관서는 2007년 세무조사 시 직전에서 직접 선택했던 Resale Price Minus 방법을 무시하고,", 48190,
+         {0, 57}},
+        // A Latin phrase in the middle of the line, a Hangul word cut at its end.
+        {U"     청구법인의 모든 연구개발 활동은 ○○○그룹의 CTO(Chief Technology Officer)의 지시 하에", 48190,
+         {0, 59}},
+        // A second line holding a quoted Latin title: its words stay whole.
+        {U"   나) 청구법인과 모법인간에 연구용역의 제공, 소유권 및 대금지급관계를 규정하고 있는 유일한 계약은 "
+         U"“Contract research and development agreement”으로서 청구법인은 현재까지도",
+         48190, {0, 47, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        const ResolvedStyleSet set = styles_in_face("굴림", 1200, 100, 0, 1);
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 TEST(Reflow, ALineCutInsideTheTextLeavesOutItsLastLettersSpacing) {
     // Letter spacing goes between characters: where a line is cut inside
     // the text, its last character has no spacing after it, so a character
