@@ -1,13 +1,91 @@
 #include "document_core/section_refresh.h"
 
+#include <cmath>
+
 #include "document_core/column_widths.h"
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
 #include "document_core/section_composition.h"
+#include "document_core/square_wrap.h"
+#include "document_core/page_tree.h"
+#include "renderer/layout/layout_engine.h"
+#include "renderer/layout/render_tree.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/pagination/column_areas.h"
 #include "renderer/composer.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
+
+namespace {
+
+// How many paragraphs of a section's stored lines an edit may have set
+// again beside the objects they moved next to.
+constexpr int kStoredBandRounds = 32;
+
+// The body lines of section s's pages as drawn, by page and by column of
+// the section's first columns (`areas`); a page holding lines in other
+// columns than those is left empty.
+std::vector<DrawnColumns> drawn_columns(DocumentCore& core, size_t s, const text::PageAreas& areas) {
+    std::vector<DrawnColumns> out;
+    uint32_t global = 0;
+    for (size_t k = 0; k < s && k < core.pagination.size(); ++k) global += uint32_t(core.pagination[k].pages.size());
+    layout::LayoutEngine engine = layout::create_layout_engine(core.dpi);
+    for (size_t k = 0; k < core.pagination[s].pages.size(); ++k) {
+        DrawnColumns& page = out.emplace_back(areas.columns.size());
+        auto tree = build_page_tree(core, engine, global + uint32_t(k), false);
+        if (!tree) continue;
+        bool known = true;
+        for (const auto& body : tree->root.children) {
+            if (!body.is(layout::RenderNodeKind::Body)) continue;
+            for (const auto& column : body.children) {
+                std::optional<size_t> at;
+                for (size_t m = 0; m < areas.columns.size(); ++m)
+                    if (std::abs(column.bbox.x - areas.columns[m].x) < 1.0 &&
+                        std::abs(column.bbox.y - areas.columns[m].y) < 1.0)
+                        at = m;
+                for (const auto& line : column.children) {
+                    const auto* tl = line.as<layout::TextLineNode>();
+                    if (!tl || !tl->para_index || !tl->segment || tl->in_object) continue;
+                    if (tl->section_index && *tl->section_index != s) continue;
+                    if (!at) {
+                        known = false;
+                        continue;
+                    }
+                    const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
+                    if (!std::isfinite(top)) continue;
+                    page[*at].push_back({size_t(*tl->para_index), size_t(tl->segment->line_index), std::llround(top)});
+                }
+            }
+        }
+        if (!known) page.clear();
+    }
+    return out;
+}
+
+bool set_stored_lines_moved_into_bands_of(DocumentCore& core, size_t s) {
+    if (s >= core.pagination.size()) return false;
+    model::Section& section = core.document.sections[s];
+    std::vector<model::HwpParagraph>& paras = section.paragraphs;
+    if (!std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
+            return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
+        }))
+        return false;
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas =
+        text::column_areas(section.section_def.page_def, start ? *start : model::ColumnDef{}, core.dpi);
+    if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
+    const std::vector<DrawnColumns> drawn = drawn_columns(core, s, areas);
+    if (!set_stored_lines_moved_into_bands(paras, areas, core.styles, core.dpi, core.document.outline_numbering_of(s),
+                                           note_marks_of(core.document, s), drawn) &&
+        !restack_moved_stored_lines(paras, areas, drawn))
+        return false;
+    section.mark_modified();
+    recompose_section(core, s);
+    return true;
+}
+
+}  // namespace
 
 void recompose_section(DocumentCore& core, size_t s) {
     auto& sections = core.document.sections;
@@ -45,6 +123,17 @@ std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) {
         if (redone[s])
             if (auto laid = lay_out_section_as_loaded(core, s); !laid) return laid;
     if (auto paged = paginate_core(core); !paged) return paged;
+    // Lines of the file the pages now put elsewhere than the file has them
+    // stand where the pages put them, and those of them in the band of an
+    // object set from the page, where the file did not lay them out, are set
+    // beside it, one paragraph at a time, the pages cut again after each.
+    for (size_t s = 0; s < core.document.sections.size(); ++s) {
+        if (!redone[s]) continue;
+        for (int round = 0; round < kStoredBandRounds; ++round) {
+            if (!set_stored_lines_moved_into_bands_of(core, s)) break;
+            if (auto paged = paginate_core(core); !paged) return paged;
+        }
+    }
     return settle_lines_in_column_widths(core, redone);
 }
 

@@ -1042,6 +1042,170 @@ bool set_composed_lines_over_reaching_object(std::vector<model::HwpParagraph>& p
     return true;
 }
 
+bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
+                                const std::vector<DrawnColumns>& pages, size_t before) {
+    if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
+    bool any = false;
+    for (const DrawnColumns& cols : pages) {
+        // Only the pages an object set from the page or the paper stands on.
+        const bool objects = std::ranges::any_of(cols, [&](const std::vector<DrawnBodyLine>& col) {
+            return std::ranges::any_of(col, [&](const DrawnBodyLine& l) {
+                return l.line == 0 && std::ranges::any_of(paras[l.para].controls,
+                                                          [](const model::Control& c) { return page_set_object(c); });
+            });
+        });
+        if (!objects) continue;
+        for (const std::vector<DrawnBodyLine>& col : cols)
+            for (const DrawnBodyLine& l : col) {
+                model::HwpParagraph& q = paras[l.para];
+                model::LineSeg& seg = q.line_segs[l.line];
+                if (l.para >= before || q.line_segs_reflowed || std::abs(l.top - int64_t(seg.vertical_pos)) < 37)
+                    continue;
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(l.top, 0, INT32_MAX));
+                any = true;
+            }
+    }
+    return any;
+}
+
+bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
+                                       const text::ResolvedStyleSet& styles, double dpi,
+                                       uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                                       const std::vector<DrawnColumns>& pages) {
+    if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
+    for (const text::Rect& r : areas.columns)
+        if (std::abs(r.y - areas.columns.front().y) > 0.5) return false;
+    // Half a pixel and more off its place.
+    constexpr int64_t kMoved = 37;
+    // Where the paragraph of object `c`, set in column `hc`, whose first
+    // line stands at `first`, starts: above that line by the object's band
+    // when the object leaves the line no room in that column.
+    const auto paragraph_top = [&](const model::HwpParagraph& p, const model::Control& c,
+                                   const model::CommonObjAttr& cm, size_t hc, int64_t first) {
+        bool inside = false;
+        const text::Rect& col = areas.columns[hc];
+        const auto piece = free_piece_in(c, cm, areas, col, col, dpi, &inside);
+        const auto [top, bottom] = object_band(c, cm, 0, styles, dpi);
+        if (!inside || (piece && cm.text_wrap == model::TextWrap::Square) || p.line_segs.empty() ||
+            top >= p.line_segs.front().line_height || bottom <= 0)
+            return first;
+        return first - std::clamp<int64_t>(bottom, 0, first);
+    };
+    for (const DrawnColumns& cols : pages) {
+        if (cols.size() != areas.columns.size()) continue;
+        // The first stored paragraph whose lines the pages moved into the
+        // band of an object of the page, in the column they stand in.
+        std::optional<size_t> found;
+        for (size_t hc = 0; hc < cols.size(); ++hc)
+            for (const DrawnBodyLine& h : cols[hc]) {
+                if (h.line != 0) continue;
+                for (const model::Control& c : paras[h.para].controls) {
+                    const model::CommonObjAttr* cm = page_set_object(c);
+                    if (!cm) continue;
+                    const auto [top, bottom] = object_band(c, *cm, paragraph_top(paras[h.para], c, *cm, hc, h.top), styles, dpi);
+                    for (size_t m = 0; m < cols.size(); ++m) {
+                        bool inside = false;
+                        const auto pieces =
+                            free_pieces_in(c, *cm, areas, areas.columns[hc], areas.columns[m], dpi, &inside);
+                        if (!inside) continue;
+                        // Whether a line runs across the object, out of the
+                        // pieces beside it the text may take.
+                        const auto across = [&](const model::LineSeg& seg) {
+                            if (cm->text_wrap != model::TextWrap::Square) return true;
+                            return std::ranges::none_of(pieces, [&](const std::pair<int64_t, int64_t>& piece) {
+                                return seg.column_start + kMoved >= piece.first &&
+                                       int64_t(seg.column_start) + seg.segment_width <= piece.second + kMoved;
+                            });
+                        };
+                        for (const DrawnBodyLine& l : cols[m]) {
+                            const model::HwpParagraph& q = paras[l.para];
+                            const model::LineSeg& seg = q.line_segs[l.line];
+                            // Stored lines the pages moved, or lines composed
+                            // here for another place (running across it).
+                            const bool moved = q.line_segs_reflowed
+                                                   ? across(seg)
+                                                   : std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved;
+                            if (l.para == h.para || !q.controls.empty() || !moved ||
+                                l.top + seg.line_height <= top + kMoved || l.top >= bottom - kMoved)
+                                continue;
+                            if (!found || l.para < *found) found = l.para;
+                            break;
+                        }
+                    }
+                }
+            }
+        if (!found) continue;
+        const size_t k = *found;
+        // The lines before it stand where the pages put them first.
+        if (restack_moved_stored_lines(paras, areas, pages, k)) return true;
+        // Where its first line stands, and how the lines before it in its
+        // column stand on the stack against where the pages put them.
+        std::optional<size_t> column;
+        int64_t top = 0, frame = 0;
+        for (size_t m = 0; m < cols.size() && !column; ++m)
+            for (size_t n = 0; n < cols[m].size(); ++n) {
+                const DrawnBodyLine& l = cols[m][n];
+                if (l.para != k || l.line != 0) continue;
+                column = m;
+                top = l.top;
+                if (n > 0) {
+                    const DrawnBodyLine& prev = cols[m][n - 1];
+                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top;
+                }
+                break;
+            }
+        // Starting on an earlier page: left to the pages.
+        if (!column) return false;
+        model::HwpParagraph& q = paras[k];
+        std::vector<StackRoom> rooms;
+        int64_t start = frame;
+        for (size_t m = *column; m < areas.columns.size(); ++m) {
+            const text::Rect& col = areas.columns[m];
+            StackRoom r{start, start + hwp(col.height, dpi), hwp(col.width, dpi), {}};
+            r.foot = r.end;
+            if (m > *column) r.other = m;
+            for (size_t hc = 0; hc < cols.size() && !r.blocked && !r.piece; ++hc)
+                for (const DrawnBodyLine& h : cols[hc]) {
+                    if (h.line != 0 || h.para >= k) continue;
+                    for (const model::Control& c : paras[h.para].controls) {
+                        const model::CommonObjAttr* cm = page_set_object(c);
+                        if (!cm) continue;
+                        bool inside = false;
+                        const auto piece = free_piece_in(c, *cm, areas, areas.columns[hc], col, dpi, &inside);
+                        if (!inside) continue;
+                        const auto [bt, bb] = object_band(c, *cm, paragraph_top(paras[h.para], c, *cm, hc, h.top), styles, dpi);
+                        r.top = start + bt;
+                        r.bottom = start + bb;
+                        if (piece && cm->text_wrap == model::TextWrap::Square) {
+                            r.piece = piece;
+                            r.pieces = free_pieces_in(c, *cm, areas, areas.columns[hc], col, dpi);
+                        } else {
+                            r.blocked = true;
+                        }
+                        break;
+                    }
+                    if (r.blocked || r.piece) break;
+                }
+            rooms.push_back(r);
+            start = r.foot;
+        }
+        // Composed across its column where it stands, then set beside the
+        // object (or below it) in the rooms it runs in.
+        const int64_t col_w = hwp(areas.columns[*column].width, dpi);
+        reflow_in_place(q, px(double(piece_room(q, {0, col_w}, styles, dpi).width), dpi), styles, dpi,
+                        outline_numbering_id, notes);
+        q.line_segs_reflowed = true;
+        if (q.line_segs.empty()) return false;
+        const int64_t by = top + frame - q.line_segs.front().vertical_pos;
+        for (model::LineSeg& seg : q.line_segs)
+            seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
+        set_lines_in_rooms(q, rooms, styles, dpi, outline_numbering_id, notes);
+        // The lines after it are where the pages put them next round.
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The lines were stacked below the objects paragraph i sets square or top

@@ -189,6 +189,37 @@ bool set_composed_lines_over_reaching_object(std::vector<model::HwpParagraph>& p
                                              double dpi, uint16_t outline_numbering_id,
                                              const text::NoteMarkShapes& notes, const text::PaginationResult& pages);
 
+// A body line as drawn: its paragraph and line, and how far below the top
+// of its column it stands (HWPUNIT); the lines of each column of a page's
+// first zone, in the order drawn, by column.
+struct DrawnBodyLine {
+    size_t para = 0, line = 0;
+    int64_t top = 0;
+};
+using DrawnColumns = std::vector<std::vector<DrawnBodyLine>>;
+
+// In a section of several columns that holds lines of the file, the first
+// paragraph of stored lines that the pages, once an edit moved the lines
+// before it, put in the band of an object set from the page or the paper of
+// an earlier paragraph on its page, in a column the object reaches into,
+// where the file did not lay its lines out (or a paragraph composed here
+// for another place whose lines run across the object there): composed
+// where it stands and set beside the object (below it, where it leaves no
+// room); the lines after it stand where the pages then put them. The moved
+// lines of the file before it are first set where the pages put them
+// (restack_moved_stored_lines), alone. Stored lines standing where stored
+// stay. True when lines were set (the pages are to be cut again).
+bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paragraphs, const text::PageAreas& areas,
+                                       const text::ResolvedStyleSet& styles, double dpi,
+                                       uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
+                                       const std::vector<DrawnColumns>& pages);
+// On the pages such an object stands on, the lines of the file the pages
+// put elsewhere than the file has them (the lines before them having moved)
+// stand where the pages put them: their places follow, the lines stay as
+// laid out (those of the paragraphs before `before`). True when any moved.
+bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paragraphs, const text::PageAreas& areas,
+                                const std::vector<DrawnColumns>& pages, size_t before = SIZE_MAX);
+
 // In a section that holds lines of the file, the composed lines of body
 // paragraph `k` (an edited one) set beside the square object of an earlier
 // paragraph on its page that it starts beside, in the pieces of the column

@@ -2924,3 +2924,64 @@ TEST(SquareWrap, AnObjectBarelyReachingItsParagraphsColumnLeavesTheColumnsLinesT
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in several columns beside a tall object set from the page
+// over some of them, the paragraph after the object's beside it and more
+// after that below it. Text deleted from the paragraph after the object's,
+// or that paragraph split: the paragraphs of the file's lines after it that
+// the pages move up into the object's band are set beside it (or below it)
+// there, the others standing where the pages put them; no line runs over
+// the object, each stands in its column and the body, and saved as HWPX or
+// HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, StoredLinesAnEditMovesUpIntoAnObjectsBandAreSetBesideIt) {
+    struct BandCase {
+        uint16_t columns;
+        size_t first, last;
+        model::TextWrap wrap;
+        int beside, after;  // words of the paragraph after the object's, and of those after it
+        bool split = true;
+    };
+    using enum model::TextWrap;
+    using testing::EditOp;
+    constexpr int kFillers = 20;
+    for (const BandCase& c : {BandCase{3, 0, 1, Square, 60, 40}, BandCase{3, 0, 2, Square, 60, 40, false},
+                              BandCase{4, 0, 1, Square, 40, 30}, BandCase{3, 0, 1, TopAndBottom, 60, 40},
+                              BandCase{3, 1, 2, Square, 60, 40, false}, BandCase{4, 1, 3, TopAndBottom, 40, 30}}) {
+        for (const EditOp op : {EditOp::Delete, EditOp::Split}) {
+            if (op == EditOp::Split && !c.split) continue;
+            const std::string name = fmt::format("{} columns, over {}-{}, {}, {}/{} words, {}", c.columns,
+                                                 c.first + 1, c.last + 1, c.wrap == Square ? "square" : "top and bottom",
+                                                 c.beside, c.after, testing::edit_op_name(op));
+            model::HwpDocument doc = columns_variant_document(c.columns, {}, c.first, c.last, 1, c.wrap, kFillers);
+            auto& paras = doc.sections[0].paragraphs;
+            const model::HwpParagraph proto = paras[kFillers + 1];
+            for (int k = 0; k < 6; ++k) paras.push_back(proto);
+            for (size_t k = kFillers + 1; k < paras.size(); ++k) {
+                model::HwpParagraph& q = paras[k];
+                q.text.clear();
+                for (int w = 0; w < (k == kFillers + 1 ? c.beside : c.after); ++w) q.text += "word ";
+                q.char_offsets = {};
+                for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+                q.char_count = uint32_t(q.text.size() + 1);
+            }
+            auto composed = load_model(std::move(doc), SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto stored = testing::reread(*composed, testing::Reread::Hwpx);
+            ASSERT_TRUE(stored) << name << ": " << stored.error();
+            ASSERT_FALSE(stored->document.sections[0].paragraphs[kFillers + 2].line_segs_reflowed) << name;
+            expect_sound_pages(*stored, name + ", as read");
+            const testing::EditSite site{testing::EditPlace::Body, {0, kFillers + 1, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*stored, site, op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*stored, site, op, "")) << name;
+            expect_sound_pages(*stored, name);
+            const std::vector<DrawnLine> drawn = drawn_lines(*stored);
+            expect_lines_in_their_columns(*stored, drawn, name);
+            expect_saves_keep_lines(*stored, line_places(drawn), name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
