@@ -436,7 +436,7 @@ struct CellContent {
                 size_t k = 0;
                 const text::ResolvedParaStyle* line_style = para_style(styles, p.para_shape_id);
                 for (; k < cp.lines.size(); ++k) {
-                    const CellLineRoom room = cell_line_room(engine, styles, line_style, cp.lines[k]);
+                    const CellLineRoom room = cell_line_room(engine, styles, line_style, p, cp, k, i + 1 < n);
                     const double h = room.height;
                     if (yy + h > y_limit) break;
                     // Shown before: it ended above the piece's top (a line
