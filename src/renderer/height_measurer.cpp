@@ -243,7 +243,9 @@ void Measurer::measure_nested(const HwpTable& t, size_t depth) {
     if (nested_.contains(key)) return;
     const MeasuredTable mt = table(t, 0, 0, depth);
     Nested n;
-    n.total = mt.total_height;
+    // A caption beside the table that is taller than it reaches below it in
+    // the cell's content.
+    n.total = mt.total_height + side_caption_reach(t, mt.total_height, styles_, dpi_);
     for (size_t r = 0; r < mt.row_heights.size() && r + 1 < mt.row_offsets.size(); ++r) {
         const double h = mt.row_heights[r];
         const double top = mt.row_offsets[r];
@@ -1002,6 +1004,13 @@ const model::CommonObjAttr* own_line_object(const model::Control& c) {
 }
 
 }  // namespace
+
+double side_caption_reach(const HwpTable& t, double rows_height, const ResolvedStyleSet& styles, double dpi) {
+    if (!t.caption ||
+        (t.caption->direction != model::CaptionDirection::Left && t.caption->direction != model::CaptionDirection::Right))
+        return 0.0;
+    return caption_band_extent(dpi, &*t.caption, rows_height, styles);
+}
 
 int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
     if (!line_is_block_objects(p)) return 0;

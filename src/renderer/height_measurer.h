@@ -215,6 +215,11 @@ bool line_is_block_objects(const model::HwpParagraph& paragraph);
 // beside it, what of it reaches below the object's foot.
 double caption_band_extent(double dpi, const model::Caption* caption, double object_height,
                            const ResolvedStyleSet& styles);
+// What a caption beside table `table`, whose rows are `rows_height` px
+// tall, reaches below the rows where it is taller (px); 0 for a caption
+// above or below it, or none.
+double side_caption_reach(const model::HwpTable& table, double rows_height, const ResolvedStyleSet& styles,
+                          double dpi);
 int64_t drawing_object_foot(const model::Control& object, const model::CommonObjAttr& common,
                             const ResolvedStyleSet& styles, double dpi);
 // How far below its top a paragraph whose one line is that of the picture or

@@ -279,7 +279,8 @@ double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, c
     const auto& rows = measured_rows(engine, table, table.rows, styles, depth);
     double h = rows.sum;
     if (!rows.heights.empty()) h += double(rows.heights.size() - 1) * engine.px(table.cell_spacing);
-    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
+    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table) +
+           text::side_caption_reach(table, h, styles, engine.dpi);
 }
 
 double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable& table) {
