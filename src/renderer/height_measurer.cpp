@@ -186,6 +186,11 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                         ls = p.line_segs.empty() ? unstored_spacing_for(rule, font)
                                                  : spacing_for(rule.kind, rule.value, font);
                     }
+                    if (m == 1) {
+                        const OwnLineRoom own = own_line_object_room(p, !last_para, lh, ls, styles_, dpi_);
+                        lh = own.height;
+                        ls = own.spacing;
+                    }
                     const bool spaced = !(last_para && j + 1 == m);
                     double entry = spaced ? lh + ls : lh;
                     if (j == 0) entry += before;
@@ -198,8 +203,13 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                                    [](const model::LineSeg& s) { return s.line_height > 0 || s.line_spacing > 0; })) {
                 const size_t m = p.line_segs.size();
                 for (size_t j = 0; j < m; ++j) {
-                    const double lh = px(p.line_segs[j].line_height, dpi_);
-                    const double ls = px(p.line_segs[j].line_spacing, dpi_);
+                    double lh = px(p.line_segs[j].line_height, dpi_);
+                    double ls = px(p.line_segs[j].line_spacing, dpi_);
+                    if (m == 1) {
+                        const OwnLineRoom own = own_line_object_room(p, !last_para, lh, ls, styles_, dpi_);
+                        lh = own.height;
+                        ls = own.spacing;
+                    }
                     const bool spaced = !(last_para && j + 1 == m);
                     double entry = spaced ? lh + ls : lh;
                     if (j == 0) entry += before;
@@ -233,7 +243,9 @@ void Measurer::measure_nested(const HwpTable& t, size_t depth) {
     if (nested_.contains(key)) return;
     const MeasuredTable mt = table(t, 0, 0, depth);
     Nested n;
-    n.total = mt.total_height;
+    // A caption beside the table that is taller than it reaches below it in
+    // the cell's content.
+    n.total = mt.total_height + side_caption_reach(t, mt.total_height, styles_, dpi_);
     for (size_t r = 0; r < mt.row_heights.size() && r + 1 < mt.row_offsets.size(); ++r) {
         const double h = mt.row_heights[r];
         const double top = mt.row_offsets[r];
@@ -298,13 +310,13 @@ CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, si
                 if (cm.treat_as_char)
                     r.inline_height = std::max(r.inline_height, h);
                 else if (!ir::over_text(cm))
-                    r.stacked_height += block_object_room(p, c, cm, styles_, dpi_);
+                    r.stacked_height += block_object_room(p, c, cm, styles_, dpi_, &p != &paras.back());
             } else if (const model::Picture* pic = ir::picture(c)) {
                 const double h = px(pic->common.height, dpi_);
                 if (pic->common.treat_as_char || (paras.size() == 1 && is_picture_only_cell(p, 1, *pic)))
                     r.inline_height = std::max(r.inline_height, h);
                 else if (!ir::over_text(pic->common))
-                    r.stacked_height += block_object_room(p, c, pic->common, styles_, dpi_);
+                    r.stacked_height += block_object_room(p, c, pic->common, styles_, dpi_, &p != &paras.back());
             } else if (const model::Equation* eq = ir::equation(c)) {
                 const double h = equation_height_px(*eq, dpi_);
                 if (eq->common.treat_as_char)
@@ -979,28 +991,61 @@ double caption_band_extent(double dpi, const model::Caption* caption, double obj
     return std::max(ch - object_height, 0.0);
 }
 
+namespace {
+
+// A picture or drawing object whose band a paragraph holding only such
+// objects reaches down to.
+const model::CommonObjAttr* own_line_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = ir::table(c) ? nullptr : ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
+        cm->vert_rel_to != model::VertRelTo::Para)
+        return nullptr;
+    return cm;
+}
+
+}  // namespace
+
+double side_caption_reach(const HwpTable& t, double rows_height, const ResolvedStyleSet& styles, double dpi) {
+    if (!t.caption ||
+        (t.caption->direction != model::CaptionDirection::Left && t.caption->direction != model::CaptionDirection::Right))
+        return 0.0;
+    return caption_band_extent(dpi, &*t.caption, rows_height, styles);
+}
+
 int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
     if (!line_is_block_objects(p)) return 0;
     int64_t foot = 0;
-    for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = ir::table(c) ? nullptr : ir::drawing_common(c);
-        if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
-            cm->vert_rel_to != model::VertRelTo::Para)
-            continue;
-        foot = std::max(foot, drawing_object_foot(c, *cm, styles, dpi));
-    }
+    for (const model::Control& c : p.controls)
+        if (const model::CommonObjAttr* cm = own_line_object(c))
+            foot = std::max(foot, drawing_object_foot(c, *cm, styles, dpi));
     return foot;
 }
 
+OwnLineRoom own_line_object_room(const HwpParagraph& p, bool followed, double height, double spacing,
+                                 const ResolvedStyleSet& styles, double dpi) {
+    if (!followed) return {height, spacing};
+    const int64_t foot = own_line_object_foot(p, styles, dpi);
+    const double f = px(double(foot), dpi);
+    if (foot <= 0 || !(f > height)) return {height, spacing};
+    return {f, std::max(height + spacing - f, 0.0)};
+}
+
 double block_object_room(const HwpParagraph& p, const model::Control& c, const model::CommonObjAttr& cm,
-                         const ResolvedStyleSet& styles, double dpi) {
+                         const ResolvedStyleSet& styles, double dpi, bool followed) {
     const double h = px(cm.height, dpi);
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
         !line_is_block_objects(p))
         return h;
-    const model::LineSeg& line = p.line_segs.front();
-    return std::max(h, px(double(drawing_object_foot(c, cm, styles, dpi)), dpi) -
-                           px(double(line.line_height) + line.line_spacing, dpi));
+    const model::LineSeg& seg = p.line_segs.front();
+    const double line = px(double(seg.line_height) + seg.line_spacing, dpi);
+    const double reach = std::max(h, px(double(drawing_object_foot(c, cm, styles, dpi)), dpi) - line);
+    // The line counts the band down to the paragraph's foot already; the
+    // first of the objects takes that from what it adds.
+    const auto first = std::find_if(p.controls.begin(), p.controls.end(),
+                                    [](const model::Control& o) { return own_line_object(o) != nullptr; });
+    if (!followed || first == p.controls.end() || &*first != &c) return reach;
+    const OwnLineRoom own = own_line_object_room(p, true, px(seg.line_height, dpi), px(seg.line_spacing, dpi), styles, dpi);
+    return std::max(line + reach - (own.height + own.spacing), 0.0);
 }
 
 bool is_table_below_text(const HwpTable& t, const HwpParagraph& p) {

@@ -215,6 +215,11 @@ bool line_is_block_objects(const model::HwpParagraph& paragraph);
 // beside it, what of it reaches below the object's foot.
 double caption_band_extent(double dpi, const model::Caption* caption, double object_height,
                            const ResolvedStyleSet& styles);
+// What a caption beside table `table`, whose rows are `rows_height` px
+// tall, reaches below the rows where it is taller (px); 0 for a caption
+// above or below it, or none.
+double side_caption_reach(const model::HwpTable& table, double rows_height, const ResolvedStyleSet& styles,
+                          double dpi);
 int64_t drawing_object_foot(const model::Control& object, const model::CommonObjAttr& common,
                             const ResolvedStyleSet& styles, double dpi);
 // How far below its top a paragraph whose one line is that of the picture or
@@ -222,12 +227,26 @@ int64_t drawing_object_foot(const model::Control& object, const model::CommonObj
 // foot of the object's band; the next paragraph starts there. 0 for any
 // other paragraph.
 int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
+// The one line of such a paragraph as a cell's content counts it where
+// another paragraph follows in the cell (`followed`), the objects standing
+// over it: from the paragraph's top down to the foot of their band, or as
+// far as the line itself reaches where that is lower; what the line and its
+// spacing reach below the foot stays its spacing. `height` and `spacing` are
+// the line's as counted otherwise (px); any other line keeps them.
+struct OwnLineRoom {
+    double height = 0.0;
+    double spacing = 0.0;
+};
+OwnLineRoom own_line_object_room(const model::HwpParagraph& paragraph, bool followed, double height, double spacing,
+                                 const ResolvedStyleSet& styles, double dpi);
 // The room a picture or drawing object `object` of paragraph `paragraph`
 // set in the flow of a cell takes besides the paragraph's lines (px): its
 // height; one that is the paragraph's one line stands over that line and
-// reaches down to the foot of its band.
+// reaches down to the foot of its band, less what that line counts of it
+// (own_line_object_room) where another paragraph follows (`followed`).
 double block_object_room(const model::HwpParagraph& paragraph, const model::Control& object,
-                         const model::CommonObjAttr& common, const ResolvedStyleSet& styles, double dpi);
+                         const model::CommonObjAttr& common, const ResolvedStyleSet& styles, double dpi,
+                         bool followed);
 bool is_table_below_text(const model::HwpTable& table, const model::HwpParagraph& paragraph);
 
 }  // namespace drel::text

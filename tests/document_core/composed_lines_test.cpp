@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -717,11 +718,21 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
         int offset, below;
         bool made_up, hwp5;
         bool cut = false;  // in the first row of a table cut between pages
+        // In a cell itself cut between pages, after this many lines of its
+        // own and before 60 more (none: a cell drawn whole).
+        int cut_cell_before = -1;
     };
     const Case cases[] = {
         {"text box", Kind::TextBox, 0, 0, false, false},
         {"text box, offset and margin, table cut", Kind::TextBox, 1500, 700, false, false, true},
         {"picture, offset and margin, table cut", Kind::Picture, 1500, 700, false, false, true},
+        {"text box, offset and margin, on a cut cell's first piece", Kind::TextBox, 1500, 700, false, false, false, 0},
+        {"text box, offset and margin, on a cut cell's second piece", Kind::TextBox, 1500, 700, false, false, false,
+         50},
+        {"picture, offset and margin, on a cut cell's second piece, HWP 5", Kind::Picture, 1500, 700, false, true,
+         false, 50},
+        {"drawing with a caption, on a cut cell's second piece", Kind::Captioned, 1500, 700, false, false, false, 50},
+        {"text box, on a cut cell's first piece, HWP 5", Kind::TextBox, 0, 0, false, true, false, 0},
         {"text box, offset and margin", Kind::TextBox, 1500, 700, false, false},
         {"text box, offset and margin, made-up lines, HWP 5", Kind::TextBox, 1500, 700, true, true},
         {"drawing with a caption, offset and margin", Kind::Captioned, 1500, 700, false, false},
@@ -734,6 +745,14 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
     };
     for (const Case& c : cases) {
         std::string cell = p(t("Alpha")) + p(object(c.kind, c.offset, c.below)) + p(t("Beta"));
+        std::vector<std::string> tags = {"Alpha", "Beta"};
+        const bool cut_cell = c.cut_cell_before >= 0;
+        if (cut_cell) {
+            std::string before, after;
+            for (int k = 0; k < c.cut_cell_before; ++k) before += p(t(tags.emplace_back("F" + std::to_string(k))));
+            for (int k = 0; k < 60; ++k) after += p(t(tags.emplace_back("G" + std::to_string(k))));
+            cell = before + cell + after;
+        }
         if (c.made_up) cell = with_made_up_lines(cell, 0, true);
         const std::string body = p(kSection + t("First")) + p(c.cut ? cut_table(cell) : block_table(cell, 30000, 6000));
         std::vector<uint8_t> bytes = three_shapes_package(body);
@@ -744,8 +763,10 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
         ASSERT_EQ(paras.size(), 2u) << c.what;
         const model::HwpTable* table = paras[1].controls[0].table();
         ASSERT_TRUE(table) << c.what;
-        const auto& list = table->cells.at(0).paragraphs;
-        ASSERT_EQ(list.size(), 3u) << c.what;
+        const size_t first = cut_cell ? size_t(c.cut_cell_before) : 0;
+        const std::span<const model::HwpParagraph> list =
+            std::span<const model::HwpParagraph>(table->cells.at(0).paragraphs).subspan(first);
+        ASSERT_EQ(list.size(), cut_cell ? 63u : 3u) << c.what;
         ASSERT_EQ(list[1].line_segs.size(), 1u) << c.what;
         EXPECT_EQ(list[1].line_segs[0].segment_width, 0) << c.what;
         int32_t caption_room = 0;
@@ -767,19 +788,41 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
         ASSERT_FALSE(list[2].line_segs.empty()) << c.what;
         EXPECT_EQ(list[2].line_segs[0].vertical_pos, foot) << c.what;
 
-        auto tree = build_page_tree(*core, 0, false);
+        const auto at = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+        // The page drawing the object's paragraph; a cut cell draws every
+        // line of it once, inside the body, the object's paragraph and the
+        // ones around it on one piece.
+        uint32_t page = 0;
+        if (cut_cell) {
+            ASSERT_GE(page_count(*core), 2u) << c.what;
+            std::map<std::string, std::vector<uint32_t>> shown;
+            for (uint32_t k = 0; k < page_count(*core); ++k) {
+                auto on = build_page_tree(*core, k, false);
+                ASSERT_TRUE(on) << c.what;
+                for (const auto* n : layout::find_render_nodes(on->root, RenderNodeKind::TextRun)) {
+                    const std::string& text = n->as<layout::TextRunNode>()->text;
+                    shown[text].push_back(k);
+                    EXPECT_LE(n->bbox.y + n->bbox.height, at(84188 - 4252 - 4252) + 0.5) << c.what << ": " << text;
+                }
+            }
+            for (const std::string& tag : tags) EXPECT_EQ(shown[tag].size(), 1u) << c.what << ": " << tag;
+            ASSERT_EQ(shown["Alpha"].size(), 1u) << c.what;
+            page = shown["Alpha"][0];
+            EXPECT_EQ(page, c.cut_cell_before > 0 ? 1u : 0u) << c.what;
+            EXPECT_EQ(shown["Beta"], std::vector<uint32_t>{page}) << c.what;
+        }
+        auto tree = build_page_tree(*core, page, false);
         ASSERT_TRUE(tree) << c.what;
         std::map<std::string, double> tops;
         for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
             tops.try_emplace(n->as<layout::TextRunNode>()->text, n->bbox.y);
         ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
-        const auto at = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
         EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at(foot - list[0].line_segs[0].vertical_pos), 1.0) << c.what;
         // The cell holds it: the table (its first row) reaches below the
         // paragraph after it.
         const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 1u) << c.what;
-        if (c.cut) {
+        if (c.cut || cut_cell) {
             ASSERT_GE(page_count(*core), 2u) << c.what;
             const auto cells = layout::find_render_nodes(tree->root, RenderNodeKind::TableCell);
             ASSERT_FALSE(cells.empty()) << c.what;

@@ -436,7 +436,7 @@ struct CellContent {
                 size_t k = 0;
                 const text::ResolvedParaStyle* line_style = para_style(styles, p.para_shape_id);
                 for (; k < cp.lines.size(); ++k) {
-                    const CellLineRoom room = cell_line_room(engine, styles, line_style, cp.lines[k]);
+                    const CellLineRoom room = cell_line_room(engine, styles, line_style, p, cp, k, i + 1 < n);
                     const double h = room.height;
                     if (yy + h > y_limit) break;
                     // Shown before: it ended above the piece's top (a line
@@ -1172,9 +1172,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     // the table's paragraph goes down to the caption's foot.
     const double beside_below = caption && !vertical_caption ? std::max(ch - H, 0.0) : 0.0;
     if (in_cell_line) return std::max(room.top + H + room.bottom + cap2, 0.0);
+    // A table nested in a cell, drawn whole, reaches down to such a caption's
+    // foot as the cell's content counts it.
     if (!top_level)
-        return std::max((a.rows ? 0.0 : cell_flow_table_offset(engine, table)) + H + engine.px(table.outer_margin[2]) +
-                            engine.px(table.outer_margin[3]) + cap2,
+        return std::max((a.rows ? 0.0 : cell_flow_table_offset(engine, table) + beside_below) + H +
+                            engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + cap2,
                         0.0);
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;
     if ((wrap == TextWrap::TopAndBottom && !cm.treat_as_char) || page_square) {

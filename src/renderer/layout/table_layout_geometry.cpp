@@ -55,6 +55,16 @@ CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyl
     return CellLineRoom{height, engine.px(line.line_spacing)};
 }
 
+CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyleSet& styles,
+                            const text::ResolvedParaStyle* style, const model::HwpParagraph& paragraph,
+                            const text::ComposedParagraph& composed, size_t k, bool followed) {
+    const CellLineRoom room = cell_line_room(engine, styles, style, composed.lines[k]);
+    if (composed.lines.size() != 1) return room;
+    const text::OwnLineRoom own =
+        text::own_line_object_room(paragraph, followed, room.height, room.spacing, styles, engine.dpi);
+    return CellLineRoom{own.height, own.spacing};
+}
+
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
     list.push_back({first, span, required});
 }
@@ -269,7 +279,8 @@ double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, c
     const auto& rows = measured_rows(engine, table, table.rows, styles, depth);
     double h = rows.sum;
     if (!rows.heights.empty()) h += double(rows.heights.size() - 1) * engine.px(table.cell_spacing);
-    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
+    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table) +
+           text::side_caption_reach(table, h, styles, engine.dpi);
 }
 
 double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable& table) {
@@ -401,7 +412,7 @@ const LayoutEngine::CellLineSums& kept_cell_line_sums(LayoutEngine& engine,
         double whole = before + after_shown;
         if (lines.empty()) whole += engine.px(400);
         for (size_t k = 0; k < m; ++k) {
-            const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
+            const CellLineRoom room = cell_line_room(engine, styles, s, paragraphs[i], composed[i], k, i + 1 < n);
             whole += room.height;
             if (!(i + 1 == n && k + 1 == m)) whole += room.spacing;
             double h = room.height;
@@ -544,7 +555,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
         if (!cp.lines.empty()) {
             for (size_t k = 0; k < cp.lines.size(); ++k) {
                 const auto& line = cp.lines[k];
-                const CellLineRoom room = cell_line_room(engine, styles, s, line);
+                const CellLineRoom room = cell_line_room(engine, styles, s, p, cp, k, i + 1 < n);
                 lines += room.height;
                 if (!(i + 1 == n && k + 1 == cp.lines.size())) lines += room.spacing;
             }
@@ -581,13 +592,14 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
                 if (over_text(sh->common())) continue;
-                h = text::block_object_room(p, c, sh->common(), styles, engine.dpi);
+                h = text::block_object_room(p, c, sh->common(), styles, engine.dpi, &p != &paragraphs.back());
                 is_inline = sh->common().treat_as_char;
             } else if (const auto* pic = c.picture()) {
                 if (over_text(pic->common)) continue;
                 is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
                 h = is_inline ? engine.px(static_cast<double>(pic->common.height))
-                              : text::block_object_room(p, c, pic->common, styles, engine.dpi);
+                              : text::block_object_room(p, c, pic->common, styles, engine.dpi,
+                                                         &p != &paragraphs.back());
             } else if (const auto* eq = c.equation()) {
                 h = text::equation_height_px(*eq, engine.dpi);
                 is_inline = eq->common.treat_as_char;
@@ -730,7 +742,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
         const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
         const uint64_t m = cp.lines.size();
         auto line_h = [&](size_t k) {
-            const CellLineRoom r = cell_line_room(engine, styles, s, cp.lines[k]);
+            const CellLineRoom r = cell_line_room(engine, styles, s, p, cp, k, i + 1 < n);
             return !(i + 1 == n && k + 1 == m) ? r.height + r.spacing : r.height;
         };
         if (room <= 0) {
@@ -768,7 +780,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             }
         }
         for (; k < m; ++k) {
-            const CellLineRoom line = cell_line_room(engine, styles, s, cp.lines[k]);
+            const CellLineRoom line = cell_line_room(engine, styles, s, p, cp, k, i + 1 < n);
             const bool last_of_cell = i + 1 == n && k + 1 == m;
             double h = last_of_cell ? line.height : line.height + line.spacing;
             if (k == 0) h += before;

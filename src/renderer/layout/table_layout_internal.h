@@ -113,6 +113,14 @@ struct CellLineRoom {
 };
 CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyleSet& styles,
                             const text::ResolvedParaStyle* style, const text::ComposedLine& line);
+// The same for line `k` of `paragraph` (`style` its paragraph style), one
+// of a cell's list that another paragraph follows where `followed`: the one
+// line of a paragraph holding nothing but pictures or drawing objects set
+// top and bottom reaches down to the foot of their band, where the next
+// paragraph starts.
+CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyleSet& styles,
+                            const text::ResolvedParaStyle* style, const model::HwpParagraph& paragraph,
+                            const text::ComposedParagraph& composed, size_t k, bool followed);
 
 // Whether fill_cell_page_numbers has anything to fill in these paragraphs.
 bool cell_shows_page_numbers(std::span<const model::HwpParagraph> paragraphs);

@@ -57,7 +57,7 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
         seen = true;
         if (s && start == 0 && (!spacing_before_needs_earlier || !first_shown)) sum += s->spacing_before;
         for (uint64_t k = start; k < end && k < lines.size(); ++k) {
-            const CellLineRoom room = cell_line_room(engine, styles, s, lines[k]);
+            const CellLineRoom room = cell_line_room(engine, styles, s, paragraphs[i], composed[i], k, i + 1 < n);
             sum += room.height;
             if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += room.spacing;
         }
@@ -578,7 +578,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             double h = before + after;
             if (cp.lines.empty()) h += engine.px(400);
             for (size_t k = 0; k < cp.lines.size(); ++k) {
-                const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                const CellLineRoom room = cell_line_room(engine, styles, ps, p, cp, k, i + 1 < n);
                 h += room.height;
                 if (!(i + 1 == n && k + 1 == cp.lines.size())) h += room.spacing;
             }
@@ -818,10 +818,11 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 }
             }
         }
-        // A cell drawn whole on the piece: a paragraph whose one line is the
-        // picture's or drawing object's it sets top and bottom reaches down to
-        // the foot of the object's band, as in a whole table.
-        if (!cut)
+        // A paragraph whose one line is the picture's or drawing object's it
+        // sets top and bottom reaches down to the foot of the object's band,
+        // as in a whole table, on the piece that draws the line: a cut cell's
+        // windows count the line down to that foot.
+        if (drawn_whole[i])
             if (const int64_t foot = text::own_line_object_foot(p, styles, engine.dpi); foot > 0)
                 running = std::max(running, para_top + engine.px(double(foot)));
         if (holds_table(p) && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {

@@ -1224,6 +1224,33 @@ TEST(TableLayout, ACaptionBesideATableTallerThanItReachesBelowIt) {
             SplitEnv env(t);
             EXPECT_NEAR(env.piece(0, 1, false) - 100, c.going_on, 0.01);
         }
+        // Nested in a cell, above a line of text: the cell's content holds
+        // the caption, as the layout and pagination measure it, and the line
+        // after the nested table stands below the caption's foot.
+        {
+            Env env;
+            model::HwpTable nested = grid(1, 1, 100, 20);
+            nested.caption = tall_caption(c.direction);
+            model::HwpTable outer = grid(1, 1, 400, 10);
+            auto& paras = outer.cells[0].paragraphs;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(nested)));
+            paras.push_back(text_paragraph("After"));
+            const double line = 1000 * 96.0 / 7200.0;
+            const auto composed = compose_cell_paragraphs(env.engine, paras, env.styles);
+            EXPECT_NEAR(measure_cell_content_height(env.engine, composed, paras, env.styles), c.whole + line, 0.01);
+            const text::MeasuredTable measured = text::measure_table(96, outer, 0, 0, env.styles);
+            ASSERT_EQ(measured.row_heights.size(), 1u);
+            EXPECT_NEAR(measured.row_heights[0], c.whole + line, 0.01);
+            TableLayoutArgs a;
+            a.area = BoundingBox{0, 100, 600, 800};
+            a.y = 100;
+            a.source = std::pair<uint64_t, uint64_t>{0, 0};
+            EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, outer, env.styles, env.bins, a) - 100,
+                        c.whole + line, 0.01);
+            const RenderNode* after = run_with_text(env.tree.root, "After");
+            ASSERT_TRUE(after);
+            EXPECT_GE(after->bbox.y + 0.5, 100 + c.whole);
+        }
     }
 }
 
