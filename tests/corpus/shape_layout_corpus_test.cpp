@@ -51,6 +51,21 @@ bool finite_box(const layout::BoundingBox& b) {
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height);
 }
 
+// The section, paragraph and control a node was drawn from, where it says.
+std::optional<Key> source_key(const RenderNode& n) {
+    std::optional<Key> key;
+    std::visit(
+        [&](const auto& p) {
+            if constexpr (requires { p.source; }) {
+                const auto& s = p.source;
+                if (s.section_index && s.para_index && s.control_index)
+                    key.emplace(*s.section_index, *s.para_index, *s.control_index);
+            }
+        },
+        n.payload);
+    return key;
+}
+
 // Collects the source keys of drawing-object nodes; returns a problem text.
 std::string walk(const RenderNode& n, std::set<Key>& sources) {
     if (drawing_kind(n.kind())) {
@@ -59,15 +74,7 @@ std::string walk(const RenderNode& n, std::set<Key>& sources) {
         if (const auto* l = n.as<layout::LineNode>();
             l && !(std::isfinite(l->x1) && std::isfinite(l->y1) && std::isfinite(l->x2) && std::isfinite(l->y2)))
             return fmt::format("Line node #{} has a non-finite end point", n.id);
-        std::visit(
-            [&](const auto& p) {
-                if constexpr (requires { p.source; }) {
-                    const auto& s = p.source;
-                    if (s.section_index && s.para_index && s.control_index)
-                        sources.emplace(*s.section_index, *s.para_index, *s.control_index);
-                }
-            },
-            n.payload);
+        if (auto key = source_key(n)) sources.insert(*key);
     }
     for (const auto& c : n.children)
         if (std::string problem = walk(c, sources); !problem.empty()) return problem;
@@ -208,16 +215,7 @@ using Chain = std::vector<Key>;
 void count_story_drawings(const RenderNode& n, Chain& chain, std::map<Chain, size_t>& counts) {
     if (n.is(RenderNodeKind::Table)) return;
     std::optional<Key> own;
-    if (drawing_kind(n.kind()))
-        std::visit(
-            [&](const auto& p) {
-                if constexpr (requires { p.source; }) {
-                    const auto& s = p.source;
-                    if (s.section_index && s.para_index && s.control_index)
-                        own.emplace(*s.section_index, *s.para_index, *s.control_index);
-                }
-            },
-            n.payload);
+    if (drawing_kind(n.kind())) own = source_key(n);
     if (own) {
         chain.push_back(*own);
         ++counts[chain];
