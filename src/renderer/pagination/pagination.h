@@ -23,6 +23,19 @@ namespace drel::text {
 
 using text::PageAreas;
 
+// A cell merged over rows that an earlier piece of its table showed the
+// top of: where its content goes on on a later piece (the content px the
+// pieces before showed of it), and how much taller its last row stands on
+// the piece that ends it, to hold what is left of it there.
+struct MergedCellResume {
+    size_t row = 0;
+    size_t col = 0;
+    size_t row_span = 0;
+    double from = 0.0;
+    double grow = 0.0;
+    bool operator==(const MergedCellResume&) const = default;
+};
+
 // One body item of a column.
 struct PageItem {
     // The whole paragraph.
@@ -59,6 +72,8 @@ struct PageItem {
         // row leaves a column no room for any part of another row: the
         // pieces go on without it.
         bool header_left_out = false;
+        // The cells merged down into the piece from rows of earlier pieces.
+        std::vector<MergedCellResume> merged;
         bool operator==(const PartialTable&) const = default;
     };
     // A drawing object, picture or equation, or a table wrapped behind or in
