@@ -224,7 +224,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         // Never shorter than what pagination counted for the rest of the
         // row: the lines of a cell holding a table would stand below it.
         if (a.measured && a.start_row < a.measured->row_heights.size())
-            best = std::max(best, text::remaining_row_content_height(*a.measured, a.start_row, o).first + pads);
+            best = std::max(best, text::remaining_row_content_height(*a.measured, a.start_row, o, a.merged).first + pads);
         // What is left of the height the row's cells declare goes on with it:
         // the piece before showed `o` of the content and the padding.
         best = std::max(best, declared - o - pads);

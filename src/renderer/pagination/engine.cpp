@@ -3399,9 +3399,18 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             return false;
         }
         if (error_) return false;
+        // Where the cells merged down into the piece's first row from
+        // earlier pieces go on.
+        auto resumes_at = [&](size_t row) {
+            std::vector<MergedCellResume> out;
+            for (const auto& [q, from] : merged_from)
+                if (const MeasuredCell& c = mt.cells[q]; c.row < row && row < c.row + c.row_span)
+                    out.push_back(MergedCellResume{c.row, c.col, c.row_span, from, 0.0});
+            return out;
+        };
         double rem = 0.0;
         if (o > 0.0) {
-            rem = remaining_row_content_height(mt, a, o).first;
+            rem = remaining_row_content_height(mt, a, o, resumes_at(a)).first;
             // A cut row whose cells show nothing more at a larger offset (a
             // single line taller than the page) still shrinks by what the
             // previous piece showed, so the row ends.
@@ -3541,7 +3550,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             for (size_t q = 0; q < mt.cells.size(); ++q) {
                 const MeasuredCell& c = mt.cells[q];
                 if (!lines_merged(c) || c.row >= end || c.row + c.row_span <= a) continue;
-                const bool goes_on = c.row + c.row_span > end || (split_end > 0.0 && end - 1 >= c.row);
+                const bool goes_on =
+                    c.row + c.row_span > end || (split_end > 0.0 && end - 1 >= c.row && end - 1 < c.row + c.row_span);
                 if (!goes_on) continue;
                 double from = c.row == a && o > 0.0 ? o : 0.0;
                 for (const auto& [p, f] : merged_from)

@@ -17,24 +17,12 @@
 #include <vector>
 
 #include "model/control.h"
+#include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 
 namespace drel::text {
 
 using text::PageAreas;
-
-// A cell merged over rows that an earlier piece of its table showed the
-// top of: where its content goes on on a later piece (the content px the
-// pieces before showed of it), and how much taller its last row stands on
-// the piece that ends it, to hold what is left of it there.
-struct MergedCellResume {
-    size_t row = 0;
-    size_t col = 0;
-    size_t row_span = 0;
-    double from = 0.0;
-    double grow = 0.0;
-    bool operator==(const MergedCellResume&) const = default;
-};
 
 // One body item of a column.
 struct PageItem {
