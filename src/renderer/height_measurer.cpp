@@ -792,7 +792,8 @@ double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     return std::isfinite(best) ? best : shown;
 }
 
-std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, size_t row, double consumed) {
+std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, size_t row, double consumed,
+                                                       std::span<const MergedCellResume> merged) {
     const size_t n = t.row_heights.size();
     const double b = row < n ? t.row_heights[row] : 0.0;
     // The padding of the row's own cells: a cut inside the row leaves it
@@ -820,7 +821,12 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
         // its content from its own top down to the cut, less its own
         // padding: it goes on from there, as the piece draws it.
         double from = consumed;
-        if (c.row < row) {
+        const auto resume = std::find_if(merged.begin(), merged.end(), [&](const MergedCellResume& m) {
+            return c.row < row && m.row == c.row && m.col == c.col;
+        });
+        if (resume != merged.end()) {
+            from = resume->from;
+        } else if (c.row < row) {
             double above = 0.0;
             for (size_t r = c.row; r < row && r < n; ++r) above += t.row_heights[r] + t.cell_spacing;
             if (consumed > 0.0) above += consumed + row_pads;

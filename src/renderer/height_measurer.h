@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -169,10 +170,25 @@ double resume_nested_offset(const MeasuredCell& cell, double shown);
 // whose reach does not match its cuts is scanned whole).
 void index_nested_cuts(MeasuredCell& cell);
 
+// A cell merged over rows that an earlier piece of its table showed the
+// top of: where its content goes on on a later piece (the content px the
+// pieces before showed of it), and how much taller its last row stands on
+// the piece that ends it, to hold what is left of it there.
+struct MergedCellResume {
+    size_t row = 0;
+    size_t col = 0;
+    size_t row_span = 0;
+    double from = 0.0;
+    double grow = 0.0;
+    bool operator==(const MergedCellResume&) const = default;
+};
+
 // (height still needed by the row's cells after `consumed` px of the row was
-// placed, the row's height or 0 past the end).
+// placed, the row's height or 0 past the end). A cell merged down into the
+// row from an earlier piece goes on where `merged` says, when it says so.
 std::pair<double, double> remaining_row_content_height(const MeasuredTable& table, size_t row,
-                                                       double consumed);
+                                                       double consumed,
+                                                       std::span<const MergedCellResume> merged = {});
 
 bool is_picture_only_cell(const model::HwpParagraph& paragraph, size_t cell_paragraph_count,
                           const model::Picture& picture);

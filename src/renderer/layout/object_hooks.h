@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "model/doc_info.h"
@@ -14,6 +15,7 @@
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/render_tree.h"
+#include "renderer/pagination/pagination.h"
 
 namespace drel::layout {
 
@@ -86,7 +88,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                             const SectionContext& ctx, size_t para_index, size_t control_index, double column_x,
                             double column_width, double y, size_t start_row, size_t end_row, bool is_continuation,
                             double split_start_content_offset, double split_end_content_limit, double left_indent,
-                            const text::MeasuredTable* measured, bool header_left_out);
+                            const text::MeasuredTable* measured, bool header_left_out,
+                            std::span<const text::MergedCellResume> merged = {});
 
 // The object's size in px from its common attributes against the areas.
 std::pair<double, double> object_size_px(const LayoutEngine& engine, const model::CommonObjAttr& common,

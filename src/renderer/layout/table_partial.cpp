@@ -189,10 +189,21 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     const std::vector<double>& base_heights =
         a.measured ? a.measured->row_heights : measured_rows(engine, table, R, styles, 0).heights;
     std::optional<std::pair<uint64_t, double>> first_cut, last_cut;
+    // A row that ends a cell merged down from earlier pieces stands taller
+    // where pagination found the rest of that cell needs it.
+    std::vector<std::pair<uint64_t, double>> grows;  // row, px
+    for (const text::MergedCellResume& m : a.merged)
+        if (m.grow > 0.0 && m.row_span > 1) grows.emplace_back(uint64_t(m.row + m.row_span - 1), m.grow);
+    auto grown = [&](uint64_t r) {
+        double g = 0.0;
+        for (const auto& [row, px] : grows)
+            if (row == r) g += px;
+        return g;
+    };
     auto heights = [&](uint64_t r) {
         if (last_cut && last_cut->first == r) return last_cut->second;
-        if (first_cut && first_cut->first == r) return first_cut->second;
-        return r < base_heights.size() ? base_heights[r] : engine.px(400);
+        if (first_cut && first_cut->first == r) return first_cut->second + grown(r);
+        return (r < base_heights.size() ? base_heights[r] : engine.px(400)) + grown(r);
     };
     const double s = engine.px(table.cell_spacing);
 
@@ -213,7 +224,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         // Never shorter than what pagination counted for the rest of the
         // row: the lines of a cell holding a table would stand below it.
         if (a.measured && a.start_row < a.measured->row_heights.size())
-            best = std::max(best, text::remaining_row_content_height(*a.measured, a.start_row, o).first + pads);
+            best = std::max(best, text::remaining_row_content_height(*a.measured, a.start_row, o, a.merged).first + pads);
         // What is left of the height the row's cells declare goes on with it:
         // the piece before showed `o` of the content and the padding.
         best = std::max(best, declared - o - pads);
@@ -373,12 +384,21 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         if (cell.row_span > 1 && !header_copy) {
             const CellPadding pad = cell_padding(engine, cell, table, styles, 0);
             if (cell.row < a.start_row) {
-                double above = 0.0;
-                for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights(r) + s;
-                // Cut inside the piece's first row, the piece before drew
-                // that row's padding as well as what it showed of it.
-                if (o > 0) above += o + pads;
-                top_offset = std::max(above - pad.top - pad.bottom, 0.0);
+                const auto resume = std::find_if(a.merged.begin(), a.merged.end(), [&](const text::MergedCellResume& m) {
+                    return m.row == cell.row && m.col == cell.col;
+                });
+                if (resume != a.merged.end()) {
+                    // Pagination went on with it from where the pieces
+                    // before, each one padding short, left it.
+                    top_offset = resume->from;
+                } else {
+                    double above = 0.0;
+                    for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights(r) + s;
+                    // Cut inside the piece's first row, the piece before drew
+                    // that row's padding as well as what it showed of it.
+                    if (o > 0) above += o + pads;
+                    top_offset = std::max(above - pad.top - pad.bottom, 0.0);
+                }
                 cut_top = true;
             }
             if (last > body_end || (limit > 0 && cell.row <= cut_row && cut_row < last)) {

@@ -11,6 +11,7 @@
 #include "model/paragraph.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/table_layout.h"
+#include "renderer/pagination/pagination.h"
 
 namespace drel::shape {
 
@@ -29,6 +30,9 @@ struct PartialTableArgs {
     double para_left = 0.0;                   // host paragraph's left margin (+ positive indent)
     const text::MeasuredTable* measured = nullptr;
     bool header_left_out = false;  // the header row is not repeated (pagination found it too tall)
+    // Cells merged down into the piece from rows of earlier pieces, as
+    // pagination went on with them.
+    std::span<const text::MergedCellResume> merged;
 };
 
 // The piece under parent; the y below it (the given y when nothing is drawn).

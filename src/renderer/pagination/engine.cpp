@@ -3249,9 +3249,32 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (c.row == r && c.row_span == 1) h = std::max(h, px(int32_t(c.height)));
         return h;
     };
+    // A cell merged over rows shows on each piece as much of its content as
+    // its rows there hold below its padding, going on from the first line
+    // the piece before left out: each piece it runs over costs it one
+    // padding, so the piece that ends it may need its last row taller to
+    // show the rest. `merged_from` keeps, for each such cell, where the next
+    // piece goes on in its content; `piece_grows` the rows grown on the piece
+    // being cut (row, px).
+    std::vector<std::pair<size_t, double>> merged_from;  // cell index in mt.cells, content px
+    std::vector<std::pair<size_t, double>> piece_grows;
+    auto grown_upto = [&](size_t a, size_t r) {
+        double g = 0.0;
+        for (const auto& [row, px] : piece_grows)
+            if (row >= a && row <= r) g += px;
+        return g;
+    };
     // Height of rows [a, r] for a piece starting at row a whose first row
     // takes `first` px.
-    auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
+    auto rows_height = [&](size_t a, size_t r, double first) {
+        return first + (off[r + 1] - off[a + 1]) + grown_upto(a, r);
+    };
+    auto lines_merged = [&](const MeasuredCell& c) {
+        if (c.row_span < 2 || c.has_nested_table || c.line_heights.empty()) return false;
+        double l = 0.0;
+        for (const double h : c.line_heights) l += h;
+        return l >= c.content_height * 0.5;
+    };
 
     // With `row_notes`, the notes of a row's cells go on the page of the
     // piece that shows them: a row set whole takes all of its notes, a row
@@ -3376,9 +3399,18 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             return false;
         }
         if (error_) return false;
+        // Where the cells merged down into the piece's first row from
+        // earlier pieces go on.
+        auto resumes_at = [&](size_t row) {
+            std::vector<MergedCellResume> out;
+            for (const auto& [q, from] : merged_from)
+                if (const MeasuredCell& c = mt.cells[q]; c.row < row && row < c.row + c.row_span)
+                    out.push_back(MergedCellResume{c.row, c.col, c.row_span, from, 0.0});
+            return out;
+        };
         double rem = 0.0;
         if (o > 0.0) {
-            rem = remaining_row_content_height(mt, a, o).first;
+            rem = remaining_row_content_height(mt, a, o, resumes_at(a)).first;
             // A cut row whose cells show nothing more at a larger offset (a
             // single line taller than the page) still shrinks by what the
             // previous piece showed, so the row ends.
@@ -3407,6 +3439,28 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         // padding: what is left of the declared height is that much less.
         const double first_h =
             o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o - row_padding(a));
+        // The cells merged down into this piece from rows of earlier ones:
+        // where each goes on, and the room its last row here needs for the
+        // rest of it (held by the piece when it shows that row whole).
+        std::vector<MergedCellResume> merged;
+        piece_grows.clear();
+        for (const auto& [q, from] : merged_from) {
+            const MeasuredCell& c = mt.cells[q];
+            if (!(c.row < a && a < c.row + c.row_span)) continue;
+            const size_t last_row = c.row + c.row_span - 1;
+            double grow = 0.0;
+            if (last_row < n) {
+                const double room = rows_height(a, last_row, first_h) - c.padding_top - c.padding_bottom;
+                const size_t j = text::resume_cell_lines(c, from).line;
+                double rest = 0.0;
+                for (size_t l = j; l < c.line_heights.size(); ++l) rest += c.line_heights[l];
+                if (j < c.line_heights.size() && !c.line_trailing.empty())
+                    rest -= std::clamp(c.line_trailing.back(), 0.0, c.line_heights.back());
+                grow = std::max(rest - room, 0.0);
+                if (grow > 0.0) piece_grows.emplace_back(last_row, grow);
+            }
+            merged.push_back(MergedCellResume{c.row, c.col, c.row_span, from, grow});
+        }
         double budget;
         if (!cont && at_start) {
             budget = first_budget();
@@ -3477,11 +3531,45 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (bc + (cont ? hd : 0.0) + rows > budget) end = n - 1;
         }
 
+        // A row grown for a merged cell counts only where the piece shows it
+        // whole.
+        const size_t whole_end = split_end > 0.0 ? end - 1 : end;
+        std::erase_if(piece_grows, [&](const auto& g) { return g.first >= whole_end; });
+        for (MergedCellResume& r : merged)
+            if (r.row + r.row_span > whole_end) r.grow = 0.0;
+        // Where each merged cell the piece does not end goes on: below the
+        // first line this piece shows of it, as far as its rows here hold.
+        auto advance_merged = [&] {
+            auto piece_row = [&](size_t r) {
+                double h = split_end > 0.0 && r + 1 == end ? split_end + row_padding(r) : r == a ? first_h : rh[r];
+                for (const auto& [row, px] : piece_grows)
+                    if (row == r) h += px;
+                return h;
+            };
+            std::vector<std::pair<size_t, double>> next;
+            for (size_t q = 0; q < mt.cells.size(); ++q) {
+                const MeasuredCell& c = mt.cells[q];
+                if (!lines_merged(c) || c.row >= end || c.row + c.row_span <= a) continue;
+                const bool goes_on =
+                    c.row + c.row_span > end || (split_end > 0.0 && end - 1 >= c.row && end - 1 < c.row + c.row_span);
+                if (!goes_on) continue;
+                double from = c.row == a && o > 0.0 ? o : 0.0;
+                for (const auto& [p, f] : merged_from)
+                    if (p == q && c.row < a) from = f;
+                const size_t top_row = std::max(c.row, a), bottom_row = std::min(c.row + c.row_span, end);
+                double box = 0.0;
+                for (size_t r = top_row; r < bottom_row; ++r) box += piece_row(r) + (r + 1 < bottom_row ? sp : 0.0);
+                const double at = from > 0.0 ? text::resume_cell_lines(c, from).top : 0.0;
+                next.emplace_back(q, at + std::max(box - c.padding_top - c.padding_bottom, 0.0));
+            }
+            merged_from = std::move(next);
+        };
+
         if (end == n && split_end == 0.0) {
             if (!cont && a == 0 && o == 0.0) {
                 items_.push_back(PageItem::Table{i, k});
             } else {
-                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0, header_left_out});
+                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0, header_left_out, merged});
             }
             // The piece's first row takes what its cells still show (as the
             // budget counted it), not the row's height less what was shown.
@@ -3502,7 +3590,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             place_row_notes(n - 1, INFINITY);
             return true;
         }
-        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end, header_left_out});
+        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end, header_left_out, merged});
+        advance_merged();
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
         place_row_notes(end - 1, split_end > 0.0 ? split_end + prev_o : INFINITY);

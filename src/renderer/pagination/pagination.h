@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/control.h"
+#include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 
 namespace drel::text {
@@ -59,6 +60,8 @@ struct PageItem {
         // row leaves a column no room for any part of another row: the
         // pieces go on without it.
         bool header_left_out = false;
+        // The cells merged down into the piece from rows of earlier pieces.
+        std::vector<MergedCellResume> merged;
         bool operator==(const PartialTable&) const = default;
     };
     // A drawing object, picture or equation, or a table wrapped behind or in

@@ -627,7 +627,7 @@ TEST(CutTableLines, RowsAMergedCellReachesIntoAreCutAsTheyAreDrawn) {
     };
     std::vector<Case> cases;
     for (const int filler : {0, 3, 5, 8, 11})
-        for (const int merged : {12, 16})
+        for (const int merged : {12, 16, 20, 30, 45})
             for (const auto [tn, cn] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true},
                                         std::pair{true, true}})
                 cases.push_back(Case{filler, merged, tn, cn});
