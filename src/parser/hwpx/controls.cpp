@@ -3,6 +3,7 @@
 #include "base/utf.h"
 #include "parser/hwpx/header.h"
 #include "parser/hwpx/section_readers.h"
+#include "parser/hwpx/shape_words.h"
 
 namespace drel::hwpx {
 namespace {
@@ -182,12 +183,9 @@ std::expected<SubList, model::HwpxError> read_sub_list(XmlReader& reader, std::s
                 else if (a.name == "textHeight") sl.text_height = attr_u32(a);
                 else if (a.name == "hasTextRef") sl.has_text_ref = attr_u8(a);
                 else if (a.name == "hasNumRef") sl.has_num_ref = attr_u8(a);
-                else if (a.name == "vertAlign") {
-                    const std::string v = attr_string(a);
-                    sl.vertical_align = v == "CENTER" ? model::VertAlign::Center
-                                        : v == "BOTTOM" ? model::VertAlign::Bottom
-                                                        : model::VertAlign::Top;
-                }
+                else if (a.name == "vertAlign")
+                    sl.vertical_align = static_cast<model::VertAlign>(
+                        hwpx::words::code_of(hwpx::words::kListVertAlign, attr_string(a)).value_or(0));
             });
         } else if (l == "p" && ev->kind == XmlEventKind::Start) {
             auto p = read_paragraph_xml(*ev, reader);

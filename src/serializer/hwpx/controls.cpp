@@ -224,10 +224,9 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
              uint32_t(hf.raw_ctrl_data[3]) << 24;
     std::string out = fmt::format("<hp:ctrl><hp:{} id=\"{}\" applyPageType=\"{}\">", element, id,
                                   size_t(hf.apply) < 3 ? kApply[size_t(hf.apply)] : kApply[0]);
-    const std::string_view align = hf.vertical_align == model::VertAlign::Center   ? "CENTER"
-                                   : hf.vertical_align == model::VertAlign::Bottom ? "BOTTOM"
-                                                                                   : "TOP";
-    out += sub_list_open(hf.text_width, hf.text_height, hf.text_ref, hf.num_ref, align);
+    out += sub_list_open(hf.text_width, hf.text_height, hf.text_ref, hf.num_ref,
+                         drel::hwpx::words::word_at(drel::hwpx::words::kListVertAlign,
+                                                    static_cast<uint8_t>(hf.vertical_align), "TOP"));
     write_paragraph_list_xml(out, hf.paragraphs, ctx);
     fmt::format_to(std::back_inserter(out), "</hp:subList></hp:{}></hp:ctrl>", element);
     return out;
