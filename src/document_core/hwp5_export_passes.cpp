@@ -211,8 +211,7 @@ size_t store_ole_objects_in_storages(model::HwpDocument& doc) {
         if (content == doc.bin_data_contents.end()) continue;
         const model::SharedBytes data = content->bin_data_shared_bytes_limited(kOleDataLimit);
         if (!data) continue;
-        static constexpr uint8_t kCfb[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        const bool bare = data->size() >= 8 && std::equal(std::begin(kCfb), std::end(kCfb), data->begin());
+        const bool bare = parser::is_compound_file(*data);
         if (!bare && !parser::has_ole_length_prefix(*data)) continue;
         // The writer puts the length in front of a storage's compound file
         // and a reader takes it off: the item holds the bare file, as read.

@@ -27,6 +27,10 @@ std::string effective_extension(const std::string& stream_name) {
 
 }  // namespace
 
+bool is_compound_file(std::span<const uint8_t> head) {
+    return head.size() >= kCfbSignature.size() && std::equal(kCfbSignature.begin(), kCfbSignature.end(), head.begin());
+}
+
 bool has_ole_length_prefix(std::span<const uint8_t> head) {
     if (head.size() < 12) return false;
     if (std::equal(kCfbSignature.begin(), kCfbSignature.end(), head.begin())) return false;

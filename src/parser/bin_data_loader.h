@@ -28,6 +28,9 @@ std::optional<model::Bytes> decode_bin_data_stream(std::span<const uint8_t> stor
 // The size decode_bin_data_stream gives, without keeping the bytes.
 std::optional<uint64_t> measure_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage);
 
+// Whether the bytes start with a compound file's signature.
+bool is_compound_file(std::span<const uint8_t> head);
+
 // Whether the bytes are an embedded compound file behind a 4-byte length:
 // its signature at 4, not at 0.
 bool has_ole_length_prefix(std::span<const uint8_t> head);

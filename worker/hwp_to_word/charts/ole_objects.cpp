@@ -14,8 +14,6 @@ namespace mirn::hwp_to_word {
 
 namespace {
 
-constexpr uint8_t kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
 OlePreview own_preview(const model::OlePreviewPicture& p) {
     switch (p.format) {
     case model::OlePreviewFormat::Wmf: return {p.bytes, "wmf", "image/x-wmf"};
@@ -24,10 +22,6 @@ OlePreview own_preview(const model::OlePreviewPicture& p) {
     case model::OlePreviewFormat::Bmp: break;
     }
     return {p.bytes, "bmp", "image/bmp"};
-}
-
-bool is_compound_file(const drel::model::Bytes& b) {
-    return b.size() >= 8 && std::equal(std::begin(kCompoundFileSignature), std::end(kCompoundFileSignature), b.begin());
 }
 
 // The shortest decimal text that reads back as the same float, never with
@@ -124,7 +118,7 @@ Result<doc::InlineObject> convert_ole_object_to_word_inner(HwpToWordContext& ctx
     image.float_ = placement;
     image.w = w;
     image.h = h;
-    if (data && is_compound_file(*data)) {
+    if (data && drel::parser::is_compound_file(*data)) {
         const std::string embedding = "word/embeddings/hwpOle" + std::to_string(n) + ".bin";
         const std::string picture = "word/media/hwpOle" + std::to_string(n) + "." + preview->extension;
         if (auto r = add_embedded_part(ctx, embedding, kOleObjectContentType, std::move(*data)); !r)
