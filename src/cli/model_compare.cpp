@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "document_core/hwp5_export_passes.h"
 #include "model/column_attr.h"
 #include "model/model.h"
 #include "model/walk.h"
@@ -744,6 +745,9 @@ void normalise_written_from_model(model::HwpDocument& doc) {
 
 void normalise_across_formats(model::HwpDocument& doc) {
     using namespace model;
+    // An OLE object's compound file is a storage entry in HWP 5 and an item
+    // of its own in a package, which the HWP 5 export makes a storage again.
+    core::store_ole_objects_in_storages(doc);
     const BinDataNumbering n(doc);
     auto& info = doc.doc_info;
     for (auto& faces : info.font_faces)

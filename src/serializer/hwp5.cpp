@@ -12,6 +12,7 @@
 #include "base/utf.h"
 #include "model/bin_data.h"
 #include "model/walk.h"
+#include "parser/bin_data_loader.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 #include "serializer/doc_info.h"
@@ -20,7 +21,6 @@ namespace drel::serializer {
 namespace {
 
 constexpr std::string_view kSignature = "HWP Document File";
-constexpr uint8_t kCfbSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kMaxOptionalPage = 4294967292u;
 
 // One libdeflate compressor at level 6, reused for every stream of a file.
@@ -116,10 +116,6 @@ std::string upper_ascii(std::string s) {
     return s;
 }
 
-bool starts_with_cfb(std::span<const uint8_t> b) {
-    return b.size() >= 8 && std::equal(std::begin(kCfbSignature), std::end(kCfbSignature), b.begin());
-}
-
 // An item too large to load: its stored form, converted when it is stored
 // the other way. Fails when there is no stored form to copy.
 std::expected<Stream, SerializeError> stored_form(const model::BinDataContent& content, const std::string& name,
@@ -190,10 +186,8 @@ std::expected<Stream, SerializeError> bin_data_stream(const model::HwpDocument& 
     std::span<const uint8_t> data = *bytes;
     // An embedded compound file under a storage entry carries its length
     // in front.
-    if (starts_with_cfb(data) && has_storage_entry(info, content.bin_data_id)) {
-        s.owned.reserve(data.size() + 4);
-        write_u32(s.owned, static_cast<uint32_t>(data.size()));
-        write_bytes(s.owned, data);
+    if (parser::is_compound_file(data) && has_storage_entry(info, content.bin_data_id)) {
+        s.owned = parser::ole_data_as_stored(data);
         data = s.owned;
     }
     if (deflate) {
