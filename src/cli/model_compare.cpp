@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "document_core/hwp5_export_passes.h"
 #include "model/column_attr.h"
 #include "model/model.h"
 #include "model/walk.h"
@@ -624,8 +625,15 @@ void keep_unfielded_bits(CommonObjAttr& c, uint32_t own = 0) {
     if (((c.attr >> 26) & 3) == 0) c.attr |= own << 26;
 }
 
-void normalise_object(ShapeObject& s, const BinDataNumbering& n, bool member = false) {
+// The mark that an image turns with its object draws nothing where the
+// object, and every group holding it, is not turned; HWP 5 holds no mark.
+void drop_idle_turning_mark(ShapeComponent& c, bool group_turned) {
+    if (!group_turned && c.rotation == 0) c.rotate_image = false;
+}
+
+void normalise_object(ShapeObject& s, const BinDataNumbering& n, bool member = false, bool group_turned = false) {
     keep_unfielded_bits(s.common(), s.kind() == ShapeKind::Picture && !member ? 1 : 0);
+    drop_idle_turning_mark(s.component(), group_turned);
     if (auto* pic = s.get_if<Picture>()) {
         pic->bin_data_id = n.of_reference(pic->bin_data_id);
         if (pic->instance_id == 0) pic->instance_id = pic->common.instance_id;
@@ -639,7 +647,7 @@ void normalise_object(ShapeObject& s, const BinDataNumbering& n, bool member = f
     if (auto* g = s.get_if<GroupShape>())
         for (auto& child : g->children) {
             place_member(child);
-            normalise_object(child, n, true);
+            normalise_object(child, n, true, group_turned || g->component.rotation != 0);
         }
 }
 
@@ -663,6 +671,7 @@ void normalise_paragraph(HwpParagraph& p, const BinDataNumbering& n) {
         }
         if (auto* pic = c.picture()) {
             keep_unfielded_bits(pic->common, 1);
+            drop_idle_turning_mark(pic->component, false);
             pic->bin_data_id = n.of_reference(pic->bin_data_id);
             if (pic->instance_id == 0) pic->instance_id = pic->common.instance_id;
         } else if (auto* table = c.table()) {
@@ -744,6 +753,9 @@ void normalise_written_from_model(model::HwpDocument& doc) {
 
 void normalise_across_formats(model::HwpDocument& doc) {
     using namespace model;
+    // An OLE object's compound file is a storage entry in HWP 5 and an item
+    // of its own in a package, which the HWP 5 export makes a storage again.
+    core::store_ole_objects_in_storages(doc);
     const BinDataNumbering n(doc);
     auto& info = doc.doc_info;
     for (auto& faces : info.font_faces)

@@ -196,10 +196,8 @@ size_t store_charts_in_ole_storages(model::HwpDocument& doc) {
     return renamed.size();
 }
 
-// An OLE object's data read from a package is an embedded item there (the
-// package has no other kind); in an HWP 5 file the compound file of an OLE
-// object is a storage entry. Entries shown by OLE objects whose data is a
-// compound file become storages. Returns the entries changed.
+}  // namespace
+
 size_t store_ole_objects_in_storages(model::HwpDocument& doc) {
     std::set<uint32_t> shown;
     for_each_ole(doc, [&](model::OleShape& o) { shown.insert(o.bin_data_id); });
@@ -211,8 +209,8 @@ size_t store_ole_objects_in_storages(model::HwpDocument& doc) {
         if (content == doc.bin_data_contents.end()) continue;
         const model::SharedBytes data = content->bin_data_shared_bytes_limited(kOleDataLimit);
         if (!data) continue;
+        if (!parser::holds_ole_compound_file(*data)) continue;
         const bool bare = parser::is_compound_file(*data);
-        if (!bare && !parser::has_ole_length_prefix(*data)) continue;
         // The writer puts the length in front of a storage's compound file
         // and a reader takes it off: the item holds the bare file, as read.
         if (!bare) {
@@ -226,6 +224,8 @@ size_t store_ole_objects_in_storages(model::HwpDocument& doc) {
     if (changed > 0) doc.doc_info.modified = true;
     return changed;
 }
+
+namespace {
 
 size_t fill_ole_records_counted(std::vector<model::HwpParagraph>& paragraphs) {
     size_t filled = 0;

@@ -61,6 +61,13 @@ void clear_plain_line_segs(std::vector<model::HwpParagraph>& paragraphs);
 // attributes, nested tables in cells included.
 void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs);
 
+// An OLE object's data read from a package is an item listed there as
+// embedded or not (the package has no storage kind); in an HWP 5 file the
+// compound file of an OLE object is a storage entry. Embedded entries shown
+// by OLE objects whose data is a compound file (bare or behind its length)
+// become storages holding the bare file. Returns the entries changed.
+size_t store_ole_objects_in_storages(model::HwpDocument& doc);
+
 // Inserts a section definition (a copy of `def`) as the paragraph's first
 // control, in a slot of its own: positions after it move 8 units on.
 void insert_section_def_control(model::HwpParagraph& paragraph, const model::SectionDef& def);

@@ -41,6 +41,23 @@ void strip_ole_length_prefix(Bytes& bytes) {
     if (has_ole_length_prefix(bytes)) bytes.erase(bytes.begin(), bytes.begin() + 4);
 }
 
+bool holds_ole_compound_file(std::span<const uint8_t> head) {
+    return is_compound_file(head) || has_ole_length_prefix(head);
+}
+
+Bytes ole_data_as_stored(std::span<const uint8_t> data) {
+    Bytes out;
+    if (!is_compound_file(data) || data.size() > 0xFFFFFFFFu) {
+        out.assign(data.begin(), data.end());
+        return out;
+    }
+    const auto n = static_cast<uint32_t>(data.size());
+    out.reserve(data.size() + 4);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(n >> shift));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
 std::optional<uint64_t> measure_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage) {
     uint64_t size = 0;
     bool prefixed = false;

@@ -38,6 +38,15 @@ bool has_ole_length_prefix(std::span<const uint8_t> head);
 // Drops a 4-byte length prefix in front of an embedded compound file.
 void strip_ole_length_prefix(model::Bytes& bytes);
 
+// Whether the bytes are the compound file of an OLE object, bare (as a
+// storage item holds it once read) or behind its length (as the files
+// store it).
+bool holds_ole_compound_file(std::span<const uint8_t> head);
+
+// The stored form of an OLE object's data: a bare compound file gets its
+// length in front as a u32; anything else is returned as it is.
+model::Bytes ole_data_as_stored(std::span<const uint8_t> data);
+
 // Items read from "/BinData/<name>" of the file's container, which is the
 // resolver's own (sharing the file bytes) and sits behind a lock; it keeps
 // only what reading under "/BinData" needs, so items read exactly as

@@ -12,6 +12,7 @@
 #include "base/utf.h"
 #include "model/bin_data.h"
 #include "model/walk.h"
+#include "parser/bin_data_loader.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 #include "serializer/doc_info.h"
@@ -20,7 +21,6 @@ namespace drel::serializer {
 namespace {
 
 constexpr std::string_view kSignature = "HWP Document File";
-constexpr uint8_t kCfbSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kMaxOptionalPage = 4294967292u;
 
 // One libdeflate compressor at level 6, reused for every stream of a file.
@@ -116,10 +116,6 @@ std::string upper_ascii(std::string s) {
     return s;
 }
 
-bool starts_with_cfb(std::span<const uint8_t> b) {
-    return b.size() >= 8 && std::equal(std::begin(kCfbSignature), std::end(kCfbSignature), b.begin());
-}
-
 // An item too large to load: its stored form, converted when it is stored
 // the other way. Fails when there is no stored form to copy.
 std::expected<Stream, SerializeError> stored_form(const model::BinDataContent& content, const std::string& name,
@@ -190,10 +186,8 @@ std::expected<Stream, SerializeError> bin_data_stream(const model::HwpDocument& 
     std::span<const uint8_t> data = *bytes;
     // An embedded compound file under a storage entry carries its length
     // in front.
-    if (starts_with_cfb(data) && has_storage_entry(info, content.bin_data_id)) {
-        s.owned.reserve(data.size() + 4);
-        write_u32(s.owned, static_cast<uint32_t>(data.size()));
-        write_bytes(s.owned, data);
+    if (parser::is_compound_file(data) && has_storage_entry(info, content.bin_data_id)) {
+        s.owned = parser::ole_data_as_stored(data);
         data = s.owned;
     }
     if (deflate) {
@@ -268,7 +262,7 @@ std::expected<void, SerializeError> check_tracked_changes(const model::HwpDocume
 // Object values that an HWPX source gives and HWP 5 records have no field
 // for, counted by the objects that hold them.
 struct ObjectLosses {
-    size_t image_turns = 0;        // the mark that the image turns with its object
+    size_t image_turns = 0;        // the mark that the image turns with its object, on a turned object
     size_t picture_outlines = 0;   // a picture border drawn outside or inside its frame
     size_t picture_links = 0;      // a link target on a picture
     size_t picture_shadows = 0;    // a picture's shadow effect
@@ -282,21 +276,28 @@ void note_placement(const model::CommonObjAttr& c, ObjectLosses& n) {
         c.height_rel_to == model::SizeRelTo::Column || c.height_rel_to == model::SizeRelTo::Para ? 1 : 0;
 }
 
-void note_picture(const model::Picture& pic, ObjectLosses& n) {
-    n.image_turns += pic.component.rotate_image ? 1 : 0;
+// Whether the object's image would turn: the mark is set and the object, or
+// a group holding it, is turned. On an object not turned the mark changes
+// no drawing, and HWP 5 turns no image there either.
+bool turns_image(const model::ShapeComponent& c, bool group_turned) {
+    return c.rotate_image && (group_turned || c.rotation != 0);
+}
+
+void note_picture(const model::Picture& pic, ObjectLosses& n, bool group_turned = false) {
+    n.image_turns += turns_image(pic.component, group_turned) ? 1 : 0;
     n.picture_outlines += pic.border.outline_style != 0 ? 1 : 0;
     n.picture_links += pic.href && !pic.href->empty() ? 1 : 0;
     n.picture_shadows += pic.shadow_effect ? 1 : 0;
 }
 
-void note_shape(const model::ShapeObject& s, ObjectLosses& n) {
+void note_shape(const model::ShapeObject& s, ObjectLosses& n, bool group_turned = false) {
     if (const auto* pic = s.get_if<model::Picture>()) {
-        note_picture(*pic, n);
+        note_picture(*pic, n, group_turned);
         return;
     }
-    n.image_turns += s.component().rotate_image ? 1 : 0;
+    n.image_turns += turns_image(s.component(), group_turned) ? 1 : 0;
     if (const auto* g = s.get_if<model::GroupShape>())
-        for (const auto& child : g->children) note_shape(child, n);
+        for (const auto& child : g->children) note_shape(child, n, group_turned || s.component().rotation != 0);
 }
 
 // What the document holds that this writer has no place for: one loss per
@@ -327,7 +328,7 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
         add_counted_loss(losses, count, std::move(kind), what);
     };
     lose(n.image_turns, "image rotation",
-         "object(s) are set to turn their image with the object; HWP 5 has no place for the setting");
+         "turned object(s) are set to turn their image with them; HWP 5 has no place for the setting");
     lose(n.picture_outlines, "picture outline",
          "picture(s) draw their border outside or inside the frame; the HWP 5 picture record has no place for it");
     lose(n.picture_links, "picture link", "picture(s) carry a link target; HWP 5 has no place for it");

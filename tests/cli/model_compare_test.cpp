@@ -181,8 +181,51 @@ TEST(ModelCompare, ValuesTheFormatsHoldByRule) {
             first(d).controls.push_back(Control::make<ControlKind::Header>(h));
         };
     };
+    // A picture turned by `angle` (in a group turned by `group_angle` when
+    // that is given) with the mark that its image turns with it.
+    auto turning = [](int16_t angle, bool mark, std::optional<int16_t> group_angle = std::nullopt) {
+        return [=](model::HwpDocument& d) {
+            model::Picture p;
+            p.component.rotation = angle;
+            p.component.rotate_image = mark;
+            if (!group_angle) {
+                first(d).controls.push_back(Control::make<ControlKind::Picture>(p));
+                return;
+            }
+            model::GroupShape g;
+            g.component.rotation = *group_angle;
+            g.children.push_back(model::ShapeObject{p});
+            first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{g}));
+        };
+    };
+    // Item 1 holding the bytes as an entry of the kind, shown by an OLE
+    // object or not.
+    const model::Bytes cfb = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 7, 7, 7, 7};
+    model::Bytes prefixed = {12, 0, 0, 0};
+    prefixed.insert(prefixed.end(), cfb.begin(), cfb.end());
+    auto ole_item = [](model::BinDataType kind, model::Bytes bytes, bool shown) {
+        return [=](model::HwpDocument& d) {
+            d.doc_info.bin_data_list.push_back({.extension = "ole", .id = 1, .data_type = kind});
+            d.bin_data_contents.push_back(model::BinDataContent::in_memory(1, bytes, "ole"));
+            if (!shown) return;
+            model::OleShape o;
+            o.bin_data_id = 1;
+            first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::OleShape>(o)}));
+        };
+    };
     using Apply = model::HeaderFooterApply;
+    using Kind = model::BinDataType;
     const Case cases[] = {
+        {"an image mark on an unturned picture", turning(0, false), turning(0, true), true},
+        {"an image mark on a turned picture", turning(30, false), turning(30, true), false},
+        {"an image mark on a member of an unturned group", turning(0, false, 0), turning(0, true, 0), true},
+        {"an image mark on a member of a turned group", turning(0, false, 90), turning(0, true, 90), false},
+        {"an OLE object's storage, listed as a package item", ole_item(Kind::Storage, cfb, true),
+         ole_item(Kind::Embedding, prefixed, true), true},
+        {"an OLE object's storage, held bare by a package item", ole_item(Kind::Storage, cfb, true),
+         ole_item(Kind::Embedding, cfb, true), true},
+        {"a storage no object shows", ole_item(Kind::Storage, cfb, false), ole_item(Kind::Embedding, prefixed, false),
+         false},
         {"a header's page kind in its word", header(Apply::Odd, 2), header(Apply::Odd, 0), true},
         {"both kinds of pages stored as 3", header(Apply::Both, 3), header(Apply::Both, 0), true},
         {"a header's page kind apart", header(Apply::Odd, 2), header(Apply::Even, 0), false},

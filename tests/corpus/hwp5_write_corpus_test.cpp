@@ -422,11 +422,11 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
 // same bytes. A document with an open review is refused, not exported. What
 // is known not to come back yet is named with the first words of its report.
 // The file also draws every page as the source as read does. The only
-// losses are of values HWP 5 records have no field for (the
-// image-rotation setting that nearly every HWPX object carries, picture
-// outlines, links and shadows):
-// they are named, and the pages do not show them. (This test once took any
-// loss for a failure, while those values went unnamed.)
+// losses are of values HWP 5 records have no field for (picture outlines,
+// links and shadows; the image-turning setting nearly every HWPX object
+// carries draws nothing on the unturned objects of the corpus and is no
+// loss there): they are named, and the pages do not show them. (This test
+// once took any loss for a failure, while those values went unnamed.)
 TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
     DREL_REQUIRE_CORPUS();
     static const std::map<std::string, std::string, std::less<>> known = {
@@ -442,7 +442,7 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
             return text.find(core::kUnresolvedReviewExportError) != std::string::npos ? std::string() : "export: " + text;
         }
         static const std::set<std::string, std::less<>> kNoHwp5Place = {
-            "image rotation", "picture outline", "picture link", "picture shadow"};
+            "picture outline", "picture link", "picture shadow"};
         std::string out;
         for (const auto& loss : written->losses)
             if (!kNoHwp5Place.contains(loss.kind)) out += "loss: " + serializer::fmt_write_loss(loss) + "; ";

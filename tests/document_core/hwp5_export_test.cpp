@@ -17,6 +17,8 @@
 #include "parser/ole_container.h"
 #include "platform/cfb.h"
 #include "platform/cfb_writer.h"
+#include "platform/zip_reader.h"
+#include "serializer/hwpx/package.h"
 #include "support/hwpx_package.h"
 #include "tools/blank_document.h"
 #include "tools/sample_document.h"
@@ -1013,6 +1015,83 @@ TEST(Hwp5ExportPasses, CompoundFilesOfOleObjectsFromAPackageBecomeStorages) {
         // A storage reads back as its compound file, the other items as written.
         const model::Bytes& expected = item.expected == model::BinDataType::Storage ? *cfb : item.bytes;
         EXPECT_EQ(model::Bytes(stored->begin(), stored->end()), expected);
+    }
+}
+
+// An HWP 5 OLE storage saved as HWPX is kept as the authoring program keeps
+// one (its compound file behind the length, listed as "application/ole",
+// not embedded) and named as no loss; saved as HWP 5 again it is a storage
+// holding the same compound file. A storage no object shows is named lost.
+TEST(Hwp5ExportPasses, OleStoragesKeepTheirKindThroughAPackage) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    const platform::CfbStreamInput stream{"Contents", model::Bytes{1, 2, 3, 4, 5}};
+    auto cfb = platform::write_compound_file(std::span(&stream, 1));
+    ASSERT_TRUE(cfb);
+    model::Bytes prefixed;
+    const auto n = static_cast<uint32_t>(cfb->size());
+    for (int k = 0; k < 4; ++k) prefixed.push_back(static_cast<uint8_t>(n >> (8 * k)));
+    prefixed.insert(prefixed.end(), cfb->begin(), cfb->end());
+    auto& p = doc.sections[0].paragraphs[0];
+    for (uint16_t id : {1, 2}) {
+        model::BinDataEntry e;
+        e.data_type = model::BinDataType::Storage;
+        e.attr = 0x0002;
+        e.id = id;
+        e.extension = "OLE";
+        doc.doc_info.bin_data_list.push_back(e);
+        doc.bin_data_contents.push_back(model::BinDataContent::in_memory(id, *cfb, "OLE"));
+    }
+    model::OleShape ole;
+    ole.extent_x = 7200;
+    ole.extent_y = 7200;
+    ole.bin_data_id = 1;
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{ole}));
+    if (!p.control_data.empty()) p.control_data.resize(p.controls.size());
+
+    auto package = serializer::hwpx::serialize_hwpx(doc);
+    ASSERT_TRUE(package) << serializer::fmt_serialize_error(package.error());
+    size_t kind_losses = 0;
+    for (const auto& l : package->losses)
+        if (l.kind == "BinData kind") {
+            ++kind_losses;
+            EXPECT_TRUE(l.text.starts_with("1 ")) << l.text;
+        }
+    EXPECT_EQ(kind_losses, 1u);
+    auto zip = platform::ZipArchive::open_borrowed(package->bytes);
+    ASSERT_TRUE(zip);
+    auto hpf = zip->read("Contents/content.hpf");
+    ASSERT_TRUE(hpf);
+    const std::string listing(hpf->begin(), hpf->end());
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        const std::string href = "BinData/image" + std::to_string(id) + ".OLE";
+        EXPECT_NE(listing.find("href=\"" + href + "\" media-type=\"application/ole\" isEmbeded=\"0\""),
+                  std::string::npos)
+            << listing;
+        auto stored = zip->read(href);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(model::Bytes(stored->begin(), stored->end()), prefixed);
+    }
+
+    auto core = load_document(package->bytes);
+    ASSERT_TRUE(core);
+    auto written = export_hwp(*core);
+    ASSERT_TRUE(written);
+    auto back = parser::parse_hwp5(written->bytes);
+    ASSERT_TRUE(back);
+    for (uint16_t id : {1, 2}) {
+        SCOPED_TRACE(id);
+        const auto entry = std::find_if(back->doc_info.bin_data_list.begin(), back->doc_info.bin_data_list.end(),
+                                        [&](const auto& e) { return e.id == id; });
+        ASSERT_NE(entry, back->doc_info.bin_data_list.end());
+        EXPECT_EQ(entry->data_type, id == 1 ? model::BinDataType::Storage : model::BinDataType::Embedding);
+        const model::BinDataContent* content = back->find_bin_data(id);
+        ASSERT_NE(content, nullptr);
+        const auto bytes = content->bin_data_shared_bytes_limited(1 << 20);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(model::Bytes(bytes->begin(), bytes->end()), id == 1 ? *cfb : prefixed);
     }
 }
 

@@ -184,25 +184,46 @@ TEST(Hwp5Writer, ValuesWithoutAnHwp5PlaceAreNamed) {
             p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::OleShape>(std::move(o))}));
         };
     };
+    // A group turned by `angle` holding a rectangle turned by `member_angle`
+    // with the mark given, and a plain one.
+    auto group = [](int16_t angle, int16_t member_angle, bool mark) {
+        return [=](model::HwpParagraph& p) {
+            model::GroupShape g;
+            g.component.rotation = angle;
+            model::RectangleShape r;
+            r.drawing.component.rotation = member_angle;
+            r.drawing.component.rotate_image = mark;
+            g.children.push_back(model::ShapeObject{r});
+            g.children.push_back(model::ShapeObject{model::RectangleShape{}});
+            p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{std::move(g)}));
+        };
+    };
     struct Case {
         const char* what;
         std::function<void(model::HwpParagraph&)> add;
         std::string loss;  // the loss text; empty: none
     };
     const Case cases[] = {
-        {"unturned picture turning its image",
-         picture([](model::Picture& p) { p.component.rotate_image = true; }),
-         "image rotation: 1 object(s) are set to turn their image with the object; HWP 5 has no place for the setting"},
-        {"member of a group turning its image",
-         [](model::HwpParagraph& p) {
-             model::GroupShape g;
-             model::RectangleShape r;
-             r.drawing.component.rotate_image = true;
-             g.children.push_back(model::ShapeObject{r});
-             g.children.push_back(model::ShapeObject{model::RectangleShape{}});
-             p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{std::move(g)}));
-         },
-         "image rotation: 1 object(s) are set to turn their image with the object; HWP 5 has no place for the setting"},
+        // The mark that an image turns with its object draws nothing on an
+        // object that is not turned (HWP 5 turns none there either).
+        {"unturned picture turning its image", picture([](model::Picture& p) { p.component.rotate_image = true; }),
+         ""},
+        {"turned picture turning its image",
+         picture([](model::Picture& p) {
+             p.component.rotate_image = true;
+             p.component.rotation = 30;
+         }),
+         "image rotation: 1 turned object(s) are set to turn their image with them; HWP 5 has no place for the "
+         "setting"},
+        {"turned picture keeping its image upright", picture([](model::Picture& p) { p.component.rotation = 30; }),
+         ""},
+        {"member of an unturned group turning its image", group(0, 0, true), ""},
+        {"member of a turned group turning its image", group(90, 0, true),
+         "image rotation: 1 turned object(s) are set to turn their image with them; HWP 5 has no place for the "
+         "setting"},
+        {"turned member turning its image", group(0, 45, true),
+         "image rotation: 1 turned object(s) are set to turn their image with them; HWP 5 has no place for the "
+         "setting"},
         {"picture outline drawn outside",
          picture([](model::Picture& p) { p.border.outline_style = 1; }),
          "picture outline: 1 picture(s) draw their border outside or inside the frame; the HWP 5 picture record has "

@@ -73,6 +73,11 @@ std::string media_type_for_extension(std::string_view extension) {
     return "application/octet-stream";
 }
 
+void mark_ole_storage(BinItem& item) {
+    item.ole_storage = true;
+    item.media_type = "application/ole";
+}
+
 std::string clean_entry_extension(std::string_view extension) {
     std::string out;
     for (char c : extension)
@@ -112,6 +117,13 @@ HwpxWriteContext build_write_context(const model::HwpDocument& doc) {
             item.id = fmt::format("image{}", content.bin_data_id);
             item.href = fmt::format("BinData/{}.{}", item.id, clean_entry_extension(content.extension));
             item.media_type = media_type_for_extension(content.extension);
+            const auto entry = std::find_if(info.bin_data_list.begin(), info.bin_data_list.end(),
+                                            [&](const model::BinDataEntry& e) {
+                                                return e.data_type != model::BinDataType::Link &&
+                                                       e.id == content.bin_data_id;
+                                            });
+            if (entry != info.bin_data_list.end() && entry->data_type == model::BinDataType::Storage)
+                mark_ole_storage(item);
         }
         ctx.bin_items.insert_or_assign(content.bin_data_id, std::move(item));
     }

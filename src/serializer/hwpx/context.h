@@ -31,6 +31,10 @@ struct BinItem {
     std::string media_type;
     uint16_t bin_data_id = 0;
     bool embedded = false;   // its bytes are written into the package
+    // The compound file of an OLE object, as the authoring program keeps
+    // one: written with its length in front, listed as "application/ole"
+    // and not embedded ("0") though the package holds it.
+    bool ole_storage = false;
 };
 
 // One item of content.hpf's manifest (made from a BinItem or a kept chart
@@ -141,6 +145,9 @@ std::vector<BinItem> sorted_bin_items(const HwpxWriteContext& ctx);
 // Media type of a BinData extension (ASCII case ignored):
 // png, jpg/jpeg, gif, bmp, tif/tiff, svg; else application/octet-stream.
 std::string media_type_for_extension(std::string_view extension);
+
+// Makes the item an OLE object's compound file (see BinItem::ole_storage).
+void mark_ole_storage(BinItem& item);
 
 // The extension as it may stand in an entry name: only ASCII letters,
 // digits and "_" are kept ("../x" gives "x", "/" gives "").

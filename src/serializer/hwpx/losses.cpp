@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "model/walk.h"
+#include "parser/bin_data_loader.h"
 #include "parser/hwpx/shape_words.h"
+#include "serializer/hwpx/package.h"
 #include "serializer/hwpx/xml.h"
 
 namespace drel::serializer::hwpx {
@@ -23,7 +26,7 @@ struct Counts {
     size_t style_kinds = 0;      // style property bytes other than paragraph (0) or character (1)
     size_t style_languages = 0;  // styles of language 0 (written as Korean, 1042)
     size_t check_bullets = 0;    // bullets with a check-box character
-    size_t storages = 0;         // BinData items that are OLE storages
+    size_t storages = 0;         // OLE storages no OLE object shows as its compound file
     size_t unnumbered_links = 0; // linked files without an id (as HWP 5 reads them)
     size_t field_attrs = 0;      // fields with an additional attribute byte
     size_t field_commands = 0;   // field commands holding characters XML cannot hold
@@ -34,6 +37,7 @@ struct Counts {
     size_t line_bits = 0;        // drawing outlines with codes hp:lineShape has no word for
     size_t breaks = 0;           // paragraphs breaking into a section or columns where hp:p cannot say so
     size_t object_bits = 0;      // objects with property bits no element or attribute writes
+    std::set<uint32_t> ole_items; // the items OLE objects show
 };
 
 // The bits of an object's stored word that no field holds (1, 2, 20, 26-28,
@@ -81,8 +85,21 @@ void note_shape(const model::ShapeObject& s, Counts& n, bool member) {
     if (const auto* d = s.drawing()) note_line(d->line, n);
     const bool picture = s.kind() == model::ShapeKind::Picture;
     note_object(s.common(), picture ? (member ? Numbering::Member : Numbering::Picture) : Numbering::Shape, member, n);
+    if (const auto* o = s.get_if<model::OleShape>()) n.ole_items.insert(o->bin_data_id);
     if (const auto* g = s.get_if<model::GroupShape>())
         for (const auto& child : g->children) note_shape(child, n, true);
+}
+
+// The package lists an OLE object's compound file under an item of its own
+// kind, and a reader takes the item an OLE object shows, holding a compound
+// file, as a storage again. A storage that is not such an item comes back
+// as an embedded one.
+bool storage_kept(const model::HwpDocument& doc, const model::BinDataEntry& e, const Counts& n) {
+    if (!n.ole_items.contains(e.id)) return false;
+    const model::BinDataContent* content = doc.find_bin_data(e.id);
+    if (!content) return false;
+    const model::SharedBytes bytes = content->bin_data_shared_bytes_limited(kHwpxBinDataLimit);
+    return bytes && parser::holds_ole_compound_file(*bytes);
 }
 
 void note_section_def(const model::SectionDef& def, Counts& n) {
@@ -172,19 +189,18 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
         n.style_languages += s.lang_id == 0 ? 1 : 0;
     }
     for (const auto& b : info.bullets) n.check_bullets += (b.check_bullet_char != 0 && b.check_bullet_char != 0xFFFF) ? 1 : 0;
-    for (const auto& e : info.bin_data_list) {
-        n.storages += e.data_type == model::BinDataType::Storage ? 1 : 0;
-        // The package lists a linked file under its id; HWP 5 names it by
-        // its place in the list and gives it none.
-        n.unnumbered_links += e.data_type == model::BinDataType::Link && e.id == 0 ? 1 : 0;
-    }
-
     auto visit = [&](const model::HwpParagraph& p) { note_paragraph(p, n); };
     for (const auto& s : doc.sections) {
         model::for_each_paragraph_deep(s.paragraphs, visit);
         for (const auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
         note_section_def(s.section_def, n);
         note_breaks(s.paragraphs, n);
+    }
+    for (const auto& e : info.bin_data_list) {
+        n.storages += e.data_type == model::BinDataType::Storage && !storage_kept(doc, e, n) ? 1 : 0;
+        // The package lists a linked file under its id; HWP 5 names it by
+        // its place in the list and gives it none.
+        n.unnumbered_links += e.data_type == model::BinDataType::Link && e.id == 0 ? 1 : 0;
     }
 
     auto lose = [&](size_t count, std::string kind, std::string_view what) {
@@ -198,7 +214,8 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
     lose(n.style_languages, "style language", "style(s) have language 0; hh:style writes it as 1042");
     lose(n.check_bullets, "bullet check character", "bullet(s) have a check-box character; hh:bullet has no place for it");
     lose(n.storages, "BinData kind",
-         "BinData item(s) are OLE storages; the package does not tell them from other embedded items");
+         "BinData item(s) are OLE storages that no OLE object shows as its compound file; they read back as "
+         "embedded items");
     lose(n.unnumbered_links, "linked file",
          "linked BinData item(s) have no id to list them under in content.hpf; their paths are not written");
     lose(n.field_attrs, "field attribute", "field(s) hold an additional attribute byte; hp:fieldBegin has no place for it");

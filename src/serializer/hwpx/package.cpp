@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "base/warnings.h"
+#include "parser/bin_data_loader.h"
 #include "parser/hwpx/chart_aux.h"
 #include "platform/image.h"
 #include "platform/xml_wellformed.h"
@@ -256,9 +257,9 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
         deflated("settings.xml", fixed_settings_xml());
     deflated("META-INF/container.rdf", write_container_rdf(section_names));
 
-    const std::vector<BinItem> items = sorted_bin_items(ctx);
+    std::vector<BinItem> items = sorted_bin_items(ctx);
     std::set<std::string> written;
-    for (const auto& item : items) {
+    for (auto& item : items) {
         if (!item.embedded) continue;
         const model::BinDataContent* content = doc.find_bin_data(item.bin_data_id);
         if (!content)
@@ -269,7 +270,14 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
             return std::unexpected(SerializeError::unsupported(
                 fmt::format("BinData {} ({}) cannot be loaded within {} MB", item.bin_data_id, item.href,
                             kHwpxBinDataLimit >> 20)));
-        zip.add(item.href, std::span<const uint8_t>(*bytes));
+        // An OLE object's compound file is kept with its length in front,
+        // as in an HWP 5 file; one that has it already is such a file
+        // whatever its entry says.
+        if (!item.ole_storage && parser::has_ole_length_prefix(*bytes)) mark_ole_storage(item);
+        if (item.ole_storage && parser::is_compound_file(*bytes))
+            zip.add(item.href, std::span<const uint8_t>(parser::ole_data_as_stored(*bytes)));
+        else
+            zip.add(item.href, std::span<const uint8_t>(*bytes));
         written.insert(item.href);
     }
 
@@ -299,7 +307,8 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
 
     std::vector<ManifestItem> manifest;
     manifest.reserve(items.size() + aux.size());
-    for (const auto& item : items) manifest.push_back({item.id, item.href, item.media_type, item.embedded});
+    for (const auto& item : items)
+        manifest.push_back({item.id, item.href, item.media_type, item.embedded && !item.ole_storage});
     for (size_t k = 0; k < aux.size(); ++k) {
         auto type = content_types.find(aux[k].name);
         manifest.push_back({fmt::format("chart-aux-{}", k), aux[k].name,

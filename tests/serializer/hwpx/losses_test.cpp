@@ -108,6 +108,18 @@ TEST(HwpxLosses, EachClassIsNamedOnceAndCarriedValuesAreNot) {
         }
         return control(Control::make<ControlKind::Shape>(model::ShapeObject{g}));
     };
+    // A storage item 7 holding the bytes, shown by an OLE object or not.
+    auto storage = [&](bool shown, model::Bytes bytes) {
+        return [=](model::HwpDocument& d) {
+            d.doc_info.bin_data_list.push_back(model::BinDataEntry{.id = 7, .data_type = model::BinDataType::Storage});
+            d.bin_data_contents.push_back(model::BinDataContent::in_memory(7, bytes, "OLE"));
+            if (!shown) return;
+            model::OleShape ole;
+            ole.bin_data_id = 7;
+            first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{ole}));
+        };
+    };
+    const model::Bytes kCompoundFile = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0};
     const uint32_t kProtectAndSpacing = model::kObjProtectsSize | model::kObjAffectsLineSpacing;
     const Case cases[] = {
         {"tab with words past width, leader and type", tab({180, 0, 256, 0, 0, 0, 9}), "tab extension"},
@@ -124,8 +136,9 @@ TEST(HwpxLosses, EachClassIsNamedOnceAndCarriedValuesAreNot) {
          "style language"},
         {"check bullet", [](model::HwpDocument& d) { d.doc_info.bullets.push_back(model::Bullet{.check_bullet_char = 0xA400}); },
          "bullet check character"},
-        {"OLE storage item",
-         [](model::HwpDocument& d) { d.doc_info.bin_data_list.push_back(model::BinDataEntry{.data_type = model::BinDataType::Storage}); },
+        {"OLE storage no object shows", storage(false, kCompoundFile), "BinData kind"},
+        {"OLE storage an OLE object shows", storage(true, kCompoundFile), ""},
+        {"OLE storage of an OLE object holding no compound file", storage(true, {'P', 'K', 3, 4, 0, 0, 0, 0}),
          "BinData kind"},
         {"linked file as HWP 5 reads it (no id)",
          [](model::HwpDocument& d) {

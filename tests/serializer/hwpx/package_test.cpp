@@ -201,6 +201,45 @@ TEST(HwpxPackageWriter, KeptPartsAndLinkedItems) {
     EXPECT_TRUE(check_hwpx_package(bytes, doc).empty());
 }
 
+// The compound file of an OLE object goes into the package as the authoring
+// program keeps one: behind its length, listed as "application/ole" and not
+// embedded. An HWP 5 storage holds the bare file, an item read from a
+// package the stored form; other items are written as they are.
+TEST(HwpxPackageWriter, OleCompoundFilesAreKeptBehindTheirLength) {
+    const model::Bytes cfb = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 7, 7, 7, 7};
+    model::Bytes prefixed = {12, 0, 0, 0};
+    prefixed.insert(prefixed.end(), cfb.begin(), cfb.end());
+    struct Item {
+        model::BinDataType kind;
+        model::Bytes bytes;
+        std::string listed;  // media type and isEmbeded
+        model::Bytes stored;
+    };
+    const std::vector<Item> items = {
+        {model::BinDataType::Storage, cfb, "application/ole\" isEmbeded=\"0", prefixed},
+        {model::BinDataType::Embedding, prefixed, "application/ole\" isEmbeded=\"0", prefixed},
+        {model::BinDataType::Embedding, cfb, "application/octet-stream\" isEmbeded=\"1", cfb},
+        {model::BinDataType::Storage, {1, 2, 3}, "application/ole\" isEmbeded=\"0", {1, 2, 3}},
+    };
+    model::HwpDocument doc = document(1);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto id = static_cast<uint16_t>(i + 1);
+        doc.doc_info.bin_data_list.push_back(model::BinDataEntry{.id = id, .data_type = items[i].kind});
+        doc.bin_data_contents.push_back(model::BinDataContent::in_memory(id, items[i].bytes, "ole"));
+    }
+    const auto bytes = package_of(doc);
+    EXPECT_TRUE(check_hwpx_package(bytes, doc).empty()) << fmt::format("{}", fmt::join(check_hwpx_package(bytes, doc), "\n"));
+    const std::string hpf = entry(bytes, "Contents/content.hpf");
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string href = fmt::format("BinData/image{}.ole", i + 1);
+        EXPECT_NE(hpf.find(fmt::format("href=\"{}\" media-type=\"{}\"/>", href, items[i].listed)), std::string::npos)
+            << hpf;
+        const std::string stored = entry(bytes, href);
+        EXPECT_EQ(model::Bytes(stored.begin(), stored.end()), items[i].stored);
+    }
+}
+
 TEST(HwpxPackageWriter, Failures) {
     model::HwpDocument doc = document(1);
     model::BinDataEntry missing;
