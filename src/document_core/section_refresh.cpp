@@ -23,16 +23,37 @@ namespace {
 // again beside the objects they moved next to.
 constexpr int kStoredBandRounds = 32;
 
+// Whether a paragraph holding an object set from the page or the paper
+// starts on the page.
+bool starts_page_set_object(const std::vector<model::HwpParagraph>& paras, const text::PageContent& page) {
+    for (const text::ColumnContent& col : page.columns)
+        for (const text::PageItem& item : col.items) {
+            const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+            if ((part && part->start_line > 0) || item.para_index() >= paras.size()) continue;
+            if (std::ranges::any_of(paras[item.para_index()].controls,
+                                    [](const model::Control& c) { return page_set_object(c) != nullptr; }))
+                return true;
+        }
+    return false;
+}
+
 // The body lines of section s's pages as drawn, by page and by column of
 // the section's first columns (`areas`); a page holding lines in other
-// columns than those is left empty.
+// columns than those is left empty, and so is one on which no paragraph
+// holding an object set from the page or the paper starts (nothing of it
+// is set beside such an object).
 std::vector<DrawnColumns> drawn_columns(DocumentCore& core, size_t s, const text::PageAreas& areas) {
     std::vector<DrawnColumns> out;
     uint32_t global = 0;
     for (size_t k = 0; k < s && k < core.pagination.size(); ++k) global += uint32_t(core.pagination[k].pages.size());
     layout::LayoutEngine engine = layout::create_layout_engine(core.dpi);
+    const std::vector<model::HwpParagraph>& paras = core.document.sections[s].paragraphs;
     for (size_t k = 0; k < core.pagination[s].pages.size(); ++k) {
         DrawnColumns& page = out.emplace_back(areas.columns.size());
+        if (!starts_page_set_object(paras, core.pagination[s].pages[k])) {
+            page.clear();
+            continue;
+        }
         auto tree = build_page_tree(core, engine, global + uint32_t(k), false);
         if (!tree) continue;
         bool known = true;

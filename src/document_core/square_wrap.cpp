@@ -1166,7 +1166,11 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
             if (m > *column) r.other = m;
             for (size_t hc = 0; hc < cols.size() && !r.blocked && !r.piece; ++hc)
                 for (const DrawnBodyLine& h : cols[hc]) {
-                    if (h.line != 0 || h.para >= k) continue;
+                    // The objects of the paragraphs before it, and those of
+                    // paragraphs starting a later column than its own: the
+                    // lines of the columns before such an object's run
+                    // beside it as well.
+                    if (h.line != 0 || (h.para >= k && hc <= *column)) continue;
                     for (const model::Control& c : paras[h.para].controls) {
                         const model::CommonObjAttr* cm = page_set_object(c);
                         if (!cm) continue;

@@ -253,7 +253,15 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // composes, instead of standing over it or leaving a gap.
     if (end > 0) move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
     // In columns of unequal widths the next pagination's rounds set the
-    // lines beside the objects again, from the lines kept across.
+    // lines beside the objects again, from the lines kept across. So does
+    // it for a section of several columns whose lines drel composed beside
+    // objects: it sets all of them again as a load does, whatever they are
+    // now.
+    if (lays_out_composed_lines_over_columns(sections[section])) {
+        if (core.dirty_sections.size() < sections.size()) core.dirty_sections.resize(sections.size(), true);
+        core.dirty_sections[section] = true;
+        return;
+    }
     if (!settles) set_lines_beside_square_objects_again(core, section, paragraph);
 }
 

@@ -2985,3 +2985,57 @@ TEST(SquareWrap, StoredLinesAnEditMovesUpIntoAnObjectsBandAreSetBesideIt) {
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two or four columns, a tall object set square from the
+// page over the last two of them from a paragraph that starts a later
+// column than the one edited: words typed into or deleted from a paragraph
+// of an earlier column, that paragraph joined to the next one or split in
+// two. The earlier column's lines the edit composed or moved into the
+// object's band run beside it there as the file's lines did (the object of
+// the later paragraph keeps them clear too), and are drawn in the pieces
+// they were set in; the object's paragraph going down its column, the file's
+// lines of the long paragraph after it that the pages carry on to the next
+// page stand there, not beside the object. Every line is drawn once, none
+// over the object, each in its column and the body, and saved as HWPX or
+// HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, EditsInAColumnBeforeAnObjectSetFromThePageSetTheFilesLinesBesideIt) {
+    struct EarlierCase {
+        uint16_t columns;
+        size_t first, last;
+        int words, fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const EarlierCase& c : {EarlierCase{2, 0, 1, 80, 35, EditOp::Type, 2},
+                                     EarlierCase{2, 0, 1, 80, 35, EditOp::Type, 5},
+                                     EarlierCase{2, 0, 1, 80, 35, EditOp::Delete, 5},
+                                     EarlierCase{2, 0, 1, 80, 35, EditOp::Merge, 5},
+                                     EarlierCase{2, 0, 1, 80, 35, EditOp::Split, 5},
+                                     EarlierCase{4, 2, 3, 40, 20, EditOp::Split, 21}}) {
+            const std::string name = fmt::format("{} columns, over {}-{}, {} at {}, {}", c.columns, c.first + 1,
+                                                 c.last + 1, testing::edit_op_name(c.op), c.at,
+                                                 testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, c.first, c.last, c.words,
+                                                                model::TextWrap::Square, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            expect_sound_pages(*core, name);
+            const std::vector<DrawnLine> drawn = drawn_lines(*core);
+            expect_lines_in_their_columns(*core, drawn, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -29,25 +29,27 @@ bool composed_beside_earlier_object(const SectionContext& ctx, size_t p) {
     return false;
 }
 
+bool holds_page_set_object(const model::HwpParagraph& q) {
+    return std::any_of(q.controls.begin(), q.controls.end(), [](const model::Control& c) {
+        if (const model::CommonObjAttr* cm = text::ir::square_placed(c))
+            return cm->horz_rel_to == model::HorzRelTo::Page || cm->horz_rel_to == model::HorzRelTo::Paper;
+        // Set square down from the top of the page or the paper: the
+        // lines of its page were set beside it, its own among them.
+        const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
+        return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
+               (cm->vert_rel_to == model::VertRelTo::Page || cm->vert_rel_to == model::VertRelTo::Paper);
+    });
+}
+
 bool composed_beside_page_object(const LayoutEngine& engine, const SectionContext& ctx, size_t p,
                                  const BoundingBox& column) {
     const model::HwpParagraph* para = ctx.paragraph(p);
     if (!para || !para->line_segs_reflowed || para->line_segs.empty() || !(column.width > 0.0)) return false;
-    const auto holds = [](const model::HwpParagraph& q) {
-        return std::any_of(q.controls.begin(), q.controls.end(), [](const model::Control& c) {
-            if (const model::CommonObjAttr* cm = text::ir::square_placed(c))
-                return cm->horz_rel_to == model::HorzRelTo::Page || cm->horz_rel_to == model::HorzRelTo::Paper;
-            // Set square down from the top of the page or the paper: the
-            // lines of its page were set beside it, its own among them.
-            const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
-            return cm && !cm->treat_as_char && cm->text_wrap == model::TextWrap::Square &&
-                   (cm->vert_rel_to == model::VertRelTo::Page || cm->vert_rel_to == model::VertRelTo::Paper);
-        });
-    };
-    if (holds(*para) && !std::ranges::any_of(para->controls, [](const model::Control& c) {
+    if (holds_page_set_object(*para) && !std::ranges::any_of(para->controls, [](const model::Control& c) {
             return text::ir::square_placed(c) != nullptr;
         }))
         return true;
+    if (engine.page_holds_page_set_object) return true;
     // The page's columns, each as tall as this one.
     const double columns = std::max({1.0, std::round(engine.current_page_width / column.width), double(engine.zone_columns)});
     const double reach = (columns + 1.0) * column.height * 7200.0 / engine.dpi;
@@ -58,7 +60,7 @@ bool composed_beside_page_object(const LayoutEngine& engine, const SectionContex
         if (next.line_segs.empty()) continue;
         const int64_t top = next.line_segs.front().vertical_pos;
         if (top < start || double(top - start) > reach) break;  // on another page
-        if (holds(next)) return true;
+        if (holds_page_set_object(next)) return true;
     }
     for (size_t q = p; q-- > 0;) {
         const model::HwpParagraph& prev = ctx.paragraphs[q];
@@ -66,7 +68,7 @@ bool composed_beside_page_object(const LayoutEngine& engine, const SectionContex
         if (prev.line_segs.empty()) continue;
         const int64_t top = prev.line_segs.front().vertical_pos;
         if (top > start || double(start - top) > reach) break;
-        if (holds(prev)) return true;
+        if (holds_page_set_object(prev)) return true;
     }
     return false;
 }

@@ -30,12 +30,17 @@ struct BodyParagraphRequest {
 // same page, p starts above the object's foot.
 bool composed_beside_earlier_object(const SectionContext& ctx, size_t p);
 
+// Whether a body paragraph holds an object its page's lines were set beside
+// from the page or the paper: square and placed across from the page or the
+// paper, or set square down from its top.
+bool holds_page_set_object(const model::HwpParagraph& p);
+
 // Whether drel may have composed the lines of body paragraph `p`, laid out in
 // `column`, beside a square object set from the page or the paper that
 // another paragraph holds on the same page: an object that reaches into the
 // columns around its own, whose lines drel set in the piece it leaves free.
-// The paragraph holding it stands near p on the section's stack, within the
-// page's columns.
+// The paragraph holding it starts on the page being laid out, or stands near
+// p on the section's stack, within the page's columns.
 bool composed_beside_page_object(const LayoutEngine& engine, const SectionContext& ctx, size_t p,
                                  const BoundingBox& column);
 

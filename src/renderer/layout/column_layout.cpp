@@ -2035,6 +2035,17 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
                          const SectionContext& ctx, const PageGeometry& geometry) {
     std::map<size_t, double> page_floors;
     if (geometry.columns.size() >= 2) page_floors = collect_page_floors(engine, page, ctx, geometry.body);
+    // The objects set from the page that the paragraphs starting on it hold
+    // are drawn on it: the lines drel composed anywhere on the page may run
+    // beside them, in whichever column.
+    engine.page_holds_page_set_object = false;
+    for (const text::ColumnContent& col : page.columns)
+        for (const text::PageItem& item : col.items) {
+            const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+            if (part && part->start_line > 0) continue;
+            if (const model::HwpParagraph* para = ctx.paragraph(item.para_index()); para && holds_page_set_object(*para))
+                engine.page_holds_page_set_object = true;
+        }
     double greatest_y = 0.0;
     double remembered_zone = -1.0;
     double imposed_top = 0.0;
@@ -2102,6 +2113,7 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
         body.children.push_back(std::move(column));
         greatest_y = std::max(greatest_y, st.cursor);
     }
+    engine.page_holds_page_set_object = false;
     return greatest_y;
 }
 

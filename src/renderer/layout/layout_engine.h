@@ -123,6 +123,10 @@ struct LayoutEngine {
     // Read by body paragraph layout: how many columns the zone being laid
     // out has (0 when unset).
     size_t zone_columns = 0;
+    // Read by body paragraph layout: whether a paragraph starting on the page
+    // being laid out holds a square object set from the page or the paper
+    // (set for each page's body).
+    bool page_holds_page_set_object = false;
 
     // Row heights of tables measured from their cells, by (table, row count,
     // nesting depth, style set): a table cut over many pages, and every table

@@ -1545,6 +1545,9 @@ bool Paginator::paragraph(size_t i) {
             // lines going on there, starting at its stored place beside the
             // object (layout sets it there too).
             std::optional<double> bottom, place;
+            // Nor one the flow has already carried on to another page than
+            // the object's: nothing of it would stand beside the object.
+            if (wrap && anchor_->placed && anchor_->placed->page != page_at_) wrap = false;
             if (wrap && anchor_->placed) {
                 bottom = wrap_bottom(p);
                 if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) {
