@@ -840,6 +840,96 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
     }
 }
 
+
+// A cell paragraph holding nothing but several pictures or drawing objects
+// set top and bottom from its top, one below the other: its one line stands
+// below the foot of the lowest one's band and the next paragraph follows
+// it, in memory, where it is drawn and in the cell's height.
+TEST(ComposedLines, ACellParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLowest) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto pos = [](int offset, int below) {
+        return fmt::format("<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                           "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+                           "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>",
+                           offset, below, below);
+    };
+    const auto picture = [&](int id, int offset, int below) {
+        return fmt::format("<hp:pic id=\"{}\" zOrder=\"{}\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
+                           "textFlow=\"BOTH_SIDES\"><hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" "
+                           "height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/><hp:imgRect>"
+                           "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
+                           "<hc:pt3 x=\"0\" y=\"8000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+                           "<hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" height=\"8000\" heightRelTo=\"ABSOLUTE\"/>",
+                           id, id) +
+               pos(offset, below) + "</hp:pic>";
+    };
+    const auto box = [&](int offset, int below) {
+        return "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"16000\" height=\"8000\"/>" +
+               pos(offset, below) +
+               "<hp:orgSz width=\"16000\" height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/>"
+               "<hp:drawText lastWidth=\"15434\"><hp:subList><hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">"
+               "<hp:t>Box</hp:t></hp:run></hp:p></hp:subList><hp:textMargin left=\"283\" right=\"283\" top=\"283\" "
+               "bottom=\"283\"/></hp:drawText><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/>"
+               "<hc:pt2 x=\"16000\" y=\"8000\"/><hc:pt3 x=\"0\" y=\"8000\"/></hp:rect>";
+    };
+    struct Case {
+        const char* what;
+        bool made_up, hwp5;
+        bool box_second = false;  // a text box below the picture
+    };
+    const Case cases[] = {
+        {"two pictures", false, false},
+        {"two pictures, made-up lines, HWP 5", true, true},
+        {"a text box below a picture", false, false, true},
+        {"a text box below a picture, HWP 5", false, true, true},
+    };
+    // The lower object stands 9000 below the paragraph's top, 700 of outer
+    // margin below it: its band's foot is 17700 down.
+    const int32_t reach = 9000 + 8000 + 700;
+    for (const Case& c : cases) {
+        const std::string objects = picture(1, 0, 0) + (c.box_second ? box(9000, 700) : picture(2, 9000, 700));
+        std::string list = p(t("Alpha")) + p(objects) + p(t("Beta"));
+        if (c.made_up) list = with_made_up_lines(list, 0, true);
+        const std::string body = p(kSection + t("First")) + p(block_table(list, 30000, 6000));
+        std::vector<uint8_t> bytes = three_shapes_package(body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u) << c.what;
+        const model::HwpTable* table = paras[1].controls[0].table();
+        ASSERT_TRUE(table) << c.what;
+        const std::span<const model::HwpParagraph> at(table->cells.at(0).paragraphs);
+        ASSERT_EQ(at.size(), 3u) << c.what;
+        ASSERT_EQ(at[1].line_segs.size(), 1u) << c.what;
+        ASSERT_FALSE(at[2].line_segs.empty()) << c.what;
+        // Below a second object the paragraph's line stands under them both,
+        // with a width of its own; the next paragraph follows it.
+        const model::LineSeg& first = at[0].line_segs.back();
+        const int32_t foot = first.vertical_pos + first.line_height + first.line_spacing + reach;
+        const model::LineSeg& own = at[1].line_segs[0];
+        EXPECT_EQ(own.vertical_pos, foot) << c.what;
+        EXPECT_GT(own.segment_width, 0) << c.what;
+        const int32_t next = foot + own.line_height + own.line_spacing;
+        EXPECT_EQ(at[2].line_segs[0].vertical_pos, next) << c.what;
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        std::map<std::string, double> tops;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
+            tops.try_emplace(n->as<layout::TextRunNode>()->text, n->bbox.y);
+        ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
+        const auto at_px = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+        EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at_px(next - at[0].line_segs[0].vertical_pos), 1.0) << c.what;
+        // The cell holds it: the table reaches below the paragraph after it.
+        const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u) << c.what;
+        EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, tops["Beta"] + at_px(1000)) << c.what;
+    }
+}
+
 // The lines of the authoring program stay as stored: short lines of one
 // shape, one of them as wide as nothing, and a heading's line of its own
 // shape above lines of one shape.
