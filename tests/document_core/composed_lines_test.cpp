@@ -840,12 +840,12 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
     }
 }
 
-
-// A cell paragraph holding nothing but several pictures or drawing objects
-// set top and bottom from its top, one below the other: its one line stands
-// below the foot of the lowest one's band and the next paragraph follows
-// it, in memory, where it is drawn and in the cell's height.
-TEST(ComposedLines, ACellParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLowest) {
+// A paragraph holding nothing but several pictures or drawing objects set
+// top and bottom from its top, one below the other, on the page or in a
+// cell: its one line stands below the foot of the lowest one's band and the
+// next paragraph follows it, in memory, where it is drawn and in the cell's
+// height.
+TEST(ComposedLines, AParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLowest) {
     const auto p = [](const std::string& inner) {
         return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
     };
@@ -877,14 +877,18 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLow
     };
     struct Case {
         const char* what;
-        bool made_up, hwp5;
+        bool in_cell, made_up, hwp5;
         bool box_second = false;  // a text box below the picture
     };
     const Case cases[] = {
-        {"two pictures", false, false},
-        {"two pictures, made-up lines, HWP 5", true, true},
-        {"a text box below a picture", false, false, true},
-        {"a text box below a picture, HWP 5", false, true, true},
+        {"body, two pictures", false, false, false},
+        {"body, two pictures, HWP 5", false, false, true},
+        {"body, two pictures, made-up lines, HWP 5", false, true, true},
+        {"body, a text box below a picture", false, false, false, true},
+        {"cell, two pictures", true, false, false},
+        {"cell, two pictures, made-up lines, HWP 5", true, true, true},
+        {"cell, a text box below a picture", true, false, false, true},
+        {"cell, a text box below a picture, HWP 5", true, false, true, true},
     };
     // The lower object stands 9000 below the paragraph's top, 700 of outer
     // margin below it: its band's foot is 17700 down.
@@ -892,17 +896,21 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLow
     for (const Case& c : cases) {
         const std::string objects = picture(1, 0, 0) + (c.box_second ? box(9000, 700) : picture(2, 9000, 700));
         std::string list = p(t("Alpha")) + p(objects) + p(t("Beta"));
-        if (c.made_up) list = with_made_up_lines(list, 0, true);
-        const std::string body = p(kSection + t("First")) + p(block_table(list, 30000, 6000));
+        if (c.made_up) list = with_made_up_lines(list, c.in_cell ? 0 : 42520, true);
+        const std::string body =
+            p(kSection + t("First")) + (c.in_cell ? p(block_table(list, 30000, 6000)) : list);
         std::vector<uint8_t> bytes = three_shapes_package(body);
         if (c.hwp5) bytes = as_hwp5(bytes);
         auto core = load_document(bytes);
         ASSERT_TRUE(core.has_value()) << c.what;
         const auto& paras = core->document.sections.at(0).paragraphs;
-        ASSERT_EQ(paras.size(), 2u) << c.what;
-        const model::HwpTable* table = paras[1].controls[0].table();
-        ASSERT_TRUE(table) << c.what;
-        const std::span<const model::HwpParagraph> at(table->cells.at(0).paragraphs);
+        std::span<const model::HwpParagraph> at = std::span<const model::HwpParagraph>(paras).subspan(1);
+        if (c.in_cell) {
+            ASSERT_EQ(paras.size(), 2u) << c.what;
+            const model::HwpTable* table = paras[1].controls[0].table();
+            ASSERT_TRUE(table) << c.what;
+            at = table->cells.at(0).paragraphs;
+        }
         ASSERT_EQ(at.size(), 3u) << c.what;
         ASSERT_EQ(at[1].line_segs.size(), 1u) << c.what;
         ASSERT_FALSE(at[2].line_segs.empty()) << c.what;
@@ -923,6 +931,7 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLow
         ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
         const auto at_px = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
         EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at_px(next - at[0].line_segs[0].vertical_pos), 1.0) << c.what;
+        if (!c.in_cell) continue;
         // The cell holds it: the table reaches below the paragraph after it.
         const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 1u) << c.what;
