@@ -440,6 +440,12 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
             for (auto& seg : p.line_segs)
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos + d, INT32_MIN, INT32_MAX));
             moving = true;
+            // Below several objects set top and bottom from its top, its
+            // one line stands under their band.
+            if (placeless[i])
+                if (const int64_t over = text::objects_over_line_foot(p, styles, dpi); over > 0)
+                    p.line_segs.front().vertical_pos =
+                        int32_t(std::clamp<int64_t>(int64_t{y} + over, INT32_MIN, INT32_MAX));
         }
         stored_end = placeless[i] ? stored_end : stored_last;
         const auto& last = p.line_segs.back();
@@ -744,9 +750,13 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         const bool objects_line = text::line_is_block_objects(p);
         const int64_t para_top = g;
         if (!objects_line) g += table_extent;
+        // The one line of a paragraph holding nothing but several objects
+        // set top and bottom stands below them, its lines composed here or
+        // not.
+        const bool below_objects = text::objects_over_line_foot(p, styles, dpi) > 0;
         const std::vector<std::pair<int64_t, int64_t>> bands =
-            !objects_line && p.line_segs_reflowed ? top_bottom_object_bands(p, styles, dpi)
-                                                  : std::vector<std::pair<int64_t, int64_t>>{};
+            !objects_line && (p.line_segs_reflowed || below_objects) ? top_bottom_object_bands(p, styles, dpi)
+                                                                     : std::vector<std::pair<int64_t, int64_t>>{};
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             // A row set in pieces beside an object stands at one height:
@@ -770,12 +780,15 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             g = std::max(g, para_top + std::max(table_extent, block_object_foot(p, styles, dpi)));
             continue;
         }
+        // The paragraph reaches down to the lowest of its objects.
+        int64_t reach = 0;
         for (const model::Control& c : p.controls)
             if (const auto extent = object_extent_below(c); extent && !bands.empty()) {
                 if (g >= para_top) g = std::max(g, para_top + *extent);
-            } else if (extent && advance < *extent) {
-                g += *extent - advance;
+            } else if (extent) {
+                reach = std::max(reach, *extent);
             }
+        if (advance < reach) g += reach - advance;
     }
 }
 

@@ -1027,8 +1027,29 @@ int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styl
     return foot;
 }
 
+int64_t objects_over_line_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
+    if (p.line_segs.size() != 1 || line_is_block_objects(p) || has_visible_text(p.text)) return 0;
+    int64_t foot = 0;
+    size_t objects = 0;
+    for (const model::Control& c : p.controls) {
+        if (ir::table(c) || c.equation()) return 0;
+        const model::CommonObjAttr* cm = ir::drawing_common(c);
+        if (!cm) continue;
+        if (ir::over_text(*cm)) continue;
+        // Only objects set top and bottom from the paragraph's top stand
+        // over its line.
+        if (!own_line_object(c) || cm->vert_align != model::VertAlign::Top) return 0;
+        foot = std::max(foot, drawing_object_foot(c, *cm, styles, dpi));
+        ++objects;
+    }
+    return objects >= 2 ? std::max<int64_t>(foot, 0) : 0;
+}
+
 OwnLineRoom own_line_object_room(const HwpParagraph& p, bool followed, double height, double spacing,
                                  const ResolvedStyleSet& styles, double dpi) {
+    // Below several objects the line stands under their band, whether
+    // another paragraph follows or not.
+    if (const int64_t over = objects_over_line_foot(p, styles, dpi); over > 0) return {px(double(over), dpi) + height, spacing};
     if (!followed) return {height, spacing};
     const int64_t foot = own_line_object_foot(p, styles, dpi);
     const double f = px(double(foot), dpi);
@@ -1039,6 +1060,8 @@ OwnLineRoom own_line_object_room(const HwpParagraph& p, bool followed, double he
 double block_object_room(const HwpParagraph& p, const model::Control& c, const model::CommonObjAttr& cm,
                          const ResolvedStyleSet& styles, double dpi, bool followed) {
     const double h = px(cm.height, dpi);
+    // Objects standing over the paragraph's line: the line counts their band.
+    if (!cm.treat_as_char && objects_over_line_foot(p, styles, dpi) > 0) return 0.0;
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
         !line_is_block_objects(p))
         return h;

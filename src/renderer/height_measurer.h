@@ -243,12 +243,21 @@ int64_t drawing_object_foot(const model::Control& object, const model::CommonObj
 // foot of the object's band; the next paragraph starts there. 0 for any
 // other paragraph.
 int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
-// The one line of such a paragraph as a cell's content counts it where
+// How far below its top the one line of a paragraph stands that holds
+// nothing but several pictures or drawing objects set top and bottom from
+// its top (HWPUNIT): below the lowest foot of their bands, where its line
+// has a width of its own and the next paragraph follows that line. 0 for
+// any other paragraph (one object has the line as its own, see above).
+int64_t objects_over_line_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
+// The one line of a paragraph that is its object's own, as a cell's
+// content counts it where
 // another paragraph follows in the cell (`followed`), the objects standing
 // over it: from the paragraph's top down to the foot of their band, or as
 // far as the line itself reaches where that is lower; what the line and its
 // spacing reach below the foot stays its spacing. `height` and `spacing` are
-// the line's as counted otherwise (px); any other line keeps them.
+// the line's as counted otherwise (px); the line of a paragraph that
+// objects stand over (objects_over_line_foot) counts their band above it
+// too; any other line keeps them.
 struct OwnLineRoom {
     double height = 0.0;
     double spacing = 0.0;
@@ -259,7 +268,8 @@ OwnLineRoom own_line_object_room(const model::HwpParagraph& paragraph, bool foll
 // set in the flow of a cell takes besides the paragraph's lines (px): its
 // height; one that is the paragraph's one line stands over that line and
 // reaches down to the foot of its band, less what that line counts of it
-// (own_line_object_room) where another paragraph follows (`followed`).
+// (own_line_object_room) where another paragraph follows (`followed`);
+// none for objects standing over their paragraph's line, which counts them.
 double block_object_room(const model::HwpParagraph& paragraph, const model::Control& object,
                          const model::CommonObjAttr& common, const ResolvedStyleSet& styles, double dpi,
                          bool followed);

@@ -840,6 +840,267 @@ TEST(ComposedLines, ACellParagraphAfterOneHoldingOnlyADrawingObjectStartsBelowIt
     }
 }
 
+// A paragraph holding nothing but several pictures or drawing objects set
+// top and bottom from its top, one below the other, on the page or in a
+// cell: its one line stands below the foot of the lowest one's band and the
+// next paragraph follows it, in memory, where it is drawn and in the cell's
+// height.
+TEST(ComposedLines, AParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLowest) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto pos = [](int offset, int below) {
+        return fmt::format("<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                           "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+                           "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/>",
+                           offset, below, below);
+    };
+    const auto picture = [&](int id, int offset, int below) {
+        return fmt::format("<hp:pic id=\"{}\" zOrder=\"{}\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
+                           "textFlow=\"BOTH_SIDES\"><hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" "
+                           "height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/><hp:imgRect>"
+                           "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
+                           "<hc:pt3 x=\"0\" y=\"8000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+                           "<hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" height=\"8000\" heightRelTo=\"ABSOLUTE\"/>",
+                           id, id) +
+               pos(offset, below) + "</hp:pic>";
+    };
+    const auto box = [&](int offset, int below) {
+        return "<hp:rect ratio=\"0\" textWrap=\"TOP_AND_BOTTOM\"><hp:sz width=\"16000\" height=\"8000\"/>" +
+               pos(offset, below) +
+               "<hp:orgSz width=\"16000\" height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/>"
+               "<hp:drawText lastWidth=\"15434\"><hp:subList><hp:p paraPrIDRef=\"1\"><hp:run charPrIDRef=\"0\">"
+               "<hp:t>Box</hp:t></hp:run></hp:p></hp:subList><hp:textMargin left=\"283\" right=\"283\" top=\"283\" "
+               "bottom=\"283\"/></hp:drawText><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/>"
+               "<hc:pt2 x=\"16000\" y=\"8000\"/><hc:pt3 x=\"0\" y=\"8000\"/></hp:rect>";
+    };
+    struct Case {
+        const char* what;
+        bool in_cell, made_up, hwp5;
+        bool box_second = false;  // a text box below the picture
+    };
+    const Case cases[] = {
+        {"body, two pictures", false, false, false},
+        {"body, two pictures, HWP 5", false, false, true},
+        {"body, two pictures, made-up lines, HWP 5", false, true, true},
+        {"body, a text box below a picture", false, false, false, true},
+        {"cell, two pictures", true, false, false},
+        {"cell, two pictures, made-up lines, HWP 5", true, true, true},
+        {"cell, a text box below a picture", true, false, false, true},
+        {"cell, a text box below a picture, HWP 5", true, false, true, true},
+    };
+    // The lower object stands 9000 below the paragraph's top, 700 of outer
+    // margin below it: its band's foot is 17700 down.
+    const int32_t reach = 9000 + 8000 + 700;
+    for (const Case& c : cases) {
+        const std::string objects = picture(1, 0, 0) + (c.box_second ? box(9000, 700) : picture(2, 9000, 700));
+        std::string list = p(t("Alpha")) + p(objects) + p(t("Beta"));
+        if (c.made_up) list = with_made_up_lines(list, c.in_cell ? 0 : 42520, true);
+        const std::string body =
+            p(kSection + t("First")) + (c.in_cell ? p(block_table(list, 30000, 6000)) : list);
+        std::vector<uint8_t> bytes = three_shapes_package(body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        std::span<const model::HwpParagraph> at = std::span<const model::HwpParagraph>(paras).subspan(1);
+        if (c.in_cell) {
+            ASSERT_EQ(paras.size(), 2u) << c.what;
+            const model::HwpTable* table = paras[1].controls[0].table();
+            ASSERT_TRUE(table) << c.what;
+            at = table->cells.at(0).paragraphs;
+        }
+        ASSERT_EQ(at.size(), 3u) << c.what;
+        ASSERT_EQ(at[1].line_segs.size(), 1u) << c.what;
+        ASSERT_FALSE(at[2].line_segs.empty()) << c.what;
+        // Below a second object the paragraph's line stands under them both,
+        // with a width of its own; the next paragraph follows it.
+        const model::LineSeg& first = at[0].line_segs.back();
+        const int32_t foot = first.vertical_pos + first.line_height + first.line_spacing + reach;
+        const model::LineSeg& own = at[1].line_segs[0];
+        EXPECT_EQ(own.vertical_pos, foot) << c.what;
+        EXPECT_GT(own.segment_width, 0) << c.what;
+        const int32_t next = foot + own.line_height + own.line_spacing;
+        EXPECT_EQ(at[2].line_segs[0].vertical_pos, next) << c.what;
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        std::map<std::string, double> tops;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
+            tops.try_emplace(n->as<layout::TextRunNode>()->text, n->bbox.y);
+        ASSERT_TRUE(tops.count("Alpha") && tops.count("Beta")) << c.what;
+        const auto at_px = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+        EXPECT_NEAR(tops["Beta"] - tops["Alpha"], at_px(next - at[0].line_segs[0].vertical_pos), 1.0) << c.what;
+        if (!c.in_cell) continue;
+        // The cell holds it: the table reaches below the paragraph after it.
+        const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u) << c.what;
+        EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, tops["Beta"] + at_px(1000)) << c.what;
+    }
+}
+
+
+// A table set as a character in a cell's paragraph, with a caption beside it
+// taller than the table: the paragraph's line holds the caption, the next
+// paragraph of the cell starts below the caption's foot, and the cell holds
+// both, in memory and where it is drawn, HWPX or HWP 5.
+TEST(ComposedLines, ACellLineHoldingATableWithATallerCaptionBesideItHoldsTheCaption) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    std::string words;
+    for (int k = 0; k < 24; ++k) words += "Side ";
+    const auto nested = [&](const char* side) {
+        return fmt::format(
+            "<hp:tbl rowCnt=\"1\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\">"
+            "<hp:sz width=\"8000\" height=\"3000\"/><hp:pos treatAsChar=\"1\" flowWithText=\"1\" vertRelTo=\"PARA\" "
+            "horzRelTo=\"PARA\" vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+            "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+            "<hp:caption side=\"{}\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"8000\"><hp:subList>{}"
+            "</hp:subList></hp:caption><hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+            "<hp:tr><hp:tc><hp:subList>{}</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/>"
+            "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"8000\" height=\"3000\"/>"
+            "<hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc></hp:tr></hp:tbl>",
+            side, p(t(words)), p(t("In")));
+    };
+    struct Case {
+        const char* what;
+        const char* side;
+        bool hwp5;
+    };
+    const Case cases[] = {
+        {"right", "RIGHT", false},
+        {"left, HWP 5", "LEFT", true},
+    };
+    for (const Case& c : cases) {
+        const std::string list = p(t("Alpha")) + p(nested(c.side)) + p(t("Beta"));
+        const std::string body = p(kSection + t("First")) + p(block_table(list, 30000, 6000));
+        std::vector<uint8_t> bytes = three_shapes_package(body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        const auto& paras = core->document.sections.at(0).paragraphs;
+        ASSERT_EQ(paras.size(), 2u) << c.what;
+        const model::HwpTable* table = paras[1].controls[0].table();
+        ASSERT_TRUE(table) << c.what;
+        const auto& list_paras = table->cells.at(0).paragraphs;
+        ASSERT_EQ(list_paras.size(), 3u) << c.what;
+        const model::HwpTable* inner = list_paras[1].controls[0].table();
+        ASSERT_TRUE(inner && inner->caption) << c.what;
+        // The caption's lines, the last one's spacing left out.
+        int32_t tall = 0;
+        for (const model::HwpParagraph& q : inner->caption->paragraphs)
+            for (const model::LineSeg& s : q.line_segs) tall += s.line_height + s.line_spacing;
+        tall -= inner->caption->paragraphs.back().line_segs.back().line_spacing;
+        ASSERT_GT(tall, 3000) << c.what;
+        ASSERT_EQ(list_paras[1].line_segs.size(), 1u) << c.what;
+        EXPECT_GE(list_paras[1].line_segs[0].line_height, tall) << c.what;
+        const int32_t foot = list_paras[1].line_segs[0].vertical_pos + tall;
+        ASSERT_FALSE(list_paras[2].line_segs.empty()) << c.what;
+        EXPECT_GE(list_paras[2].line_segs[0].vertical_pos, foot) << c.what;
+
+        auto tree = build_page_tree(*core, 0, false);
+        ASSERT_TRUE(tree) << c.what;
+        std::map<std::string, layout::BoundingBox> boxes;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
+            boxes.try_emplace(n->as<layout::TextRunNode>()->text, n->bbox);
+        ASSERT_TRUE(boxes.count("Alpha") && boxes.count("Beta")) << c.what;
+        // Beta below every line of the caption.
+        double caption_foot = 0.0;
+        for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun))
+            if (n->as<layout::TextRunNode>()->text.find("Side") != std::string::npos)
+                caption_foot = std::max(caption_foot, n->bbox.y + n->bbox.height);
+        ASSERT_GT(caption_foot, 0.0) << c.what;
+        EXPECT_GE(boxes["Beta"].y + 0.5, caption_foot) << c.what;
+        // The outer table holds Beta.
+        const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+        ASSERT_FALSE(tables.empty()) << c.what;
+        EXPECT_GE(tables[0]->bbox.y + tables[0]->bbox.height + 0.5, boxes["Beta"].y + boxes["Beta"].height) << c.what;
+    }
+}
+
+
+// A table nested in a cell that is cut over pages, with a caption beside it
+// taller than the table: on the piece that shows it the caption is drawn
+// once, inside the body, and the cell's next paragraph starts below the
+// caption's foot; every line of the cell is drawn once.
+TEST(ComposedLines, ACaptionBesideANestedTableInACutCellKeepsTheNextParagraphBelowIt) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    std::string words;
+    for (int k = 0; k < 24; ++k) words += "Side ";
+    const auto nested = [&](const char* side, int rows) {
+        std::string trs;
+        for (int r = 0; r < rows; ++r)
+            trs += fmt::format("<hp:tr><hp:tc><hp:subList>{}</hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"{}\"/>"
+                               "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/><hp:cellSz width=\"8000\" height=\"3000\"/>"
+                               "<hp:cellMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/></hp:tc></hp:tr>",
+                               p(t(r == 0 ? "In" : "R" + std::to_string(r))), r);
+        return fmt::format(
+            "<hp:tbl rowCnt=\"{}\" colCnt=\"1\" pageBreak=\"CELL\" repeatHeader=\"0\" textWrap=\"TOP_AND_BOTTOM\">"
+            "<hp:sz width=\"8000\" height=\"{}\"/><hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" "
+            "horzRelTo=\"PARA\" vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"0\" horzOffset=\"0\"/>"
+            "<hp:outMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>"
+            "<hp:caption side=\"{}\" fullSz=\"0\" width=\"8000\" gap=\"850\" lastWidth=\"8000\"><hp:subList>{}"
+            "</hp:subList></hp:caption><hp:inMargin left=\"0\" right=\"0\" top=\"0\" bottom=\"0\"/>{}</hp:tbl>",
+            rows, rows * 3000, side, p(t(words)), trs);
+    };
+    struct Case {
+        const char* what;
+        const char* side;
+        int before;  // lines of the cell before the nested table
+        bool hwp5;
+        int rows = 1;  // of the nested table, 3000 high each
+    };
+    const Case cases[] = {
+        {"right, on the first piece", "RIGHT", 0, false},
+        {"right, on the second piece", "RIGHT", 50, false},
+        {"left, on the second piece, HWP 5", "LEFT", 50, true},
+        {"right, near the first piece's foot", "RIGHT", 44, false},
+        {"right, ten rows, near the first piece's foot", "RIGHT", 40, false, 10},
+    };
+    const auto at = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+    for (const Case& c : cases) {
+        std::vector<std::string> tags = {"Beta"};
+        std::string list;
+        for (int k = 0; k < c.before; ++k) list += p(t(tags.emplace_back("F" + std::to_string(k))));
+        list += p(nested(c.side, c.rows)) + p(t("Beta"));
+        for (int r = 1; r < c.rows; ++r) tags.push_back("R" + std::to_string(r));
+        for (int k = 0; k < 60; ++k) list += p(t(tags.emplace_back("G" + std::to_string(k))));
+        const std::string body = p(kSection + t("First")) + p(block_table(list, 30000, 6000));
+        std::vector<uint8_t> bytes = three_shapes_package(body);
+        if (c.hwp5) bytes = as_hwp5(bytes);
+        auto core = load_document(bytes);
+        ASSERT_TRUE(core.has_value()) << c.what;
+        ASSERT_GE(page_count(*core), 2u) << c.what;
+        std::map<std::string, std::vector<uint32_t>> shown;
+        std::map<uint32_t, double> caption_foot;
+        std::map<uint32_t, double> beta_top;
+        for (uint32_t k = 0; k < page_count(*core); ++k) {
+            auto on = build_page_tree(*core, k, false);
+            ASSERT_TRUE(on) << c.what;
+            for (const auto* n : layout::find_render_nodes(on->root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<layout::TextRunNode>()->text;
+                shown[text].push_back(k);
+                EXPECT_LE(n->bbox.y + n->bbox.height, at(84188 - 4252 - 4252) + 0.5) << c.what << ": " << text;
+                if (text.find("Side") != std::string::npos)
+                    caption_foot[k] = std::max(caption_foot[k], n->bbox.y + n->bbox.height);
+                if (text == "Beta") beta_top[k] = n->bbox.y;
+            }
+        }
+        for (const std::string& tag : tags) EXPECT_EQ(shown[tag].size(), 1u) << c.what << ": " << tag;
+        ASSERT_EQ(shown["In"].size(), 1u) << c.what;
+        const uint32_t page = shown["In"][0];
+        ASSERT_TRUE(caption_foot.count(page)) << c.what << ": the caption is drawn with its table";
+        EXPECT_EQ(caption_foot.size(), 1u) << c.what;
+        ASSERT_EQ(shown["Beta"].size(), 1u) << c.what;
+        if (shown["Beta"][0] == page) EXPECT_GE(beta_top[page] + 0.5, caption_foot[page]) << c.what;
+    }
+}
+
 // The lines of the authoring program stay as stored: short lines of one
 // shape, one of them as wide as nothing, and a heading's line of its own
 // shape above lines of one shape.

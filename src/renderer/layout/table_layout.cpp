@@ -456,6 +456,11 @@ struct CellContent {
                     from_y = resume_y;
                 }
             }
+            // The line of a paragraph holding nothing but several objects
+            // set top and bottom from its top stands below their band.
+            if (from == 0 && lines > 0)
+                if (const int64_t over = text::objects_over_line_foot(p, styles, engine.dpi); over > 0)
+                    from_y += engine.px(double(over));
             bottom = from < lines ? lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, content, from_y, from,
                                                              lines, call)
                                   : std::max(y, from_y);

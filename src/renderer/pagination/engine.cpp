@@ -2244,16 +2244,24 @@ double Paginator::composed_lines_lead(size_t i) const {
         }
         stored_gap = px(int32_t(std::clamp<int64_t>(first < end ? first : first - end, 0, INT32_MAX)));
     }
-    double lead = 0.0;
+    // The bands of the objects; the first line goes below every one it
+    // would run into, the bands the ones above sent it to included.
+    std::vector<std::pair<double, double>> bands;
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = ir::drawing_common(c);
         if (!cm || cm->treat_as_char || cm->height == 0 || cm->text_wrap != model::TextWrap::TopAndBottom ||
-            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top ||
-            px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(ir::turned_reach(c).top) > 0.0)
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top)
             continue;
-        lead = std::max(lead, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) +
-                                  px(cm->margins[3]) + px(ir::turned_reach(c).bottom));
+        const double top = px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(ir::turned_reach(c).top);
+        bands.emplace_back(top, px(int32_t(cm->vertical_offset)) + px(cm->height) + caption_extent(c) +
+                                    px(cm->margins[3]) + px(ir::turned_reach(c).bottom));
     }
+    std::ranges::sort(bands);
+    const MeasuredParagraph* m = measured(i);
+    const double first = m && !m->line_heights.empty() ? m->line_heights.front() : 0.0;
+    double lead = 0.0;
+    for (const auto& [top, bottom] : bands)
+        if (top <= 0.0 || (lead > 0.0 && lead < bottom && lead + first > top)) lead = std::max(lead, bottom);
     if (stored_gap && *stored_gap + 1.0 < lead) return 0.0;
     return lead;
 }

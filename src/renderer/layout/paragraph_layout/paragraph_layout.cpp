@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "renderer/equation/layout.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
@@ -1433,8 +1434,10 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 
     // Objects the text does not run over: a line that would overlap one
     // starts below it (the stored layout moved it there too).
-    // A line without text has nothing to keep clear.
-    bool line_has_text = false;
+    // A line without text has nothing to keep clear, but for the one line
+    // of a paragraph holding nothing but several objects set top and
+    // bottom, which stands below them.
+    bool line_has_text = src_ && text::objects_over_line_foot(*src_, styles_, engine_.dpi) > 0;
     for (const auto& r : cl.runs)
         if (text_has_visible_non_space(r.text)) line_has_text = true;
     const bool set_across = !pieces_ && !stored_line_box(k);
