@@ -118,6 +118,20 @@ TEST(Reflow, HangulWordsKeepTheLatinWrittenAgainstThem) {
         reflow_paragraph(p, 55, styles(10, 0, c.non_latin), 96);
         EXPECT_EQ(starts(p), c.want) << int(c.non_latin);
     }
+    // Once the word holds Hangul, the signs between its Latin parts are inside
+    // it too: "가 나다+ABCD" at 10 px in a 50 px line, "가 나다+" is 40 px and
+    // "ABCD" 20 px more. By words "나다+ABCD" moves whole; by characters the
+    // line breaks after "+".
+    for (const Case& c : {Case{0, {0, 2}}, Case{1, {0, 5}}}) {
+        model::HwpParagraph p = para(U"가 나다+ABCD");
+        reflow_paragraph(p, 50, styles(10, 0, c.non_latin), 96);
+        EXPECT_EQ(starts(p), c.want) << int(c.non_latin);
+    }
+    // A word longer than the line is cut where the line is full, not after its sign:
+    // "ABC나다+ABC라" (80 px) in a 50 px line holds "ABC나다+AB", not "ABC나다+".
+    model::HwpParagraph longer = para(U"ABC나다+ABC라");
+    reflow_paragraph(longer, 50, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(longer), (std::vector<uint32_t>{0, 8}));
     // Hanja still breaks on its own beside Hangul.
     model::HwpParagraph h = para(U"가나다 漢字한글");
     reflow_paragraph(h, 55, styles(10, 0, 0), 96);
