@@ -747,6 +747,40 @@ TEST(Reflow, GulimLinesHoldingLatinWordsBreakWhereItsDocumentsStoredThem) {
     }
 }
 
+// Lines set in 함초롬돋움, whose syllables take a full em: each case is a
+// paragraph whose lines the authoring program stored in one of two
+// documents, with its letter spacing (percent), room and hanging indent, and
+// the line starts it stored. At 970 thousandths of an em every one of them
+// took one syllable more on a line.
+TEST(Reflow, HcrDotumSyllablesTakeAFullEmAsItsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        int spacing;      // percent of the size
+        int32_t room;     // HWPUNIT
+        double indent;    // px
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"청구법인이 모법인으로부터 받은 반도체 임가공용역 대가에 연구개발용역에 대한 대가가 포함되어 있지 않음", 0,
+         45540, 0, {0, 42}},
+        {U"  8년 자경농지의 감면 규정을 적용함에 있어 해당농지로부터 20킬로미터 이내의 지역이라 함은 거주지에서부터 "
+         U"농지소재지 까지 두 점을 직선으로 연결한 가장 짧은 거리로서 20킬로미터 이내의 지역을 말함",
+         -11, 49236, 0, {0, 53, 106}},
+        {U"  모법인과 1999년 연구개발용역을 계약하고 현재까지 제공하고 있는 점, 반도체 임가공용역과 연구개발용역은 "
+         U"별개의 사업으로 재판매가격법에 의해 반도체임가공용역에 대한 대가만을 받고 연구개발용역에 대한 대가를 받지 "
+         U"않았음이 확인됨",
+         0, 47232, -15.36, {0, 47, 88}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        ResolvedStyleSet set = styles_in_face("함초롬돋움", 1200, 100, c.spacing, 1);
+        set.para_styles[0].indent = c.indent;
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 TEST(Reflow, ALineCutInsideTheTextLeavesOutItsLastLettersSpacing) {
     // Letter spacing goes between characters: where a line is cut inside
     // the text, its last character has no spacing after it, so a character
