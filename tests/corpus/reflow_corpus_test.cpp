@@ -111,7 +111,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 97.7);
+    EXPECT_GE(pct(all.agree, all.total), 97.8);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -432,8 +432,8 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 94.4);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 97.2);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 94.7);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 97.3);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
     // Lines beside objects: on both sides of one, on one side only, and
     // beside the object of an earlier paragraph.
