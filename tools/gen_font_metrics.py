@@ -142,8 +142,12 @@ UN = f"{TT}/unfonts-core"
 BAEKMUK = f"{TT}/baekmuk"
 
 # Values that are known for a family and set exactly on top of a nearest source.
+# HCR Dotum's syllables take a full em, not HCR Batang's 970: at 970 the
+# stored lines of both documents set in it that break inside the text
+# (hwplib__realworld-072277, hwplib__realworld-168034) take a syllable more
+# than they hold; at a full em all of its stored lines reflow as stored.
 HCR_BATANG_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 970}
-HCR_DOTUM_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 970}
+HCR_DOTUM_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 1000}
 
 
 

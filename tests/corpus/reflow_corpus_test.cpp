@@ -111,7 +111,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 97.6);
+    EXPECT_GE(pct(all.agree, all.total), 97.8);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -301,6 +301,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     DREL_REQUIRE_CORPUS();
     const bool verbose = std::getenv("DREL_REFLOW_DIFF") != nullptr;
     BreakTally plain_all, wrapped_all;
+    std::map<std::string, BreakTally> plain_by_face;  // by the face of the first character shape
     size_t pages_kept = 0, page_files = 0;
     std::vector<std::string> page_changes;
     for (const char* kind : {"hwp5", "hwpx", "hwp3"}) {
@@ -387,6 +388,17 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
                 t.lines_same += same;
                 const bool all = same == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
                 t.paragraphs_same += all;
+                if (&t == &plain) {
+                    std::string face = "(no shape)";
+                    if (!s.char_shapes.empty() && s.char_shapes.front().char_shape_id < core->styles.char_styles.size())
+                        face = text::font_family_alias(
+                            core->styles.char_styles[s.char_shapes.front().char_shape_id].font_families[0]);
+                    BreakTally& f = plain_by_face[face];
+                    ++f.paragraphs;
+                    f.paragraphs_same += all;
+                    f.lines += s.line_segs.size();
+                    f.lines_same += same;
+                }
                 if (std::getenv("DREL_REFLOW_DUMP") && &t == &plain) dump_paragraph(path.filename().string(), s, r, core->styles, all, &core->document.doc_info);
                 if (!all && std::getenv("DREL_REFLOW_CLASS") && &t == &plain)
                     print_break_class(path.filename().string(), s, r, core->styles);
@@ -413,12 +425,15 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
                     name, t->lines_same, t->lines, pct(t->lines_same, t->lines), t->paragraphs_same, t->paragraphs,
                     pct(t->paragraphs_same, t->paragraphs), t->heights_same, t->heights,
                     pct(t->heights_same, t->heights));
+    for (const auto& [face, t] : plain_by_face)
+        std::printf("  plain %-24s lines %5zu/%-5zu paragraphs %5zu/%-5zu\n", face.c_str(), t.lines_same, t.lines,
+                    t.paragraphs_same, t.paragraphs);
     std::printf("pages kept without stored segments: %zu/%zu files\n", pages_kept, page_files);
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 94.3);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 97.1);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 94.7);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 97.3);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
     // Lines beside objects: on both sides of one, on one side only, and
     // beside the object of an earlier paragraph.

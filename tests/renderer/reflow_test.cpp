@@ -118,6 +118,20 @@ TEST(Reflow, HangulWordsKeepTheLatinWrittenAgainstThem) {
         reflow_paragraph(p, 55, styles(10, 0, c.non_latin), 96);
         EXPECT_EQ(starts(p), c.want) << int(c.non_latin);
     }
+    // Once the word holds Hangul, the signs between its Latin parts are inside
+    // it too: "가 나다+ABCD" at 10 px in a 50 px line, "가 나다+" is 40 px and
+    // "ABCD" 20 px more. By words "나다+ABCD" moves whole; by characters the
+    // line breaks after "+".
+    for (const Case& c : {Case{0, {0, 2}}, Case{1, {0, 5}}}) {
+        model::HwpParagraph p = para(U"가 나다+ABCD");
+        reflow_paragraph(p, 50, styles(10, 0, c.non_latin), 96);
+        EXPECT_EQ(starts(p), c.want) << int(c.non_latin);
+    }
+    // A word longer than the line is cut where the line is full, not after its sign:
+    // "ABC나다+ABC라" (80 px) in a 50 px line holds "ABC나다+AB", not "ABC나다+".
+    model::HwpParagraph longer = para(U"ABC나다+ABC라");
+    reflow_paragraph(longer, 50, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(longer), (std::vector<uint32_t>{0, 8}));
     // Hanja still breaks on its own beside Hangul.
     model::HwpParagraph h = para(U"가나다 漢字한글");
     reflow_paragraph(h, 55, styles(10, 0, 0), 96);
@@ -727,6 +741,40 @@ TEST(Reflow, GulimLinesHoldingLatinWordsBreakWhereItsDocumentsStoredThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(base::utf32_to_utf8(c.text));
         const ResolvedStyleSet set = styles_in_face("굴림", 1200, 100, 0, 1);
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
+// Lines set in 함초롬돋움, whose syllables take a full em: each case is a
+// paragraph whose lines the authoring program stored in one of two
+// documents, with its letter spacing (percent), room and hanging indent, and
+// the line starts it stored. At 970 thousandths of an em every one of them
+// took one syllable more on a line.
+TEST(Reflow, HcrDotumSyllablesTakeAFullEmAsItsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        int spacing;      // percent of the size
+        int32_t room;     // HWPUNIT
+        double indent;    // px
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"청구법인이 모법인으로부터 받은 반도체 임가공용역 대가에 연구개발용역에 대한 대가가 포함되어 있지 않음", 0,
+         45540, 0, {0, 42}},
+        {U"  8년 자경농지의 감면 규정을 적용함에 있어 해당농지로부터 20킬로미터 이내의 지역이라 함은 거주지에서부터 "
+         U"농지소재지 까지 두 점을 직선으로 연결한 가장 짧은 거리로서 20킬로미터 이내의 지역을 말함",
+         -11, 49236, 0, {0, 53, 106}},
+        {U"  모법인과 1999년 연구개발용역을 계약하고 현재까지 제공하고 있는 점, 반도체 임가공용역과 연구개발용역은 "
+         U"별개의 사업으로 재판매가격법에 의해 반도체임가공용역에 대한 대가만을 받고 연구개발용역에 대한 대가를 받지 "
+         U"않았음이 확인됨",
+         0, 47232, -15.36, {0, 47, 88}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        ResolvedStyleSet set = styles_in_face("함초롬돋움", 1200, 100, c.spacing, 1);
+        set.para_styles[0].indent = c.indent;
         model::HwpParagraph p = para(c.text);
         reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
         EXPECT_EQ(starts(p), c.starts);

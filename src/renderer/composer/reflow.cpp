@@ -516,14 +516,20 @@ private:
 
 // Where Hangul is broken by words, a word runs from space to space: the
 // Latin letters, digits and signs written against Hangul ("9pt크기로") stay
-// with it. Hanja and kana still break on their own.
-bool joins_hangul_word(std::u32string_view chars, size_t i) {
-    if (i == 0 || i >= chars.size()) return false;
-    const char32_t a = chars[i - 1], b = chars[i];
-    const bool ha = is_reflow_hangul(a), hb = is_reflow_hangul(b);
-    if (ha == hb) return false;
-    const uint8_t slot = classify_char_language(ha ? b : a);
-    return slot != 2 && slot != 3;
+// with it, and so does everything else between the spaces once the word
+// holds a Hangul letter ("KTX경부선+KTX호남선" is one word, also across the
+// sign between two of its Latin parts). Hanja and kana still break on their
+// own. `from` is where the text before `at` starts, `to` where the text from
+// `at` ends.
+bool joins_hangul_word(std::u32string_view chars, size_t from, size_t at, size_t to) {
+    if (at == 0 || at >= chars.size()) return false;
+    for (const char32_t c : {chars[at - 1], chars[at]}) {
+        const uint8_t slot = classify_char_language(c);
+        if (slot == 2 || slot == 3) return false;
+    }
+    for (size_t i = from; i < to && i < chars.size(); ++i)
+        if (is_reflow_hangul(chars[i])) return true;
+    return false;
 }
 
 const model::CommonObjAttr* treat_as_char_common(const model::Control& c) {
@@ -921,7 +927,8 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
         // Glue text that may not be broken apart.
         if (t.kind == Kind::Text && !tokens.empty() && tokens.back().kind == Kind::Text &&
             tokens.back().end == t.start &&
-            (!is_break_allowed(chars, t.start) || (hangul_words && joins_hangul_word(chars, t.start)))) {
+            (!is_break_allowed(chars, t.start) ||
+             (hangul_words && joins_hangul_word(chars, tokens.back().start, t.start, t.end)))) {
             LineToken& prev = tokens.back();
             prev.end = t.end;
             prev.width += t.width;
