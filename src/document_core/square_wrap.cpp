@@ -1904,6 +1904,25 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
 
 namespace {
 
+// Whether composed paragraph `p` holds a square object set from its top,
+// with room beside it, that stands wholly below the paragraph's own lines
+// (set down from the paragraph by more than they reach): the lines of the
+// paragraphs after it run beside it, not below its foot.
+bool square_object_below_own_lines(const model::HwpParagraph& p, const text::PageAreas& areas, const text::Rect& col,
+                                   const text::ResolvedStyleSet& styles, double dpi,
+                                   std::optional<int64_t> page_end) {
+    if (!p.line_segs_reflowed || p.line_segs.empty()) return false;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = square_object(c);
+        if (!cm || free_pieces_beside(c, *cm, areas, col, dpi).empty()) continue;
+        const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
+        if (page_end && top >= *page_end) continue;
+        const model::LineSeg& last = p.line_segs.back();
+        if (bottom > top && top >= int64_t(last.vertical_pos) + last.line_height) return true;
+    }
+    return false;
+}
+
 // Paragraph i holds an object set from its top and across the page or the
 // paper that stands in the paragraph's column `col` set top and bottom, or
 // set square covering it, leaving no piece beside it: from above its first
@@ -1972,7 +1991,8 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
         follow_below_covering_object(paras, i, in, col, *host->second.first, styles, dpi);
     std::vector<StackRoom> rooms;
     if (tops) rooms = stack_rooms(paras, i, host->second, *tops, styles, dpi);
-    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
+    if (composed && (set || square_object_below_own_lines(p, in, col, styles, dpi, page_end)))
+        set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
     // Then the columns filled after it.
     if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, &rooms);
     if (composed && host != columns.end() &&

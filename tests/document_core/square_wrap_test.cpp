@@ -2985,3 +2985,83 @@ TEST(SquareWrap, StoredLinesAnEditMovesUpIntoAnObjectsBandAreSetBesideIt) {
 
 }  // namespace
 }  // namespace drel::core
+
+namespace drel::core {
+namespace {
+
+// A short paragraph whose square object stands set down from it by more
+// than its one line reaches, in one, two or three columns: the paragraphs
+// after it follow its line (no gap down to the object's foot) and the lines
+// of theirs that come to the object's band run beside it. Every line is
+// drawn once, inside the body and its column, none over the object, and
+// saved as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, ParagraphsAfterOneWhoseSquareObjectStandsBelowItsLinesRunBesideIt) {
+    struct BelowCase {
+        Object object;
+        model::HorzAlign align;
+        uint16_t columns;
+        int fillers;
+        int32_t offset;  // the object below its paragraph's top
+    };
+    using enum Object;
+    using model::HorzAlign;
+    for (const BelowCase& c : {BelowCase{Picture, HorzAlign::Left, 1, 5, 9000},
+                               BelowCase{Box, HorzAlign::Right, 1, 5, 15000},
+                               BelowCase{Picture, HorzAlign::Right, 2, 5, 9000},
+                               BelowCase{Box, HorzAlign::Left, 2, 20, 24000},
+                               BelowCase{Box, HorzAlign::Right, 3, 5, 12000},
+                               BelowCase{Picture, HorzAlign::Left, 3, 30, 9000}}) {
+        const std::string name = fmt::format("{} at the {}, {} column(s), {} fillers, {} down",
+                                             c.object == Picture ? "picture" : "box",
+                                             c.align == HorzAlign::Left ? "left" : "right", c.columns, c.fillers,
+                                             c.offset);
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers);
+        auto& paras = doc.sections[0].paragraphs;
+        const size_t host = size_t(c.fillers);
+        if (c.columns > 1) {
+            model::ColumnDef cols;
+            cols.column_count = c.columns;
+            cols.same_width = true;
+            paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(cols));
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count += 8;
+        }
+        model::CommonObjAttr& cm = object_common(doc, host);
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.horz_align = c.align;
+        cm.width = kObjectWidth / (c.columns + 1);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        // The object's page and box.
+        std::optional<uint32_t> page;
+        for (const DrawnLine& d : drawn)
+            if (d.para == host) page = uint32_t(d.page);
+        ASSERT_TRUE(page) << name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, *page);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        const layout::BoundingBox& o = objects[0];
+        std::optional<layout::BoundingBox> host_line, next_line;
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            if (d.para == host) host_line = d.box;
+            if (d.para == host + 1 && d.line == 0) next_line = d.box;
+            if (d.page == *page && d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                d.box.x < o.x + o.width + 40.0 && d.box.x + d.box.width > o.x - 40.0)
+                ++beside;
+        }
+        ASSERT_TRUE(host_line && next_line) << name;
+        EXPECT_GT(o.y, host_line->y + host_line->height) << name << ": the object stands below its paragraph's line";
+        // The next paragraph follows the host's line, above the object.
+        EXPECT_LT(next_line->y, o.y) << name;
+        EXPECT_LT(next_line->y, host_line->y + host_line->height + 30.0) << name;
+        EXPECT_GT(beside, 2u) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
