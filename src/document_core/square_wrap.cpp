@@ -385,13 +385,23 @@ std::vector<std::pair<int64_t, int64_t>> free_pieces_in(const model::Control& c,
     // Placed as layout places it: the offset runs from the left edge, from
     // the middle, or in from the right edge.
     const double w = px(cm.width, dpi), off = px(int32_t(cm.horizontal_offset), dpi);
+    // A caption beside a picture or drawing object stands beside it in the
+    // band, its gap between: a picture is placed with its caption as one
+    // box, a drawing object by its own width with the caption next to it.
+    const model::Caption* caption = c.picture() ? (c.picture()->caption ? &*c.picture()->caption : nullptr)
+                                    : c.shape() ? c.shape()->caption()
+                                                : nullptr;
+    const double beside = caption && (caption->direction == model::CaptionDirection::Left ||
+                                      caption->direction == model::CaptionDirection::Right)
+                              ? px(double(caption->width), dpi) + px(double(caption->gap), dpi)
+                              : 0.0;
     const int align = text::ir::horz_align_code(cm.horz_align);
-    double x = text::ir::place_in_span(rx, rw, w, off, align);
+    double x = text::ir::place_in_span(rx, rw, c.picture() ? w + beside : w, off, align);
     // Set from the left, the object stands its left outer margin beside its offset.
     if (align == 0) x += px(text::ir::left_set_margin(cm), dpi);
     const int64_t col_w = hwp(col.width, dpi);
     const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
-    const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
+    const int64_t right = hwp(x - col.x + w + beside, dpi) + object_margin(c, cm, 1);
     if (right <= 0 || left >= col_w) return {};  // beside the column, not in it
     if (inside) *inside = true;
     return flow_pieces(left, right, col_w, cm.text_flow);

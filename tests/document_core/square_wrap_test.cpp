@@ -3063,5 +3063,61 @@ TEST(SquareWrap, ParagraphsAfterOneWhoseSquareObjectStandsBelowItsLinesRunBeside
     }
 }
 
+// A square picture or drawing object with a caption beside it, set at the
+// left or the right of the column: the lines drel composes beside it keep
+// clear of the object and of its caption, which stands beside it in the
+// band with its gap, and are drawn so; saved as HWPX or HWP 5 and read
+// back, the lines stand as drawn.
+TEST(SquareWrap, ComposedLinesKeepClearOfACaptionBesideTheObject) {
+    struct SideCase {
+        Object object;
+        model::HorzAlign align;
+        model::CaptionDirection side;
+    };
+    using enum Object;
+    using model::CaptionDirection;
+    using model::HorzAlign;
+    constexpr int32_t kCaptionWidth = 6000, kGap = 850;
+    for (const SideCase& c : {SideCase{Picture, HorzAlign::Left, CaptionDirection::Left},
+                              SideCase{Picture, HorzAlign::Left, CaptionDirection::Right},
+                              SideCase{Picture, HorzAlign::Right, CaptionDirection::Left},
+                              SideCase{Box, HorzAlign::Left, CaptionDirection::Left},
+                              SideCase{Box, HorzAlign::Left, CaptionDirection::Right}}) {
+        const std::string name = fmt::format("{} at the {}, caption {}", c.object == Picture ? "picture" : "box",
+                                             c.align == HorzAlign::Left ? "left" : "right",
+                                             c.side == CaptionDirection::Left ? "left" : "right");
+        model::HwpDocument doc = document_of(Case{"", c.object, c.align, 0, 0, 0, true});
+        model::Control& o = doc.sections[0].paragraphs[0].controls[0];
+        model::Caption& cap = o.picture() ? *o.picture()->caption : *o.shape()->caption();
+        cap.direction = c.side;
+        cap.width = kCaptionWidth;
+        cap.gap = kGap;
+        object_common(doc, 0).width = kObjectWidth / 2;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        layout::BoundingBox band = objects[0];
+        const double room = px(kCaptionWidth + kGap);
+        if (c.side == CaptionDirection::Left) band.x -= room;
+        band.width += room;
+        EXPECT_GE(band.x, kBodyX - 0.5) << name;
+        EXPECT_LE(band.x + band.width, kBodyX + px(kColumn) + 0.5) << name;
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            if (d.page != 0 || d.box.y + d.box.height <= band.y + 0.5 || d.box.y >= band.y + band.height - 0.5)
+                continue;
+            ++beside;
+            const bool across = d.box.x + d.box.width > band.x + 0.5 && d.box.x < band.x + band.width - 0.5;
+            EXPECT_FALSE(across) << name << ", paragraph " << d.para << " line " << d.line << " runs over the object "
+                                 << "or its caption";
+        }
+        EXPECT_GT(beside, 2u) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
