@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Small HWPX documents, one feature each, for the HWP -> DOCX -> HWPX sweep.
 
-  make_sweep.py [--installed-faces] TEMPLATE.hwpx OUTDIR
+  make_sweep.py [--installed-faces] [--no-complex] TEMPLATE.hwpx OUTDIR
 
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
 header's char, para, tab and border-fill lists and its section body replaced;
 a case may add bullets, PNG images under BinData/ and further sections.
+The complex layouts (mix_*: several columns with objects set from
+paragraph, column, page and paper, captions on every side and the like)
+are written too unless --no-complex is given.
 
 With --installed-faces the cases name installed families (NanumGothic,
 NanumMyeongjo) for the template's faces and break Hangul only between
@@ -224,7 +227,7 @@ def mixed(n=6):
 LS_KINDS = [("PERCENT", 160), ("PERCENT", 100), ("FIXED", 2000), ("BETWEEN_LINES", 400), ("AT_LEAST", 1800)]
 
 
-def cases():
+def cases(complex_layouts=True):
     c = {}
     for kind, value in LS_KINDS:
         tag = f"ls_{kind.lower()}_{value}"
@@ -323,7 +326,8 @@ def cases():
     c.update(combo_cases())
     c.update(office_cases())
     c.update(real_cases())
-    c.update(complex_cases())
+    if complex_layouts:
+        c.update(complex_cases())
     return c
 
 
@@ -1471,7 +1475,7 @@ def section_xml(sec_open, lead, sec):
 INSTALLED_FACES = {"함초롬돋움": "NanumGothic", "함초롬바탕": "NanumMyeongjo"}
 
 
-def build(template, out_dir, installed_faces=False):
+def build(template, out_dir, installed_faces=False, complex_layouts=True):
     with zipfile.ZipFile(template) as z:
         files = {n: z.read(n) for n in z.namelist()}
         infos = {n: z.getinfo(n) for n in z.namelist()}
@@ -1486,7 +1490,7 @@ def build(template, out_dir, installed_faces=False):
     lead = re.sub(r'paraPrIDRef="\d+"', 'paraPrIDRef="0"', lead, count=1)
     lead = re.sub(r'charPrIDRef="\d+"', 'charPrIDRef="0"', lead, count=1)
     os.makedirs(out_dir, exist_ok=True)
-    for name, case in cases().items():
+    for name, case in cases(complex_layouts).items():
         h = header
         pps = case["pp"]
         css = case.get("cs", [dict(height=1000), dict(height=1600)])
@@ -1549,7 +1553,8 @@ def build(template, out_dir, installed_faces=False):
 if __name__ == "__main__":
     args = sys.argv[1:]
     faces = "--installed-faces" in args
-    args = [a for a in args if a != "--installed-faces"]
+    complex_layouts = "--no-complex" not in args
+    args = [a for a in args if a not in ("--installed-faces", "--no-complex")]
     if len(args) != 2:
-        sys.exit("usage: make_sweep.py [--installed-faces] TEMPLATE.hwpx OUTDIR")
-    build(args[0], args[1], faces)
+        sys.exit("usage: make_sweep.py [--installed-faces] [--no-complex] TEMPLATE.hwpx OUTDIR")
+    build(args[0], args[1], faces, complex_layouts)
