@@ -3119,5 +3119,74 @@ TEST(SquareWrap, ComposedLinesKeepClearOfACaptionBesideTheObject) {
     }
 }
 
+// A short paragraph whose drawing object, set top and bottom from it, stands
+// set down by more than its one line reaches, in one, two or three equal
+// columns: the paragraphs after it follow its line, and the first of their
+// lines that would run across the object's band goes below its foot, with
+// the lines after it. Every line is drawn once, inside the body and its
+// column, none over the object, and saved as HWPX or HWP 5 and read back,
+// the lines stand as drawn.
+TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowIt) {
+    struct BandCase {
+        uint16_t columns;
+        int fillers;
+        int32_t offset;
+        int words = 300;  // of each paragraph after the host
+    };
+    for (const BandCase& c : {BandCase{1, 5, 9000}, BandCase{1, 5, 15000, 40}, BandCase{2, 5, 24000},
+                              BandCase{2, 20, 9000, 10}, BandCase{3, 5, 12000}, BandCase{3, 30, 9000}}) {
+        const std::string name =
+            fmt::format("{} column(s), {} fillers, {} down, {} words", c.columns, c.fillers, c.offset, c.words);
+        model::HwpDocument doc = document_near_foot(Object::Box, c.fillers);
+        auto& paras = doc.sections[0].paragraphs;
+        const size_t host = size_t(c.fillers);
+        for (size_t k = host + 1; k < paras.size(); ++k) {
+            model::HwpParagraph& q = paras[k];
+            q.text.clear();
+            for (int w = 0; w < c.words; ++w) q.text += "word ";
+            q.char_offsets.clear();
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        }
+        if (c.columns > 1) {
+            model::ColumnDef cols;
+            cols.column_count = c.columns;
+            cols.same_width = true;
+            paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(cols));
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count += 8;
+        }
+        model::CommonObjAttr& cm = object_common(doc, host);
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.width = kObjectWidth / c.columns;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        std::optional<DrawnLine> host_line, next_line;
+        for (const DrawnLine& d : drawn) {
+            if (d.para == host) host_line = d;
+            if (d.para == host + 1 && d.line == 0) next_line = d;
+        }
+        ASSERT_TRUE(host_line && next_line) << name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, uint32_t(host_line->page));
+        ASSERT_EQ(objects.size(), 1u) << name;
+        EXPECT_GT(objects[0].y, host_line->box.y + host_line->box.height) << name;
+        // The next paragraph follows the host's line, above the object.
+        EXPECT_LT(next_line->box.y, host_line->box.y + host_line->box.height + 30.0) << name;
+        // Some line stands right below the object's foot in its column.
+        const bool below = std::ranges::any_of(drawn, [&](const DrawnLine& d) {
+            return d.page == host_line->page && std::abs(d.box.x - host_line->box.x) < 1.0 &&
+                   d.box.y >= objects[0].y + objects[0].height - 0.5 &&
+                   d.box.y < objects[0].y + objects[0].height + 30.0;
+        });
+        EXPECT_TRUE(below) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
