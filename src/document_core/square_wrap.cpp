@@ -1275,10 +1275,27 @@ const model::CommonObjAttr* down_set_object(const model::Control& c) {
     return cm;
 }
 
+namespace {
+
+// A drawing object (not a picture: the drawing moves the flow below those
+// itself) set top and bottom from its paragraph's top, in the paragraph's
+// column: text does not run across its band.
+const model::CommonObjAttr* top_bottom_drawing(const model::Control& c) {
+    if (!c.shape() || c.picture()) return nullptr;
+    const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
+        cm->text_wrap != model::TextWrap::TopAndBottom || cm->vert_rel_to != model::VertRelTo::Para ||
+        cm->vert_align != model::VertAlign::Top || set_from_page(*cm) || text::ir::shape_is_picture(*c.shape()))
+        return nullptr;
+    return cm;
+}
+
+}  // namespace
+
 bool sets_objects_lines_keep_clear_of(const std::vector<model::HwpParagraph>& paras) {
     return std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return std::ranges::any_of(p.controls, [](const model::Control& c) {
-            return square_set_object(c) || page_set_object(c) || down_set_object(c);
+            return square_set_object(c) || page_set_object(c) || down_set_object(c) || top_bottom_drawing(c);
         });
     });
 }
@@ -1913,19 +1930,6 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
 }  // namespace
 
 namespace {
-
-// A drawing object (not a picture: the drawing moves the flow below those
-// itself) set top and bottom from its paragraph's top, in the paragraph's
-// column: text does not run across its band.
-const model::CommonObjAttr* top_bottom_drawing(const model::Control& c) {
-    if (!c.shape() || c.picture()) return nullptr;
-    const model::CommonObjAttr* cm = text::ir::drawing_common(c);
-    if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
-        cm->text_wrap != model::TextWrap::TopAndBottom || cm->vert_rel_to != model::VertRelTo::Para ||
-        cm->vert_align != model::VertAlign::Top || set_from_page(*cm) || text::ir::shape_is_picture(*c.shape()))
-        return nullptr;
-    return cm;
-}
 
 // Composed paragraph i holds such an object standing wholly below its own
 // lines: the composed lines of the paragraphs after it that would run

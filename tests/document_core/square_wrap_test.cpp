@@ -3120,8 +3120,8 @@ TEST(SquareWrap, ComposedLinesKeepClearOfACaptionBesideTheObject) {
 }
 
 // A short paragraph whose drawing object, set top and bottom from it, stands
-// set down by more than its one line reaches, in one, two or three equal
-// columns: the paragraphs after it follow its line, and the first of their
+// set down by more than its one line reaches, in one, two or three columns
+// of equal or unequal widths: the paragraphs after it follow its line, and the first of their
 // lines that would run across the object's band goes below its foot, with
 // the lines after it. Every line is drawn once, inside the body and its
 // column, none over the object, and saved as HWPX or HWP 5 and read back,
@@ -3132,11 +3132,14 @@ TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowI
         int fillers;
         int32_t offset;
         int words = 300;  // of each paragraph after the host
+        std::vector<uint16_t> widths = {};  // unequal columns
     };
     for (const BandCase& c : {BandCase{1, 5, 9000}, BandCase{1, 5, 15000, 40}, BandCase{2, 5, 24000},
-                              BandCase{2, 20, 9000, 10}, BandCase{3, 5, 12000}, BandCase{3, 30, 9000}}) {
-        const std::string name =
-            fmt::format("{} column(s), {} fillers, {} down, {} words", c.columns, c.fillers, c.offset, c.words);
+                              BandCase{2, 20, 9000, 10}, BandCase{3, 5, 12000}, BandCase{3, 30, 9000},
+                              BandCase{2, 5, 12000, 300, {26000, 16520}},
+                              BandCase{3, 20, 9000, 300, {9000, 21520, 12000}}}) {
+        const std::string name = fmt::format("{} {} column(s), {} fillers, {} down, {} words", c.columns,
+                                             c.widths.empty() ? "equal" : "unequal", c.fillers, c.offset, c.words);
         model::HwpDocument doc = document_near_foot(Object::Box, c.fillers);
         auto& paras = doc.sections[0].paragraphs;
         const size_t host = size_t(c.fillers);
@@ -3156,6 +3159,7 @@ TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowI
             paras[0].char_offsets = {};
             for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
             paras[0].char_count += 8;
+            set_columns(paras, c.columns, c.widths);
         }
         model::CommonObjAttr& cm = object_common(doc, host);
         cm.text_wrap = model::TextWrap::TopAndBottom;
