@@ -385,13 +385,23 @@ std::vector<std::pair<int64_t, int64_t>> free_pieces_in(const model::Control& c,
     // Placed as layout places it: the offset runs from the left edge, from
     // the middle, or in from the right edge.
     const double w = px(cm.width, dpi), off = px(int32_t(cm.horizontal_offset), dpi);
+    // A caption beside a picture or drawing object stands beside it in the
+    // band, its gap between: a picture is placed with its caption as one
+    // box, a drawing object by its own width with the caption next to it.
+    const model::Caption* caption = c.picture() ? (c.picture()->caption ? &*c.picture()->caption : nullptr)
+                                    : c.shape() ? c.shape()->caption()
+                                                : nullptr;
+    const double beside = caption && (caption->direction == model::CaptionDirection::Left ||
+                                      caption->direction == model::CaptionDirection::Right)
+                              ? px(double(caption->width), dpi) + px(double(caption->gap), dpi)
+                              : 0.0;
     const int align = text::ir::horz_align_code(cm.horz_align);
-    double x = text::ir::place_in_span(rx, rw, w, off, align);
+    double x = text::ir::place_in_span(rx, rw, c.picture() ? w + beside : w, off, align);
     // Set from the left, the object stands its left outer margin beside its offset.
     if (align == 0) x += px(text::ir::left_set_margin(cm), dpi);
     const int64_t col_w = hwp(col.width, dpi);
     const int64_t left = hwp(x - col.x, dpi) - object_margin(c, cm, 0);
-    const int64_t right = hwp(x - col.x + w, dpi) + object_margin(c, cm, 1);
+    const int64_t right = hwp(x - col.x + w + beside, dpi) + object_margin(c, cm, 1);
     if (right <= 0 || left >= col_w) return {};  // beside the column, not in it
     if (inside) *inside = true;
     return flow_pieces(left, right, col_w, cm.text_flow);
@@ -1269,10 +1279,27 @@ const model::CommonObjAttr* down_set_object(const model::Control& c) {
     return cm;
 }
 
+namespace {
+
+// A drawing object (not a picture: the drawing moves the flow below those
+// itself) set top and bottom from its paragraph's top, in the paragraph's
+// column: text does not run across its band.
+const model::CommonObjAttr* top_bottom_drawing(const model::Control& c) {
+    if (!c.shape() || c.picture()) return nullptr;
+    const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
+        cm->text_wrap != model::TextWrap::TopAndBottom || cm->vert_rel_to != model::VertRelTo::Para ||
+        cm->vert_align != model::VertAlign::Top || set_from_page(*cm) || text::ir::shape_is_picture(*c.shape()))
+        return nullptr;
+    return cm;
+}
+
+}  // namespace
+
 bool sets_objects_lines_keep_clear_of(const std::vector<model::HwpParagraph>& paras) {
     return std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return std::ranges::any_of(p.controls, [](const model::Control& c) {
-            return square_set_object(c) || page_set_object(c) || down_set_object(c);
+            return square_set_object(c) || page_set_object(c) || down_set_object(c) || top_bottom_drawing(c);
         });
     });
 }
@@ -1908,6 +1935,73 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
 
 namespace {
 
+// Composed paragraph i holds such an object standing wholly below its own
+// lines: the composed lines of the paragraphs after it that would run
+// across the object's band go below its foot, the line above taking the
+// room in its spacing, as below any object, and the lines after them move
+// along (up to where the lines start over, a new page or column).
+void set_following_below_top_bottom_drawings(std::vector<model::HwpParagraph>& paras, size_t i,
+                                             const text::PageAreas& areas, const text::Rect& col,
+                                             const text::ResolvedStyleSet& styles, double dpi) {
+    const model::HwpParagraph& host = paras[i];
+    if (!host.line_segs_reflowed || host.line_segs.empty()) return;
+    for (const model::Control& c : host.controls) {
+        const model::CommonObjAttr* cm = top_bottom_drawing(c);
+        if (!cm) continue;
+        bool inside = false;
+        (void)free_piece_in(c, *cm, areas, col, col, dpi, &inside);
+        if (!inside) continue;
+        const auto [top, bottom] = object_band(c, *cm, host.line_segs.front().vertical_pos, styles, dpi);
+        const model::LineSeg& own_last = host.line_segs.back();
+        if (!(bottom > top) || top < int64_t(own_last.vertical_pos) + own_last.line_height) continue;
+        int64_t last = own_last.vertical_pos;
+        size_t prev = i;
+        for (size_t k = i + 1; k < paras.size(); ++k) {
+            model::HwpParagraph& q = paras[k];
+            if (q.line_segs.empty()) continue;
+            if (!q.line_segs_reflowed) return;
+            for (size_t n = 0; n < q.line_segs.size(); ++n) {
+                const model::LineSeg& seg = q.line_segs[n];
+                if (seg.vertical_pos < last || seg.vertical_pos >= bottom) return;
+                last = seg.vertical_pos;
+                if (int64_t(seg.vertical_pos) + seg.line_height <= top) continue;
+                const int64_t d = bottom - seg.vertical_pos;
+                if (n == 0) {
+                    move_lines_below_foot(paras, prev, d);
+                    return;
+                }
+                model::LineSeg& above = q.line_segs[n - 1];
+                above.line_spacing = int32_t(std::clamp<int64_t>(int64_t(above.line_spacing) + d, INT32_MIN, INT32_MAX));
+                for (size_t m = n; m < q.line_segs.size(); ++m)
+                    q.line_segs[m].vertical_pos =
+                        int32_t(std::clamp<int64_t>(int64_t(q.line_segs[m].vertical_pos) + d, 0, INT32_MAX));
+                move_lines_after(paras, k, d, true, q.line_segs.front().vertical_pos);
+                return;
+            }
+            prev = k;
+        }
+    }
+}
+
+// Whether composed paragraph `p` holds a square object set from its top,
+// with room beside it, that stands wholly below the paragraph's own lines
+// (set down from the paragraph by more than they reach): the lines of the
+// paragraphs after it run beside it, not below its foot.
+bool square_object_below_own_lines(const model::HwpParagraph& p, const text::PageAreas& areas, const text::Rect& col,
+                                   const text::ResolvedStyleSet& styles, double dpi,
+                                   std::optional<int64_t> page_end) {
+    if (!p.line_segs_reflowed || p.line_segs.empty()) return false;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = square_object(c);
+        if (!cm || free_pieces_beside(c, *cm, areas, col, dpi).empty()) continue;
+        const auto [top, bottom] = object_band(c, *cm, p.line_segs.front().vertical_pos, styles, dpi);
+        if (page_end && top >= *page_end) continue;
+        const model::LineSeg& last = p.line_segs.back();
+        if (bottom > top && top >= int64_t(last.vertical_pos) + last.line_height) return true;
+    }
+    return false;
+}
+
 // Paragraph i holds an object set from its top and across the page or the
 // paper that stands in the paragraph's column `col` set top and bottom, or
 // set square covering it, leaving no piece beside it: from above its first
@@ -1976,7 +2070,9 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
         follow_below_covering_object(paras, i, in, col, *host->second.first, styles, dpi);
     std::vector<StackRoom> rooms;
     if (tops) rooms = stack_rooms(paras, i, host->second, *tops, styles, dpi);
-    if (set && composed) set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
+    if (composed && (set || square_object_below_own_lines(p, in, col, styles, dpi, page_end)))
+        set_following_beside(paras, i, in, col, styles, dpi, outline, notes, page_end, rooms);
+    if (composed) set_following_below_top_bottom_drawings(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
     if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, &rooms);
     if (composed && host != columns.end() &&
@@ -1999,7 +2095,9 @@ bool beside_object(const model::Control& c) {
 // stored lines of a square object's own may run beside it.
 bool sets_composed_lines_beside_objects(const std::vector<model::HwpParagraph>& paras) {
     const bool any = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-        return p.line_segs_reflowed && std::ranges::any_of(p.controls, beside_object);
+        return p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {
+                   return beside_object(c) || top_bottom_drawing(c) != nullptr;
+               });
     });
     const bool after_stored = std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
         return !p.line_segs_reflowed && std::ranges::any_of(p.controls, [](const model::Control& c) {

@@ -3039,3 +3039,212 @@ TEST(SquareWrap, EditsInAColumnBeforeAnObjectSetFromThePageSetTheFilesLinesBesid
 
 }  // namespace
 }  // namespace drel::core
+
+namespace drel::core {
+namespace {
+
+// A short paragraph whose square object stands set down from it by more
+// than its one line reaches, in one, two or three columns: the paragraphs
+// after it follow its line (no gap down to the object's foot) and the lines
+// of theirs that come to the object's band run beside it. Every line is
+// drawn once, inside the body and its column, none over the object, and
+// saved as HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, ParagraphsAfterOneWhoseSquareObjectStandsBelowItsLinesRunBesideIt) {
+    struct BelowCase {
+        Object object;
+        model::HorzAlign align;
+        uint16_t columns;
+        int fillers;
+        int32_t offset;  // the object below its paragraph's top
+    };
+    using enum Object;
+    using model::HorzAlign;
+    for (const BelowCase& c : {BelowCase{Picture, HorzAlign::Left, 1, 5, 9000},
+                               BelowCase{Box, HorzAlign::Right, 1, 5, 15000},
+                               BelowCase{Picture, HorzAlign::Right, 2, 5, 9000},
+                               BelowCase{Box, HorzAlign::Left, 2, 20, 24000},
+                               BelowCase{Box, HorzAlign::Right, 3, 5, 12000},
+                               BelowCase{Picture, HorzAlign::Left, 3, 30, 9000}}) {
+        const std::string name = fmt::format("{} at the {}, {} column(s), {} fillers, {} down",
+                                             c.object == Picture ? "picture" : "box",
+                                             c.align == HorzAlign::Left ? "left" : "right", c.columns, c.fillers,
+                                             c.offset);
+        model::HwpDocument doc = document_near_foot(c.object, c.fillers);
+        auto& paras = doc.sections[0].paragraphs;
+        const size_t host = size_t(c.fillers);
+        if (c.columns > 1) {
+            model::ColumnDef cols;
+            cols.column_count = c.columns;
+            cols.same_width = true;
+            paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(cols));
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count += 8;
+        }
+        model::CommonObjAttr& cm = object_common(doc, host);
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.horz_align = c.align;
+        cm.width = kObjectWidth / (c.columns + 1);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        // The object's page and box.
+        std::optional<uint32_t> page;
+        for (const DrawnLine& d : drawn)
+            if (d.para == host) page = uint32_t(d.page);
+        ASSERT_TRUE(page) << name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, *page);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        const layout::BoundingBox& o = objects[0];
+        std::optional<layout::BoundingBox> host_line, next_line;
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            if (d.para == host) host_line = d.box;
+            if (d.para == host + 1 && d.line == 0) next_line = d.box;
+            if (d.page == *page && d.box.y + d.box.height > o.y + 0.5 && d.box.y < o.y + o.height - 0.5 &&
+                d.box.x < o.x + o.width + 40.0 && d.box.x + d.box.width > o.x - 40.0)
+                ++beside;
+        }
+        ASSERT_TRUE(host_line && next_line) << name;
+        EXPECT_GT(o.y, host_line->y + host_line->height) << name << ": the object stands below its paragraph's line";
+        // The next paragraph follows the host's line, above the object.
+        EXPECT_LT(next_line->y, o.y) << name;
+        EXPECT_LT(next_line->y, host_line->y + host_line->height + 30.0) << name;
+        EXPECT_GT(beside, 2u) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+// A square picture or drawing object with a caption beside it, set at the
+// left or the right of the column: the lines drel composes beside it keep
+// clear of the object and of its caption, which stands beside it in the
+// band with its gap, and are drawn so; saved as HWPX or HWP 5 and read
+// back, the lines stand as drawn.
+TEST(SquareWrap, ComposedLinesKeepClearOfACaptionBesideTheObject) {
+    struct SideCase {
+        Object object;
+        model::HorzAlign align;
+        model::CaptionDirection side;
+    };
+    using enum Object;
+    using model::CaptionDirection;
+    using model::HorzAlign;
+    constexpr int32_t kCaptionWidth = 6000, kGap = 850;
+    for (const SideCase& c : {SideCase{Picture, HorzAlign::Left, CaptionDirection::Left},
+                              SideCase{Picture, HorzAlign::Left, CaptionDirection::Right},
+                              SideCase{Picture, HorzAlign::Right, CaptionDirection::Left},
+                              SideCase{Box, HorzAlign::Left, CaptionDirection::Left},
+                              SideCase{Box, HorzAlign::Left, CaptionDirection::Right}}) {
+        const std::string name = fmt::format("{} at the {}, caption {}", c.object == Picture ? "picture" : "box",
+                                             c.align == HorzAlign::Left ? "left" : "right",
+                                             c.side == CaptionDirection::Left ? "left" : "right");
+        model::HwpDocument doc = document_of(Case{"", c.object, c.align, 0, 0, 0, true});
+        model::Control& o = doc.sections[0].paragraphs[0].controls[0];
+        model::Caption& cap = o.picture() ? *o.picture()->caption : *o.shape()->caption();
+        cap.direction = c.side;
+        cap.width = kCaptionWidth;
+        cap.gap = kGap;
+        object_common(doc, 0).width = kObjectWidth / 2;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
+        ASSERT_EQ(objects.size(), 1u) << name;
+        layout::BoundingBox band = objects[0];
+        const double room = px(kCaptionWidth + kGap);
+        if (c.side == CaptionDirection::Left) band.x -= room;
+        band.width += room;
+        EXPECT_GE(band.x, kBodyX - 0.5) << name;
+        EXPECT_LE(band.x + band.width, kBodyX + px(kColumn) + 0.5) << name;
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        size_t beside = 0;
+        for (const DrawnLine& d : drawn) {
+            if (d.page != 0 || d.box.y + d.box.height <= band.y + 0.5 || d.box.y >= band.y + band.height - 0.5)
+                continue;
+            ++beside;
+            const bool across = d.box.x + d.box.width > band.x + 0.5 && d.box.x < band.x + band.width - 0.5;
+            EXPECT_FALSE(across) << name << ", paragraph " << d.para << " line " << d.line << " runs over the object "
+                                 << "or its caption";
+        }
+        EXPECT_GT(beside, 2u) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+// A short paragraph whose drawing object, set top and bottom from it, stands
+// set down by more than its one line reaches, in one, two or three columns
+// of equal or unequal widths: the paragraphs after it follow its line, and the first of their
+// lines that would run across the object's band goes below its foot, with
+// the lines after it. Every line is drawn once, inside the body and its
+// column, none over the object, and saved as HWPX or HWP 5 and read back,
+// the lines stand as drawn.
+TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowIt) {
+    struct BandCase {
+        uint16_t columns;
+        int fillers;
+        int32_t offset;
+        int words = 300;  // of each paragraph after the host
+        std::vector<uint16_t> widths = {};  // unequal columns
+    };
+    for (const BandCase& c : {BandCase{1, 5, 9000}, BandCase{1, 5, 15000, 40}, BandCase{2, 5, 24000},
+                              BandCase{2, 20, 9000, 10}, BandCase{3, 5, 12000}, BandCase{3, 30, 9000},
+                              BandCase{2, 5, 12000, 300, {26000, 16520}},
+                              BandCase{3, 20, 9000, 300, {9000, 21520, 12000}}}) {
+        const std::string name = fmt::format("{} {} column(s), {} fillers, {} down, {} words", c.columns,
+                                             c.widths.empty() ? "equal" : "unequal", c.fillers, c.offset, c.words);
+        model::HwpDocument doc = document_near_foot(Object::Box, c.fillers);
+        auto& paras = doc.sections[0].paragraphs;
+        const size_t host = size_t(c.fillers);
+        for (size_t k = host + 1; k < paras.size(); ++k) {
+            model::HwpParagraph& q = paras[k];
+            q.text.clear();
+            for (int w = 0; w < c.words; ++w) q.text += "word ";
+            q.char_offsets.clear();
+            for (uint32_t n = 0; n < q.text.size(); ++n) q.char_offsets.push_back(n);
+            q.char_count = uint32_t(q.text.size() + 1);
+        }
+        if (c.columns > 1) {
+            model::ColumnDef cols;
+            cols.column_count = c.columns;
+            cols.same_width = true;
+            paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(cols));
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count += 8;
+            set_columns(paras, c.columns, c.widths);
+        }
+        model::CommonObjAttr& cm = object_common(doc, host);
+        cm.text_wrap = model::TextWrap::TopAndBottom;
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.width = kObjectWidth / c.columns;
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        expect_sound_pages(*core, name);
+        const std::vector<DrawnLine> drawn = drawn_lines(*core);
+        expect_lines_in_their_columns(*core, drawn, name);
+        std::optional<DrawnLine> host_line, next_line;
+        for (const DrawnLine& d : drawn) {
+            if (d.para == host) host_line = d;
+            if (d.para == host + 1 && d.line == 0) next_line = d;
+        }
+        ASSERT_TRUE(host_line && next_line) << name;
+        const std::vector<layout::BoundingBox> objects = drawn_objects(*core, uint32_t(host_line->page));
+        ASSERT_EQ(objects.size(), 1u) << name;
+        EXPECT_GT(objects[0].y, host_line->box.y + host_line->box.height) << name;
+        // The next paragraph follows the host's line, above the object.
+        EXPECT_LT(next_line->box.y, host_line->box.y + host_line->box.height + 30.0) << name;
+        // Some line stands right below the object's foot in its column.
+        const bool below = std::ranges::any_of(drawn, [&](const DrawnLine& d) {
+            return d.page == host_line->page && std::abs(d.box.x - host_line->box.x) < 1.0 &&
+                   d.box.y >= objects[0].y + objects[0].height - 0.5 &&
+                   d.box.y < objects[0].y + objects[0].height + 30.0;
+        });
+        EXPECT_TRUE(below) << name;
+        expect_saves_keep_lines(*core, line_places(drawn), name);
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -792,7 +792,11 @@ private:
         const auto start = st.para_start.find(after->host);
         const auto* host = ctx_.paragraph(after->host);
         const auto* para = ctx_.paragraph(p);
-        if (start == st.para_start.end() || !host || !para || !composed_beside_table(*host, st.box.width)) return;
+        if (start == st.para_start.end() || !host || !para ||
+            !text::ir::composed_run_beside_square_object(
+                ctx_.paragraphs, after->host,
+                [&](const model::HwpParagraph& q) { return composed_beside_table(q, st.box.width); }))
+            return;
         const auto* hs = para_style_of(ctx_.styles, host->para_shape_id);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double place =

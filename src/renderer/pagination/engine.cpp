@@ -623,6 +623,7 @@ private:
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
     bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0, double caption = 0.0,
                              const ir::TurnedReach& reach = {});
+    bool lines_after_run_beside(size_t i, const model::CommonObjAttr& cm) const;
     // The room a caption of a picture or drawing object takes with it (px):
     // above or below it, its lines and gap; beside it, what of it reaches
     // below the object's foot. 0 for other controls.
@@ -1625,7 +1626,8 @@ bool Paginator::paragraph(size_t i) {
     }
 
     if (p.line_segs_reflowed && !segs.empty() && !background && page_at_ == text_page &&
-        column_index_ == text_column && composed_beside_object(p) &&
+        column_index_ == text_column &&
+        ir::composed_run_beside_square_object(paras_, i, [&](const HwpParagraph& q) { return composed_beside_object(q); }) &&
         std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
             const model::CommonObjAttr* cm = ir::square_placed(c);
             return cm && cm->width != 0 && cm->height != 0 && cm->vert_align == model::VertAlign::Top;
@@ -2316,6 +2318,9 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     const double bottom =
         px(int32_t(cm.vertical_offset)) + px(cm.height) + caption + px(cm.margins[3]) + px(reach.bottom);
     const double lines = m->total_height - m->spacing_before - m->spacing_after;
+    // Set square below all of its paragraph's lines, with the lines of the
+    // paragraphs after it set beside it: those lines take the room.
+    if (!top_bottom && !(top < lines) && bottom > top && lines_after_run_beside(i, cm)) return true;
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
     double text = h;
@@ -2339,6 +2344,31 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     }
     current_height_ = std::max(current_height_, para_top + std::max(text, m->spacing_before + bottom));
     return true;
+}
+
+// Whether a line of the paragraphs after paragraph i (up to where the lines
+// start over on a new page or column) that stands in the band of i's object
+// `cm`, set from i's top, is set narrower than the column: the lines there
+// run beside the object.
+bool Paginator::lines_after_run_beside(size_t i, const model::CommonObjAttr& cm) const {
+    const HwpParagraph& host = paras_[i];
+    if (host.line_segs.empty()) return false;
+    const int64_t top = int64_t(host.line_segs.front().vertical_pos) + int32_t(cm.vertical_offset);
+    const int64_t bottom = top + int64_t(cm.height);
+    const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+    int64_t last = host.line_segs.back().vertical_pos;
+    for (size_t k = i + 1; k < paras_.size(); ++k) {
+        const ResolvedParaStyle* ps = para_style(paras_[k]);
+        const double wtext = wcol - (ps ? ps->margin_left + ps->margin_right : 0.0);
+        for (const model::LineSeg& s : paras_[k].line_segs) {
+            if (s.vertical_pos < last || s.vertical_pos >= bottom) return false;
+            last = s.vertical_pos;
+            if (int64_t(s.vertical_pos) + s.line_height > top && s.segment_width > 0 &&
+                (s.column_start > 0 || px(s.segment_width) < wtext - 1.0))
+                return true;
+        }
+    }
+    return false;
 }
 
 // An object of a paragraph whose text was cut over columns or pages stands

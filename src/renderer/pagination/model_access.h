@@ -142,6 +142,25 @@ inline std::optional<ComposedAfterSquare> composed_after_square_object(std::span
     return std::nullopt;
 }
 
+// Whether the lines of paragraph `host`, which holds a square object, or of
+// the composed paragraphs after it that start beside the object
+// (composed_after_square_object) run beside the object: `narrowed` says
+// that some line of a paragraph is set narrower than its column. An object
+// set down below its paragraph's own lines leaves those the column's width
+// while the lines of the paragraphs after it run beside it.
+template <class Narrowed>
+bool composed_run_beside_square_object(std::span<const model::HwpParagraph> paras, size_t host, Narrowed narrowed) {
+    if (host >= paras.size()) return false;
+    if (narrowed(paras[host])) return true;
+    for (size_t k = host + 1; k < paras.size(); ++k) {
+        if (paras[k].line_segs.empty()) continue;
+        const auto after = composed_after_square_object(paras, k);
+        if (!after || after->host != host || !after->beside) return false;
+        if (narrowed(paras[k])) return true;
+    }
+    return false;
+}
+
 // An object set in front of the text or behind it, not in its line: it
 // takes no room in the flow and stands where its offsets put it.
 inline bool over_text(const model::CommonObjAttr& c) {

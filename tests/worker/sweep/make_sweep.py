@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Small HWPX documents, one feature each, for the HWP -> DOCX -> HWPX sweep.
 
-  make_sweep.py [--installed-faces] TEMPLATE.hwpx OUTDIR
+  make_sweep.py [--installed-faces] [--no-complex] TEMPLATE.hwpx OUTDIR
 
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
 header's char, para, tab and border-fill lists and its section body replaced;
 a case may add bullets, PNG images under BinData/ and further sections.
+The complex layouts (mix_*: several columns with objects set from
+paragraph, column, page and paper, captions on every side and the like)
+are written too unless --no-complex is given.
 
 With --installed-faces the cases name installed families (NanumGothic,
 NanumMyeongjo) for the template's faces and break Hangul only between
@@ -224,7 +227,7 @@ def mixed(n=6):
 LS_KINDS = [("PERCENT", 160), ("PERCENT", 100), ("FIXED", 2000), ("BETWEEN_LINES", 400), ("AT_LEAST", 1800)]
 
 
-def cases():
+def cases(complex_layouts=True):
     c = {}
     for kind, value in LS_KINDS:
         tag = f"ls_{kind.lower()}_{value}"
@@ -323,6 +326,8 @@ def cases():
     c.update(combo_cases())
     c.update(office_cases())
     c.update(real_cases())
+    if complex_layouts:
+        c.update(complex_cases())
     return c
 
 
@@ -1302,6 +1307,146 @@ def real_cases():
     return c
 
 
+def complex_cases():
+    """Layouts drawn from many parts at once: several columns (equal, unequal, with a line between) holding
+    objects wrapped square or top and bottom and set from their paragraph, column, page or paper; objects
+    of mixed heights set in one line; merged cells of tables cut over columns and pages; captions on every
+    side; headers and footers holding objects; notes in columns and cells; each line spacing kind among
+    objects; paragraph borders and shading running over page and column ends."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+    one_col = '<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" sameGap="0"/>'
+
+    def columns(widths=None, n=2, line=False):
+        """Equal columns (n) or unequal ones (widths, each (width, gap after)), a line between them or not."""
+        rule = '<hp:colLine type="SOLID" width="0.12 mm" color="#000000"/>' if line else ""
+        if widths:
+            inner = rule + "".join(f'<hp:colSz width="{w}" gap="{g}"/>' for w, g in widths)
+            return [(one_col, f'<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="{len(widths)}" sameSz="0" '
+                              f'sameGap="0">{inner}</hp:colPr>')]
+        if not line:
+            return [(one_col, f'<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="{n}" sameSz="1" '
+                              'sameGap="1134"/>')]
+        return [(one_col, f'<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="{n}" sameSz="1" '
+                          f'sameGap="1134">{rule}</hp:colPr>')]
+
+    def head(kind, paras):
+        return f'<hp:ctrl><hp:{kind} id="1" applyPageType="BOTH">{sub}' + "".join(paras) + f'</hp:subList></hp:{kind}></hp:ctrl>'
+
+    def equation(w=3825, h=3311, base=61, script="{\"123\"} over {123 sqrt {3466}} sum _{34} ^{12}"):
+        PID[0] += 1
+        return (f'<hp:run charPrIDRef="0"><hp:equation id="{PID[0] + 6000}" zOrder="{PID[0]}" '
+                'numberingType="EQUATION" textWrap="TOP_AND_BOTTOM" textFlow="BOTH_SIDES" lock="0" '
+                f'dropcapstyle="None" version="Equation Version 60" baseLine="{base}" textColor="#000000" '
+                'baseUnit="1000" lineMode="CHAR" font="HYhwpEQ">'
+                f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
+                + obj_pos(True, "TOP_AND_BOTTOM") + '<hp:shapeComment>수식입니다.</hp:shapeComment>'
+                f'<hp:script>{esc(script)}</hp:script></hp:equation><hp:t/></hp:run>')
+    text = [para([(f"{k}. " + KO * 2, 0), (EN, 1 if k % 4 == 3 else 0)]) for k in range(40)]
+    # Columns x wrap x reference: a picture and a text box set from the paragraph, the column, the page
+    # or the paper, in two equal columns, three with lines, and two unequal ones with a line.
+    layouts = {"c2": columns(), "c3line": columns(n=3, line=True),
+               "c2unequal": columns([(26000, 1520), (15000, 0)], line=True)}
+    refs = {"para": (("PARA", "COLUMN"), ("TOP", "LEFT"), 1500, 0),
+            "column": (("PARA", "COLUMN"), ("TOP", "RIGHT"), 0, 0),
+            "page": (("PAGE", "PAGE"), ("TOP", "CENTER"), 16000, 0),
+            "paper": (("PAPER", "PAPER"), ("TOP", "LEFT"), 30000, 9000)}
+    for lname, sub_cols in layouts.items():
+        for wrap in ("SQUARE", "TOP_AND_BOTTOM"):
+            for rname, (rel, align, vo, ho) in refs.items():
+                pic = picture(9000, 7000, inline=False, wrap=wrap, vert_offset=vo, horz_offset=ho, rel=rel,
+                              align=align)
+                box = text_box(8000, 5000, [para([("상자 " + KO[:10], 0)])], wrap=wrap, rel=rel,
+                               align=(align[0], "LEFT" if align[1] == "RIGHT" else "RIGHT"),
+                               vert_offset=vo + 24000, horz_offset=ho)
+                body = text[:4] + [para([pic, (KO * 3, 0), (EN, 0)])] + text[4:12] + [
+                    para([box, (KO * 2, 0)])] + text[12:34]
+                c[f"mix_{lname}_{wrap.lower()}_{rname}"] = dict(pp=[{}], images=img, body=body, lead_sub=sub_cols)
+    # Objects of mixed heights set in one line, under each line spacing kind.
+    small = [[cell(r, k, [para([(f"{r}{k}", 0)])], 4000, 1400) for k in range(2)] for r in range(2)]
+    for kind, value in (("PERCENT", 160), ("FIXED", 2400), ("AT_LEAST", 2000), ("BETWEEN_LINES", 600)):
+        line = [(KO[:8], 0), picture(3000, 6000), (" 작은 ", 0), picture(1500, 800, item="image2", px=(6, 3)),
+                (" 표 ", 1), f'<hp:run charPrIDRef="0">{table(small, 2, 8000, 2800)}<hp:t/></hp:run>',
+                (" 수식 ", 0), equation(), (KO, 0), picture(2000, 9000), (EN, 0), (KO * 2, 0)]
+        c[f"mix_inline_heights_{kind.lower()}"] = dict(
+            pp=[dict(ls_type=kind, ls_value=value)], images=img,
+            body=[para([(KO * 2, 0)]), para(line), para([(KO * 3, 0)]), para(line[3:] + line[:3]),
+                  para([(KO * 3, 0)])] * 3)
+        # The same kind among floating objects: lines beside a square picture and below a top-and-bottom one.
+        c[f"mix_ls_{kind.lower()}_objects"] = dict(
+            pp=[dict(ls_type=kind, ls_value=value), dict(ls_type=kind, ls_value=value, prev=600, nxt=600)],
+            images=img, cs=[dict(height=1000), dict(height=1800)],
+            body=[para([(KO * 2, 0)]), para([picture(12000, 10000, inline=False), (KO * 2, 0), (EN, 1), (KO * 3, 0)]),
+                  para([(KO * 3, 0), ("큰 글자 ", 1), (KO * 2, 0)], 1),
+                  para([text_box(30000, 6000, [para([("위아래 상자", 0)])], wrap="TOP_AND_BOTTOM",
+                                 vert_offset=800), (KO * 2, 0)], 1)] + [para([(KO * 3, 0), (EN, 0)])] * 14)
+    # Tables with merged cells cut over columns and pages.
+    for cname, sub_cols, w in (("c2", columns(), 20000), ("c3line", columns(n=3, line=True), 13000)):
+        rows = []
+        for r in range(40):
+            if r % 7 == 2:
+                rows.append([cell(r, 0, [para([(f"{r}행 합친 칸 " + KO[:12], 0)]) for _ in range(4)], w // 2, 8000,
+                                  span=(4, 1)), cell(r, 1, [para([(f"{r}행", 0)])], w // 2, 2000)])
+            elif r % 7 in (3, 4, 5):
+                rows.append([cell(r, 1, [para([(f"{r}행 옆", 0)])], w // 2, 2000)])
+            elif r % 7 == 6:
+                rows.append([cell(r, 0, [para([(f"{r}행 가로 합침 " + KO[:8], 0)])], w, 2000, span=(1, 2))])
+            else:
+                rows.append([cell(r, k, [para([(f"{r}행 {k}열", 0)])], w // 2, 2000) for k in range(2)])
+        rows[0] = [cell(0, k, [para([("머리", 1)])], w // 2, 2000, header=True) for k in range(2)]
+        c[f"mix_{cname}_split_merged"] = dict(pp=[{}], lead_sub=sub_cols, body=text[:5] + [
+            table_para(table(rows, 2, w, 80000, inline=False, repeat=1)), para([(KO * 2, 0)])] + text[5:20])
+    # Captions on all four sides of tables and pictures, in the line and floating, in two columns.
+    cap_small = [[cell(r, k, [para([(f"칸{r}{k}", 0)])], 5000, 1800) for k in range(2)] for r in range(3)]
+    caps = []
+    for k, side in enumerate(("TOP", "BOTTOM", "LEFT", "RIGHT")):
+        beside = side in ("LEFT", "RIGHT")
+        cap = caption(side, [caption_para("표", "TABLE", k + 1)], width=5000 if beside else 8504,
+                      last=5400 if beside else 10000)
+        pcap = caption(side, [caption_para("그림", "PICTURE", k + 1)], width=5000 if beside else 8504,
+                       last=6000 if beside else 8000)
+        caps += [table_para(table(cap_small, 2, 10000, 5400, inline=k % 2 == 0, caption=cap)),
+                 para([(KO, 0)]),
+                 para([picture(8000, 6000, inline=k % 2 == 1, wrap="TOP_AND_BOTTOM" if k < 2 else "SQUARE",
+                               caption=pcap), (KO * 2, 0)]),
+                 para([(KO * 2, 0)])]
+    c["mix_c2_captions_all_sides"] = dict(pp=[{}], images=img, lead_sub=columns(), body=text[:2] + caps + text[2:16])
+    c["mix_captions_all_sides"] = dict(pp=[{}], images=img, body=text[:2] + caps + text[2:10])
+    # Headers and footers holding pictures, a table and a text box, over two columns.
+    hdr = head("header", [para([picture(3000, 3000, inline=False, rel=("PARA", "COLUMN"), align=("TOP", "RIGHT")),
+                                ("머리말 그림 옆 " + KO[:20], 0)]),
+                          para([(KO[:8], 0), picture(1200, 1200), (" 줄 안 그림", 0)])])
+    frows = [[cell(0, 0, [para([("꼬리 표", 0)])], 20000, 1400), cell(0, 1, [para([(EN[:10], 0)])], 22000, 1400)]]
+    ftr = head("footer", [table_para(table(frows, 2, 42000, 1400)),
+                          para([text_box(9000, 1800, [para([("꼬리 상자", 0)])], wrap="SQUARE"), ("꼬리말 글 " * 2, 0)])])
+    c["mix_c2_header_footer_objects"] = dict(pp=[{}], images=img, lead_sub=columns(n=2, line=True),
+                                             first_extra=hdr + ftr, body=text + text[:20])
+    # Footnotes in columns and in the cells of a table cut over a column end.
+    fn = lambda k, t="": note("foot", k, [para([(f"각주 {k} " + (t or KO[:14]), 0)])])
+    for cname, sub_cols, w in (("c2", columns(), 20000), ("c3line", columns(n=3, line=True), 13000)):
+        nrows = [[cell(r, 0, [para([(f"{r}행 ", 0), fn(10 + r)])] if r % 5 == 1 else [para([(f"{r}행", 0)])],
+                       w // 2, 2000), cell(r, 1, [para([(KO[:10], 0)])], w // 2, 2000)] for r in range(30)]
+        c[f"mix_{cname}_footnotes_cells"] = dict(pp=[{}], lead_sub=sub_cols, body=[
+            para([(KO * 2, 0), fn(1), (EN, 0)]), para([(KO, 0), fn(2, KO * 2), (KO * 2, 0)])] + text[:6] + [
+            para([(KO, 0), fn(3), (KO, 0)]), table_para(table(nrows, 2, w, 60000, inline=False)),
+            para([(KO, 0), fn(9), (KO * 2, 0)])] + text[6:24])
+    # Paragraph borders and shading over page and column ends, with objects inside the bordered run.
+    for cname, sub_cols, n in (("page", [], 1), ("c2", columns(), 2)):
+        bordered = [para([(KO * 4, 0), (EN, 0)], 1) for _ in range(8)]
+        bordered[3] = para([(KO, 0), picture(4000, 5000), (KO * 2, 0)], 1)
+        bordered[5] = para([picture(8000, 6000, inline=False), (KO * 3, 0), (EN, 0)], 1)
+        c[f"mix_{cname}_para_border_breaks"] = dict(
+            pp=[{}, dict(border=3, connect=1, border_offset=567, left=567, right=567, ls_type="FIXED",
+                         ls_value=1800),
+                dict(border=4, border_offset=283, prev=600, nxt=600, ls_type="AT_LEAST", ls_value=1600)],
+            fills=[dict(line="SOLID", face="#EDF3FB"), dict(line="DOUBLE_SLIM", width="0.5 mm", face="#FFF2CC")],
+            images=img, lead_sub=sub_cols,
+            body=text[:30 // n + 8] + bordered + [para([(KO * 8, 0)], 2)] * 3 + text[:6])
+    return c
+
+
 def section_xml(sec_open, lead, sec):
     """One section: the template's section properties with this case's page and columns, then the body."""
     l = lead
@@ -1330,7 +1475,7 @@ def section_xml(sec_open, lead, sec):
 INSTALLED_FACES = {"함초롬돋움": "NanumGothic", "함초롬바탕": "NanumMyeongjo"}
 
 
-def build(template, out_dir, installed_faces=False):
+def build(template, out_dir, installed_faces=False, complex_layouts=True):
     with zipfile.ZipFile(template) as z:
         files = {n: z.read(n) for n in z.namelist()}
         infos = {n: z.getinfo(n) for n in z.namelist()}
@@ -1345,7 +1490,7 @@ def build(template, out_dir, installed_faces=False):
     lead = re.sub(r'paraPrIDRef="\d+"', 'paraPrIDRef="0"', lead, count=1)
     lead = re.sub(r'charPrIDRef="\d+"', 'charPrIDRef="0"', lead, count=1)
     os.makedirs(out_dir, exist_ok=True)
-    for name, case in cases().items():
+    for name, case in cases(complex_layouts).items():
         h = header
         pps = case["pp"]
         css = case.get("cs", [dict(height=1000), dict(height=1600)])
@@ -1408,7 +1553,8 @@ def build(template, out_dir, installed_faces=False):
 if __name__ == "__main__":
     args = sys.argv[1:]
     faces = "--installed-faces" in args
-    args = [a for a in args if a != "--installed-faces"]
+    complex_layouts = "--no-complex" not in args
+    args = [a for a in args if a not in ("--installed-faces", "--no-complex")]
     if len(args) != 2:
-        sys.exit("usage: make_sweep.py [--installed-faces] TEMPLATE.hwpx OUTDIR")
-    build(args[0], args[1], faces)
+        sys.exit("usage: make_sweep.py [--installed-faces] [--no-complex] TEMPLATE.hwpx OUTDIR")
+    build(args[0], args[1], faces, complex_layouts)

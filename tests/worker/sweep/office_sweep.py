@@ -4,11 +4,12 @@
   office_sweep.py --template SimpleCompose.hwpx --converter hwp_to_docx --drel drel --work DIR
       [--jobs 4] [--pages-min P] [--text-share-min T] [--keep] [--only CASE ...]
 
-Writes every case of make_sweep.py with installed faces (make_sweep.py
---installed-faces) under DIR/cases/hwpx and runs check_office_render.py
-over them: each case converted to DOCX, opened in LibreOffice and compared
-with drel's pages of the case, with the floors given. Exit status 77
-(skipped) when the template is missing, else check_office_render.py's.
+Writes the one-feature cases of make_sweep.py with installed faces
+(make_sweep.py --installed-faces --no-complex) under DIR/cases/hwpx and
+runs check_office_render.py over them: each case converted to DOCX, opened
+in LibreOffice and compared with drel's pages of the case, with the floors
+given. Exit status 77 (skipped) when the template is missing, else
+check_office_render.py's.
 """
 import argparse
 import os
@@ -42,7 +43,9 @@ def main():
     with open(os.devnull, "w") as quiet:
         stdout, sys.stdout = sys.stdout, quiet
         try:
-            make_sweep.build(args.template, str(cases / "hwpx"), installed_faces=True)
+            # The one-feature cases the floors were measured on; the complex
+            # layouts are for drel's own page and save checks.
+            make_sweep.build(args.template, str(cases / "hwpx"), installed_faces=True, complex_layouts=False)
         finally:
             sys.stdout = stdout
     cmd = [sys.executable, str(HERE.parent / "hwp_to_word" / "corpus" / "check_office_render.py"),
