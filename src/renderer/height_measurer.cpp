@@ -752,6 +752,22 @@ double resume_nested_offset(const MeasuredCell& cell, double shown) {
     return std::max(best, 0.0);
 }
 
+double resume_cell_top(const MeasuredCell& cell, double shown) {
+    if (!(shown > 0.0)) return 0.0;
+    if (cell.has_nested_table) return resume_nested_offset(cell, shown);
+    return resume_cell_lines(cell, shown).top;
+}
+
+double cell_content_left(const MeasuredCell& cell, double shown) {
+    if (cell.has_nested_table) return std::max(cell.content_height - resume_nested_offset(cell, shown), 0.0);
+    const size_t j = resume_cell_lines(cell, shown).line;
+    double rest = 0.0;
+    for (size_t l = j; l < cell.line_heights.size(); ++l) rest += cell.line_heights[l];
+    if (j < cell.line_heights.size() && !cell.line_trailing.empty())
+        rest -= std::clamp(cell.line_trailing.back(), 0.0, cell.line_heights.back());
+    return rest;
+}
+
 void index_table_rows(MeasuredTable& t) {
     const size_t n = t.row_heights.size();
     auto rows_of = [&](const MeasuredCell& c) {

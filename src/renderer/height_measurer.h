@@ -165,6 +165,16 @@ double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 // through none.
 double resume_nested_offset(const MeasuredCell& cell, double shown);
 
+// Where a cell goes on after `shown` px of its content were placed: the
+// top of its first line not yet shown, or for a cell holding tables the top
+// of the highest line or row the cut left out (resume_nested_offset).
+double resume_cell_top(const MeasuredCell& cell, double shown);
+
+// The content a cell still shows from where it goes on after `shown` px
+// (resume_cell_top) down to its end: for a cell of lines without the last
+// line's trailing part.
+double cell_content_left(const MeasuredCell& cell, double shown);
+
 // Orders a cell's nested_cuts by top and works out nested_cut_reach, which
 // lets resume_nested_offset find its answer in logarithmic time (a cell
 // whose reach does not match its cuts is scanned whole).

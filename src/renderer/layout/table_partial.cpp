@@ -390,7 +390,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                 if (resume != a.merged.end()) {
                     // Pagination went on with it from where the pieces
                     // before, each one padding short, left it.
-                    top_offset = resume->from;
+                    top_offset = resumed_offset(a.measured, cell, resume->from);
                 } else {
                     double above = 0.0;
                     for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights(r) + s;

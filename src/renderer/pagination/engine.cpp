@@ -3269,8 +3269,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     auto rows_height = [&](size_t a, size_t r, double first) {
         return first + (off[r + 1] - off[a + 1]) + grown_upto(a, r);
     };
-    auto lines_merged = [&](const MeasuredCell& c) {
-        if (c.row_span < 2 || c.has_nested_table || c.line_heights.empty()) return false;
+    // A merged cell of lines, or one holding tables, goes on piece by piece
+    // from where the one before left it.
+    auto goes_on_merged = [&](const MeasuredCell& c) {
+        if (c.row_span < 2) return false;
+        if (c.has_nested_table) return true;
+        if (c.line_heights.empty()) return false;
         double l = 0.0;
         for (const double h : c.line_heights) l += h;
         return l >= c.content_height * 0.5;
@@ -3451,12 +3455,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             double grow = 0.0;
             if (last_row < n) {
                 const double room = rows_height(a, last_row, first_h) - c.padding_top - c.padding_bottom;
-                const size_t j = text::resume_cell_lines(c, from).line;
-                double rest = 0.0;
-                for (size_t l = j; l < c.line_heights.size(); ++l) rest += c.line_heights[l];
-                if (j < c.line_heights.size() && !c.line_trailing.empty())
-                    rest -= std::clamp(c.line_trailing.back(), 0.0, c.line_heights.back());
-                grow = std::max(rest - room, 0.0);
+                grow = std::max(text::cell_content_left(c, from) - room, 0.0);
                 if (grow > 0.0) piece_grows.emplace_back(last_row, grow);
             }
             merged.push_back(MergedCellResume{c.row, c.col, c.row_span, from, grow});
@@ -3549,7 +3548,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             std::vector<std::pair<size_t, double>> next;
             for (size_t q = 0; q < mt.cells.size(); ++q) {
                 const MeasuredCell& c = mt.cells[q];
-                if (!lines_merged(c) || c.row >= end || c.row + c.row_span <= a) continue;
+                if (!goes_on_merged(c) || c.row >= end || c.row + c.row_span <= a) continue;
                 const bool goes_on =
                     c.row + c.row_span > end || (split_end > 0.0 && end - 1 >= c.row && end - 1 < c.row + c.row_span);
                 if (!goes_on) continue;
@@ -3559,7 +3558,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 const size_t top_row = std::max(c.row, a), bottom_row = std::min(c.row + c.row_span, end);
                 double box = 0.0;
                 for (size_t r = top_row; r < bottom_row; ++r) box += piece_row(r) + (r + 1 < bottom_row ? sp : 0.0);
-                const double at = from > 0.0 ? text::resume_cell_lines(c, from).top : 0.0;
+                const double at = text::resume_cell_top(c, from);
                 next.emplace_back(q, at + std::max(box - c.padding_top - c.padding_bottom, 0.0));
             }
             merged_from = std::move(next);

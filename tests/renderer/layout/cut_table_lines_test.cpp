@@ -802,3 +802,168 @@ TEST(CutTableLines, AHeaderRowRepeatsOnlyWhereItLeavesRoomForRows) {
 
 }  // namespace
 }  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// A table of one-line rows tagged `prefix` 0, 1, ..., set top and bottom in
+// the paragraph that holds it, that paragraph storing one line as tall as
+// the table and without a width.
+model::HwpParagraph nested_rows(const std::string& prefix, int rows, std::vector<std::string>& tags) {
+    model::HwpTable t;
+    t.common.width = 18000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.page_break = model::TablePageBreak::CellBreak;
+    t.padding = {141, 141, 141, 141};
+    t.rows = uint16_t(rows);
+    t.cols = 1;
+    int32_t total = 0;
+    for (int r = 0; r < rows; ++r) {
+        model::HwpCell cell;
+        cell.row = uint16_t(r);
+        cell.row_span = cell.col_span = 1;
+        cell.width = 18000;
+        cell.height = 1000 + 282;
+        tags.push_back(prefix + std::to_string(r));
+        cell.paragraphs.push_back(tagged_line(tags.back(), 0, 1000, 600));
+        total += int32_t(cell.height);
+        t.cells.push_back(std::move(cell));
+    }
+    t.common.height = uint32_t(total);
+    model::HwpParagraph p = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    model::LineSeg seg = line(0, 0);
+    seg.line_height = seg.text_height = uint32_t(total);
+    seg.baseline_distance = total * 85 / 100;
+    seg.segment_width = 0;
+    p.line_segs = {seg};
+    return p;
+}
+
+// A table of two columns whose column 0 has a cell merged over rows 1 to 8
+// holding a table of many one-line rows (with lines of its own around it),
+// the single-row cells of column 1 three lines each, cut over three pages
+// or more: each later piece goes on in the nested table where the piece
+// before left it. Every line is drawn once inside the body, no cell runs
+// below the foot, and the paragraph after the table stands right below the
+// last piece (that piece measured as tall as it is drawn).
+TEST(CutTableLines, ATableInAMergedCellCutOverManyPiecesGoesOnWhereItWasLeft) {
+    struct Case {
+        int filler;       // lines before the table
+        int nested_rows;  // of the table in the merged cell
+        int before = 0;   // lines of the merged cell above its table
+        int after = 0;    // and below it
+        uint16_t columns = 1;
+    };
+    std::vector<Case> cases;
+    for (const uint16_t columns : {uint16_t{1}, uint16_t{2}})
+        for (const int filler : {0, 4, 9})
+            for (const int nested : {40, 70, 100})
+                for (const auto [before, after] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{2, 4}})
+                    cases.push_back(Case{filler, nested, before, after, columns});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.filler) + " lines before, " + std::to_string(c.nested_rows) +
+                                 " nested rows, " + std::to_string(c.before) + " + " + std::to_string(c.after) +
+                                 " lines around them, " + std::to_string(c.columns) + " columns";
+        std::vector<std::string> tags;
+        model::HwpTable t;
+        t.common.width = 40000;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.vert_align = model::VertAlign::Top;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.padding = {141, 141, 141, 141};
+        constexpr uint16_t kRows = 10;
+        t.rows = kRows;
+        t.cols = 2;
+        auto cell_of = [&](uint16_t row, uint16_t col, uint16_t span, const std::string& prefix, int lines) {
+            model::HwpCell cell;
+            cell.row = row;
+            cell.col = col;
+            cell.row_span = span;
+            cell.col_span = 1;
+            cell.width = 20000;
+            int32_t v = 0;
+            for (int l = 0; l < lines; ++l, v += 1600) {
+                tags.push_back(prefix + std::to_string(l));
+                cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+            }
+            cell.height = uint32_t(std::max(v - 600, 0) + 282);
+            return cell;
+        };
+        t.cells.push_back(cell_of(0, 0, 1, "a0.", 1));
+        t.cells.push_back(cell_of(0, 1, 1, "b0.", 3));
+        model::HwpCell merged = cell_of(1, 0, kRows - 2, "m", c.before);
+        {
+            int32_t v = c.before * 1600;
+            model::HwpParagraph p = nested_rows("n", c.nested_rows, tags);
+            p.line_segs[0].vertical_pos = v;
+            const int32_t table_h = int32_t(p.line_segs[0].line_height);
+            merged.paragraphs.push_back(std::move(p));
+            v += table_h + 600;
+            for (int l = 0; l < c.after; ++l, v += 1600) {
+                tags.push_back("p" + std::to_string(l));
+                merged.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+            }
+            merged.height = uint32_t(v - 600 + 282);
+        }
+        t.cells.push_back(std::move(merged));
+        for (uint16_t r = 1; r < kRows; ++r) t.cells.push_back(cell_of(r, 1, 1, "b" + std::to_string(r) + ".", 3));
+        t.cells.push_back(cell_of(kRows - 1, 0, 1, "a9.", 1));
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) height += cell.height;
+        t.common.height = height;
+
+        std::vector<model::HwpParagraph> paras;
+        int32_t v = 0;
+        for (int l = 0; l < c.filler; ++l, v += 1600) {
+            tags.push_back("f" + std::to_string(l));
+            paras.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(v, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        for (auto& p : paras) p.line_segs_reflowed = true;
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        tags.push_back("z");
+        paras.push_back(tagged_line("z", v + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        model::ColumnDef columns;
+        columns.column_count = c.columns;
+        columns.same_width = true;
+        const Laid laid = paginate_and_lay(paras, columns, kWidth * c.columns, 30000);
+        ASSERT_GE(laid.pages.size() * c.columns, 3u) << name;
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        // The paragraph after the table follows its last piece, or starts
+        // the next column where it does not fit below it.
+        const double column_width = kWidth * kPx;
+        using Slot = std::pair<size_t, size_t>;  // page, column
+        Slot last{0, 0};
+        double bottom = 0.0;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell)) {
+                const Slot at{page, size_t(n->bbox.x / column_width)};
+                if (at > last) last = at, bottom = 0.0;
+                if (at == last) bottom = std::max(bottom, n->bbox.y + n->bbox.height);
+            }
+        const uint64_t z = paras.size() - 1;
+        std::optional<std::pair<Slot, double>> after;
+        for (size_t page = last.first; page < laid.pages.size() && !after; ++page)
+            for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
+                if (para == z) after = std::pair{Slot{page, size_t(x / column_width)}, y};
+        ASSERT_TRUE(after.has_value()) << name;
+        const Slot next = last.second + 1 < c.columns ? Slot{last.first, last.second + 1} : Slot{last.first + 1, 0};
+        if (after->first == last)
+            EXPECT_NEAR(after->second, bottom, 1.0) << name << ", page " << last.first << ", column " << last.second;
+        else
+            EXPECT_TRUE(after->first == next && after->second < 0.5)
+                << name << ", page " << after->first.first << ", column " << after->first.second;
+    }
+}
+
+}  // namespace
+}  // namespace drel::layout
