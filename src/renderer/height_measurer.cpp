@@ -787,23 +787,20 @@ void index_table_rows(MeasuredTable& t) {
     }
 }
 
+double resume_cell_offset(const MeasuredCell& c, double shown) {
+    if (!(shown > 0.0)) return 0.0;
+    if (c.has_nested_table) return resume_nested_offset(c, shown);
+    // A cell whose content is not lines goes on where the cut was.
+    if (line_sum(c) < c.content_height * 0.5) return shown;
+    const CellResume at = resume_cell_lines(c, shown);
+    return at.line < c.line_heights.size() ? at.top : INFINITY;
+}
+
 double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     if (!(shown > 0.0)) return 0.0;
-    // Cells whose content is not lines go on where the cut was.
     double best = INFINITY;
     for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
-        if (!(c.row <= row && row < c.row + c.row_span)) return;
-        const double l = line_sum(c);
-        if (c.has_nested_table) {
-            best = std::min(best, resume_nested_offset(c, shown));
-            return;
-        }
-        if (l < c.content_height * 0.5) {
-            best = std::min(best, shown);
-            return;
-        }
-        const CellResume at = resume_cell_lines(c, shown);
-        if (at.line < c.line_heights.size()) best = std::min(best, at.top);
+        if (c.row <= row && row < c.row + c.row_span) best = std::min(best, resume_cell_offset(c, shown));
     });
     return std::isfinite(best) ? best : shown;
 }

@@ -159,6 +159,12 @@ CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
 // the piece's cut is measured from there).
 double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 
+// Where one cell of such a row goes on: the top of its first line not yet
+// shown (infinite when it showed them all), of the highest line or row of
+// its tables the cut left out, or `shown` for a cell whose content is not
+// lines.
+double resume_cell_offset(const MeasuredCell& cell, double shown);
+
 // Where a cell holding tables goes on after `shown` px of its content were
 // placed: the top of the highest line (its own, or a line or row start of
 // those tables) that the cut at `shown` left out, or `shown` when it cuts

@@ -3516,9 +3516,23 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
-            const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
+            // A row leaving less than 10 px for the next piece is not cut
+            // but moves on whole, unless it starts the piece: set whole there
+            // it would run past the column's end.
+            const bool starts_piece = f == a && need > s;
+            const bool cut_lines = !rows_whole && multi_line(f) && (need - s >= 10.0 || starts_piece) && s >= 10.0 &&
                                    first_unshown_line(f, shown_before) <= s;
-            const bool cut_tall = never_whole && s >= 10.0;
+            // Below other rows, a row too tall for any column is cut only
+            // where the piece shows some of it: one that shows nothing of
+            // its cells moves on whole, and the next piece cuts it.
+            auto shows_some = [&] {
+                bool some = false;
+                text::for_each_cell_of_row(mt, f, [&](const MeasuredCell& c) {
+                    return some = c.row == f && text::resume_cell_offset(c, s) > 0.0;
+                });
+                return some;
+            };
+            const bool cut_tall = never_whole && s >= 10.0 && (f == a || shows_some());
             if (cut_lines || cut_tall) {
                 end = f + 1;
                 split_end = s;

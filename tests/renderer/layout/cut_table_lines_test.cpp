@@ -967,3 +967,116 @@ TEST(CutTableLines, ATableInAMergedCellCutOverManyPiecesGoesOnWhereItWasLeft) {
 
 }  // namespace
 }  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// One cell of a two-column table: its first row, column and rows spanned,
+// its lines, and the one-line rows of a table below them (none for 0).
+struct CellSpec {
+    uint16_t row, col, span;
+    int lines;
+    int nested = 0;
+};
+
+// The paragraphs of `filler` lines, a paragraph holding a table of the
+// given cells (cut between rows or inside them) and one line "z" after it;
+// every drawn line is tagged, into `tags`.
+std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cells, int filler,
+                                                std::vector<std::string>& tags) {
+    model::HwpTable t;
+    t.common.width = 40000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.page_break = model::TablePageBreak::RowBreak;
+    t.padding = {141, 141, 141, 141};
+    t.cols = 2;
+    for (const CellSpec& c : cells) {
+        t.rows = std::max<uint16_t>(t.rows, uint16_t(c.row + c.span));
+        model::HwpCell cell;
+        cell.row = c.row;
+        cell.col = c.col;
+        cell.row_span = c.span;
+        cell.col_span = 1;
+        cell.width = 20000;
+        const std::string prefix = std::string(1, char('a' + c.col)) + std::to_string(c.row) + ".";
+        int32_t v = 0;
+        for (int l = 0; l < c.lines; ++l, v += 1600) {
+            tags.push_back(prefix + std::to_string(l));
+            cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        if (c.nested > 0) {
+            model::HwpParagraph p = nested_rows(prefix + "n", c.nested, tags);
+            p.line_segs[0].vertical_pos = v;
+            v += int32_t(p.line_segs[0].line_height) + 600;
+            cell.paragraphs.push_back(std::move(p));
+        }
+        cell.height = uint32_t(std::max(v - 600, 0) + 282);
+        t.cells.push_back(std::move(cell));
+    }
+    for (const auto& cell : t.cells)
+        if (cell.col == 1) t.common.height += cell.height;
+    std::vector<model::HwpParagraph> paras;
+    int32_t v = 0;
+    for (int l = 0; l < filler; ++l, v += 1600) {
+        tags.push_back("f" + std::to_string(l));
+        paras.push_back(tagged_line(tags.back(), v, 1000, 600));
+    }
+    model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    model::LineSeg seg = line(v, 0);
+    seg.segment_width = 0;
+    host.line_segs = {seg};
+    paras.push_back(std::move(host));
+    tags.push_back("z");
+    paras.push_back(tagged_line("z", v + 1600, 1000, 600));
+    for (auto& p : paras) p.line_segs_reflowed = true;
+    return paras;
+}
+
+// A row cut over three pieces or more, its cells going on from different
+// places (lines beside the rows of a table, or a cell merged down from the
+// cut row beside single-row cells): each piece ends every cell the row
+// starts as far below the highest place one of them goes on from as the
+// piece shows, where the next piece goes on. A row starting a piece that
+// runs past the column's end by less than 10 px is cut all the same; a row
+// too tall for any column whose first line finds no room below other rows
+// moves on whole. Every line is drawn once inside the body, in one column
+// or two.
+TEST(CutTableLines, ACutRowsCellsGoOnWhereTheRowsPieceBeforeEnded) {
+    struct Case {
+        std::vector<CellSpec> cells;
+        int filler;
+    };
+    const std::vector<CellSpec> beside = {{0, 0, 1, 34}, {0, 1, 1, 19, 40}, {1, 0, 1, 2}, {1, 1, 1, 27},
+                                          {2, 0, 1, 26}, {2, 1, 1, 5}};
+    const std::vector<CellSpec> nested_both = {{0, 0, 1, 4, 30}, {0, 1, 1, 11, 45}, {1, 0, 1, 2}, {1, 1, 1, 3}};
+    const std::vector<CellSpec> merged = {{0, 0, 1, 5},  {0, 1, 1, 12},    {1, 0, 4, 16, 34}, {1, 1, 1, 2, 39},
+                                          {2, 1, 1, 1},  {3, 1, 1, 1},     {4, 1, 1, 5},      {5, 0, 1, 1},
+                                          {5, 1, 1, 3}};
+    // A row taller than any column below the rest of a cut row, where the
+    // piece has no room for its first line.
+    const std::vector<CellSpec> tall_below = {{0, 0, 1, 4, 17}, {0, 1, 1, 11, 21}, {1, 0, 1, 2, 21},
+                                              {1, 1, 1, 1},     {2, 0, 1, 5},      {2, 1, 1, 5}};
+    std::vector<Case> cases;
+    for (const int filler : {0, 3, 7, 8, 15})
+        for (const auto* cells : {&beside, &nested_both, &merged, &tall_below}) cases.push_back(Case{*cells, filler});
+    for (const uint16_t columns : {uint16_t{1}, uint16_t{2}})
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            const std::string name = "case " + std::to_string(k) + ", " + std::to_string(c.filler) +
+                                     " lines before, " + std::to_string(columns) + " columns";
+            std::vector<std::string> tags;
+            const std::vector<model::HwpParagraph> paras = table_of_cells(c.cells, c.filler, tags);
+            model::ColumnDef def;
+            def.column_count = columns;
+            def.same_width = true;
+            const Laid laid = paginate_and_lay(paras, def, kWidth * columns, 30000);
+            ASSERT_GE(laid.pages.size() * columns, 3u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::layout
