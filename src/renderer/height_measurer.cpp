@@ -526,8 +526,10 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         const double share = std::max(e.h - s, 0.0) / double(z.size());
         for (size_t i : z) rh[i] = share;
     }
-    // Content of multi-row cells.
-    for (const HwpCell& c : t.cells) {
+    // Content of multi-row cells, those ending higher first: a row grown for
+    // one stands in the rows of those ending below it.
+    for (const size_t ci : cells_by_last_row(t)) {
+        const HwpCell& c = t.cells[ci];
         if (c.row_span <= 1 || size_t(c.row) + c.row_span > rows) continue;
         double r = required_height(c, t, depth);
         // A spanning cell declared taller than its rows makes the last of
@@ -750,6 +752,15 @@ double resume_nested_offset(const MeasuredCell& cell, double shown) {
             if (cut.top < best && shown < cut.until) best = cut.top;
     }
     return std::max(best, 0.0);
+}
+
+std::vector<size_t> cells_by_last_row(const HwpTable& t) {
+    std::vector<size_t> order(t.cells.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return size_t(t.cells[a].row) + t.cells[a].row_span < size_t(t.cells[b].row) + t.cells[b].row_span;
+    });
+    return order;
 }
 
 double resume_cell_top(const MeasuredCell& cell, double shown) {

@@ -171,6 +171,11 @@ double resume_cell_offset(const MeasuredCell& cell, double shown);
 // through none.
 double resume_nested_offset(const MeasuredCell& cell, double shown);
 
+// The indices of the table's cells ordered by the row below their last
+// one, in table order where that is the same: the order in which cells
+// merged over rows grow the rows they end.
+std::vector<size_t> cells_by_last_row(const model::HwpTable& table);
+
 // Where a cell goes on after `shown` px of its content were placed: the
 // top of its first line not yet shown, or for a cell holding tables the top
 // of the highest line or row the cut left out (resume_nested_offset).

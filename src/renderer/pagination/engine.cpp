@@ -3446,9 +3446,16 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         // The cells merged down into this piece from rows of earlier ones:
         // where each goes on, and the room its last row here needs for the
         // rest of it (held by the piece when it shows that row whole).
+        // The cells ending higher go first: a row grown for one stands in
+        // the room of those ending below it, and one growing a row another
+        // grew already adds only what it needs beyond that.
         std::vector<MergedCellResume> merged;
         piece_grows.clear();
-        for (const auto& [q, from] : merged_from) {
+        std::vector<std::pair<size_t, double>> by_end = merged_from;
+        std::stable_sort(by_end.begin(), by_end.end(), [&](const auto& x, const auto& y) {
+            return mt.cells[x.first].row + mt.cells[x.first].row_span < mt.cells[y.first].row + mt.cells[y.first].row_span;
+        });
+        for (const auto& [q, from] : by_end) {
             const MeasuredCell& c = mt.cells[q];
             if (!(c.row < a && a < c.row + c.row_span)) continue;
             const size_t last_row = c.row + c.row_span - 1;

@@ -971,7 +971,7 @@ TEST(CutTableLines, ATableInAMergedCellCutOverManyPiecesGoesOnWhereItWasLeft) {
 namespace drel::layout {
 namespace {
 
-// One cell of a two-column table: its first row, column and rows spanned,
+// One cell of a table: its first row, column and rows spanned,
 // its lines, and the one-line rows of a table below them (none for 0).
 struct CellSpec {
     uint16_t row, col, span;
@@ -983,7 +983,7 @@ struct CellSpec {
 // given cells (cut between rows or inside them) and one line "z" after it;
 // every drawn line is tagged, into `tags`.
 std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cells, int filler,
-                                                std::vector<std::string>& tags) {
+                                                std::vector<std::string>& tags, uint16_t padding = 141) {
     model::HwpTable t;
     t.common.width = 40000;
     t.common.text_wrap = model::TextWrap::TopAndBottom;
@@ -991,8 +991,8 @@ std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cel
     t.common.vert_align = model::VertAlign::Top;
     t.common.horz_rel_to = model::HorzRelTo::Column;
     t.page_break = model::TablePageBreak::RowBreak;
-    t.padding = {141, 141, 141, 141};
-    t.cols = 2;
+    t.padding = {141, 141, padding, padding};
+    for (const CellSpec& c : cells) t.cols = std::max<uint16_t>(t.cols, uint16_t(c.col + 1));
     for (const CellSpec& c : cells) {
         t.rows = std::max<uint16_t>(t.rows, uint16_t(c.row + c.span));
         model::HwpCell cell;
@@ -1000,7 +1000,7 @@ std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cel
         cell.col = c.col;
         cell.row_span = c.span;
         cell.col_span = 1;
-        cell.width = 20000;
+        cell.width = 40000 / t.cols;
         const std::string prefix = std::string(1, char('a' + c.col)) + std::to_string(c.row) + ".";
         int32_t v = 0;
         for (int l = 0; l < c.lines; ++l, v += 1600) {
@@ -1013,11 +1013,11 @@ std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cel
             v += int32_t(p.line_segs[0].line_height) + 600;
             cell.paragraphs.push_back(std::move(p));
         }
-        cell.height = uint32_t(std::max(v - 600, 0) + 282);
+        cell.height = uint32_t(std::max(v - 600, 0) + 2 * padding);
         t.cells.push_back(std::move(cell));
     }
     for (const auto& cell : t.cells)
-        if (cell.col == 1) t.common.height += cell.height;
+        if (cell.col == t.cols - 1) t.common.height += cell.height;
     std::vector<model::HwpParagraph> paras;
     int32_t v = 0;
     for (int l = 0; l < filler; ++l, v += 1600) {
@@ -1076,6 +1076,76 @@ TEST(CutTableLines, ACutRowsCellsGoOnWhereTheRowsPieceBeforeEnded) {
             ASSERT_GE(laid.pages.size() * columns, 3u) << name;
             expect_each_tag_drawn_once_in_the_body(laid, tags, name);
         }
+}
+
+// Cells merged over rows, going on from earlier pieces and ending on the
+// same piece, in the same row or in rows one below another: each grows the
+// row it ends by what its rest needs beyond what the rows above it on the
+// piece hold, grown already for the cells ending in them, whichever of
+// them comes first in the row. Every line is drawn once inside the body, and
+// the paragraph after the table stands right below its last piece, measured
+// as drawn, at the same place with the two columns of those cells swapped.
+TEST(CutTableLines, MergedCellsEndingOnOnePieceGrowTheirRowsWhateverTheirOrder) {
+    struct Case {
+        int first, second;   // lines of the two merged cells
+        uint16_t first_end;  // the last row of the first one (the second ends in row 4)
+        int filler;
+    };
+    std::vector<Case> cases;
+    for (const auto [first, second] : {std::pair{22, 17}, std::pair{21, 17}, std::pair{22, 16}, std::pair{17, 17},
+                                       std::pair{16, 17}, std::pair{30, 30}, std::pair{45, 45}})
+        for (const uint16_t end : {uint16_t{4}, uint16_t{5}})
+            for (const int filler : {0, 2, 4, 6, 8, 10, 12, 14}) cases.push_back(Case{first, second, end, filler});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.first) + " and " + std::to_string(c.second) +
+                                 " merged lines, the first ending in row " + std::to_string(c.first_end) + ", " +
+                                 std::to_string(c.filler) + " lines before";
+        std::vector<CellSpec> cells = {{0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 1, 3}, {1, 0, c.first_end, c.first},
+                                       {1, 1, 4, c.second}};
+        if (c.first_end == 4) cells.push_back(CellSpec{5, 0, 1, 1});
+        cells.push_back(CellSpec{5, 1, 1, 1});
+        for (uint16_t r = 1; r < 7; ++r) cells.push_back(CellSpec{r, 2, 1, 3});
+        cells.push_back(CellSpec{6, 0, 1, 1});
+        cells.push_back(CellSpec{6, 1, 1, 1});
+        std::optional<std::pair<size_t, double>> first_order;
+        for (const bool mirrored : {false, true}) {
+            const std::string at = name + (mirrored ? ", its first two columns swapped" : "");
+            std::vector<CellSpec> stored = cells;
+            if (mirrored)
+                for (CellSpec& cell : stored)
+                    if (cell.col < 2) cell.col = uint16_t(1 - cell.col);
+            // Stored row by row, each row's cells left to right.
+            std::stable_sort(stored.begin(), stored.end(), [](const CellSpec& x, const CellSpec& y) {
+                return std::pair{x.row, x.col} < std::pair{y.row, y.col};
+            });
+            std::vector<std::string> tags;
+            const std::vector<model::HwpParagraph> paras = table_of_cells(stored, c.filler, tags, 1500);
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << at;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, at);
+            const uint64_t z = paras.size() - 1;
+            size_t last = 0;
+            for (size_t page = 0; page < laid.pages.size(); ++page)
+                if (!cell_boxes(laid, page).empty()) last = page;
+            double bottom = 0.0;
+            for (const Box& b : cell_boxes(laid, last)) bottom = std::max(bottom, b.bottom);
+            std::optional<std::pair<size_t, double>> after;
+            for (size_t page = last; page < laid.pages.size() && !after; ++page)
+                for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
+                    if (para == z) after = std::pair{page, y};
+            ASSERT_TRUE(after.has_value()) << at;
+            if (after->first == last)
+                EXPECT_NEAR(after->second, bottom, 1.0) << at << ", page " << last;
+            else
+                EXPECT_TRUE(after->first == last + 1 && after->second < 0.5) << at << ", page " << after->first;
+            if (!first_order) {
+                first_order = after;
+                continue;
+            }
+            EXPECT_EQ(after->first, first_order->first) << at;
+            EXPECT_NEAR(after->second, first_order->second, 0.5) << at;
+        }
+    }
 }
 
 }  // namespace
