@@ -3216,10 +3216,16 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         });
         return pad;
     };
+    // Whether a row can be cut between lines: one of its own cells holds
+    // several, or a cell merged down into it from above holds several lines
+    // or tables.
     auto multi_line = [&](size_t r) {
         bool found = false;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            return found = c.row == r && c.row_span == 1 && c.line_heights.size() > 1;
+            const bool own = c.row == r && c.row_span == 1 && c.line_heights.size() > 1;
+            const bool merged_down = c.row < r && r < c.row + c.row_span &&
+                                     (c.has_nested_table || c.line_heights.size() > 1);
+            return found = own || merged_down;
         });
         return found;
     };
@@ -3535,7 +3541,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             auto shows_some = [&] {
                 bool some = false;
                 text::for_each_cell_of_row(mt, f, [&](const MeasuredCell& c) {
-                    return some = c.row == f && text::resume_cell_offset(c, s) > 0.0;
+                    return some = c.row == f && c.content_height > 0.0 && text::resume_cell_offset(c, s) > 0.0;
                 });
                 return some;
             };

@@ -1040,10 +1040,11 @@ std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cel
 // cut row beside single-row cells): each piece ends every cell the row
 // starts as far below the highest place one of them goes on from as the
 // piece shows, where the next piece goes on. A row starting a piece that
-// runs past the column's end by less than 10 px is cut all the same; a row
-// too tall for any column whose first line finds no room below other rows
-// moves on whole. Every line is drawn once inside the body, in one column
-// or two.
+// runs past the column's end by less than 10 px is cut all the same, as is
+// one whose own cells hold one line each where a cell merged down into it
+// holds more; a row too tall for any column whose first line finds no room
+// below other rows moves on whole. Every line is drawn once inside the body,
+// in one column or two.
 TEST(CutTableLines, ACutRowsCellsGoOnWhereTheRowsPieceBeforeEnded) {
     struct Case {
         std::vector<CellSpec> cells;
@@ -1059,9 +1060,15 @@ TEST(CutTableLines, ACutRowsCellsGoOnWhereTheRowsPieceBeforeEnded) {
     // piece has no room for its first line.
     const std::vector<CellSpec> tall_below = {{0, 0, 1, 4, 17}, {0, 1, 1, 11, 21}, {1, 0, 1, 2, 21},
                                               {1, 1, 1, 1},     {2, 0, 1, 5},      {2, 1, 1, 5}};
+    // A cell merged down into rows whose own cells hold one line each.
+    const std::vector<CellSpec> merged_into_single_lines = {{0, 0, 3, 26},    {0, 1, 1, 3, 32}, {1, 1, 1, 38},
+                                                            {2, 1, 1, 4},     {3, 0, 1, 3},     {3, 1, 1, 1},
+                                                            {4, 0, 2, 39},    {4, 1, 1, 2, 23}, {5, 1, 1, 1},
+                                                            {6, 0, 1, 3},     {6, 1, 1, 4}};
     std::vector<Case> cases;
-    for (const int filler : {0, 3, 7, 8, 15})
-        for (const auto* cells : {&beside, &nested_both, &merged, &tall_below}) cases.push_back(Case{*cells, filler});
+    for (const int filler : {0, 3, 7, 8, 12, 15})
+        for (const auto* cells : {&beside, &nested_both, &merged, &tall_below, &merged_into_single_lines})
+            cases.push_back(Case{*cells, filler});
     for (const uint16_t columns : {uint16_t{1}, uint16_t{2}})
         for (size_t k = 0; k < cases.size(); ++k) {
             const Case& c = cases[k];
