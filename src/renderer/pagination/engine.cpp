@@ -3458,9 +3458,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         std::vector<MergedCellResume> merged;
         piece_grows.clear();
         std::vector<std::pair<size_t, double>> by_end = merged_from;
-        std::stable_sort(by_end.begin(), by_end.end(), [&](const auto& x, const auto& y) {
-            return mt.cells[x.first].row + mt.cells[x.first].row_span < mt.cells[y.first].row + mt.cells[y.first].row_span;
-        });
+        auto end_of = [&](size_t q) { return mt.cells[q].row + mt.cells[q].row_span; };
+        std::stable_sort(by_end.begin(), by_end.end(),
+                         [&](const auto& x, const auto& y) { return end_of(x.first) < end_of(y.first); });
         for (const auto& [q, from] : by_end) {
             const MeasuredCell& c = mt.cells[q];
             if (!(c.row < a && a < c.row + c.row_span)) continue;
