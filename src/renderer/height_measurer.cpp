@@ -526,8 +526,10 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         const double share = std::max(e.h - s, 0.0) / double(z.size());
         for (size_t i : z) rh[i] = share;
     }
-    // Content of multi-row cells.
-    for (const HwpCell& c : t.cells) {
+    // Content of multi-row cells, those ending higher first: a row grown for
+    // one stands in the rows of those ending below it.
+    for (const size_t ci : cells_by_last_row(t)) {
+        const HwpCell& c = t.cells[ci];
         if (c.row_span <= 1 || size_t(c.row) + c.row_span > rows) continue;
         double r = required_height(c, t, depth);
         // A spanning cell declared taller than its rows makes the last of
@@ -752,6 +754,31 @@ double resume_nested_offset(const MeasuredCell& cell, double shown) {
     return std::max(best, 0.0);
 }
 
+std::vector<size_t> cells_by_last_row(const HwpTable& t) {
+    std::vector<size_t> order(t.cells.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return size_t(t.cells[a].row) + t.cells[a].row_span < size_t(t.cells[b].row) + t.cells[b].row_span;
+    });
+    return order;
+}
+
+double resume_cell_top(const MeasuredCell& cell, double shown) {
+    if (!(shown > 0.0)) return 0.0;
+    if (cell.has_nested_table) return resume_nested_offset(cell, shown);
+    return resume_cell_lines(cell, shown).top;
+}
+
+double cell_content_left(const MeasuredCell& cell, double shown) {
+    if (cell.has_nested_table) return std::max(cell.content_height - resume_nested_offset(cell, shown), 0.0);
+    const size_t j = resume_cell_lines(cell, shown).line;
+    double rest = 0.0;
+    for (size_t l = j; l < cell.line_heights.size(); ++l) rest += cell.line_heights[l];
+    if (j < cell.line_heights.size() && !cell.line_trailing.empty())
+        rest -= std::clamp(cell.line_trailing.back(), 0.0, cell.line_heights.back());
+    return rest;
+}
+
 void index_table_rows(MeasuredTable& t) {
     const size_t n = t.row_heights.size();
     auto rows_of = [&](const MeasuredCell& c) {
@@ -771,23 +798,20 @@ void index_table_rows(MeasuredTable& t) {
     }
 }
 
+double resume_cell_offset(const MeasuredCell& c, double shown) {
+    if (!(shown > 0.0)) return 0.0;
+    if (c.has_nested_table) return resume_nested_offset(c, shown);
+    // A cell whose content is not lines goes on where the cut was.
+    if (line_sum(c) < c.content_height * 0.5) return shown;
+    const CellResume at = resume_cell_lines(c, shown);
+    return at.line < c.line_heights.size() ? at.top : INFINITY;
+}
+
 double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     if (!(shown > 0.0)) return 0.0;
-    // Cells whose content is not lines go on where the cut was.
     double best = INFINITY;
     for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
-        if (!(c.row <= row && row < c.row + c.row_span)) return;
-        const double l = line_sum(c);
-        if (c.has_nested_table) {
-            best = std::min(best, resume_nested_offset(c, shown));
-            return;
-        }
-        if (l < c.content_height * 0.5) {
-            best = std::min(best, shown);
-            return;
-        }
-        const CellResume at = resume_cell_lines(c, shown);
-        if (at.line < c.line_heights.size()) best = std::min(best, at.top);
+        if (c.row <= row && row < c.row + c.row_span) best = std::min(best, resume_cell_offset(c, shown));
     });
     return std::isfinite(best) ? best : shown;
 }

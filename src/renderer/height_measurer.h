@@ -159,11 +159,32 @@ CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
 // the piece's cut is measured from there).
 double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 
+// Where one cell of such a row goes on: the top of its first line not yet
+// shown (infinite when it showed them all), of the highest line or row of
+// its tables the cut left out, or `shown` for a cell whose content is not
+// lines.
+double resume_cell_offset(const MeasuredCell& cell, double shown);
+
 // Where a cell holding tables goes on after `shown` px of its content were
 // placed: the top of the highest line (its own, or a line or row start of
 // those tables) that the cut at `shown` left out, or `shown` when it cuts
 // through none.
 double resume_nested_offset(const MeasuredCell& cell, double shown);
+
+// The indices of the table's cells ordered by the row below their last
+// one, in table order where that is the same: the order in which cells
+// merged over rows grow the rows they end.
+std::vector<size_t> cells_by_last_row(const model::HwpTable& table);
+
+// Where a cell goes on after `shown` px of its content were placed: the
+// top of its first line not yet shown, or for a cell holding tables the top
+// of the highest line or row the cut left out (resume_nested_offset).
+double resume_cell_top(const MeasuredCell& cell, double shown);
+
+// The content a cell still shows from where it goes on after `shown` px
+// (resume_cell_top) down to its end: for a cell of lines without the last
+// line's trailing part.
+double cell_content_left(const MeasuredCell& cell, double shown);
 
 // Orders a cell's nested_cuts by top and works out nested_cut_reach, which
 // lets resume_nested_offset find its answer in logarithmic time (a cell

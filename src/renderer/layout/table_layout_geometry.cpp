@@ -479,7 +479,9 @@ std::vector<double> measure_row_heights(LayoutEngine& engine, const model::HwpTa
             add_constraint(spans, cell.row, cell.row_span, engine.px(ch));
     }
     resolve_constraints(spans, height);
-    for (const auto& cell : table.cells) {
+    // Those ending higher first, as measurement grows the rows.
+    for (const size_t ci : text::cells_by_last_row(table)) {
+        const auto& cell = table.cells[ci];
         if (cell.row_span < 2 || uint64_t(cell.row) + cell.row_span > row_count) continue;
         const auto composed = compose_for_measure(cell.paragraphs);
         const double content = measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth);

@@ -1,6 +1,7 @@
 #include "renderer/layout/table_partial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -112,15 +113,20 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
 // Where a cut cell holding tables goes on after `offset` px of its content
 // were shown: a line of those tables the cut went through moves on whole, as
 // pagination counted it.
+const text::MeasuredCell* measured_cell(const text::MeasuredTable* measured, const model::HwpCell& cell) {
+    const text::MeasuredCell* found = nullptr;
+    if (measured)
+        text::for_each_cell_of_row(*measured, cell.row, [&](const text::MeasuredCell& mc) {
+            if (mc.row == cell.row && mc.col == cell.col) found = &mc;
+            return found != nullptr;
+        });
+    return found;
+}
+
 double resumed_offset(const text::MeasuredTable* measured, const model::HwpCell& cell, double offset) {
-    if (!measured || !(offset > 0.0)) return offset;
-    double at = offset;
-    text::for_each_cell_of_row(*measured, cell.row, [&](const text::MeasuredCell& mc) {
-        if (mc.row != cell.row || mc.col != cell.col) return false;
-        at = mc.nested_cuts.empty() ? offset : text::resume_nested_offset(mc, offset);
-        return true;
-    });
-    return at;
+    if (!(offset > 0.0)) return offset;
+    const text::MeasuredCell* mc = measured_cell(measured, cell);
+    return !mc || mc->nested_cuts.empty() ? offset : text::resume_nested_offset(*mc, offset);
 }
 
 }  // namespace
@@ -390,7 +396,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                 if (resume != a.merged.end()) {
                     // Pagination went on with it from where the pieces
                     // before, each one padding short, left it.
-                    top_offset = resume->from;
+                    top_offset = resumed_offset(a.measured, cell, resume->from);
                 } else {
                     double above = 0.0;
                     for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights(r) + s;
@@ -406,6 +412,20 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                 cut_bottom = true;
             }
         }
+
+        // A row cut above and below the piece ends, for all the cells
+        // starting in it, as far below the highest place one of them goes on
+        // from as the piece shows: the next piece goes on from there. A cell
+        // going on lower shows that much less, so none shows what the next
+        // piece shows again.
+        if (o > 0 && limit > 0 && cut_row == a.start_row && cell.row == a.start_row && !header_copy && bottom_limit &&
+            a.measured)
+            if (const text::MeasuredCell* mc = measured_cell(a.measured, cell)) {
+                const double own = text::resume_cell_offset(*mc, o);
+                const double from = text::resume_row_offset(*a.measured, a.start_row, o);
+                // Kept above 0, which would leave the window open below.
+                if (std::isfinite(own) && own > from) bottom_limit = std::max(*bottom_limit - (own - from), 0.01);
+            }
 
         RenderNode cell_node = tree.make_node(layout::table_cell_payload(cell, ci, cut_top || cut_bottom), box);
         const auto* fill = border_fill_of(styles, cell.border_fill_id);

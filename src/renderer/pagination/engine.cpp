@@ -3257,10 +3257,16 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         });
         return pad;
     };
+    // Whether a row can be cut between lines: one of its own cells holds
+    // several, or a cell merged down into it from above holds several lines
+    // or tables.
     auto multi_line = [&](size_t r) {
         bool found = false;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            return found = c.row == r && c.row_span == 1 && c.line_heights.size() > 1;
+            const bool own = c.row == r && c.row_span == 1 && c.line_heights.size() > 1;
+            const bool merged_down = c.row < r && r < c.row + c.row_span &&
+                                     (c.has_nested_table || c.line_heights.size() > 1);
+            return found = own || merged_down;
         });
         return found;
     };
@@ -3310,8 +3316,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     auto rows_height = [&](size_t a, size_t r, double first) {
         return first + (off[r + 1] - off[a + 1]) + grown_upto(a, r);
     };
-    auto lines_merged = [&](const MeasuredCell& c) {
-        if (c.row_span < 2 || c.has_nested_table || c.line_heights.empty()) return false;
+    // A merged cell of lines, or one holding tables, goes on piece by piece
+    // from where the one before left it.
+    auto goes_on_merged = [&](const MeasuredCell& c) {
+        if (c.row_span < 2) return false;
+        if (c.has_nested_table) return true;
+        if (c.line_heights.empty()) return false;
         double l = 0.0;
         for (const double h : c.line_heights) l += h;
         return l >= c.content_height * 0.5;
@@ -3483,21 +3493,23 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         // The cells merged down into this piece from rows of earlier ones:
         // where each goes on, and the room its last row here needs for the
         // rest of it (held by the piece when it shows that row whole).
+        // The cells ending higher go first: a row grown for one stands in
+        // the room of those ending below it, and one growing a row another
+        // grew already adds only what it needs beyond that.
         std::vector<MergedCellResume> merged;
         piece_grows.clear();
-        for (const auto& [q, from] : merged_from) {
+        std::vector<std::pair<size_t, double>> by_end = merged_from;
+        auto end_of = [&](size_t q) { return mt.cells[q].row + mt.cells[q].row_span; };
+        std::stable_sort(by_end.begin(), by_end.end(),
+                         [&](const auto& x, const auto& y) { return end_of(x.first) < end_of(y.first); });
+        for (const auto& [q, from] : by_end) {
             const MeasuredCell& c = mt.cells[q];
             if (!(c.row < a && a < c.row + c.row_span)) continue;
             const size_t last_row = c.row + c.row_span - 1;
             double grow = 0.0;
             if (last_row < n) {
                 const double room = rows_height(a, last_row, first_h) - c.padding_top - c.padding_bottom;
-                const size_t j = text::resume_cell_lines(c, from).line;
-                double rest = 0.0;
-                for (size_t l = j; l < c.line_heights.size(); ++l) rest += c.line_heights[l];
-                if (j < c.line_heights.size() && !c.line_trailing.empty())
-                    rest -= std::clamp(c.line_trailing.back(), 0.0, c.line_heights.back());
-                grow = std::max(rest - room, 0.0);
+                grow = std::max(text::cell_content_left(c, from) - room, 0.0);
                 if (grow > 0.0) piece_grows.emplace_back(last_row, grow);
             }
             merged.push_back(MergedCellResume{c.row, c.col, c.row_span, from, grow});
@@ -3558,9 +3570,23 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
-            const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
+            // A row leaving less than 10 px for the next piece is not cut
+            // but moves on whole, unless it starts the piece: set whole there
+            // it would run past the column's end.
+            const bool starts_piece = f == a && need > s;
+            const bool cut_lines = !rows_whole && multi_line(f) && (need - s >= 10.0 || starts_piece) && s >= 10.0 &&
                                    first_unshown_line(f, shown_before) <= s;
-            const bool cut_tall = never_whole && s >= 10.0;
+            // Below other rows, a row too tall for any column is cut only
+            // where the piece shows some of it: one that shows nothing of
+            // its cells moves on whole, and the next piece cuts it.
+            auto shows_some = [&] {
+                bool some = false;
+                text::for_each_cell_of_row(mt, f, [&](const MeasuredCell& c) {
+                    return some = c.row == f && c.content_height > 0.0 && text::resume_cell_offset(c, s) > 0.0;
+                });
+                return some;
+            };
+            const bool cut_tall = never_whole && s >= 10.0 && (f == a || shows_some());
             if (cut_lines || cut_tall) {
                 end = f + 1;
                 split_end = s;
@@ -3590,7 +3616,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             std::vector<std::pair<size_t, double>> next;
             for (size_t q = 0; q < mt.cells.size(); ++q) {
                 const MeasuredCell& c = mt.cells[q];
-                if (!lines_merged(c) || c.row >= end || c.row + c.row_span <= a) continue;
+                if (!goes_on_merged(c) || c.row >= end || c.row + c.row_span <= a) continue;
                 const bool goes_on =
                     c.row + c.row_span > end || (split_end > 0.0 && end - 1 >= c.row && end - 1 < c.row + c.row_span);
                 if (!goes_on) continue;
@@ -3600,7 +3626,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 const size_t top_row = std::max(c.row, a), bottom_row = std::min(c.row + c.row_span, end);
                 double box = 0.0;
                 for (size_t r = top_row; r < bottom_row; ++r) box += piece_row(r) + (r + 1 < bottom_row ? sp : 0.0);
-                const double at = from > 0.0 ? text::resume_cell_lines(c, from).top : 0.0;
+                const double at = text::resume_cell_top(c, from);
                 next.emplace_back(q, at + std::max(box - c.padding_top - c.padding_bottom, 0.0));
             }
             merged_from = std::move(next);

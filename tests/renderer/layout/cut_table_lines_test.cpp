@@ -802,3 +802,358 @@ TEST(CutTableLines, AHeaderRowRepeatsOnlyWhereItLeavesRoomForRows) {
 
 }  // namespace
 }  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// A table of one-line rows tagged `prefix` 0, 1, ..., set top and bottom in
+// the paragraph that holds it, that paragraph storing one line as tall as
+// the table and without a width.
+model::HwpParagraph nested_rows(const std::string& prefix, int rows, std::vector<std::string>& tags) {
+    model::HwpTable t;
+    t.common.width = 18000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.page_break = model::TablePageBreak::CellBreak;
+    t.padding = {141, 141, 141, 141};
+    t.rows = uint16_t(rows);
+    t.cols = 1;
+    int32_t total = 0;
+    for (int r = 0; r < rows; ++r) {
+        model::HwpCell cell;
+        cell.row = uint16_t(r);
+        cell.row_span = cell.col_span = 1;
+        cell.width = 18000;
+        cell.height = 1000 + 282;
+        tags.push_back(prefix + std::to_string(r));
+        cell.paragraphs.push_back(tagged_line(tags.back(), 0, 1000, 600));
+        total += int32_t(cell.height);
+        t.cells.push_back(std::move(cell));
+    }
+    t.common.height = uint32_t(total);
+    model::HwpParagraph p = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    model::LineSeg seg = line(0, 0);
+    seg.line_height = seg.text_height = uint32_t(total);
+    seg.baseline_distance = total * 85 / 100;
+    seg.segment_width = 0;
+    p.line_segs = {seg};
+    return p;
+}
+
+// A table of two columns whose column 0 has a cell merged over rows 1 to 8
+// holding a table of many one-line rows (with lines of its own around it),
+// the single-row cells of column 1 three lines each, cut over three pages
+// or more: each later piece goes on in the nested table where the piece
+// before left it. Every line is drawn once inside the body, no cell runs
+// below the foot, and the paragraph after the table stands right below the
+// last piece (that piece measured as tall as it is drawn).
+TEST(CutTableLines, ATableInAMergedCellCutOverManyPiecesGoesOnWhereItWasLeft) {
+    struct Case {
+        int filler;       // lines before the table
+        int nested_rows;  // of the table in the merged cell
+        int before = 0;   // lines of the merged cell above its table
+        int after = 0;    // and below it
+        uint16_t columns = 1;
+    };
+    std::vector<Case> cases;
+    for (const uint16_t columns : {uint16_t{1}, uint16_t{2}})
+        for (const int filler : {0, 4, 9})
+            for (const int nested : {40, 70, 100})
+                for (const auto [before, after] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{2, 4}})
+                    cases.push_back(Case{filler, nested, before, after, columns});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.filler) + " lines before, " + std::to_string(c.nested_rows) +
+                                 " nested rows, " + std::to_string(c.before) + " + " + std::to_string(c.after) +
+                                 " lines around them, " + std::to_string(c.columns) + " columns";
+        std::vector<std::string> tags;
+        model::HwpTable t;
+        t.common.width = 40000;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.vert_align = model::VertAlign::Top;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.padding = {141, 141, 141, 141};
+        constexpr uint16_t kRows = 10;
+        t.rows = kRows;
+        t.cols = 2;
+        auto cell_of = [&](uint16_t row, uint16_t col, uint16_t span, const std::string& prefix, int lines) {
+            model::HwpCell cell;
+            cell.row = row;
+            cell.col = col;
+            cell.row_span = span;
+            cell.col_span = 1;
+            cell.width = 20000;
+            int32_t v = 0;
+            for (int l = 0; l < lines; ++l, v += 1600) {
+                tags.push_back(prefix + std::to_string(l));
+                cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+            }
+            cell.height = uint32_t(std::max(v - 600, 0) + 282);
+            return cell;
+        };
+        t.cells.push_back(cell_of(0, 0, 1, "a0.", 1));
+        t.cells.push_back(cell_of(0, 1, 1, "b0.", 3));
+        model::HwpCell merged = cell_of(1, 0, kRows - 2, "m", c.before);
+        {
+            int32_t v = c.before * 1600;
+            model::HwpParagraph p = nested_rows("n", c.nested_rows, tags);
+            p.line_segs[0].vertical_pos = v;
+            const int32_t table_h = int32_t(p.line_segs[0].line_height);
+            merged.paragraphs.push_back(std::move(p));
+            v += table_h + 600;
+            for (int l = 0; l < c.after; ++l, v += 1600) {
+                tags.push_back("p" + std::to_string(l));
+                merged.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+            }
+            merged.height = uint32_t(v - 600 + 282);
+        }
+        t.cells.push_back(std::move(merged));
+        for (uint16_t r = 1; r < kRows; ++r) t.cells.push_back(cell_of(r, 1, 1, "b" + std::to_string(r) + ".", 3));
+        t.cells.push_back(cell_of(kRows - 1, 0, 1, "a9.", 1));
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) height += cell.height;
+        t.common.height = height;
+
+        std::vector<model::HwpParagraph> paras;
+        int32_t v = 0;
+        for (int l = 0; l < c.filler; ++l, v += 1600) {
+            tags.push_back("f" + std::to_string(l));
+            paras.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(v, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        for (auto& p : paras) p.line_segs_reflowed = true;
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        tags.push_back("z");
+        paras.push_back(tagged_line("z", v + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        model::ColumnDef columns;
+        columns.column_count = c.columns;
+        columns.same_width = true;
+        const Laid laid = paginate_and_lay(paras, columns, kWidth * c.columns, 30000);
+        ASSERT_GE(laid.pages.size() * c.columns, 3u) << name;
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        // The paragraph after the table follows its last piece, or starts
+        // the next column where it does not fit below it.
+        const double column_width = kWidth * kPx;
+        using Slot = std::pair<size_t, size_t>;  // page, column
+        Slot last{0, 0};
+        double bottom = 0.0;
+        for (size_t page = 0; page < laid.pages.size(); ++page)
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell)) {
+                const Slot at{page, size_t(n->bbox.x / column_width)};
+                if (at > last) last = at, bottom = 0.0;
+                if (at == last) bottom = std::max(bottom, n->bbox.y + n->bbox.height);
+            }
+        const uint64_t z = paras.size() - 1;
+        std::optional<std::pair<Slot, double>> after;
+        for (size_t page = last.first; page < laid.pages.size() && !after; ++page)
+            for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
+                if (para == z) after = std::pair{Slot{page, size_t(x / column_width)}, y};
+        ASSERT_TRUE(after.has_value()) << name;
+        const Slot next = last.second + 1 < c.columns ? Slot{last.first, last.second + 1} : Slot{last.first + 1, 0};
+        if (after->first == last)
+            EXPECT_NEAR(after->second, bottom, 1.0) << name << ", page " << last.first << ", column " << last.second;
+        else
+            EXPECT_TRUE(after->first == next && after->second < 0.5)
+                << name << ", page " << after->first.first << ", column " << after->first.second;
+    }
+}
+
+}  // namespace
+}  // namespace drel::layout
+
+namespace drel::layout {
+namespace {
+
+// One cell of a table: its first row, column and rows spanned,
+// its lines, and the one-line rows of a table below them (none for 0).
+struct CellSpec {
+    uint16_t row, col, span;
+    int lines;
+    int nested = 0;
+};
+
+// The paragraphs of `filler` lines, a paragraph holding a table of the
+// given cells (cut between rows or inside them) and one line "z" after it;
+// every drawn line is tagged, into `tags`.
+std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cells, int filler,
+                                                std::vector<std::string>& tags, uint16_t padding = 141) {
+    model::HwpTable t;
+    t.common.width = 40000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.page_break = model::TablePageBreak::RowBreak;
+    t.padding = {141, 141, padding, padding};
+    for (const CellSpec& c : cells) t.cols = std::max<uint16_t>(t.cols, uint16_t(c.col + 1));
+    for (const CellSpec& c : cells) {
+        t.rows = std::max<uint16_t>(t.rows, uint16_t(c.row + c.span));
+        model::HwpCell cell;
+        cell.row = c.row;
+        cell.col = c.col;
+        cell.row_span = c.span;
+        cell.col_span = 1;
+        cell.width = 40000 / t.cols;
+        const std::string prefix = std::string(1, char('a' + c.col)) + std::to_string(c.row) + ".";
+        int32_t v = 0;
+        for (int l = 0; l < c.lines; ++l, v += 1600) {
+            tags.push_back(prefix + std::to_string(l));
+            cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+        }
+        if (c.nested > 0) {
+            model::HwpParagraph p = nested_rows(prefix + "n", c.nested, tags);
+            p.line_segs[0].vertical_pos = v;
+            v += int32_t(p.line_segs[0].line_height) + 600;
+            cell.paragraphs.push_back(std::move(p));
+        }
+        cell.height = uint32_t(std::max(v - 600, 0) + 2 * padding);
+        t.cells.push_back(std::move(cell));
+    }
+    for (const auto& cell : t.cells)
+        if (cell.col == t.cols - 1) t.common.height += cell.height;
+    std::vector<model::HwpParagraph> paras;
+    int32_t v = 0;
+    for (int l = 0; l < filler; ++l, v += 1600) {
+        tags.push_back("f" + std::to_string(l));
+        paras.push_back(tagged_line(tags.back(), v, 1000, 600));
+    }
+    model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    model::LineSeg seg = line(v, 0);
+    seg.segment_width = 0;
+    host.line_segs = {seg};
+    paras.push_back(std::move(host));
+    tags.push_back("z");
+    paras.push_back(tagged_line("z", v + 1600, 1000, 600));
+    for (auto& p : paras) p.line_segs_reflowed = true;
+    return paras;
+}
+
+// A row cut over three pieces or more, its cells going on from different
+// places (lines beside the rows of a table, or a cell merged down from the
+// cut row beside single-row cells): each piece ends every cell the row
+// starts as far below the highest place one of them goes on from as the
+// piece shows, where the next piece goes on. A row starting a piece that
+// runs past the column's end by less than 10 px is cut all the same, as is
+// one whose own cells hold one line each where a cell merged down into it
+// holds more; a row too tall for any column whose first line finds no room
+// below other rows moves on whole. Every line is drawn once inside the body,
+// in one column or two.
+TEST(CutTableLines, ACutRowsCellsGoOnWhereTheRowsPieceBeforeEnded) {
+    struct Case {
+        std::vector<CellSpec> cells;
+        int filler;
+    };
+    const std::vector<CellSpec> beside = {{0, 0, 1, 34}, {0, 1, 1, 19, 40}, {1, 0, 1, 2}, {1, 1, 1, 27},
+                                          {2, 0, 1, 26}, {2, 1, 1, 5}};
+    const std::vector<CellSpec> nested_both = {{0, 0, 1, 4, 30}, {0, 1, 1, 11, 45}, {1, 0, 1, 2}, {1, 1, 1, 3}};
+    const std::vector<CellSpec> merged = {{0, 0, 1, 5},  {0, 1, 1, 12},    {1, 0, 4, 16, 34}, {1, 1, 1, 2, 39},
+                                          {2, 1, 1, 1},  {3, 1, 1, 1},     {4, 1, 1, 5},      {5, 0, 1, 1},
+                                          {5, 1, 1, 3}};
+    // A row taller than any column below the rest of a cut row, where the
+    // piece has no room for its first line.
+    const std::vector<CellSpec> tall_below = {{0, 0, 1, 4, 17}, {0, 1, 1, 11, 21}, {1, 0, 1, 2, 21},
+                                              {1, 1, 1, 1},     {2, 0, 1, 5},      {2, 1, 1, 5}};
+    // A cell merged down into rows whose own cells hold one line each.
+    const std::vector<CellSpec> merged_into_single_lines = {{0, 0, 3, 26},    {0, 1, 1, 3, 32}, {1, 1, 1, 38},
+                                                            {2, 1, 1, 4},     {3, 0, 1, 3},     {3, 1, 1, 1},
+                                                            {4, 0, 2, 39},    {4, 1, 1, 2, 23}, {5, 1, 1, 1},
+                                                            {6, 0, 1, 3},     {6, 1, 1, 4}};
+    std::vector<Case> cases;
+    for (const int filler : {0, 3, 7, 8, 12, 15})
+        for (const auto* cells : {&beside, &nested_both, &merged, &tall_below, &merged_into_single_lines})
+            cases.push_back(Case{*cells, filler});
+    for (const uint16_t columns : {uint16_t{1}, uint16_t{2}})
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            const std::string name = "case " + std::to_string(k) + ", " + std::to_string(c.filler) +
+                                     " lines before, " + std::to_string(columns) + " columns";
+            std::vector<std::string> tags;
+            const std::vector<model::HwpParagraph> paras = table_of_cells(c.cells, c.filler, tags);
+            model::ColumnDef def;
+            def.column_count = columns;
+            def.same_width = true;
+            const Laid laid = paginate_and_lay(paras, def, kWidth * columns, 30000);
+            ASSERT_GE(laid.pages.size() * columns, 3u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        }
+}
+
+// Cells merged over rows, going on from earlier pieces and ending on the
+// same piece, in the same row or in rows one below another: each grows the
+// row it ends by what its rest needs beyond what the rows above it on the
+// piece hold, grown already for the cells ending in them, whichever of
+// them comes first in the row. Every line is drawn once inside the body, and
+// the paragraph after the table stands right below its last piece, measured
+// as drawn, at the same place with the two columns of those cells swapped.
+TEST(CutTableLines, MergedCellsEndingOnOnePieceGrowTheirRowsWhateverTheirOrder) {
+    struct Case {
+        int first, second;   // lines of the two merged cells
+        uint16_t first_end;  // the last row of the first one (the second ends in row 4)
+        int filler;
+    };
+    std::vector<Case> cases;
+    for (const auto [first, second] : {std::pair{22, 17}, std::pair{21, 17}, std::pair{22, 16}, std::pair{17, 17},
+                                       std::pair{16, 17}, std::pair{30, 30}, std::pair{45, 45}})
+        for (const uint16_t end : {uint16_t{4}, uint16_t{5}})
+            for (const int filler : {0, 2, 4, 6, 8, 10, 12, 14}) cases.push_back(Case{first, second, end, filler});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.first) + " and " + std::to_string(c.second) +
+                                 " merged lines, the first ending in row " + std::to_string(c.first_end) + ", " +
+                                 std::to_string(c.filler) + " lines before";
+        std::vector<CellSpec> cells = {{0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 1, 3}, {1, 0, c.first_end, c.first},
+                                       {1, 1, 4, c.second}};
+        if (c.first_end == 4) cells.push_back(CellSpec{5, 0, 1, 1});
+        cells.push_back(CellSpec{5, 1, 1, 1});
+        for (uint16_t r = 1; r < 7; ++r) cells.push_back(CellSpec{r, 2, 1, 3});
+        cells.push_back(CellSpec{6, 0, 1, 1});
+        cells.push_back(CellSpec{6, 1, 1, 1});
+        std::optional<std::pair<size_t, double>> first_order;
+        for (const bool mirrored : {false, true}) {
+            const std::string at = name + (mirrored ? ", its first two columns swapped" : "");
+            std::vector<CellSpec> stored = cells;
+            if (mirrored)
+                for (CellSpec& cell : stored)
+                    if (cell.col < 2) cell.col = uint16_t(1 - cell.col);
+            // Stored row by row, each row's cells left to right.
+            std::stable_sort(stored.begin(), stored.end(), [](const CellSpec& x, const CellSpec& y) {
+                return std::pair{x.row, x.col} < std::pair{y.row, y.col};
+            });
+            std::vector<std::string> tags;
+            const std::vector<model::HwpParagraph> paras = table_of_cells(stored, c.filler, tags, 1500);
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << at;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, at);
+            const uint64_t z = paras.size() - 1;
+            size_t last = 0;
+            for (size_t page = 0; page < laid.pages.size(); ++page)
+                if (!cell_boxes(laid, page).empty()) last = page;
+            double bottom = 0.0;
+            for (const Box& b : cell_boxes(laid, last)) bottom = std::max(bottom, b.bottom);
+            std::optional<std::pair<size_t, double>> after;
+            for (size_t page = last; page < laid.pages.size() && !after; ++page)
+                for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
+                    if (para == z) after = std::pair{page, y};
+            ASSERT_TRUE(after.has_value()) << at;
+            if (after->first == last)
+                EXPECT_NEAR(after->second, bottom, 1.0) << at << ", page " << last;
+            else
+                EXPECT_TRUE(after->first == last + 1 && after->second < 0.5) << at << ", page " << after->first;
+            if (!first_order) {
+                first_order = after;
+                continue;
+            }
+            EXPECT_EQ(after->first, first_order->first) << at;
+            EXPECT_NEAR(after->second, first_order->second, 0.5) << at;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::layout
