@@ -1121,10 +1121,11 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                             const model::HwpParagraph& q = paras[l.para];
                             const model::LineSeg& seg = q.line_segs[l.line];
                             // Stored lines the pages moved, or lines composed
-                            // here for another place (running across it).
-                            const bool moved = q.line_segs_reflowed
-                                                   ? across(seg)
-                                                   : std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved;
+                            // here for another place (running across it), or
+                            // stored lines an object moved onto: its
+                            // paragraph went down, the lines did not.
+                            const bool moved = across(seg) || (!q.line_segs_reflowed &&
+                                                               std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved);
                             if (l.para == h.para || !q.controls.empty() || !moved ||
                                 l.top + seg.line_height <= top + kMoved || l.top >= bottom - kMoved)
                                 continue;
