@@ -1180,8 +1180,11 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                 column = m;
                 top = l.top;
                 if (n > 0) {
+                    // (A paragraph whose own object leaves it no room has
+                    // its lines drawn below the object, its place above.)
                     const DrawnBodyLine& prev = cols[m][n - 1];
-                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top;
+                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top +
+                            drop_below_own_object(paras[prev.para], areas, m, styles, dpi);
                 }
                 break;
             }
