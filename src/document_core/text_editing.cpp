@@ -18,6 +18,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/list_column_flow.h"
+#include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
@@ -171,6 +172,41 @@ BodyParagraphColumn body_paragraph_column(const DocumentCore& core, size_t secti
 
 namespace {
 
+// Whether paragraph p's file lines stand with a picture or drawing object it
+// sets square or top and bottom from its top.
+bool stored_lines_hold_object_from_top(const HwpParagraph& p) {
+    if (p.line_segs_reflowed || p.line_segs.empty()) return false;
+    return std::ranges::any_of(p.controls, [](const model::Control& c) {
+        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+        return cm && !cm->treat_as_char && cm->height != 0 && cm->vert_rel_to == model::VertRelTo::Para &&
+               cm->vert_align == model::VertAlign::Top &&
+               (cm->text_wrap == model::TextWrap::Square || cm->text_wrap == model::TextWrap::TopAndBottom);
+    });
+}
+
+// Where the first lines of the paragraphs from `from` on that hold such an
+// object stand.
+std::vector<std::pair<size_t, int32_t>> object_hosts_from(const std::vector<HwpParagraph>& paras, size_t from) {
+    std::vector<std::pair<size_t, int32_t>> out;
+    for (size_t k = from; k < paras.size(); ++k)
+        if (stored_lines_hold_object_from_top(paras[k])) out.emplace_back(k, paras[k].line_segs.front().vertical_pos);
+    return out;
+}
+
+// The file's lines of such a paragraph that an edit moved on the page are
+// drel's from then on: the writer did not set them there, and the pages send
+// the paragraph on with its object where the object would hang below the
+// column's foot, as they do with the lines drel composed, and as a fresh
+// composition of the edited document sets them.
+void own_moved_object_hosts(std::vector<HwpParagraph>& paras, const std::vector<std::pair<size_t, int32_t>>& was) {
+    for (const auto& [k, top] : was) {
+        if (k >= paras.size()) continue;
+        HwpParagraph& q = paras[k];
+        if (stored_lines_hold_object_from_top(q) && q.line_segs.front().vertical_pos != top)
+            q.line_segs_reflowed = true;
+    }
+}
+
 // Where the paragraph after p starts stacking: below p's last line, or
 // below the foot of the object whose own line p's one line is (the line
 // stands under the object).
@@ -251,7 +287,11 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
-    if (end > 0) move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
+    if (end > 0) {
+        const auto hosts = object_hosts_from(paras, paragraph + 1);
+        move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
+        own_moved_object_hosts(paras, hosts);
+    }
     // In columns of unequal widths the next pagination's rounds set the
     // lines beside the objects again, from the lines kept across. So does
     // it for a section of several columns whose lines drel composed beside
@@ -413,7 +453,9 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
             const int64_t from = lines_start_of(paras, at);
             const bool restarts = at > 0 && from < lines_start_of(paras, at - 1);
             const int64_t to = at == 0 || restarts ? from : stacked_start(core, paras, at - 1, next);
+            const auto hosts = object_hosts_from(paras, next);
             move_lines_from(core, paras, next, to);
+            own_moved_object_hosts(paras, hosts);
         }
     }
     if (section < core.column_widths.size()) {
