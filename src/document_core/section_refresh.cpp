@@ -99,7 +99,7 @@ bool set_stored_lines_moved_into_bands_of(DocumentCore& core, size_t s) {
     const std::vector<DrawnColumns> drawn = drawn_columns(core, s, areas);
     if (!set_stored_lines_moved_into_bands(paras, areas, core.styles, core.dpi, core.document.outline_numbering_of(s),
                                            note_marks_of(core.document, s), drawn) &&
-        !restack_moved_stored_lines(paras, areas, drawn))
+        !restack_moved_stored_lines(paras, areas, core.styles, core.dpi, drawn))
         return false;
     section.mark_modified();
     recompose_section(core, s);

@@ -1052,7 +1052,34 @@ bool set_composed_lines_over_reaching_object(std::vector<model::HwpParagraph>& p
     return true;
 }
 
+namespace {
+
+// How far below its place on the stack the lines of paragraph `p` are drawn
+// when it stands in column `hc`: by the band of an object set from the page
+// or the paper it holds that leaves its first line no room in that column
+// (the line goes below it), else 0.
+int64_t drop_below_own_object(const model::HwpParagraph& p, const text::PageAreas& areas, size_t hc,
+                              const text::ResolvedStyleSet& styles, double dpi) {
+    if (p.line_segs.empty() || hc >= areas.columns.size()) return 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = page_set_object(c);
+        if (!cm) continue;
+        bool inside = false;
+        const text::Rect& col = areas.columns[hc];
+        const auto piece = free_piece_in(c, *cm, areas, col, col, dpi, &inside);
+        const auto [top, bottom] = object_band(c, *cm, 0, styles, dpi);
+        if (!inside || (piece && cm->text_wrap == model::TextWrap::Square) ||
+            top >= p.line_segs.front().line_height || bottom <= 0)
+            continue;
+        return bottom;
+    }
+    return 0;
+}
+
+}  // namespace
+
 bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
+                                const text::ResolvedStyleSet& styles, double dpi,
                                 const std::vector<DrawnColumns>& pages, size_t before) {
     if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
     bool any = false;
@@ -1065,13 +1092,16 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
             });
         });
         if (!objects) continue;
-        for (const std::vector<DrawnBodyLine>& col : cols)
-            for (const DrawnBodyLine& l : col) {
+        for (size_t m = 0; m < cols.size(); ++m)
+            for (const DrawnBodyLine& l : cols[m]) {
                 model::HwpParagraph& q = paras[l.para];
                 model::LineSeg& seg = q.line_segs[l.line];
-                if (l.para >= before || q.line_segs_reflowed || std::abs(l.top - int64_t(seg.vertical_pos)) < 37)
-                    continue;
-                seg.vertical_pos = int32_t(std::clamp<int64_t>(l.top, 0, INT32_MAX));
+                if (l.para >= before || q.line_segs_reflowed) continue;
+                // The lines of a paragraph whose own object leaves them no
+                // room are drawn below it, their places kept above it.
+                const int64_t place = l.top - drop_below_own_object(q, areas, m, styles, dpi);
+                if (std::abs(place - int64_t(seg.vertical_pos)) < 37) continue;
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(place, 0, INT32_MAX));
                 any = true;
             }
     }
@@ -1131,10 +1161,11 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                             const model::HwpParagraph& q = paras[l.para];
                             const model::LineSeg& seg = q.line_segs[l.line];
                             // Stored lines the pages moved, or lines composed
-                            // here for another place (running across it).
-                            const bool moved = q.line_segs_reflowed
-                                                   ? across(seg)
-                                                   : std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved;
+                            // here for another place (running across it), or
+                            // stored lines an object moved onto: its
+                            // paragraph went down, the lines did not.
+                            const bool moved = across(seg) || (!q.line_segs_reflowed &&
+                                                               std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved);
                             if (l.para == h.para || !q.controls.empty() || !moved ||
                                 l.top + seg.line_height <= top + kMoved || l.top >= bottom - kMoved)
                                 continue;
@@ -1147,7 +1178,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         if (!found) continue;
         const size_t k = *found;
         // The lines before it stand where the pages put them first.
-        if (restack_moved_stored_lines(paras, areas, pages, k)) return true;
+        if (restack_moved_stored_lines(paras, areas, styles, dpi, pages, k)) return true;
         // Where its first line stands, and how the lines before it in its
         // column stand on the stack against where the pages put them.
         std::optional<size_t> column;
@@ -1159,8 +1190,11 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                 column = m;
                 top = l.top;
                 if (n > 0) {
+                    // (A paragraph whose own object leaves it no room has
+                    // its lines drawn below the object, its place above.)
                     const DrawnBodyLine& prev = cols[m][n - 1];
-                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top;
+                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top +
+                            drop_below_own_object(paras[prev.para], areas, m, styles, dpi);
                 }
                 break;
             }

@@ -216,8 +216,11 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paragra
 // On the pages such an object stands on, the lines of the file the pages
 // put elsewhere than the file has them (the lines before them having moved)
 // stand where the pages put them: their places follow, the lines stay as
-// laid out (those of the paragraphs before `before`). True when any moved.
+// laid out (those of the paragraphs before `before`); a paragraph whose own
+// object leaves its lines no room keeps its place above the object they are
+// drawn below. True when any moved.
 bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paragraphs, const text::PageAreas& areas,
+                                const text::ResolvedStyleSet& styles, double dpi,
                                 const std::vector<DrawnColumns>& pages, size_t before = SIZE_MAX);
 
 // In a section that holds lines of the file, the composed lines of body

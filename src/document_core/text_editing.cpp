@@ -18,6 +18,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/list_column_flow.h"
+#include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
@@ -171,6 +172,81 @@ BodyParagraphColumn body_paragraph_column(const DocumentCore& core, size_t secti
 
 namespace {
 
+// How far below the top of paragraph p's first line the pictures and
+// drawing objects it sets square or top and bottom from its top reach,
+// when its lines are the file's (0 when there is none).
+int64_t stored_objects_foot(const HwpParagraph& p) {
+    if (p.line_segs_reflowed || p.line_segs.empty()) return 0;
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+        if (!cm || cm->treat_as_char || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
+            cm->vert_align != model::VertAlign::Top ||
+            (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+            continue;
+        foot = std::max(foot, int64_t(int32_t(cm->vertical_offset)) + int64_t(cm->height) +
+                                  std::max<int64_t>(cm->margins[3], 0));
+    }
+    return foot;
+}
+
+// Where the first lines of the paragraphs from `from` on that hold such
+// objects stand.
+std::vector<std::pair<size_t, int32_t>> object_hosts_from(const std::vector<HwpParagraph>& paras, size_t from) {
+    std::vector<std::pair<size_t, int32_t>> out;
+    for (size_t k = from; k < paras.size(); ++k)
+        if (stored_objects_foot(paras[k]) > 0) out.emplace_back(k, paras[k].line_segs.front().vertical_pos);
+    return out;
+}
+
+// A paragraph of the file's lines holding such objects that an edit moved
+// on its page: the writer did not set its lines there, and they are drel's
+// from then on, set beside the objects of the page as a fresh composition
+// of the edited document sets them. Moved to where its objects would hang
+// below its column's foot, it starts the next column or page, its objects
+// with it, as the writer sets it; the lines after it on its page follow it
+// there. (An object taller than a column stays where its line is.)
+void restart_moved_object_hosts(const DocumentCore& core, size_t section, std::vector<HwpParagraph>& paras,
+                                const std::vector<std::pair<size_t, int32_t>>& was) {
+    for (const auto& [k, at] : was) {
+        if (k == 0 || k >= paras.size()) continue;
+        HwpParagraph& q = paras[k];
+        const int64_t foot = stored_objects_foot(q);
+        const int64_t top = q.line_segs.empty() ? 0 : q.line_segs.front().vertical_pos;
+        if (foot == 0 || top == at || top == 0) continue;
+        // Where its column starts on the stack: at the first line of the
+        // paragraph its lines start over with.
+        int64_t base = 0;
+        for (size_t b = k; b-- > 0;) {
+            if (paras[b].line_segs.empty()) continue;
+            const int64_t t = paras[b].line_segs.front().vertical_pos;
+            if (t > top) break;
+            base = t;
+            if (b > 0 && !paras[b - 1].line_segs.empty() && paras[b - 1].line_segs.front().vertical_pos > t) break;
+        }
+        const auto [areas, column] = body_paragraph_column(core, section, k);
+        if (areas.columns.empty()) {
+            q.line_segs_reflowed = true;
+            continue;
+        }
+        const int64_t height = std::llround(areas.columns[column].height * 7200.0 / core.dpi);
+        if (top - base + foot <= height || foot > height) {
+            q.line_segs_reflowed = true;
+            continue;
+        }
+        const int64_t by = -top;
+        int64_t prev = top;
+        for (size_t n = k; n < paras.size(); ++n) {
+            std::vector<model::LineSeg>& lines = paras[n].line_segs;
+            if (lines.empty()) continue;
+            if (lines.front().vertical_pos < prev) break;
+            prev = lines.front().vertical_pos;
+            for (model::LineSeg& seg : lines)
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
+        }
+    }
+}
+
 // Where the paragraph after p starts stacking: below p's last line, or
 // below the foot of the object whose own line p's one line is (the line
 // stands under the object).
@@ -251,7 +327,11 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // The lines after it on its page (up to where they start a page or
     // column again) move with its end, as the load stacks the lines it
     // composes, instead of standing over it or leaving a gap.
-    if (end > 0) move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
+    if (end > 0) {
+        const auto hosts = object_hosts_from(paras, paragraph + 1);
+        move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
+        restart_moved_object_hosts(core, section, paras, hosts);
+    }
     // In columns of unequal widths the next pagination's rounds set the
     // lines beside the objects again, from the lines kept across. So does
     // it for a section of several columns whose lines drel composed beside
@@ -413,7 +493,9 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
             const int64_t from = lines_start_of(paras, at);
             const bool restarts = at > 0 && from < lines_start_of(paras, at - 1);
             const int64_t to = at == 0 || restarts ? from : stacked_start(core, paras, at - 1, next);
+            const auto hosts = object_hosts_from(paras, next);
             move_lines_from(core, paras, next, to);
+            restart_moved_object_hosts(core, section, paras, hosts);
         }
     }
     if (section < core.column_widths.size()) {

@@ -3248,3 +3248,56 @@ TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowI
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two or three columns, a tall object set square from the
+// page over all or the last two of them from a paragraph near a column's
+// foot or at the top of the next one: words typed into or deleted from a
+// paragraph before it, that paragraph joined to the next one or split in
+// two. The object's paragraph going down its column or coming back to the
+// foot of the one before, the object stands whole in the body (its
+// paragraph going on with it to the next column where it would hang below
+// the foot), the lines of every column it moves over are set beside it, and
+// the lines of its own paragraph drawn below it keep their place above it.
+// Every line is drawn once, none over the object, each in its column and
+// the body, and saved as HWPX or HWP 5 and read back, the lines stand as
+// drawn.
+TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLinesInTheBody) {
+    struct FootCase {
+        uint16_t columns;
+        size_t first, last;
+        int fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const FootCase& c : {FootCase{2, 0, 1, 36, EditOp::Type, 35}, FootCase{2, 0, 1, 40, EditOp::Split, 39},
+                                  FootCase{2, 0, 1, 30, EditOp::Merge, 28}, FootCase{2, 0, 1, 44, EditOp::Type, 42},
+                                  FootCase{3, 0, 2, 30, EditOp::Delete, 29}, FootCase{3, 0, 2, 30, EditOp::Split, 29},
+                                  FootCase{3, 0, 2, 38, EditOp::Delete, 5}, FootCase{3, 0, 2, 38, EditOp::Type, 37},
+                                  FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38}}) {
+            const std::string name = fmt::format("{} columns, over {}-{}, {} fillers, {} at {}, {}", c.columns,
+                                                 c.first + 1, c.last + 1, c.fillers, testing::edit_op_name(c.op), c.at,
+                                                 testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, c.first, c.last, c.columns == 2 ? 80 : 40,
+                                                                model::TextWrap::Square, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 12 : 30)))
+                << name;
+            expect_sound_pages(*core, name);
+            const std::vector<DrawnLine> drawn = drawn_lines(*core);
+            expect_lines_in_their_columns(*core, drawn, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -2174,7 +2174,13 @@ bool Paginator::composed_object_overflows(size_t i) const {
     const HwpParagraph& p = paras_[i];
     if (p.line_segs.empty()) return false;
     const double room = std::max(avail(), 0.0) + 0.5;
-    if (p.line_segs_reflowed) {
+    // Stored lines say so where they start a new page at the paragraph.
+    const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
+                                !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
+    // Stored lines the writer started a column or page with, that the flow
+    // would bring back to the foot of the one before: their object would
+    // hang below it there, and they go on as composed lines do.
+    if (p.line_segs_reflowed || stored_restart) {
         const MeasuredParagraph* m = measured(i);
         for (const model::Control& c : p.controls) {
             const model::CommonObjAttr* cm = ir::drawing_common(c);
@@ -2196,9 +2202,6 @@ bool Paginator::composed_object_overflows(size_t i) const {
             if (current_height_ + foot > room && foot <= body_height()) return true;
         }
     }
-    // Stored lines say so where they start a new page at the paragraph.
-    const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
-                                !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
     if (stored_restart) {
         const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
         if (!std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
