@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/edit_reload_harness.h"
 #include "document_core/page_tree.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -939,6 +940,105 @@ TEST(ComposedLines, AParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLowest)
     }
 }
 
+
+// Two pictures set top and bottom from the top of a paragraph holding
+// nothing else, the second one below the first: edits in the paragraphs
+// before and after it (typing, deleting, splitting, a paragraph put in)
+// keep its line below the lower picture and the next paragraph below that
+// line, as the same document saved (HWPX and HWP 5) and read again has
+// them.
+TEST(ComposedLines, EditsBesideAParagraphOfSeveralObjectsKeepTheNextBelowTheLowest) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto picture = [](int id, int offset, int below) {
+        return fmt::format("<hp:pic id=\"{}\" zOrder=\"{}\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
+                           "textFlow=\"BOTH_SIDES\"><hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" "
+                           "height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/><hp:imgRect>"
+                           "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
+                           "<hc:pt3 x=\"0\" y=\"8000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+                           "<hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" height=\"8000\" heightRelTo=\"ABSOLUTE\"/>"
+                           "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                           "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+                           "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/></hp:pic>",
+                           id, id, offset, below, below);
+    };
+    std::string alpha, beta;
+    for (int k = 0; k < 30; ++k) alpha += "Alpha ";
+    for (int k = 0; k < 30; ++k) beta += "Beta ";
+    // The lower picture's band ends 9000 + 8000 + 700 below the paragraph's
+    // top.
+    const int32_t reach = 9000 + 8000 + 700;
+    const std::string list = p(t(alpha)) + p(picture(1, 0, 0) + picture(2, 9000, 700)) + p(t(beta));
+    using testing::EditOp;
+    struct Case {
+        const char* what;
+        size_t paragraph;  // 0 before the pictures' paragraph, 2 after it
+        EditOp op;
+    };
+    const Case cases[] = {
+        {"typing before", 0, EditOp::Type},   {"deleting before", 0, EditOp::Delete},
+        {"splitting before", 0, EditOp::Split}, {"a paragraph put in before", 0, EditOp::InsertParagraph},
+        {"typing after", 2, EditOp::Type},    {"deleting after", 2, EditOp::Delete},
+        {"splitting after", 2, EditOp::Split},
+    };
+    for (const bool in_cell : {false, true})
+    for (const bool made_up : {false, true})
+        for (const bool hwp5 : {false, true})
+            for (const Case& c : cases) {
+                const std::string what = fmt::format("{}{}{}{}", c.what, in_cell ? ", in a cell" : "",
+                                                     made_up ? ", made-up lines" : "", hwp5 ? ", HWP 5" : "");
+                const std::string lines = made_up ? with_made_up_lines(list, in_cell ? 0 : 42520, true) : list;
+                const std::string body = in_cell ? p(kSection + t("First")) + p(block_table(lines, 30000, 6000))
+                                                 : p(kSection + t("First")) + lines;
+                std::vector<uint8_t> bytes = three_shapes_package(body);
+                if (hwp5) bytes = as_hwp5(bytes);
+                auto core = load_document(bytes);
+                ASSERT_TRUE(core.has_value()) << what;
+                const testing::EditSite site =
+                    in_cell ? testing::EditSite{testing::EditPlace::Cell, {0, 1, 0, 0, c.paragraph}, {}}
+                            : testing::EditSite{testing::EditPlace::Body, {0, c.paragraph + 1, 0, 0, 0}, {}};
+                ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << what;
+                const auto e = testing::apply_edit_op(*core, site, c.op, testing::words(12));
+                ASSERT_FALSE(e) << what << ": " << *e;
+                const std::vector<model::HwpParagraph>& paras =
+                    in_cell ? core->document.sections.at(0).paragraphs.at(1).controls[0].table()->cells.at(0).paragraphs
+                            : core->document.sections.at(0).paragraphs;
+                const auto pictures = std::ranges::find_if(paras, [](const model::HwpParagraph& q) {
+                    return q.controls.size() == 2 && q.controls[1].picture();
+                });
+                ASSERT_NE(pictures, paras.end()) << what;
+                const size_t at = size_t(pictures - paras.begin());
+                ASSERT_TRUE(at > 0 && at + 1 < paras.size()) << what;
+                ASSERT_EQ(pictures->line_segs.size(), 1u) << what;
+                // The line stands below both pictures, the next paragraph
+                // below the line.
+                const model::LineSeg& before = paras[at - 1].line_segs.back();
+                const int32_t foot = before.vertical_pos + before.line_height + before.line_spacing + reach;
+                const model::LineSeg& own = pictures->line_segs[0];
+                EXPECT_EQ(own.vertical_pos, foot) << what;
+                EXPECT_EQ(paras[at + 1].line_segs.at(0).vertical_pos, foot + own.line_height + own.line_spacing)
+                    << what;
+                // Where it is drawn, no line of text runs into a picture.
+                auto tree = build_page_tree(*core, 0, false);
+                ASSERT_TRUE(tree) << what;
+                const auto images = layout::find_render_nodes(tree->root, RenderNodeKind::Image);
+                EXPECT_EQ(images.size(), 2u) << what;
+                for (const auto* line : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine))
+                    for (const auto* image : images)
+                        EXPECT_FALSE(line->bbox.y + 0.5 < image->bbox.y + image->bbox.height &&
+                                     image->bbox.y + 0.5 < line->bbox.y + line->bbox.height)
+                            << what << ": a line at " << line->bbox.y << " over a picture at " << image->bbox.y;
+                const std::vector<std::string> edited = testing::render_pages(*core);
+                for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+                    auto again = testing::reread(*core, how, &site);
+                    ASSERT_TRUE(again) << what << ": " << again.error();
+                    EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "")
+                        << what << ", read again from " << testing::reread_name(how);
+                }
+            }
+}
 
 // A table set as a character in a cell's paragraph, with a caption beside it
 // taller than the table: the paragraph's line holds the caption, the next
