@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -1038,6 +1039,80 @@ TEST(ComposedLines, EditsBesideAParagraphOfSeveralObjectsKeepTheNextBelowTheLowe
                         << what << ", read again from " << testing::reread_name(how);
                 }
             }
+}
+
+// A cell paragraph of one line of text holding a picture set top and bottom
+// 3000 below its top, 5000 high with 500 of outer margin: the line stands
+// above the picture, and the next paragraph below the picture's band, 8500
+// below the paragraph's top, in a whole table as in one cut over pages
+// (the paragraph on the first piece or a later one), from HWPX or HWP 5.
+// The cell holds what it draws: every line of it is drawn once, inside the
+// piece that shows it.
+TEST(ComposedLines, TheParagraphAfterACellLineAboveAPictureStartsBelowThePicture) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const std::string picture =
+        "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" textFlow=\"BOTH_SIDES\">"
+        "<hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" height=\"5000\"/><hp:curSz width=\"16000\" "
+        "height=\"5000\"/><hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" "
+        "y=\"5000\"/><hc:pt3 x=\"0\" y=\"5000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+        "<hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" height=\"5000\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"3000\" horzOffset=\"0\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"500\" bottom=\"500\"/></hp:pic>";
+    struct Case {
+        const char* what;
+        int before, after;  // paragraphs of the cell before and after the three
+        uint32_t page;      // the page the picture's paragraph is drawn on
+    };
+    const Case cases[] = {
+        {"whole table", 0, 3, 0},
+        {"cut table, first piece", 0, 60, 0},
+        {"cut table, second piece", 40, 60, 1},
+    };
+    const auto at_px = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+    for (const Case& c : cases)
+        for (const bool hwp5 : {false, true}) {
+            const std::string what = fmt::format("{}{}", c.what, hwp5 ? ", HWP 5" : "");
+            std::string list;
+            for (int k = 0; k < c.before; ++k) list += p(t(fmt::format("Before{}", k)));
+            list += p(t("Alpha")) + p(t("Text") + picture) + p(t("Beta"));
+            for (int k = 0; k < c.after; ++k) list += p(t(fmt::format("After{}", k)));
+            std::vector<uint8_t> bytes =
+                three_shapes_package(p(kSection + t("First")) + p(block_table(list, 30000, 6000)));
+            if (hwp5) bytes = as_hwp5(bytes);
+            auto core = load_document(bytes);
+            ASSERT_TRUE(core.has_value()) << what;
+            std::map<std::string, int> drawn;
+            std::map<std::string, double> tops;
+            std::optional<layout::BoundingBox> image;
+            for (uint32_t page = 0;; ++page) {
+                auto tree = build_page_tree(*core, page, false);
+                if (!tree) break;
+                const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+                ASSERT_EQ(tables.size(), 1u) << what << " page " << page;
+                const layout::BoundingBox& piece = tables[0]->bbox;
+                for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun)) {
+                    const std::string& text = n->as<layout::TextRunNode>()->text;
+                    if (text == "First") continue;
+                    ++drawn[text];
+                    if (page == c.page) tops.try_emplace(text, n->bbox.y);
+                    EXPECT_LE(n->bbox.y + n->bbox.height, piece.y + piece.height + 0.5)
+                        << what << ": " << text << " below its piece on page " << page;
+                }
+                if (page == c.page)
+                    for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::Image)) image = n->bbox;
+            }
+            ASSERT_TRUE(image && tops.count("Text") && tops.count("Beta")) << what;
+            // The line above the picture, the next paragraph below its band.
+            EXPECT_LE(tops["Text"] + at_px(1000), image->y) << what;
+            EXPECT_NEAR(image->y - tops["Text"], at_px(3000), 0.5) << what;
+            EXPECT_NEAR(tops["Beta"] - tops["Text"], at_px(3000 + 5000 + 500), 0.5) << what;
+            EXPECT_EQ(drawn.size(), size_t(c.before + c.after + 3)) << what;
+            for (const auto& [text, times] : drawn) EXPECT_EQ(times, 1) << what << ": " << text;
+        }
 }
 
 // A table set as a character in a cell's paragraph, with a caption beside it
