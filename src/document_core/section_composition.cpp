@@ -441,11 +441,9 @@ void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vect
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos + d, INT32_MIN, INT32_MAX));
             moving = true;
             // Below several objects set top and bottom from its top, its
-            // one line stands under their band.
-            if (placeless[i])
-                if (const int64_t over = text::objects_over_line_foot(p, styles, dpi); over > 0)
-                    p.line_segs.front().vertical_pos =
-                        int32_t(std::clamp<int64_t>(int64_t{y} + over, INT32_MIN, INT32_MAX));
+            // one line stands under their band, placed anew or moved.
+            if (const int64_t over = text::objects_over_line_foot(p, styles, dpi); over > 0)
+                p.line_segs.front().vertical_pos = int32_t(std::clamp<int64_t>(y + over, INT32_MIN, INT32_MAX));
         }
         stored_end = placeless[i] ? stored_end : stored_last;
         const auto& last = p.line_segs.back();

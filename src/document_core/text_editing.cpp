@@ -256,6 +256,12 @@ int64_t paragraph_end(const DocumentCore& core, const HwpParagraph& p) {
     return foot > 0 ? std::max(end, p.line_segs.front().vertical_pos + foot) : end;
 }
 
+// How far below the paragraph's top its first line stands: below the band
+// of the objects that stand over its one line, none for any other.
+int64_t first_line_lead(const DocumentCore& core, const HwpParagraph& p) {
+    return text::objects_over_line_foot(p, core.styles, core.dpi);
+}
+
 }  // namespace
 
 void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph) {
@@ -353,18 +359,20 @@ void swap_lines_across(std::vector<HwpParagraph>& paras, std::vector<std::vector
     for (size_t i = 0; i < paras.size() && i < across.size(); ++i) std::swap(paras[i].line_segs, across[i]);
 }
 
-// Where the lines of paragraph i start, or where the one before it ends.
-int64_t lines_start_of(const std::vector<HwpParagraph>& paras, size_t i) {
-    if (i < paras.size() && !paras[i].line_segs.empty()) return paras[i].line_segs.front().vertical_pos;
+// Where paragraph i starts (above its first line by what stands over it),
+// or where the one before it ends.
+int64_t lines_start_of(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t i) {
+    if (i < paras.size() && !paras[i].line_segs.empty())
+        return paras[i].line_segs.front().vertical_pos - first_line_lead(core, paras[i]);
     return i > 0 && i <= paras.size() ? lines_end_of(paras[i - 1]) : 0;
 }
 
 // Where the lines of paragraph `next` start when it follows paragraph
 // `prev`: the end of its last line, its spacing after and the next one's
-// spacing before.
+// spacing before, and what stands over the next one's line.
 int64_t stacked_start(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t prev, size_t next) {
     return paragraph_end(core, paras[prev]) + paragraph_spacing(paras[prev], core.styles, core.dpi, true) +
-           paragraph_spacing(paras[next], core.styles, core.dpi, false);
+           paragraph_spacing(paras[next], core.styles, core.dpi, false) + first_line_lead(core, paras[next]);
 }
 int64_t stacked_start(const DocumentCore& core, const std::vector<HwpParagraph>& paras, size_t i) {
     return stacked_start(core, paras, i - 1, i);
@@ -434,7 +442,7 @@ void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, siz
                     seg.vertical_pos + by, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         }
         // The ones after them move down by what they take.
-        const int64_t from = lines_start_of(paras, at);
+        const int64_t from = lines_start_of(core, paras, at);
         if (at + count < paras.size()) move_lines_after(paras, at + count - 1, lines_end_of(paras[at + count - 1]) - from, true);
         swap_lines_across(paras, across);
     } else {
@@ -444,7 +452,7 @@ void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, siz
         // own).
         const bool next_follows = at + count < paras.size() && !paras[at + count].line_segs.empty() &&
                                   (at == 0 || paras[at + count].line_segs.front().vertical_pos >=
-                                                  lines_start_of(paras, at - 1));
+                                                  lines_start_of(core, paras, at - 1));
         for (size_t i = at; i < at + count; ++i)
             if (i > 0 && !paras[i].line_segs.empty())
                 shift_lines(paras[i], stacked_start(core, paras, i) - paras[i].line_segs.front().vertical_pos);
@@ -480,7 +488,7 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
         std::vector<std::vector<model::LineSeg>>& across = core.lines_across[section];
         swap_lines_across(paras, across);
         // The ones after them move up by what they took.
-        const int64_t from = lines_start_of(paras, at);
+        const int64_t from = lines_start_of(core, paras, at);
         const int64_t to = lines_end_of(paras[at + count - 1]);
         if (at + count < paras.size() && to > from) move_lines_after(paras, at + count - 1, from - to, true);
         swap_lines_across(paras, across);
@@ -490,9 +498,10 @@ void body_paragraphs_removed(DocumentCore& core, size_t section, size_t at, size
         // the first taken out stood when that one started a page.
         const size_t next = at + count;
         if (next < paras.size() && !paras[next].line_segs.empty()) {
-            const int64_t from = lines_start_of(paras, at);
-            const bool restarts = at > 0 && from < lines_start_of(paras, at - 1);
-            const int64_t to = at == 0 || restarts ? from : stacked_start(core, paras, at - 1, next);
+            const int64_t from = lines_start_of(core, paras, at);
+            const bool restarts = at > 0 && from < lines_start_of(core, paras, at - 1);
+            const int64_t to = at == 0 || restarts ? from + first_line_lead(core, paras[next])
+                                                   : stacked_start(core, paras, at - 1, next);
             const auto hosts = object_hosts_from(paras, next);
             move_lines_from(core, paras, next, to);
             restart_moved_object_hosts(core, section, paras, hosts);

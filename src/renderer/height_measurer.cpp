@@ -1069,13 +1069,29 @@ int64_t objects_over_line_foot(const HwpParagraph& p, const ResolvedStyleSet& st
     return objects >= 2 ? std::max<int64_t>(foot, 0) : 0;
 }
 
+int64_t objects_below_line_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
+    if (p.line_segs.size() != 1 || line_is_block_objects(p) || !has_visible_text(p.text)) return 0;
+    const int64_t line = std::max<int64_t>(p.line_segs.front().line_height, 0);
+    int64_t foot = 0;
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = own_line_object(c);
+        if (!cm || cm->vert_align != model::VertAlign::Top) continue;
+        // Only a band from below the line on leaves the line above it.
+        const int64_t top = int64_t(int32_t(cm->vertical_offset)) - int16_t(cm->margins[2]) - ir::turned_reach(c).top;
+        if (top < line) return 0;
+        foot = std::max(foot, drawing_object_foot(c, *cm, styles, dpi));
+    }
+    return foot;
+}
+
 OwnLineRoom own_line_object_room(const HwpParagraph& p, bool followed, double height, double spacing,
                                  const ResolvedStyleSet& styles, double dpi) {
     // Below several objects the line stands under their band, whether
     // another paragraph follows or not.
     if (const int64_t over = objects_over_line_foot(p, styles, dpi); over > 0) return {px(double(over), dpi) + height, spacing};
     if (!followed) return {height, spacing};
-    const int64_t foot = own_line_object_foot(p, styles, dpi);
+    int64_t foot = own_line_object_foot(p, styles, dpi);
+    if (foot <= 0) foot = objects_below_line_foot(p, styles, dpi);
     const double f = px(double(foot), dpi);
     if (foot <= 0 || !(f > height)) return {height, spacing};
     return {f, std::max(height + spacing - f, 0.0)};
@@ -1087,7 +1103,7 @@ double block_object_room(const HwpParagraph& p, const model::Control& c, const m
     // Objects standing over the paragraph's line: the line counts their band.
     if (!cm.treat_as_char && objects_over_line_foot(p, styles, dpi) > 0) return 0.0;
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
-        !line_is_block_objects(p))
+        (!line_is_block_objects(p) && objects_below_line_foot(p, styles, dpi) <= 0))
         return h;
     const model::LineSeg& seg = p.line_segs.front();
     const double line = px(double(seg.line_height) + seg.line_spacing, dpi);

@@ -270,6 +270,11 @@ int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const Resolve
 // has a width of its own and the next paragraph follows that line. 0 for
 // any other paragraph (one object has the line as its own, see above).
 int64_t objects_over_line_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
+// How far below its top a paragraph of one line of text reaches whose
+// pictures or drawing objects set top and bottom from its top all stand
+// below that line (HWPUNIT): the lowest foot of their bands, the next
+// paragraph following there; 0 for any other paragraph.
+int64_t objects_below_line_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
 // The one line of a paragraph that is its object's own, as a cell's
 // content counts it where
 // another paragraph follows in the cell (`followed`), the objects standing

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/edit_reload_harness.h"
 #include "document_core/page_tree.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -939,6 +941,179 @@ TEST(ComposedLines, AParagraphAfterOneHoldingSeveralObjectsStartsBelowTheLowest)
     }
 }
 
+
+// Two pictures set top and bottom from the top of a paragraph holding
+// nothing else, the second one below the first: edits in the paragraphs
+// before and after it (typing, deleting, splitting, a paragraph put in)
+// keep its line below the lower picture and the next paragraph below that
+// line, as the same document saved (HWPX and HWP 5) and read again has
+// them.
+TEST(ComposedLines, EditsBesideAParagraphOfSeveralObjectsKeepTheNextBelowTheLowest) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const auto picture = [](int id, int offset, int below) {
+        return fmt::format("<hp:pic id=\"{}\" zOrder=\"{}\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" "
+                           "textFlow=\"BOTH_SIDES\"><hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" "
+                           "height=\"8000\"/><hp:curSz width=\"16000\" height=\"8000\"/><hp:imgRect>"
+                           "<hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" y=\"8000\"/>"
+                           "<hc:pt3 x=\"0\" y=\"8000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+                           "<hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" height=\"8000\" heightRelTo=\"ABSOLUTE\"/>"
+                           "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" "
+                           "vertAlign=\"TOP\" horzAlign=\"LEFT\" vertOffset=\"{}\" horzOffset=\"0\"/>"
+                           "<hp:outMargin left=\"0\" right=\"0\" top=\"{}\" bottom=\"{}\"/></hp:pic>",
+                           id, id, offset, below, below);
+    };
+    std::string alpha, beta;
+    for (int k = 0; k < 30; ++k) alpha += "Alpha ";
+    for (int k = 0; k < 30; ++k) beta += "Beta ";
+    // The lower picture's band ends 9000 + 8000 + 700 below the paragraph's
+    // top.
+    const int32_t reach = 9000 + 8000 + 700;
+    const std::string list = p(t(alpha)) + p(picture(1, 0, 0) + picture(2, 9000, 700)) + p(t(beta));
+    using testing::EditOp;
+    struct Case {
+        const char* what;
+        size_t paragraph;  // 0 before the pictures' paragraph, 2 after it
+        EditOp op;
+    };
+    const Case cases[] = {
+        {"typing before", 0, EditOp::Type},   {"deleting before", 0, EditOp::Delete},
+        {"splitting before", 0, EditOp::Split}, {"a paragraph put in before", 0, EditOp::InsertParagraph},
+        {"typing after", 2, EditOp::Type},    {"deleting after", 2, EditOp::Delete},
+        {"splitting after", 2, EditOp::Split},
+    };
+    for (const bool in_cell : {false, true})
+    for (const bool made_up : {false, true})
+        for (const bool hwp5 : {false, true})
+            for (const Case& c : cases) {
+                const std::string what = fmt::format("{}{}{}{}", c.what, in_cell ? ", in a cell" : "",
+                                                     made_up ? ", made-up lines" : "", hwp5 ? ", HWP 5" : "");
+                const std::string lines = made_up ? with_made_up_lines(list, in_cell ? 0 : 42520, true) : list;
+                const std::string body = in_cell ? p(kSection + t("First")) + p(block_table(lines, 30000, 6000))
+                                                 : p(kSection + t("First")) + lines;
+                std::vector<uint8_t> bytes = three_shapes_package(body);
+                if (hwp5) bytes = as_hwp5(bytes);
+                auto core = load_document(bytes);
+                ASSERT_TRUE(core.has_value()) << what;
+                const testing::EditSite site =
+                    in_cell ? testing::EditSite{testing::EditPlace::Cell, {0, 1, 0, 0, c.paragraph}, {}}
+                            : testing::EditSite{testing::EditPlace::Body, {0, c.paragraph + 1, 0, 0, 0}, {}};
+                ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << what;
+                const auto e = testing::apply_edit_op(*core, site, c.op, testing::words(12));
+                ASSERT_FALSE(e) << what << ": " << *e;
+                const std::vector<model::HwpParagraph>& paras =
+                    in_cell ? core->document.sections.at(0).paragraphs.at(1).controls[0].table()->cells.at(0).paragraphs
+                            : core->document.sections.at(0).paragraphs;
+                const auto pictures = std::ranges::find_if(paras, [](const model::HwpParagraph& q) {
+                    return q.controls.size() == 2 && q.controls[1].picture();
+                });
+                ASSERT_NE(pictures, paras.end()) << what;
+                const size_t at = size_t(pictures - paras.begin());
+                ASSERT_TRUE(at > 0 && at + 1 < paras.size()) << what;
+                ASSERT_EQ(pictures->line_segs.size(), 1u) << what;
+                // The line stands below both pictures, the next paragraph
+                // below the line.
+                const model::LineSeg& before = paras[at - 1].line_segs.back();
+                const int32_t foot = before.vertical_pos + before.line_height + before.line_spacing + reach;
+                const model::LineSeg& own = pictures->line_segs[0];
+                EXPECT_EQ(own.vertical_pos, foot) << what;
+                EXPECT_EQ(paras[at + 1].line_segs.at(0).vertical_pos, foot + own.line_height + own.line_spacing)
+                    << what;
+                // Where it is drawn, no line of text runs into a picture.
+                auto tree = build_page_tree(*core, 0, false);
+                ASSERT_TRUE(tree) << what;
+                const auto images = layout::find_render_nodes(tree->root, RenderNodeKind::Image);
+                EXPECT_EQ(images.size(), 2u) << what;
+                for (const auto* line : layout::find_render_nodes(tree->root, RenderNodeKind::TextLine))
+                    for (const auto* image : images)
+                        EXPECT_FALSE(line->bbox.y + 0.5 < image->bbox.y + image->bbox.height &&
+                                     image->bbox.y + 0.5 < line->bbox.y + line->bbox.height)
+                            << what << ": a line at " << line->bbox.y << " over a picture at " << image->bbox.y;
+                const std::vector<std::string> edited = testing::render_pages(*core);
+                for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+                    auto again = testing::reread(*core, how, &site);
+                    ASSERT_TRUE(again) << what << ": " << again.error();
+                    EXPECT_EQ(testing::compare_pages(edited, testing::render_pages(*again)), "")
+                        << what << ", read again from " << testing::reread_name(how);
+                }
+            }
+}
+
+// A cell paragraph of one line of text holding a picture set top and bottom
+// 3000 below its top, 5000 high with 500 of outer margin: the line stands
+// above the picture, and the next paragraph below the picture's band, 8500
+// below the paragraph's top, in a whole table as in one cut over pages
+// (the paragraph on the first piece or a later one), from HWPX or HWP 5.
+// The cell holds what it draws: every line of it is drawn once, inside the
+// piece that shows it.
+TEST(ComposedLines, TheParagraphAfterACellLineAboveAPictureStartsBelowThePicture) {
+    const auto p = [](const std::string& inner) {
+        return "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" + inner + "</hp:run></hp:p>";
+    };
+    const auto t = [](const std::string& s) { return "<hp:t>" + s + "</hp:t>"; };
+    const std::string picture =
+        "<hp:pic id=\"1\" zOrder=\"1\" numberingType=\"PICTURE\" textWrap=\"TOP_AND_BOTTOM\" textFlow=\"BOTH_SIDES\">"
+        "<hp:offset x=\"0\" y=\"0\"/><hp:orgSz width=\"16000\" height=\"5000\"/><hp:curSz width=\"16000\" "
+        "height=\"5000\"/><hp:imgRect><hc:pt0 x=\"0\" y=\"0\"/><hc:pt1 x=\"16000\" y=\"0\"/><hc:pt2 x=\"16000\" "
+        "y=\"5000\"/><hc:pt3 x=\"0\" y=\"5000\"/></hp:imgRect><hc:img binaryItemIDRef=\"none\"/>"
+        "<hp:sz width=\"16000\" widthRelTo=\"ABSOLUTE\" height=\"5000\" heightRelTo=\"ABSOLUTE\"/>"
+        "<hp:pos treatAsChar=\"0\" flowWithText=\"1\" vertRelTo=\"PARA\" horzRelTo=\"COLUMN\" vertAlign=\"TOP\" "
+        "horzAlign=\"LEFT\" vertOffset=\"3000\" horzOffset=\"0\"/>"
+        "<hp:outMargin left=\"0\" right=\"0\" top=\"500\" bottom=\"500\"/></hp:pic>";
+    struct Case {
+        const char* what;
+        int before, after;  // paragraphs of the cell before and after the three
+        uint32_t page;      // the page the picture's paragraph is drawn on
+    };
+    const Case cases[] = {
+        {"whole table", 0, 3, 0},
+        {"cut table, first piece", 0, 60, 0},
+        {"cut table, second piece", 40, 60, 1},
+    };
+    const auto at_px = [](int32_t hwp) { return hwp * 96.0 / 7200.0; };
+    for (const Case& c : cases)
+        for (const bool hwp5 : {false, true}) {
+            const std::string what = fmt::format("{}{}", c.what, hwp5 ? ", HWP 5" : "");
+            std::string list;
+            for (int k = 0; k < c.before; ++k) list += p(t(fmt::format("Before{}", k)));
+            list += p(t("Alpha")) + p(t("Text") + picture) + p(t("Beta"));
+            for (int k = 0; k < c.after; ++k) list += p(t(fmt::format("After{}", k)));
+            std::vector<uint8_t> bytes =
+                three_shapes_package(p(kSection + t("First")) + p(block_table(list, 30000, 6000)));
+            if (hwp5) bytes = as_hwp5(bytes);
+            auto core = load_document(bytes);
+            ASSERT_TRUE(core.has_value()) << what;
+            std::map<std::string, int> drawn;
+            std::map<std::string, double> tops;
+            std::optional<layout::BoundingBox> image;
+            for (uint32_t page = 0;; ++page) {
+                auto tree = build_page_tree(*core, page, false);
+                if (!tree) break;
+                const auto tables = layout::find_render_nodes(tree->root, RenderNodeKind::Table);
+                ASSERT_EQ(tables.size(), 1u) << what << " page " << page;
+                const layout::BoundingBox& piece = tables[0]->bbox;
+                for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::TextRun)) {
+                    const std::string& text = n->as<layout::TextRunNode>()->text;
+                    if (text == "First") continue;
+                    ++drawn[text];
+                    if (page == c.page) tops.try_emplace(text, n->bbox.y);
+                    EXPECT_LE(n->bbox.y + n->bbox.height, piece.y + piece.height + 0.5)
+                        << what << ": " << text << " below its piece on page " << page;
+                }
+                if (page == c.page)
+                    for (const auto* n : layout::find_render_nodes(tree->root, RenderNodeKind::Image)) image = n->bbox;
+            }
+            ASSERT_TRUE(image && tops.count("Text") && tops.count("Beta")) << what;
+            // The line above the picture, the next paragraph below its band.
+            EXPECT_LE(tops["Text"] + at_px(1000), image->y) << what;
+            EXPECT_NEAR(image->y - tops["Text"], at_px(3000), 0.5) << what;
+            EXPECT_NEAR(tops["Beta"] - tops["Text"], at_px(3000 + 5000 + 500), 0.5) << what;
+            EXPECT_EQ(drawn.size(), size_t(c.before + c.after + 3)) << what;
+            for (const auto& [text, times] : drawn) EXPECT_EQ(times, 1) << what << ": " << text;
+        }
+}
 
 // A table set as a character in a cell's paragraph, with a caption beside it
 // taller than the table: the paragraph's line holds the caption, the next

@@ -605,7 +605,8 @@ struct CellContent {
                 } else {
                     const BoundingBox at = place(BoundingBox{content.x, start_y, inner_w, remaining}, align);
                     if (pic->common.text_wrap != TextWrap::BehindText && pic->common.text_wrap != TextWrap::InFrontOfText)
-                        bottom = std::max(bottom, caption ? at.y + at.height : start_y + h);
+                        bottom = std::max({bottom, caption ? at.y + at.height : start_y + h,
+                                           start_y + cell_flow_picture_reach(engine, ctrl, *pic, styles)});
                 }
             } else if (const auto* s = ctrl.shape()) {
                 const auto& cm = s->common();

@@ -291,6 +291,16 @@ double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable&
     return std::max(engine.px(double(int32_t(cm.vertical_offset))), 0.0);
 }
 
+double cell_flow_picture_reach(const LayoutEngine& engine, const model::Control& control, const model::Picture& picture,
+                               const text::ResolvedStyleSet& styles) {
+    const auto& cm = picture.common;
+    const double h = engine.px(double(cm.height));
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+        return h;
+    return std::max(h, engine.px(double(text::drawing_object_foot(control, cm, styles, engine.dpi))));
+}
+
 bool holds_flow_table(const model::HwpParagraph& p) {
     for (const auto& c : p.controls)
         if (const auto* t = c.table(); t && !over_text(*t)) return true;

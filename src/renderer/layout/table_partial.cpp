@@ -813,7 +813,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                                        bin_data, align, std::nullopt, std::nullopt);
                         if (pic->common.text_wrap != TextWrap::BehindText &&
                             pic->common.text_wrap != TextWrap::InFrontOfText)
-                            running = std::max(running, para_top + h);
+                            running = std::max(running, para_top + cell_flow_picture_reach(engine, ctrl, *pic, styles));
                     }
                     placed = true;
                 } else if (const auto* sh = ctrl.shape()) {
