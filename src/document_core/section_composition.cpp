@@ -1240,52 +1240,6 @@ void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth)
 
 const model::CommonObjAttr* square_object(const model::Control& c) { return square_set_object(c); }
 
-// Text beside objects a conversion set square: the paragraphs from the
-// object's own to the last one that starts beside the object are set in the
-// pieces of the column left and right of it its text-flow side gives, as documents
-// store them, instead of running under the object. The section's lines are
-// stacked and not yet cut into pages. `page_ends` gives, by the index of
-// the paragraph holding the object, where the page its paragraph starts on
-// ends (a later line starts the next page there): no line past it runs
-// beside the object, which stands on that page.
-void set_beside_square_objects(model::Section& sec, const Stacking& st,
-                               const std::map<size_t, int64_t>& page_ends = {}) {
-    // The headers and footers beside theirs, each in its own area.
-    set_header_footer_lines_beside_square_objects(sec, st.styles, st.dpi);
-    std::vector<HwpParagraph>& paras = sec.paragraphs;
-    const model::ColumnDef* start = text::section_start_columns(paras);
-    const text::PageAreas areas =
-        text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, st.dpi);
-    if (areas.columns.empty()) return;
-    const text::Rect& col = areas.columns.front();
-    const auto hwp = [&](double v) { return hwp_units(v, st.dpi); };
-    const int64_t col_w = hwp(col.width);
-    const uint16_t outline = sec.section_def.outline_numbering_id;
-    const text::NoteMarkShapes notes = note_marks_of(sec);
-    for (size_t i = 0; i < paras.size(); ++i) {
-        if (paras[i].line_segs.empty()) continue;
-        for (const model::Control& c : paras[i].controls) {
-            const model::CommonObjAttr* cm = square_object(c);
-            if (!cm) continue;
-            const auto pieces = free_pieces_beside(c, *cm, areas, col, st.dpi);
-            if (pieces.empty()) continue;
-            const text::ir::TurnedReach reach = text::ir::turned_reach(c);
-            const int64_t top =
-                int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2] - reach.top;
-            int64_t bottom = top + cm->margins[2] + reach.top + int64_t(cm->height) + cm->margins[3] + reach.bottom;
-            if (const auto end = page_ends.find(i); end != page_ends.end()) bottom = std::min(bottom, end->second);
-            for (size_t k = i; k < paras.size(); ++k) {
-                HwpParagraph& q = paras[k];
-                if (q.line_segs.empty()) continue;
-                if (k > i && (q.line_segs.front().vertical_pos >= bottom || !runs_beside_square_object(q))) break;
-                if (!set_lines_in_pieces(q, pieces, col_w, top, bottom, st.styles, st.dpi, outline, notes)) break;
-                text::restack_line_segs(paras, paras.size(), k + 1, st.styles, st.dpi);
-            }
-            break;
-        }
-    }
-}
-
 // Where a page or a column of the section's pages begins, and where its
 // lines start from: the page's top; the line above, for the first column of
 // a zone of columns below another (its start is noted); the zone's start,
@@ -1741,6 +1695,15 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
 }
 
 void compose_built_document(model::HwpDocument& document) {
+    // Sections of columns of unequal widths whose lines keep clear of
+    // objects take the lines a fresh load of the document sets: the load
+    // sets them beside the objects in the columns the pages give, round by
+    // round, from the lines composed across the columns.
+    const bool fresh_sections = std::ranges::any_of(document.sections, [](const model::Section& s) {
+        return unequal_columns(s.paragraphs) && sets_objects_lines_keep_clear_of(s.paragraphs);
+    });
+    std::optional<model::HwpDocument> bare;
+    if (fresh_sections) bare = document;
     text::load_embedded_fonts(document);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     compose_sections(document.sections, styles, 96.0);
@@ -1757,13 +1720,8 @@ void compose_built_document(model::HwpDocument& document) {
         const Stacking in_section{styles, 96.0, s.section_def.outline_numbering_id, note_marks_of(s)};
         stack_list(s.paragraphs, in_section, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, in_section, 0);
-        const bool square = std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) {
-            return std::ranges::any_of(p.controls, [](const model::Control& c) {
-                return square_object(c) != nullptr || page_set_object(c) != nullptr || down_set_object(c) != nullptr;
-            });
-        });
-        if (square) stacked[i] = s.paragraphs;
-        set_beside_square_objects(s, st);
+        if (sets_objects_lines_keep_clear_of(s.paragraphs)) stacked[i] = s.paragraphs;
+        set_section_lines_beside_square_objects(s, styles, 96.0);
     }
     // The pages drel lays the document out on (a copy is loaded, as a file
     // would be).
@@ -1791,29 +1749,46 @@ void compose_built_document(model::HwpDocument& document) {
         const std::map<size_t, HostColumn> columns = square_object_columns(cut, laid->pagination[s]);
         if (ends.empty() && columns.empty()) continue;
         document.sections[s].paragraphs = std::move(*stacked[s]);
-        if (columns.empty())
-            set_beside_square_objects(document.sections[s], st, ends);
-        else
-            set_section_lines_beside_square_objects(document.sections[s], styles, 96.0, ends, columns);
+        set_section_lines_beside_square_objects(document.sections[s], styles, 96.0, ends, columns);
         again = true;
     }
     if (again) {
         laid = load_model(document, SourceFormat::Hwpx);
         if (!laid || laid->pagination.size() != document.sections.size()) return;
     }
+    std::optional<DocumentCore> fresh;
+    if (bare)
+        if (auto loaded = load_model(std::move(*bare), SourceFormat::Hwpx);
+            loaded && loaded->pagination.size() == document.sections.size() &&
+            loaded->document.sections.size() == document.sections.size())
+            fresh = std::move(*loaded);
     // Loading composed the lines of columns of unequal widths again in the
     // columns the pages put them in: those are the lines the pages hold.
+    // Where they keep clear of objects, they are the fresh load's, and so
+    // are the pages they start over on.
+    std::vector<const DocumentCore*> source(document.sections.size(), &*laid);
     for (size_t s = 0; s < document.sections.size(); ++s) {
-        if (stacked[s] || s >= laid->document.sections.size()) continue;
+        if (s >= laid->document.sections.size()) continue;
         std::vector<HwpParagraph>& mine = document.sections[s].paragraphs;
-        const std::vector<HwpParagraph>& theirs = laid->document.sections[s].paragraphs;
-        if (mine.size() != theirs.size() || !unequal_columns(mine)) continue;
+        if (!unequal_columns(mine)) continue;
+        if (stacked[s]) {
+            if (!fresh) continue;
+            source[s] = &*fresh;
+        }
+        const std::vector<HwpParagraph>& theirs = source[s]->document.sections[s].paragraphs;
+        if (mine.size() != theirs.size()) {
+            source[s] = &*laid;
+            continue;
+        }
         for (size_t i = 0; i < mine.size(); ++i) mine[i].line_segs = theirs[i].line_segs;
     }
     const std::vector<DrawnTops> drawn = drawn_line_tops(*laid);
-    for (size_t s = 0; s < document.sections.size(); ++s)
-        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s], styles, 96.0, true,
-                             s < drawn.size() ? &drawn[s] : nullptr);
+    const std::vector<DrawnTops> drawn_fresh = fresh ? drawn_line_tops(*fresh) : std::vector<DrawnTops>{};
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        const std::vector<DrawnTops>& tops = source[s] == &*laid ? drawn : drawn_fresh;
+        restart_at_page_tops(document.sections[s].paragraphs, source[s]->pagination[s], styles, 96.0, true,
+                             s < tops.size() ? &tops[s] : nullptr);
+    }
 }
 
 }  // namespace drel::core

@@ -3246,6 +3246,61 @@ TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowI
     }
 }
 
+// A document built without lines (a conversion's result) holding a drawing
+// object set top and bottom below its paragraph's own lines, or set square,
+// in one column or in columns of one or unequal widths: written with the
+// lines drel composes for it and read back, its lines stand where a fresh
+// load of the same document draws them, clear of the object.
+TEST(SquareWrap, ABuiltDocumentIsWrittenWithTheLinesAFreshLoadSetsClearOfItsObjects) {
+    struct BuiltCase {
+        uint16_t columns;
+        int fillers;
+        int32_t offset;
+        model::TextWrap wrap = model::TextWrap::TopAndBottom;
+        std::vector<uint16_t> widths = {};  // unequal columns
+    };
+    for (const BuiltCase& c : {BuiltCase{1, 5, 9000}, BuiltCase{1, 5, 15000}, BuiltCase{2, 5, 24000},
+                               BuiltCase{3, 5, 12000}, BuiltCase{2, 5, 12000, model::TextWrap::TopAndBottom, {26000, 16520}},
+                               BuiltCase{1, 5, 9000, model::TextWrap::Square}}) {
+        const std::string name = fmt::format("{} {} column(s), {} down, {}", c.columns,
+                                             c.widths.empty() ? "equal" : "unequal", c.offset,
+                                             c.wrap == model::TextWrap::Square ? "square" : "top and bottom");
+        model::HwpDocument doc = document_near_foot(Object::Box, c.fillers);
+        auto& paras = doc.sections[0].paragraphs;
+        if (c.columns > 1) {
+            model::ColumnDef cols;
+            cols.column_count = c.columns;
+            cols.same_width = true;
+            paras[0].controls.insert(paras[0].controls.begin(), control<model::ControlKind::ColumnDef>(cols));
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count += 8;
+            set_columns(paras, c.columns, c.widths);
+        }
+        model::CommonObjAttr& cm = object_common(doc, size_t(c.fillers));
+        cm.text_wrap = c.wrap;
+        cm.vertical_offset = uint32_t(c.offset);
+        cm.width = kObjectWidth / c.columns;
+        auto fresh = load_model(doc, SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh) << name;
+        compose_built_document(doc);
+        auto saved = save_hwpx_keeping_review(doc);
+        ASSERT_TRUE(saved) << name;
+        auto back = load_document(std::span<const uint8_t>(saved->bytes));
+        ASSERT_TRUE(back) << name;
+        expect_sound_pages(*back, name);
+        const auto written = line_places(drawn_lines(*back));
+        const auto loaded = line_places(drawn_lines(*fresh));
+        EXPECT_EQ(written.size(), loaded.size()) << name;
+        for (size_t k = 0; k < std::min(written.size(), loaded.size()); ++k) {
+            const auto [page, para, line, top, left] = written[k];
+            EXPECT_EQ(written[k], loaded[k]) << name << ": line " << line << " of paragraph " << para << " on page "
+                                             << page << " at " << left << ", " << top;
+            if (written[k] != loaded[k]) break;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::core
 namespace drel::core {

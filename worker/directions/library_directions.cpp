@@ -90,7 +90,20 @@ std::vector<std::string> LibraryDirections::check_hwpx_package(std::span<const u
 }
 
 std::optional<uint64_t> LibraryDirections::count_pages(const worker::HwpDocumentHandle& document) {
-    auto core = drel::core::load_model(held_document(document), drel::core::SourceFormat::Hwpx);
+    // The lines drel composed for a document built in memory are set as they
+    // are to be written (started again at each page's top); loaded as they
+    // stand they would be taken for lines still to be set in their columns.
+    // They are composed afresh, as for a document that stores none.
+    drel::model::HwpDocument laid = held_document(document);
+    const auto afresh = [](drel::model::HwpParagraph& p) {
+        if (p.line_segs_reflowed) p.line_segs.clear();
+    };
+    for (drel::model::Section& section : laid.sections) {
+        drel::model::for_each_paragraph_deep(section.paragraphs, afresh);
+        for (drel::model::MasterPage& master : section.section_def.master_pages)
+            drel::model::for_each_paragraph_deep(master.paragraphs, afresh);
+    }
+    auto core = drel::core::load_model(std::move(laid), drel::core::SourceFormat::Hwpx);
     if (!core) return std::nullopt;
     return drel::core::page_count(*core);
 }

@@ -9,6 +9,7 @@
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_rendering.h"
+#include "document_core/section_composition.h"
 #include "model/walk.h"
 #include "platform/zip_writer.h"
 
@@ -682,6 +683,93 @@ TEST(LibraryDirections, ALongParagraphOfAlternatingFormatsReopensWithItsFormatsS
     EXPECT_EQ(reopened->text, mapped->text);
     EXPECT_EQ(reopened->runs.size(), mapped->runs.size());
     EXPECT_LE(distinct(*reopened), 4u);
+}
+
+// A document through our DOCX and back in two columns of unequal widths,
+// holding a box set top and bottom among its paragraph's lines and another
+// set below its paragraph's lines (top and bottom or square, from the
+// paragraph, the page or the paper), its text running on over a few pages:
+// the mapped document, its lines as drel composed them, counts the pages a
+// fresh layout of it without lines has, and so does the package written
+// from it and read back with the lines it stores.
+TEST(LibraryDirections, ABuiltDocumentInColumnsOfUnequalWidthsCountsThePagesOfAFreshLayout) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    struct Case {
+        const char* name;
+        model::TextWrap wrap;
+        model::VertRelTo from;
+    };
+    for (const Case& c : {Case{"top and bottom from the paragraph", model::TextWrap::TopAndBottom, model::VertRelTo::Para},
+                          Case{"square from the paragraph", model::TextWrap::Square, model::VertRelTo::Para},
+                          Case{"top and bottom from the page", model::TextWrap::TopAndBottom, model::VertRelTo::Page},
+                          Case{"square from the paper", model::TextWrap::Square, model::VertRelTo::Paper}})
+    for (int after = 22; after <= 34; after += 2) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(after) + " paragraphs after the box");
+        model::ColumnDef cols;
+        cols.column_count = 2;
+        cols.same_width = false;
+        cols.explicit_widths = true;
+        cols.widths = {26000, 15000};
+        cols.gaps = {1520, 0};
+        model::CommonObjAttr cm;
+        cm.text_wrap = c.wrap;
+        cm.vert_rel_to = c.from;
+        cm.vert_align = model::VertAlign::Top;
+        cm.horz_rel_to = model::HorzRelTo::Column;
+        cm.horz_align = model::HorzAlign::Right;
+        cm.vertical_offset = 25500;
+        cm.width = 8000;
+        cm.height = 5000;
+        model::RectangleShape box;
+        box.common = cm;
+        std::string words;
+        for (int w = 0; w < 18; ++w) words += "가나다라마바사 ";
+        std::vector<model::HwpParagraph> paras;
+        paras.push_back(ParaBuilder().control(make_control<K::ColumnDef>(cols)).text(words).build());
+        model::RectangleShape among;
+        among.common = cm;
+        among.common.text_wrap = model::TextWrap::TopAndBottom;
+        among.common.vert_rel_to = model::VertRelTo::Para;
+        among.common.vertical_offset = 1500;
+        among.common.horz_align = model::HorzAlign::Left;
+        among.common.width = 9000;
+        among.common.height = 7000;
+        for (int i = 0; i < 3; ++i) paras.push_back(text_paragraph(words));
+        paras.push_back(ParaBuilder().control(make_control<K::Shape>(model::ShapeObject{among})).text(words).build());
+        for (int i = 0; i < 8; ++i) paras.push_back(text_paragraph(words));
+        paras.push_back(ParaBuilder().control(make_control<K::Shape>(model::ShapeObject{box})).text("host").build());
+        for (int i = 0; i < after; ++i) paras.push_back(text_paragraph(words));
+        model::HwpDocument hwp = small_document();
+        hwp.doc_info.para_shapes[0].line_spacing_type = model::LineSpacingType::Percent;
+        hwp.doc_info.para_shapes[0].line_spacing = 160;
+        model::Section section = section_of(std::move(paras));
+        model::PageDef& page = section.section_def.page_def;
+        page.width = 59528;
+        page.height = 84188;
+        page.margin_left = page.margin_right = 8504;
+        page.margin_top = page.margin_bottom = 5668;
+        hwp.sections.push_back(std::move(section));
+
+        const auto converted = through_docx(std::move(hwp));
+        ASSERT_TRUE(converted) << converted.error();
+        const worker::HwpDocumentHandle& held = **converted;
+        model::HwpDocument bare = held_document(held);
+        for (model::Section& s : bare.sections)
+            model::for_each_paragraph_deep(s.paragraphs, [](model::HwpParagraph& p) { p.line_segs.clear(); });
+        auto fresh = drel::core::load_model(std::move(bare), drel::core::SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh);
+        const uint64_t pages = drel::core::page_count(*fresh);
+        ASSERT_GE(pages, 3u);
+        LibraryDirections directions;
+        EXPECT_EQ(directions.count_pages(held), pages);
+        const auto bytes = directions.save_hwpx(held);
+        ASSERT_TRUE(bytes);
+        const auto reopened = directions.parse_document(*bytes);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(directions.count_pages(**reopened), pages);
+    }
 }
 
 }  // namespace
