@@ -323,6 +323,40 @@ model::HwpParagraph tagged_line(const std::string& tag, int32_t vpos, uint32_t l
     return p;
 }
 
+// A table cut between rows and within them, set top and bottom at the top
+// of its paragraph in the column, 40000 wide, its cells `padding` from their
+// top and bottom edges.
+model::HwpTable cut_table_frame(int16_t padding = 141) {
+    model::HwpTable t;
+    t.common.width = 40000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.page_break = model::TablePageBreak::RowBreak;
+    t.padding = {141, 141, padding, padding};
+    return t;
+}
+
+// A cell 20000 wide at (row, col) over `span` rows holding `lines` one-line
+// paragraphs 1600 apart, tagged `prefix` and the line's number into `tags`.
+model::HwpCell tagged_lines_cell(std::vector<std::string>& tags, uint16_t row, uint16_t col, uint16_t span,
+                                 const std::string& prefix, int lines) {
+    model::HwpCell cell;
+    cell.row = row;
+    cell.col = col;
+    cell.row_span = span;
+    cell.col_span = 1;
+    cell.width = 20000;
+    int32_t v = 0;
+    for (int l = 0; l < lines; ++l, v += 1600) {
+        tags.push_back(prefix + std::to_string(l));
+        cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
+    }
+    cell.height = uint32_t(std::max(v - 600, 0) + 282);
+    return cell;
+}
+
 // Every tagged line is drawn once on pages 30000 units tall, inside the
 // page's body; no page is left without a line and no cell runs below the
 // foot.
@@ -628,7 +662,7 @@ TEST(CutTableLines, RowsAMergedCellReachesIntoAreCutAsTheyAreDrawn) {
     std::vector<Case> cases;
     for (const int filler : {0, 3, 5, 8, 11})
         for (const int merged : {12, 16, 20, 30, 45})
-            for (const auto [tn, cn] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true},
+            for (const auto& [tn, cn] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true},
                                         std::pair{true, true}})
                 cases.push_back(Case{filler, merged, tn, cn});
     const model::NoteShape shape = plain_note_shape();
@@ -637,31 +671,12 @@ TEST(CutTableLines, RowsAMergedCellReachesIntoAreCutAsTheyAreDrawn) {
                                  " merged lines" + (c.text_note ? ", a note in the text" : "") +
                                  (c.cell_note ? ", a note in a cell" : "");
         std::vector<std::string> tags;
-        model::HwpTable t;
-        t.common.width = 40000;
-        t.common.text_wrap = model::TextWrap::TopAndBottom;
-        t.common.vert_rel_to = model::VertRelTo::Para;
-        t.common.vert_align = model::VertAlign::Top;
-        t.common.horz_rel_to = model::HorzRelTo::Column;
-        t.page_break = model::TablePageBreak::RowBreak;
-        t.padding = {141, 141, 141, 141};
+        model::HwpTable t = cut_table_frame();
         constexpr uint16_t kRows = 10;
         t.rows = kRows;
         t.cols = 2;
         auto cell_of = [&](uint16_t row, uint16_t col, uint16_t span, const std::string& prefix, int lines) {
-            model::HwpCell cell;
-            cell.row = row;
-            cell.col = col;
-            cell.row_span = span;
-            cell.col_span = 1;
-            cell.width = 20000;
-            int32_t v = 0;
-            for (int l = 0; l < lines; ++l, v += 1600) {
-                tags.push_back(prefix + std::to_string(l));
-                cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
-            }
-            cell.height = uint32_t(v - 600 + 282);
-            return cell;
+            return tagged_lines_cell(tags, row, col, span, prefix, lines);
         };
         t.cells.push_back(cell_of(0, 0, 1, "a0.", 1));
         t.cells.push_back(cell_of(0, 1, 1, "b0.", 3));
@@ -735,15 +750,8 @@ namespace {
 // of `header_lines` lines asked for on every later piece, the other rows of
 // three lines each.
 model::HwpParagraph table_with_header(int header_lines, std::vector<std::string>& tags) {
-    model::HwpTable t;
-    t.common.width = 40000;
-    t.common.text_wrap = model::TextWrap::TopAndBottom;
-    t.common.vert_rel_to = model::VertRelTo::Para;
-    t.common.vert_align = model::VertAlign::Top;
-    t.common.horz_rel_to = model::HorzRelTo::Column;
-    t.page_break = model::TablePageBreak::RowBreak;
+    model::HwpTable t = cut_table_frame();
     t.repeat_header = true;
-    t.padding = {141, 141, 141, 141};
     t.rows = 12;
     t.cols = 1;
     uint32_t height = 0;
@@ -859,38 +867,19 @@ TEST(CutTableLines, ATableInAMergedCellCutOverManyPiecesGoesOnWhereItWasLeft) {
     for (const uint16_t columns : {uint16_t{1}, uint16_t{2}})
         for (const int filler : {0, 4, 9})
             for (const int nested : {40, 70, 100})
-                for (const auto [before, after] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{2, 4}})
+                for (const auto& [before, after] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{2, 4}})
                     cases.push_back(Case{filler, nested, before, after, columns});
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.filler) + " lines before, " + std::to_string(c.nested_rows) +
                                  " nested rows, " + std::to_string(c.before) + " + " + std::to_string(c.after) +
                                  " lines around them, " + std::to_string(c.columns) + " columns";
         std::vector<std::string> tags;
-        model::HwpTable t;
-        t.common.width = 40000;
-        t.common.text_wrap = model::TextWrap::TopAndBottom;
-        t.common.vert_rel_to = model::VertRelTo::Para;
-        t.common.vert_align = model::VertAlign::Top;
-        t.common.horz_rel_to = model::HorzRelTo::Column;
-        t.page_break = model::TablePageBreak::RowBreak;
-        t.padding = {141, 141, 141, 141};
+        model::HwpTable t = cut_table_frame();
         constexpr uint16_t kRows = 10;
         t.rows = kRows;
         t.cols = 2;
         auto cell_of = [&](uint16_t row, uint16_t col, uint16_t span, const std::string& prefix, int lines) {
-            model::HwpCell cell;
-            cell.row = row;
-            cell.col = col;
-            cell.row_span = span;
-            cell.col_span = 1;
-            cell.width = 20000;
-            int32_t v = 0;
-            for (int l = 0; l < lines; ++l, v += 1600) {
-                tags.push_back(prefix + std::to_string(l));
-                cell.paragraphs.push_back(tagged_line(tags.back(), v, 1000, 600));
-            }
-            cell.height = uint32_t(std::max(v - 600, 0) + 282);
-            return cell;
+            return tagged_lines_cell(tags, row, col, span, prefix, lines);
         };
         t.cells.push_back(cell_of(0, 0, 1, "a0.", 1));
         t.cells.push_back(cell_of(0, 1, 1, "b0.", 3));
@@ -983,15 +972,8 @@ struct CellSpec {
 // given cells (cut between rows or inside them) and one line "z" after it;
 // every drawn line is tagged, into `tags`.
 std::vector<model::HwpParagraph> table_of_cells(const std::vector<CellSpec>& cells, int filler,
-                                                std::vector<std::string>& tags, uint16_t padding = 141) {
-    model::HwpTable t;
-    t.common.width = 40000;
-    t.common.text_wrap = model::TextWrap::TopAndBottom;
-    t.common.vert_rel_to = model::VertRelTo::Para;
-    t.common.vert_align = model::VertAlign::Top;
-    t.common.horz_rel_to = model::HorzRelTo::Column;
-    t.page_break = model::TablePageBreak::RowBreak;
-    t.padding = {141, 141, padding, padding};
+                                                std::vector<std::string>& tags, int16_t padding = 141) {
+    model::HwpTable t = cut_table_frame(padding);
     for (const CellSpec& c : cells) t.cols = std::max<uint16_t>(t.cols, uint16_t(c.col + 1));
     for (const CellSpec& c : cells) {
         t.rows = std::max<uint16_t>(t.rows, uint16_t(c.row + c.span));
@@ -1099,7 +1081,7 @@ TEST(CutTableLines, MergedCellsEndingOnOnePieceGrowTheirRowsWhateverTheirOrder) 
         int filler;
     };
     std::vector<Case> cases;
-    for (const auto [first, second] : {std::pair{22, 17}, std::pair{21, 17}, std::pair{22, 16}, std::pair{17, 17},
+    for (const auto& [first, second] : {std::pair{22, 17}, std::pair{21, 17}, std::pair{22, 16}, std::pair{17, 17},
                                        std::pair{16, 17}, std::pair{30, 30}, std::pair{45, 45}})
         for (const uint16_t end : {uint16_t{4}, uint16_t{5}})
             for (const int filler : {0, 2, 4, 6, 8, 10, 12, 14}) cases.push_back(Case{first, second, end, filler});
