@@ -323,6 +323,32 @@ model::HwpParagraph tagged_line(const std::string& tag, int32_t vpos, uint32_t l
     return p;
 }
 
+// The page and top of paragraph `z`'s first line, the one after a cut
+// table, which stands right below the table's last piece or at the top of
+// the next page where it does not fit there; none (a failure) when it is
+// not drawn.
+std::optional<std::pair<size_t, double>> expect_after_last_piece(const Laid& laid, uint64_t z,
+                                                                  const std::string& name) {
+    size_t last = 0;
+    for (size_t page = 0; page < laid.pages.size(); ++page)
+        if (!cell_boxes(laid, page).empty()) last = page;
+    double bottom = 0.0;
+    for (const Box& b : cell_boxes(laid, last)) bottom = std::max(bottom, b.bottom);
+    std::optional<std::pair<size_t, double>> after;
+    for (size_t page = last; page < laid.pages.size() && !after; ++page)
+        for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
+            if (para == z) after = std::pair{page, y};
+    if (!after) {
+        ADD_FAILURE() << name << ": the paragraph after the table is not drawn";
+        return after;
+    }
+    if (after->first == last)
+        EXPECT_NEAR(after->second, bottom, 1.0) << name << ", page " << last;
+    else
+        EXPECT_TRUE(after->first == last + 1 && after->second < 0.5) << name << ", page " << after->first;
+    return after;
+}
+
 // A table cut between rows and within them, set top and bottom at the top
 // of its paragraph in the column, 40000 wide, its cells `padding` from their
 // top and bottom edges.
@@ -722,21 +748,7 @@ TEST(CutTableLines, RowsAMergedCellReachesIntoAreCutAsTheyAreDrawn) {
         expect_each_tag_drawn_once_in_the_body(laid, tags, name);
         // The paragraph after the table follows its last piece, or starts
         // the next page where it does not fit below it.
-        const uint64_t z = paras.size() - 1;
-        size_t last = 0;
-        for (size_t page = 0; page < laid.pages.size(); ++page)
-            if (!cell_boxes(laid, page).empty()) last = page;
-        double bottom = 0.0;
-        for (const Box& b : cell_boxes(laid, last)) bottom = std::max(bottom, b.bottom);
-        std::optional<std::pair<size_t, double>> after;
-        for (size_t page = last; page < laid.pages.size() && !after; ++page)
-            for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
-                if (para == z) after = std::pair{page, y};
-        ASSERT_TRUE(after.has_value()) << name;
-        if (after->first == last)
-            EXPECT_NEAR(after->second, bottom, 1.0) << name << ", page " << last;
-        else
-            EXPECT_TRUE(after->first == last + 1 && after->second < 0.5) << name << ", page " << after->first;
+        expect_after_last_piece(laid, paras.size() - 1, name);
     }
 }
 
@@ -1112,21 +1124,8 @@ TEST(CutTableLines, MergedCellsEndingOnOnePieceGrowTheirRowsWhateverTheirOrder) 
             const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
             ASSERT_GE(laid.pages.size(), 2u) << at;
             expect_each_tag_drawn_once_in_the_body(laid, tags, at);
-            const uint64_t z = paras.size() - 1;
-            size_t last = 0;
-            for (size_t page = 0; page < laid.pages.size(); ++page)
-                if (!cell_boxes(laid, page).empty()) last = page;
-            double bottom = 0.0;
-            for (const Box& b : cell_boxes(laid, last)) bottom = std::max(bottom, b.bottom);
-            std::optional<std::pair<size_t, double>> after;
-            for (size_t page = last; page < laid.pages.size() && !after; ++page)
-                for (const auto& [para, x, y, w] : body_lines(laid.pages[page]))
-                    if (para == z) after = std::pair{page, y};
+            const std::optional<std::pair<size_t, double>> after = expect_after_last_piece(laid, paras.size() - 1, at);
             ASSERT_TRUE(after.has_value()) << at;
-            if (after->first == last)
-                EXPECT_NEAR(after->second, bottom, 1.0) << at << ", page " << last;
-            else
-                EXPECT_TRUE(after->first == last + 1 && after->second < 0.5) << at << ", page " << after->first;
             if (!first_order) {
                 first_order = after;
                 continue;
