@@ -2308,6 +2308,15 @@ void expect_lines_in_their_columns(DocumentCore& core, const std::vector<DrawnLi
         expect_line_in_its_column(core, d, fmt::format("{}, page {} paragraph {} line {}", what, d.page, d.para, d.line));
 }
 
+// The pages are sound and every drawn line stands in its column; the lines
+// as drawn.
+std::vector<DrawnLine> expect_sound_lines_in_columns(DocumentCore& core, const std::string& what) {
+    expect_sound_pages(core, what);
+    std::vector<DrawnLine> drawn = drawn_lines(core);
+    expect_lines_in_their_columns(core, drawn, what);
+    return drawn;
+}
+
 // A tall object set top and bottom from the top of a paragraph that starts
 // a later column (it does not fit below the lines of the column before) and
 // across the page back over the tops of the columns filled before it, which
@@ -2332,9 +2341,7 @@ TEST(SquareWrap, LinesOfEarlierColumnsWithRoomBelowAnObjectReachingBackOverThemS
                                                         model::TextWrap::TopAndBottom, kFillers),
                                SourceFormat::Hwpx);
         ASSERT_TRUE(core) << name;
-        expect_sound_pages(*core, name);
-        const std::vector<DrawnLine> drawn = drawn_lines(*core);
-        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
         const std::vector<layout::BoundingBox> objects = drawn_objects(*core, 0);
         ASSERT_EQ(objects.size(), 1u) << name;
         // The first column's first line stands below the object.
@@ -2371,9 +2378,7 @@ TEST(SquareWrap, LinesPushingAnObjectsParagraphOnIntoTheNextColumnAreSetAgainInT
         auto core = load_model(columns_variant_document(c.columns, {}, c.first, c.last, c.words, c.wrap, kFillers),
                                SourceFormat::Hwpx);
         ASSERT_TRUE(core) << name;
-        expect_sound_pages(*core, name);
-        const std::vector<DrawnLine> drawn = drawn_lines(*core);
-        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
         expect_saves_keep_lines(*core, line_places(drawn), name);
     }
 }
@@ -2783,9 +2788,7 @@ TEST(SquareWrap, AParagraphGoingOnAtALaterColumnsTopBesideAnObjectSetFromThePage
         paras.resize(kFillers + 2);
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << name;
-        expect_sound_pages(*core, name);
-        const std::vector<DrawnLine> drawn = drawn_lines(*core);
-        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
         const auto objects = drawn_objects(*core, 0);
         ASSERT_EQ(objects.size(), 1u) << name;
         const layout::BoundingBox& o = objects.front();
@@ -2908,9 +2911,7 @@ TEST(SquareWrap, AnObjectBarelyReachingItsParagraphsColumnLeavesTheColumnsLinesT
             const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
             ASSERT_TRUE(testing::edit_applies(*stored, site, op)) << name;
             ASSERT_FALSE(testing::apply_edit_op(*stored, site, op, testing::words(4))) << name;
-            expect_sound_pages(*stored, name);
-            const std::vector<DrawnLine> drawn = drawn_lines(*stored);
-            expect_lines_in_their_columns(*stored, drawn, name);
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*stored, name);
             // The first column's lines reach down to its foot.
             double first_column_foot = 0.0;
             for (const DrawnLine& d : drawn)
@@ -2975,9 +2976,7 @@ TEST(SquareWrap, StoredLinesAnEditMovesUpIntoAnObjectsBandAreSetBesideIt) {
             const testing::EditSite site{testing::EditPlace::Body, {0, kFillers + 1, 0, 0, 0}, {}};
             ASSERT_TRUE(testing::edit_applies(*stored, site, op)) << name;
             ASSERT_FALSE(testing::apply_edit_op(*stored, site, op, "")) << name;
-            expect_sound_pages(*stored, name);
-            const std::vector<DrawnLine> drawn = drawn_lines(*stored);
-            expect_lines_in_their_columns(*stored, drawn, name);
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*stored, name);
             expect_saves_keep_lines(*stored, line_places(drawn), name);
         }
     }
@@ -3030,9 +3029,7 @@ TEST(SquareWrap, EditsInAColumnBeforeAnObjectSetFromThePageSetTheFilesLinesBesid
             ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
             ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
                 << name;
-            expect_sound_pages(*core, name);
-            const std::vector<DrawnLine> drawn = drawn_lines(*core);
-            expect_lines_in_their_columns(*core, drawn, name);
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
             expect_saves_keep_lines(*core, line_places(drawn), name);
         }
 }
@@ -3087,9 +3084,7 @@ TEST(SquareWrap, ParagraphsAfterOneWhoseSquareObjectStandsBelowItsLinesRunBeside
         cm.width = kObjectWidth / (c.columns + 1);
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << name;
-        expect_sound_pages(*core, name);
-        const std::vector<DrawnLine> drawn = drawn_lines(*core);
-        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
         // The object's page and box.
         std::optional<uint32_t> page;
         for (const DrawnLine& d : drawn)
@@ -3221,9 +3216,7 @@ TEST(SquareWrap, LinesAfterATopAndBottomObjectSetBelowItsParagraphsLinesGoBelowI
         cm.width = kObjectWidth / c.columns;
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << name;
-        expect_sound_pages(*core, name);
-        const std::vector<DrawnLine> drawn = drawn_lines(*core);
-        expect_lines_in_their_columns(*core, drawn, name);
+        const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
         std::optional<DrawnLine> host_line, next_line;
         for (const DrawnLine& d : drawn) {
             if (d.para == host) host_line = d;
@@ -3347,9 +3340,7 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
             ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
             ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 12 : 30)))
                 << name;
-            expect_sound_pages(*core, name);
-            const std::vector<DrawnLine> drawn = drawn_lines(*core);
-            expect_lines_in_their_columns(*core, drawn, name);
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
             expect_saves_keep_lines(*core, line_places(drawn), name);
         }
 }
