@@ -17,6 +17,14 @@
 
 namespace tressel::doc {
 
+// How far (points) the word processor keeps text off an unturned wrapped
+// drawing past its shape on each side when the drawing has a line `line`
+// points wide: half the line, and a hair for the office suite's rounding to
+// its own units (hundredths of a millimetre). HWP keeps text off the
+// object's box alone, so the two boxes differ by this much on a side.
+inline constexpr float kOutlineWrapHair = 0.06f;
+inline float outline_wrap_reach(float line) { return line / 2.0f + kOutlineWrapHair; }
+
 // The DrawingML preset name of a shape kind ("rect" for the text box and the
 // free-form kinds, which have no preset of their own).
 std::string_view shape_kind_preset(ShapeKind kind);

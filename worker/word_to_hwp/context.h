@@ -126,6 +126,10 @@ struct WordToHwpContext {
         uint16_t id = 0;
     };
     std::optional<BorderedParagraphFill> last_bordered_fill;
+    // Text boxes of wrapped drawings grown past their line (shapes.h): story
+    // id -> points their left and right, and their top and bottom margins
+    // gain, so that their text keeps its place in the larger box.
+    std::map<uint32_t, std::pair<float, float>> text_box_margin_gain;
 };
 
 // The instance id of the next converted object; "OBJECT_LIMIT" once the

@@ -20,6 +20,7 @@
 #include "worker/word_to_hwp/equations.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/shapes.h"
 #include "worker/word_to_hwp/para_shapes.h"
 #include "worker/word_to_hwp/runs.h"
 
@@ -461,13 +462,13 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
     }
 
     if (std::holds_alternative<doc::obj::Image>(object.v)) {
-        auto picture = convert_picture_to_hwp(ctx, object, id);
+        auto picture = convert_picture_to_hwp(ctx, grown_past_outline(ctx, object), id);
         if (!picture) return std::unexpected(std::move(picture.error()));
         add_control(model::Control::make<model::ControlKind::Picture>(std::move(*picture)));
         return advance(8);
     }
     if (is_drawing(object)) {
-        auto shape = convert_group_to_hwp(ctx, object, id, depth + 2);
+        auto shape = convert_group_to_hwp(ctx, grown_past_outline(ctx, object), id, depth + 2);
         if (!shape) return std::unexpected(std::move(shape.error()));
         add_control(model::Control::make<model::ControlKind::Shape>(std::move(*shape)));
         return advance(8);

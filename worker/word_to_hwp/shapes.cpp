@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "docx/read/props/utilities.h"
+#include "doc/drawing_values.h"
 #include "worker/word_to_hwp/anchors.h"
 #include "worker/word_to_hwp/graphic_frames.h"
 #include "worker/word_to_hwp/lengths.h"
@@ -69,13 +70,18 @@ Result<model::DrawText> convert_text_box(WordToHwpContext& ctx, const doc::obj::
         if (!empty) return std::unexpected(std::move(empty.error()));
         box.paragraphs.push_back(std::move(*empty));
     }
-    const float in_order[4] = {inset[0], inset[2], inset[1], inset[3]};  // left, right, top, bottom
+    float in_order[4] = {inset[0], inset[2], inset[1], inset[3]};  // left, right, top, bottom
+    if (const auto gain = ctx.text_box_margin_gain.find(story_id); gain != ctx.text_box_margin_gain.end()) {
+        in_order[0] += gain->second.first, in_order[1] += gain->second.first;
+        in_order[2] += gain->second.second, in_order[3] += gain->second.second;
+        ctx.text_box_margin_gain.erase(gain);
+    }
     for (size_t k = 0; k < 4; ++k) {
         const auto m = pt_to_hwpunit_i16(in_order[k]);
         if (!m) return std::unexpected(m.error());
         box.margins[k] = *m;
     }
-    const auto width = pt_to_hwpunit(std::max(shape.w - inset[0] - inset[2], 0.0f));
+    const auto width = pt_to_hwpunit(std::max(shape.w - in_order[0] - in_order[1], 0.0f));
     if (!width) return std::unexpected(width.error());
     box.max_width = *width;
     switch (body.anchor) {
@@ -272,7 +278,82 @@ Result<model::ShapeObject> convert_drawing(WordToHwpContext& ctx, const doc::Inl
     return fail(record_mapping_gap(ctx.report, source_id, "group-child", "GROUP_CHILD_MAPPING"));
 }
 
+// The widest line an object draws on its edge (points): a shape's or a
+// picture's, or the widest of a group's members'.
+float widest_outline(const doc::InlineObject& object) {
+    return std::visit(
+        [](const auto& o) -> float {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Shape>) {
+                return o.stroke ? std::max(o.stroke_width, 0.0f) : 0.0f;
+            } else if constexpr (std::is_same_v<T, doc::obj::Image>) {
+                return o.appearance && (*o.appearance)->stroke ? std::max((*o.appearance)->stroke_width, 0.0f) : 0.0f;
+            } else if constexpr (std::is_same_v<T, doc::obj::Group>) {
+                float widest = 0.0f;
+                for (const doc::GroupChild& c : o.children) widest = std::max(widest, widest_outline(*c.obj));
+                return widest;
+            } else {
+                return 0.0f;
+            }
+        },
+        object.v);
+}
+
+// The stories of the text boxes of an object (its own, or its members');
+// false when one of them has no margins of its own.
+bool text_box_stories(const doc::WordDocument& word, const doc::InlineObject& object, std::vector<uint32_t>& out) {
+    return std::visit(
+        [&](const auto& o) -> bool {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Shape>) {
+                if (!o.story) return true;
+                const auto it = word.parts.find(*o.story);
+                if (it == word.parts.end()) return true;
+                if (!it->second.body.inset) return false;
+                out.push_back(*o.story);
+                return true;
+            } else if constexpr (std::is_same_v<T, doc::obj::Group>) {
+                for (const doc::GroupChild& c : o.children)
+                    if (!text_box_stories(word, *c.obj, out)) return false;
+                return true;
+            } else {
+                return true;
+            }
+        },
+        object.v);
+}
+
 }  // namespace
+
+doc::InlineObject grown_past_outline(WordToHwpContext& ctx, const doc::InlineObject& object) {
+    doc::InlineObject grown = object;
+    std::visit(
+        [&](auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Image> || std::is_same_v<T, doc::obj::Shape> ||
+                          std::is_same_v<T, doc::obj::Group>) {
+                doc::Float& f = o.float_;
+                if (f.rot != 0.0f) return;
+                if (f.wrap != doc::WrapKind::Square && f.wrap != doc::WrapKind::Tight &&
+                    f.wrap != doc::WrapKind::Through && f.wrap != doc::WrapKind::TopAndBottom)
+                    return;
+                const float line = widest_outline(object);
+                if (!(line > 0.0f) || !std::isfinite(line)) return;
+                const float d = doc::outline_wrap_reach(line);
+                // The reach was taken off both sides of a box more than four
+                // reaches long: what is left is more than two.
+                const bool across = !f.h_align && o.w > 2.0f * d, down = !f.v_align && o.h > 2.0f * d;
+                if (!across && !down) return;
+                std::vector<uint32_t> stories;
+                if (!text_box_stories(ctx.word, object, stories)) return;
+                for (uint32_t story : stories) ctx.text_box_margin_gain[story] = {across ? d : 0.0f, down ? d : 0.0f};
+                if (across) f.x -= d, o.w += 2.0f * d;
+                if (down) f.y -= d, o.h += 2.0f * d;
+            }
+        },
+        grown.v);
+    return grown;
+}
 
 uint8_t round_ratio_of(const std::optional<uint32_t>& corner) {
     if (!corner) return 16;

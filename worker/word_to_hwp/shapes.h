@@ -22,6 +22,16 @@ namespace mirn::word_to_hwp {
 // at included).
 inline constexpr uint32_t kDrawingDepthLimit = 25;
 
+// A drawing that text wraps around, unturned and with a line, as HWP is to
+// hold it: the word processor keeps text off its shape grown by its line's
+// reach (drawing_values.h), HWP off the object's box, so the box is made as
+// large on each side set by an offset (an aligned axis stays), and the
+// margins of its text boxes (its own or its members') gain as much, noted
+// in the context for the text-box mapper. Other objects are returned as
+// they are, and so is a drawing with a text box that has no margins of its
+// own.
+doc::InlineObject grown_past_outline(WordToHwpContext& ctx, const doc::InlineObject& object);
+
 // The round ratio (0 to 255) of a rounded rectangle: the corner adjustment
 // in 1/100,000 as a percentage, rounded; 16 without one.
 uint8_t round_ratio_of(const std::optional<uint32_t>& corner);

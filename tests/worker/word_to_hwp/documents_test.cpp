@@ -411,7 +411,11 @@ TEST(WordDocuments, DrawingsWrittenByOurDocxWriter) {
     const model::ShapeObject* shape = find_control(back, model::ControlKind::Shape)->shape();
     const auto* r = shape->get_if<model::RectangleShape>();
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->common.horizontal_offset, 1000);
+    // The wrapped rectangle's 1 pt line: the office suite keeps text off
+    // 0.56 pt past its shape on each side, and that is HWP's box.
+    EXPECT_EQ(r->common.horizontal_offset, 1000 - 56);
+    EXPECT_EQ(r->common.width, 10000u + 112u);
+    EXPECT_EQ(r->common.height, 5000u + 112u);
     EXPECT_EQ(r->common.horz_rel_to, model::HorzRelTo::Page);
     EXPECT_EQ(r->drawing.fill.fill_type, model::FillType::Solid);
     EXPECT_EQ(r->drawing.fill.alpha, 0u);  // opaque

@@ -209,6 +209,83 @@ TEST(Shapes, TextBoxes) {
     EXPECT_TRUE(star.ctx().referenced_stories.contains(7));
 }
 
+// A drawing with a line that text wraps around comes as the office suite
+// draws it: its shape is the object's box less half its line and a hair on
+// each side set by an offset, its text box margins less by as much. HWP
+// gets the box back, margins and all. Objects without a line, not wrapped,
+// turned, inline, aligned on an axis (that axis) or with a text box without
+// margins of its own stay as they are.
+TEST(Shapes, WrappedDrawingsGetTheirLineBackInTheirBox) {
+    using W = doc::WrapKind;
+    struct Case {
+        W wrap;
+        bool text_box, h_aligned;
+        uint32_t inset_lr, inset_tb;  // EMU; 0: the text box has no margins of its own
+        float line, rotation;
+        float x, y, w, h;  // points, in the word document
+        int32_t hwp_x, hwp_y;
+        uint32_t hwp_w, hwp_h;
+        int16_t margin_lr, margin_tb;
+    };
+    // The HWP box is 60 x 30 pt at (10, 20) with 283 HWPUNIT margins (35941
+    // EMU); a 0.375 pt line reaches d = 0.2475 pt past the shape, a 1 pt
+    // line d1 = 0.56 pt.
+    const float d = 0.2475f, d1 = 0.56f;
+    const Case cases[] = {
+        {W::Square, true, false, 32798, 32798, 0.375f, 0, 10 + d, 20 + d, 60 - 2 * d, 30 - 2 * d, 1000, 2000, 6000, 3000, 283, 283},
+        {W::TopAndBottom, false, false, 0, 0, 1, 0, 10 + d1, 20 + d1, 60 - 2 * d1, 30 - 2 * d1, 1000, 2000, 6000, 3000, 0, 0},
+        {W::Through, false, false, 0, 0, 1, 0, 10 + d1, 20 + d1, 60 - 2 * d1, 30 - 2 * d1, 1000, 2000, 6000, 3000, 0, 0},
+        {W::Square, true, true, 35941, 32798, 0.375f, 0, 10, 20 + d, 60, 30 - 2 * d, -1, 2000, 6000, 3000, 283, 283},
+        {W::Square, true, false, 32798, 32798, 0, 0, 10, 20, 60, 30, 1000, 2000, 6000, 3000, 258, 258},
+        {W::Square, true, false, 0, 0, 0.375f, 0, 10, 20, 60, 30, 1000, 2000, 6000, 3000, 720, 360},
+        {W::BehindText, false, false, 0, 0, 0.375f, 0, 10, 20, 60, 30, 1000, 2000, 6000, 3000, 0, 0},
+        {W::InFrontOfText, false, false, 0, 0, 0.375f, 0, 10, 20, 60, 30, 1000, 2000, 6000, 3000, 0, 0},
+        {W::Inline, false, false, 0, 0, 0.375f, 0, 0, 0, 60, 30, -1, -1, 6000, 3000, 0, 0},
+        {W::Square, false, false, 0, 0, 0.375f, 90, 10, 20, 60, 30, -1, -1, 6000, 3000, 0, 0},
+    };
+    for (const Case& k : cases) {
+        Conversion c;
+        doc::obj::Shape s = shape(doc::ShapeKind::Rectangle, k.w, k.h);
+        s.float_.wrap = k.wrap;
+        s.float_.h_rel = doc::RelativeFrom::Column;
+        s.float_.v_rel = doc::RelativeFrom::Paragraph;
+        s.float_.x = k.x;
+        s.float_.y = k.y;
+        if (k.h_aligned) s.float_.h_align = doc::AnchorAlign::Center;
+        s.float_.rot = k.rotation;
+        if (k.line > 0) {
+            s.stroke = doc::Rgb{};
+            s.stroke_width = k.line;
+        }
+        if (k.text_box) {
+            doc::ShapeStory story;
+            story.blocks = {doc::make_block(text_paragraph("inside"))};
+            if (k.inset_lr > 0)
+                story.body.inset = std::array<uint32_t, 4>{k.inset_lr, k.inset_tb, k.inset_lr, k.inset_tb};
+            c.word.parts[7] = story;
+            s.story = 7;
+        }
+        const std::string label = ::testing::PrintToString(std::tuple{static_cast<int>(k.wrap), k.text_box,
+                                                                      k.inset_lr, k.h_aligned, k.line, k.rotation});
+        const auto got = convert(c, grown_past_outline(c.ctx(), {s}));
+        ASSERT_TRUE(got) << label << ": " << got.error();
+        const model::CommonObjAttr& a = got->common();
+        if (k.hwp_x >= 0) EXPECT_EQ(a.horizontal_offset, k.hwp_x) << label;
+        if (k.hwp_y >= 0) EXPECT_EQ(a.vertical_offset, k.hwp_y) << label;
+        if (k.rotation == 0) {
+            EXPECT_EQ(a.width, k.hwp_w) << label;
+            EXPECT_EQ(a.height, k.hwp_h) << label;
+        }
+        if (k.text_box) {
+            const auto& box = got->get_if<model::RectangleShape>()->drawing.text_box;
+            ASSERT_TRUE(box) << label;
+            EXPECT_EQ(box->margins, (model::Margins16{k.margin_lr, k.margin_lr, k.margin_tb, k.margin_tb})) << label;
+            EXPECT_NEAR(static_cast<double>(box->max_width), k.hwp_w - 2.0 * k.margin_lr, 1.0) << label;
+            EXPECT_TRUE(c.ctx().text_box_margin_gain.empty()) << label;
+        }
+    }
+}
+
 TEST(Shapes, RefusedShapes) {
     const struct {
         const char* name;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "renderer/pagination/model_access.h"
+#include "doc/drawing_values.h"
 #include "worker/hwp_to_word/drawing/drawing.h"
 
 namespace mirn::hwp_to_word {
@@ -17,7 +18,6 @@ namespace mirn::hwp_to_word {
 namespace {
 
 constexpr float kMinStrokeWidth = 0.375f;
-constexpr float kOutlineWrapHair = 0.06f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 bool matrix_finite(const model::Matrix& m) {
@@ -478,11 +478,9 @@ void keep_wrap_off_outline(HwpToWordContext& ctx, doc::InlineObject& object) {
     if (f->wrap != doc::WrapKind::Square && f->wrap != doc::WrapKind::Tight && f->wrap != doc::WrapKind::Through &&
         f->wrap != doc::WrapKind::TopAndBottom)
         return;
-    // Half the widest line, and a hair for the office suite's rounding to its
-    // own units (hundredths of a millimetre).
     const float line = widest_outline(object);
     if (!(line > 0.0f)) return;
-    const float d = line / 2.0f + kOutlineWrapHair;
+    const float d = doc::outline_wrap_reach(line);
     const auto [w, h] = object_frame_size(object);
     const bool across = !f->h_align && w > 4.0f * d, down = !f->v_align && h > 4.0f * d;
     if (!across && !down) return;
