@@ -4,6 +4,8 @@
 #include <cmath>
 #include <compare>
 #include <iterator>
+#include <type_traits>
+#include <variant>
 
 namespace tressel::doc {
 
@@ -42,6 +44,25 @@ constexpr std::string_view kShapeKindPresets[] = {
 static_assert(std::size(kShapeKindPresets) == enum_count<ShapeKind>());
 
 }  // namespace
+
+float widest_outline(const InlineObject& object) {
+    return std::visit(
+        [](const auto& o) -> float {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, obj::Shape>) {
+                return o.stroke ? std::max(o.stroke_width, 0.0f) : 0.0f;
+            } else if constexpr (std::is_same_v<T, obj::Image>) {
+                return o.appearance && (*o.appearance)->stroke ? std::max((*o.appearance)->stroke_width, 0.0f) : 0.0f;
+            } else if constexpr (std::is_same_v<T, obj::Group>) {
+                float widest = 0.0f;
+                for (const GroupChild& c : o.children) widest = std::max(widest, widest_outline(*c.obj));
+                return widest;
+            } else {
+                return 0.0f;
+            }
+        },
+        object.v);
+}
 
 std::string_view shape_kind_preset(ShapeKind kind) {
     const auto i = static_cast<size_t>(kind);

@@ -24,6 +24,9 @@ namespace tressel::doc {
 // object's box alone, so the two boxes differ by this much on a side.
 inline constexpr float kOutlineWrapHair = 0.06f;
 inline float outline_wrap_reach(float line) { return line / 2.0f + kOutlineWrapHair; }
+// The widest line an object draws on its edge (points): a shape's or a
+// picture's, or the widest of a group's members'; 0 for other objects.
+float widest_outline(const InlineObject& object);
 
 // The DrawingML preset name of a shape kind ("rect" for the text box and the
 // free-form kinds, which have no preset of their own).

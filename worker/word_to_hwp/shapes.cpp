@@ -278,27 +278,6 @@ Result<model::ShapeObject> convert_drawing(WordToHwpContext& ctx, const doc::Inl
     return fail(record_mapping_gap(ctx.report, source_id, "group-child", "GROUP_CHILD_MAPPING"));
 }
 
-// The widest line an object draws on its edge (points): a shape's or a
-// picture's, or the widest of a group's members'.
-float widest_outline(const doc::InlineObject& object) {
-    return std::visit(
-        [](const auto& o) -> float {
-            using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, doc::obj::Shape>) {
-                return o.stroke ? std::max(o.stroke_width, 0.0f) : 0.0f;
-            } else if constexpr (std::is_same_v<T, doc::obj::Image>) {
-                return o.appearance && (*o.appearance)->stroke ? std::max((*o.appearance)->stroke_width, 0.0f) : 0.0f;
-            } else if constexpr (std::is_same_v<T, doc::obj::Group>) {
-                float widest = 0.0f;
-                for (const doc::GroupChild& c : o.children) widest = std::max(widest, widest_outline(*c.obj));
-                return widest;
-            } else {
-                return 0.0f;
-            }
-        },
-        object.v);
-}
-
 // The stories of the text boxes of an object (its own, or its members');
 // false when one of them has no margins of its own.
 bool text_box_stories(const doc::WordDocument& word, const doc::InlineObject& object, std::vector<uint32_t>& out) {
@@ -337,7 +316,7 @@ doc::InlineObject grown_past_outline(WordToHwpContext& ctx, const doc::InlineObj
                 if (f.wrap != doc::WrapKind::Square && f.wrap != doc::WrapKind::Tight &&
                     f.wrap != doc::WrapKind::Through && f.wrap != doc::WrapKind::TopAndBottom)
                     return;
-                const float line = widest_outline(object);
+                const float line = doc::widest_outline(object);
                 if (!(line > 0.0f) || !std::isfinite(line)) return;
                 const float d = doc::outline_wrap_reach(line);
                 // The reach was taken off both sides of a box more than four

@@ -420,26 +420,6 @@ void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonO
 }
 
 namespace {
-// The widest line an object draws on its edge (points): a shape's or a
-// picture's, or the widest of a group's members'.
-float widest_outline(const doc::InlineObject& object) {
-    return std::visit(
-        [](const auto& o) -> float {
-            using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, doc::obj::Shape>) {
-                return o.stroke ? std::max(o.stroke_width, 0.0f) : 0.0f;
-            } else if constexpr (std::is_same_v<T, doc::obj::Image>) {
-                return o.appearance && (*o.appearance)->stroke ? std::max((*o.appearance)->stroke_width, 0.0f) : 0.0f;
-            } else if constexpr (std::is_same_v<T, doc::obj::Group>) {
-                float widest = 0.0f;
-                for (const doc::GroupChild& c : o.children) widest = std::max(widest, widest_outline(*c.obj));
-                return widest;
-            } else {
-                return 0.0f;
-            }
-        },
-        object.v);
-}
 
 // The text boxes of an object (its own, or its members') whose margins
 // give up `e` EMU on the sides the object is inset on (left and right when
@@ -478,7 +458,7 @@ void keep_wrap_off_outline(HwpToWordContext& ctx, doc::InlineObject& object) {
     if (f->wrap != doc::WrapKind::Square && f->wrap != doc::WrapKind::Tight && f->wrap != doc::WrapKind::Through &&
         f->wrap != doc::WrapKind::TopAndBottom)
         return;
-    const float line = widest_outline(object);
+    const float line = doc::widest_outline(object);
     if (!(line > 0.0f)) return;
     const float d = doc::outline_wrap_reach(line);
     const auto [w, h] = object_frame_size(object);
