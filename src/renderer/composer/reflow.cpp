@@ -514,22 +514,27 @@ private:
     bool sorted_ = true;
 };
 
+// Whether chars[from, to) hold a Hangul letter.
+bool holds_reflow_hangul(std::u32string_view chars, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < chars.size(); ++i)
+        if (is_reflow_hangul(chars[i])) return true;
+    return false;
+}
+
 // Where Hangul is broken by words, a word runs from space to space: the
 // Latin letters, digits and signs written against Hangul ("9pt크기로") stay
 // with it, and so does everything else between the spaces once the word
 // holds a Hangul letter ("KTX경부선+KTX호남선" is one word, also across the
 // sign between two of its Latin parts). Hanja and kana still break on their
-// own. `from` is where the text before `at` starts, `to` where the text from
-// `at` ends.
-bool joins_hangul_word(std::u32string_view chars, size_t from, size_t at, size_t to) {
+// own. `before_holds_hangul` says whether the text before `at` holds a
+// Hangul letter, `to` is where the text from `at` ends.
+bool joins_hangul_word(std::u32string_view chars, size_t at, bool before_holds_hangul, size_t to) {
     if (at == 0 || at >= chars.size()) return false;
     for (const char32_t c : {chars[at - 1], chars[at]}) {
         const uint8_t slot = classify_char_language(c);
         if (slot == 2 || slot == 3) return false;
     }
-    for (size_t i = from; i < to && i < chars.size(); ++i)
-        if (is_reflow_hangul(chars[i])) return true;
-    return false;
+    return before_holds_hangul || holds_reflow_hangul(chars, at, to);
 }
 
 const model::CommonObjAttr* treat_as_char_common(const model::Control& c) {
@@ -921,21 +926,27 @@ void reflow_lines(model::HwpParagraph& p, double width, size_t narrow_lines, dou
     std::vector<LineToken> tokens;
     tokens.reserve(text_tokens.size() + control_tokens.size());
     size_t next_control = 0;
+    // Whether the last token's text holds a Hangul letter (as it grows).
+    bool back_hangul = false;
     for (auto& t : text_tokens) {
-        while (next_control < control_tokens.size() && control_tokens[next_control].start <= t.start)
+        while (next_control < control_tokens.size() && control_tokens[next_control].start <= t.start) {
             tokens.push_back(std::move(control_tokens[next_control++]));
+            back_hangul = false;
+        }
         // Glue text that may not be broken apart.
         if (t.kind == Kind::Text && !tokens.empty() && tokens.back().kind == Kind::Text &&
             tokens.back().end == t.start &&
             (!is_break_allowed(chars, t.start) ||
-             (hangul_words && joins_hangul_word(chars, tokens.back().start, t.start, t.end)))) {
+             (hangul_words && joins_hangul_word(chars, t.start, back_hangul, t.end)))) {
             LineToken& prev = tokens.back();
+            if (hangul_words && !back_hangul) back_hangul = holds_reflow_hangul(chars, t.start, t.end);
             prev.end = t.end;
             prev.width += t.width;
             prev.char_widths.insert(prev.char_widths.end(), t.char_widths.begin(), t.char_widths.end());
             prev.font_size = std::max(prev.font_size, t.font_size);
             continue;
         }
+        back_hangul = hangul_words && t.kind == Kind::Text && holds_reflow_hangul(chars, t.start, t.end);
         tokens.push_back(std::move(t));
     }
     while (next_control < control_tokens.size()) tokens.push_back(std::move(control_tokens[next_control++]));
