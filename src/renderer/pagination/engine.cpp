@@ -1627,11 +1627,11 @@ bool Paginator::paragraph(size_t i) {
 
     if (p.line_segs_reflowed && !segs.empty() && !background && page_at_ == text_page &&
         column_index_ == text_column &&
-        ir::composed_run_beside_square_object(paras_, i, [&](const HwpParagraph& q) { return composed_beside_object(q); }) &&
         std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
             const model::CommonObjAttr* cm = ir::square_placed(c);
             return cm && cm->width != 0 && cm->height != 0 && cm->vert_align == model::VertAlign::Top;
         }) &&
+        ir::composed_run_beside_square_object(paras_, i, [&](const HwpParagraph& q) { return composed_beside_object(q); }) &&
         (block || std::find(items_.begin(), items_.end(), PageItem(PageItem::FullParagraph{i})) != items_.end()))
         composed_host_ = ComposedHost{i, text_top, segs.front().vertical_pos, page_at_, column_index_};
 
