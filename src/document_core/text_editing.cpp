@@ -172,21 +172,31 @@ BodyParagraphColumn body_paragraph_column(const DocumentCore& core, size_t secti
 
 namespace {
 
-// How far below the top of paragraph p's first line the pictures and
-// drawing objects it sets square or top and bottom from its top reach,
-// when its lines are the file's (0 when there is none).
-int64_t stored_objects_foot(const HwpParagraph& p) {
-    if (p.line_segs_reflowed || p.line_segs.empty()) return 0;
+// A picture or drawing object set square or top and bottom from the top
+// of its paragraph.
+const model::CommonObjAttr* object_set_from_top(const model::Control& c) {
+    const model::CommonObjAttr* cm = text::ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
+        cm->vert_align != model::VertAlign::Top ||
+        (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
+        return nullptr;
+    return cm;
+}
+
+// Whether paragraph p holds such objects and its lines are the file's.
+bool stored_objects_host(const HwpParagraph& p) {
+    return !p.line_segs_reflowed && !p.line_segs.empty() &&
+           std::ranges::any_of(p.controls, [](const model::Control& c) { return object_set_from_top(c) != nullptr; });
+}
+
+// How far below the top of such a paragraph's first line its objects reach
+// (the foot of their bands); 0 for any other paragraph.
+int64_t stored_objects_foot(const DocumentCore& core, const HwpParagraph& p) {
+    if (!stored_objects_host(p)) return 0;
     int64_t foot = 0;
-    for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = text::ir::drawing_common(c);
-        if (!cm || cm->treat_as_char || cm->height == 0 || cm->vert_rel_to != model::VertRelTo::Para ||
-            cm->vert_align != model::VertAlign::Top ||
-            (cm->text_wrap != model::TextWrap::Square && cm->text_wrap != model::TextWrap::TopAndBottom))
-            continue;
-        foot = std::max(foot, int64_t(int32_t(cm->vertical_offset)) + int64_t(cm->height) +
-                                  std::max<int64_t>(cm->margins[3], 0));
-    }
+    for (const model::Control& c : p.controls)
+        if (const model::CommonObjAttr* cm = object_set_from_top(c))
+            foot = std::max(foot, text::drawing_object_foot(c, *cm, core.styles, core.dpi));
     return foot;
 }
 
@@ -195,7 +205,7 @@ int64_t stored_objects_foot(const HwpParagraph& p) {
 std::vector<std::pair<size_t, int32_t>> object_hosts_from(const std::vector<HwpParagraph>& paras, size_t from) {
     std::vector<std::pair<size_t, int32_t>> out;
     for (size_t k = from; k < paras.size(); ++k)
-        if (stored_objects_foot(paras[k]) > 0) out.emplace_back(k, paras[k].line_segs.front().vertical_pos);
+        if (stored_objects_host(paras[k])) out.emplace_back(k, paras[k].line_segs.front().vertical_pos);
     return out;
 }
 
@@ -211,9 +221,10 @@ void restart_moved_object_hosts(const DocumentCore& core, size_t section, std::v
     for (const auto& [k, at] : was) {
         if (k == 0 || k >= paras.size()) continue;
         HwpParagraph& q = paras[k];
-        const int64_t foot = stored_objects_foot(q);
         const int64_t top = q.line_segs.empty() ? 0 : q.line_segs.front().vertical_pos;
-        if (foot == 0 || top == at || top == 0) continue;
+        if (top == at || top == 0) continue;
+        const int64_t foot = stored_objects_foot(core, q);
+        if (foot <= 0) continue;
         // Where its column starts on the stack: at the first line of the
         // paragraph its lines start over with.
         int64_t base = 0;
