@@ -747,6 +747,36 @@ TEST(Reflow, GulimLinesHoldingLatinWordsBreakWhereItsDocumentsStoredThem) {
     }
 }
 
+// A fixed-width space takes a quarter of an em: each case is a paragraph
+// set in 굴림 at 12 pt as two documents stored it (its text up to a little
+// past the stored break), with its room and the line starts stored. At half
+// an em the first two took less text on their first line; below a tenth of
+// an em the third takes more.
+TEST(Reflow, FixedWidthSpacesTakeAQuarterOfAnEmAsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        bool bold;
+        uint8_t non_latin;
+        int32_t room;  // HWPUNIT
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"[\u2007세목\u2007]", true, 0, 4256, {0}},
+        {U"    \u2007\u2007청구법인은 반도체 패키징 및 테스트라는 주된 사업부문을 영위함에 있어서 필수적, 필연적으로",
+         false, 1, 48188, {0, 48}},
+        {U"\u2007    조세특례제한법 제10조에서는 내국인이 각 과세연도에 연구·인력개발비가 있는 경우에는 지출금액에",
+         false, 1, 48188, {0, 47}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        ResolvedStyleSet set = styles_in_face("굴림", 1200, 100, 0, c.non_latin);
+        set.char_styles[0].bold = c.bold;
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 // Lines set in 함초롬돋움, whose syllables take a full em: each case is a
 // paragraph whose lines the authoring program stored in one of two
 // documents, with its letter spacing (percent), room and hanging indent, and
