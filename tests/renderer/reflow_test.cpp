@@ -747,6 +747,32 @@ TEST(Reflow, GulimLinesHoldingLatinWordsBreakWhereItsDocumentsStoredThem) {
     }
 }
 
+// Lines set in 바탕 that hold Latin words and digits: its letters and digits
+// are measured wider than the stand-in design's. Each case is a paragraph
+// as one of two documents stored it, with its size, room and the line starts
+// stored; at the stand-in's own widths the first two took the word after
+// their break on their first line. The third bounds the share from above.
+TEST(Reflow, BatangLatinWordsBreakWhereItsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        int32_t size;  // HWPUNIT
+        int32_t room;  // HWPUNIT
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"google google google google google google", 3200, 42520, {0, 21}},
+        {U"표   여백 10mm, 문단 오른쪽부터 5mm", 1000, 18976, {0, 22}},
+        {U"표   여백 10mm, 종이 왼쪽부터 35mm", 1000, 18976, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        const ResolvedStyleSet set = styles_in_face("바탕", c.size, 100, 0, 1);
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 // A fixed-width space takes a quarter of an em: each case is a paragraph
 // set in 굴림 at 12 pt as two documents stored it (its text up to a little
 // past the stored break), with its room and the line starts stored. At half
