@@ -148,6 +148,12 @@ BAEKMUK = f"{TT}/baekmuk"
 # than they hold; at a full em all of its stored lines reflow as stored.
 HCR_BATANG_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 970}
 HCR_DOTUM_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 1000}
+# Batang's Latin letters and digits are wider than UnBatang's: the stored
+# lines of the documents set in it that hold Latin words (pyhwp__table-position
+# and pyhwp__fields-crossing-lineseg) break before a word that UnBatang's
+# letters leave room for, and hold what they hold with the letters and digits
+# at 107 % to 115 % of UnBatang's; they are set at 110 %.
+BATANG_FIX = {"latin_share": 1.10}
 
 
 
@@ -233,7 +239,7 @@ FAMILIES = [
     ("NanumMyeongjoExtraBold", "own", four(f"{TT}/nanum", "NanumMyeongjoExtraBold.ttf"), None, None),
     ("OpenSymbol", "own", four(f"{TT}/libreoffice", "opens___.ttf"), None, None),
     ("Palatino Linotype", "compatible", P052, None, None),
-    ("Batang", "nearest", four(UN, "UnBatang.ttf", "UnBatangBold.ttf"), None, None),
+    ("Batang", "nearest", four(UN, "UnBatang.ttf", "UnBatangBold.ttf"), None, BATANG_FIX),
     ("Gulim", "fitted", four(BAEKMUK, "gulim.ttf"), None, fitted_widths("Gulim")),
     ("Dotum", "nearest", four(UN, "UnDotum.ttf", "UnDotumBold.ttf"), None, None),
     ("Gungsuh", "nearest", four(UN, "UnGungseo.ttf"), None, None),
@@ -315,6 +321,8 @@ class Source:
             v = raw * self.scale
         else:
             v = raw * self.latin_scale
+            if "latin_share" in self.fixes and chr(cp).isascii() and chr(cp).isalnum():
+                v *= self.fixes["latin_share"]
         v = int(round(v))
         return max(1, min(v, 0xFFFF))  # 0 would read as "no value"
 

@@ -747,6 +747,62 @@ TEST(Reflow, GulimLinesHoldingLatinWordsBreakWhereItsDocumentsStoredThem) {
     }
 }
 
+// Lines set in 바탕 that hold Latin words and digits: its letters and digits
+// are measured wider than the stand-in design's. Each case is a paragraph
+// as one of two documents stored it, with its size, room and the line starts
+// stored; at the stand-in's own widths the first two took the word after
+// their break on their first line. The third bounds the share from above.
+TEST(Reflow, BatangLatinWordsBreakWhereItsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        int32_t size;  // HWPUNIT
+        int32_t room;  // HWPUNIT
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"google google google google google google", 3200, 42520, {0, 21}},
+        {U"표   여백 10mm, 문단 오른쪽부터 5mm", 1000, 18976, {0, 22}},
+        {U"표   여백 10mm, 종이 왼쪽부터 35mm", 1000, 18976, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        const ResolvedStyleSet set = styles_in_face("바탕", c.size, 100, 0, 1);
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
+// A fixed-width space takes a quarter of an em: each case is a paragraph
+// set in 굴림 at 12 pt as two documents stored it (its text up to a little
+// past the stored break), with its room and the line starts stored. At half
+// an em the first two took less text on their first line; below a tenth of
+// an em the third takes more.
+TEST(Reflow, FixedWidthSpacesTakeAQuarterOfAnEmAsDocumentsStoredThem) {
+    struct Case {
+        const char32_t* text;
+        bool bold;
+        uint8_t non_latin;
+        int32_t room;  // HWPUNIT
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {U"[\u2007세목\u2007]", true, 0, 4256, {0}},
+        {U"    \u2007\u2007청구법인은 반도체 패키징 및 테스트라는 주된 사업부문을 영위함에 있어서 필수적, 필연적으로",
+         false, 1, 48188, {0, 48}},
+        {U"\u2007    조세특례제한법 제10조에서는 내국인이 각 과세연도에 연구·인력개발비가 있는 경우에는 지출금액에",
+         false, 1, 48188, {0, 47}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(base::utf32_to_utf8(c.text));
+        ResolvedStyleSet set = styles_in_face("굴림", 1200, 100, 0, c.non_latin);
+        set.char_styles[0].bold = c.bold;
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.room * 96 / 7200.0, set, 96);
+        EXPECT_EQ(starts(p), c.starts);
+    }
+}
+
 // Lines set in 함초롬돋움, whose syllables take a full em: each case is a
 // paragraph whose lines the authoring program stored in one of two
 // documents, with its letter spacing (percent), room and hanging indent, and

@@ -126,9 +126,9 @@ TEST(TextMeasurement, RelativeSizeScalesTheAdvanceNotTheSpacingShare) {
     EXPECT_DOUBLE_EQ(measure_text_width("가", s), 11);
     // The default tab step keeps the character size.
     EXPECT_EQ(compute_char_positions("\t", s).back(), 80);
-    // A figure space is half the drawn size.
+    // A fixed-width space is a quarter of the drawn size.
     s.letter_spacing = 0;
-    EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 5);
+    EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 2.5);
 }
 
 TEST(TextMeasurement, GlyphPlacement) {
@@ -233,8 +233,8 @@ TEST(TextMeasurement, SpacingAndJustification) {
     s.extra_word_spacing = 2;
     s.extra_char_spacing = 0.5;
     EXPECT_DOUBLE_EQ(measure_text_width("a a", s), 6.5 + 10.5 + 6.5);
-    // Figure space: half an em, letter spacing, no word spacing.
-    EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 5 + 1 + 0.5);
+    // Fixed-width space: a quarter of an em, letter spacing, no word spacing.
+    EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 2.5 + 1 + 0.5);
 }
 
 // Symbols of the Korean national set in faces that stand in for legacy

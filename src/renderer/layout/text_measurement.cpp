@@ -113,7 +113,11 @@ public:
         double base;
         double spacing = st_.letter_spacing;
         if (c == 0x2007) {
-            base = eff_size_ * 0.5 * ratio_;
+            // A fixed-width space is a quarter of an em: the stored lines of
+            // the documents that hold one leave it between a tenth and three
+            // tenths of an em (at half an em they hold less text than they
+            // do).
+            base = eff_size_ * 0.25 * ratio_;
         } else {
             auto g = src_.advance(c, eff_size_);
             if (g)
