@@ -228,6 +228,8 @@ struct HwpToWordContext {
     // refuse a file whose comment holds one); these are anchored where the
     // comment whose text holds them is.
     std::vector<uint32_t>* comments_within = nullptr;
+    // The emphasis mark kinds (bit per kind) whose loss the report names.
+    uint16_t emphasis_marks_named = 0;
 };
 
 // The section properties every section starts from.
@@ -243,6 +245,10 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
 // shape asks for the font's own space, a word processor at the font's own
 // width. 0 where the font's own space is not known.
 float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const doc::CharProps& latin);
+// A word run has no emphasis marks over its characters: the first text of
+// each mark kind the document sets names the kind in the report as left
+// out, once per conversion.
+void name_lost_emphasis_mark(HwpToWordContext& ctx, uint32_t char_shape_id);
 // The width (points, before the run's scale and spacing) of a run's text
 // as drel measures it: ASCII text in the Latin face, other text in the East
 // Asian one.

@@ -1155,6 +1155,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const char32_t c = text.chars[f];
             if (anchors.skip_char[f] || !keeps_char(c)) continue;
             ctx.report.source.textCharacters += 1;
+            name_lost_emphasis_mark(ctx, id);
             if (c == U' ' && src.utf16_position_of_char(f) >= full_spaces_from) {
                 // A space in runs of its own where it needs widening.
                 if (space_key != key) {
@@ -1252,16 +1253,30 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p, std::vector<ui
 // none: they stand as far apart in either reading. Where the paragraph
 // below begins a page or column (its first line stands higher than the last
 // line above it, or a break or a new section parts them), each keeps its
-// own: the spacing before stands at the top of the page.
+// own: the spacing before stands at the top of the page. So does a
+// paragraph below that holds a floating object set from its top.
 bool same_column(const model::HwpParagraph& above, const model::HwpParagraph& below) {
     return !above.line_segs.empty() && !below.line_segs.empty() && below.break_type != 3 && below.break_type != 4 &&
            below.line_segs.front().vertical_pos > above.line_segs.back().vertical_pos;
+}
+
+// A floating object set from its paragraph's top: HWP counts from where the
+// paragraph's spacing before begins, so the paragraph keeps that spacing.
+bool placed_from_paragraph(const doc::InlineObject& object) {
+    return std::visit(
+        [](const auto& o) {
+            if constexpr (requires { o.float_; })
+                return o.float_.wrap != doc::WrapKind::Inline && o.float_.v_rel == doc::RelativeFrom::Paragraph;
+            return false;
+        },
+        object.v);
 }
 
 void add_up_spacing(doc::BlockRef& upper, doc::BlockRef& lower) {
     const auto* above = std::get_if<doc::Paragraph>(&upper->v);
     const auto* below = std::get_if<doc::Paragraph>(&lower->v);
     if (!above || !below || above->section || below->props.page_break_before.value_or(false)) return;
+    if (std::ranges::any_of(below->objects, placed_from_paragraph)) return;
     const auto is_break = [](char c) { return c == '\f' || c == '\x0E'; };
     if ((!above->text.empty() && is_break(above->text.back())) || (!below->text.empty() && is_break(below->text.front())))
         return;

@@ -69,6 +69,19 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
     return p;
 }
 
+void name_lost_emphasis_mark(HwpToWordContext& ctx, uint32_t char_shape_id) {
+    const auto& shapes = ctx.hwp.doc_info.char_shapes;
+    if (char_shape_id >= shapes.size()) return;
+    const uint8_t mark = shapes[char_shape_id].sym_mark & 0xFu;
+    if (mark == 0 || ((ctx.emphasis_marks_named >> mark) & 1u) != 0) return;
+    ctx.emphasis_marks_named = static_cast<uint16_t>(ctx.emphasis_marks_named | (1u << mark));
+    // The kinds as HWPX names them; a kind past those has no name.
+    static constexpr std::string_view kNames[] = {"DOT_ABOVE", "RING_ABOVE", "CARON", "TILDE", "SIDE", "COLON"};
+    const std::string reason = mark <= std::size(kNames) ? "EMPHASIS_MARK_" + std::string(kNames[mark - 1])
+                                                         : std::string("EMPHASIS_MARK");
+    record_item(ctx.report, "charShape/", "emphasisMark", "excluded", reason);
+}
+
 float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const doc::CharProps& latin) {
     const auto& shapes = ctx.hwp.doc_info.char_shapes;
     if (char_shape_id >= shapes.size() || shapes[char_shape_id].use_font_space || !latin.font || !latin.size)

@@ -551,15 +551,17 @@ std::optional<float> in_line_height(const doc::InlineObject& o) {
 }
 
 // The sizes a paragraph's text is set at, and the tallest drawing set in
-// its lines; none where a floating drawing or an equation stands in it.
-// Runs of object marks alone take no size of their own.
+// its lines; none where an equation stands in it. A floating drawing
+// stands beside or between the lines, in none of them: it makes no line
+// taller. Runs of object marks alone take no size of their own.
 std::optional<TextSizes> text_sizes(const WordToHwpContext& ctx, const doc::Paragraph& para) {
     float tallest_object = 0.0f;
     for (const doc::InlineObject& o : para.objects) {
         if (std::holds_alternative<doc::obj::Equation>(o.v)) return std::nullopt;
         if (!is_drawing(o)) continue;
         const std::optional<float> h = in_line_height(o);
-        if (!h || !std::isfinite(*h)) return std::nullopt;
+        if (!h) continue;
+        if (!std::isfinite(*h)) return std::nullopt;
         tallest_object = std::max(tallest_object, *h);
     }
     std::optional<TextSizes> out;

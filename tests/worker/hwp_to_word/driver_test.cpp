@@ -1189,7 +1189,10 @@ TEST(ConversionDriver, PageBorderFillBecomesThePageBackground) {
 // after the other, where a word processor may take only the larger: the
 // spacing after takes both where the two stand in the same column, not
 // where a page, column or section break parts them or the lower one's first
-// line stands higher (on the next page). In a cell the same.
+// line stands higher (on the next page). Nor where the lower one holds a
+// floating object set from its top, which HWP counts from where its
+// spacing before begins (an object set from the page leaves it alone).
+// In a cell the same.
 TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
     // Para shapes: 0 none, 1 after 20 pt, 2 before 10 pt, 3 before 10 pt and after 20 pt.
     const auto spaced = [](model::HwpDocument& hwp, int32_t before, int32_t after) {
@@ -1198,8 +1201,22 @@ TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
         ps.spacing_after = after * 200;
         hwp.doc_info.para_shapes.push_back(ps);
     };
-    const auto para = [](uint16_t shape, std::string_view text, int32_t top, uint8_t brk = 0) {
-        model::HwpParagraph p = ParaBuilder().text(text).para_shape(shape).build();
+    const auto para = [](uint16_t shape, std::string_view text, int32_t top, uint8_t brk = 0,
+                         std::optional<model::VertRelTo> box = std::nullopt) {
+        ParaBuilder b;
+        if (box) {
+            // A floating rectangle above the text, set from the paragraph or the page.
+            model::ShapeObject rect{model::RectangleShape{}};
+            model::CommonObjAttr& a = rect.common();
+            a.treat_as_char = false;
+            a.text_wrap = model::TextWrap::TopAndBottom;
+            a.vert_rel_to = *box;
+            a.vertical_offset = 800;
+            a.width = 6000;
+            a.height = 3000;
+            b.control(make_control<model::ControlKind::Shape>(std::move(rect)));
+        }
+        model::HwpParagraph p = b.text(text).para_shape(shape).build();
         p.break_type = brk;
         p.line_segs = {model::LineSeg{.vertical_pos = top, .line_height = 1000, .text_height = 1000}};
         return p;
@@ -1210,6 +1227,7 @@ TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
         uint8_t brk;
         int32_t below_top;  // of the lower paragraph's line; the upper one's stands at 2000
         float after, before;  // of the two paragraphs in the word document
+        std::optional<model::VertRelTo> box = std::nullopt;  // a floating object in the lower one
     };
     const Case cases[] = {
         {"after and before", 1, 2, 0, 5000, 30.0f, 0.0f},
@@ -1219,13 +1237,16 @@ TEST(ConversionDriver, SpacingBetweenParagraphsAddsUp) {
         {"a page break between", 1, 2, 3, 5000, 20.0f, 10.0f},
         {"a column break between", 1, 2, 4, 5000, 20.0f, 10.0f},
         {"the lower one on the next page", 1, 2, 0, 0, 20.0f, 10.0f},
+        {"an object set from the lower one's top", 1, 2, 0, 9000, 20.0f, 10.0f, model::VertRelTo::Para},
+        {"an object set from the page", 1, 2, 0, 9000, 30.0f, 0.0f, model::VertRelTo::Page},
     };
     for (const Case& c : cases) {
         model::HwpDocument hwp = small_document();
         spaced(hwp, 0, 20);
         spaced(hwp, 10, 0);
         spaced(hwp, 10, 20);
-        hwp.sections.push_back(section_of({para(c.above, "a", 2000), para(c.below, "b", c.below_top, c.brk)}));
+        hwp.sections.push_back(
+            section_of({para(c.above, "a", 2000), para(c.below, "b", c.below_top, c.brk, c.box)}));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         ASSERT_GE(d.body.size(), 2u) << c.what;

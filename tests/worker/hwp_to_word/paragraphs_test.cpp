@@ -98,6 +98,39 @@ TEST(ParagraphRuns, LatinAndHangulSplitWhenTheirSlotsDiffer) {
 // HWP sets a space half an em wide unless the char shape asks for the
 // font's own space; a word processor sets the font's own, so a space takes
 // the difference as character spacing where the font's own space is known.
+// A word run holds no emphasis marks: the text that HWP sets them over
+// keeps its characters, and the report names each mark kind the text
+// uses as left out, once however many runs set it. A mark kind only a
+// char shape no text uses is named nowhere.
+TEST(ParagraphRuns, EmphasisMarksAreNamedInTheReportAsLeftOut) {
+    model::HwpDocument d = small_document();
+    const model::CharShape plain = d.doc_info.char_shapes[0];
+    for (const uint8_t mark : {1, 5, 1, 3, 15}) {
+        model::CharShape cs = plain;
+        cs.sym_mark = mark;
+        d.doc_info.char_shapes.push_back(cs);  // ids 1 to 5
+    }
+    Fixture fx(std::move(d));
+    std::vector<model::HwpParagraph> list;
+    list.push_back(ParaBuilder().text("ab cd ef gh").char_shape(0, 0).char_shape(2, 1).char_shape(3, 2).char_shape(6, 3).build());
+    list.push_back(ParaBuilder().text("ij").char_shape(0, 1).char_shape(1, 5).build());
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(shown(para_at(*blocks, 0)), "ab cd ef gh");
+    EXPECT_EQ(shown(para_at(*blocks, 1)), "ij");
+    std::vector<worker::ReportItem> marks;
+    for (const worker::ReportItem& i : fx.report.items)
+        if (i.kind == "emphasisMark") marks.push_back(i);
+    ASSERT_EQ(marks.size(), 3u);
+    const char* reasons[] = {"EMPHASIS_MARK_DOT_ABOVE", "EMPHASIS_MARK_SIDE", "EMPHASIS_MARK"};
+    for (size_t k = 0; k < marks.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(marks[k].disposition, "excluded");
+        EXPECT_EQ(marks[k].reasonCode, reasons[k]);
+        EXPECT_TRUE(marks[k].sourceId.starts_with("charShape/"));
+    }
+}
+
 TEST(ParagraphRuns, SpacesWidenToHalfAnEm) {
     struct Case {
         const char* name;

@@ -1387,8 +1387,10 @@ def complex_cases():
         rows = []
         for r in range(40):
             if r % 7 == 2:
-                rows.append([cell(r, 0, [para([(f"{r}행 합친 칸 " + KO[:12], 0)]) for _ in range(4)], w // 2, 8000,
-                                  span=(4, 1)), cell(r, 1, [para([(f"{r}행", 0)])], w // 2, 2000)])
+                # The merged cell spans four rows, or the rows the table has left.
+                span = min(4, 40 - r)
+                rows.append([cell(r, 0, [para([(f"{r}행 합친 칸 " + KO[:12], 0)]) for _ in range(4)], w // 2,
+                                  2000 * span, span=(span, 1)), cell(r, 1, [para([(f"{r}행", 0)])], w // 2, 2000)])
             elif r % 7 in (3, 4, 5):
                 rows.append([cell(r, 1, [para([(f"{r}행 옆", 0)])], w // 2, 2000)])
             elif r % 7 == 6:

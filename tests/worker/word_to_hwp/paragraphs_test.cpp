@@ -166,7 +166,9 @@ TEST(ParagraphContent, ALeastPitchBetweenTheTextSizesIsAGapBelowEachLine) {
 // at their size times it and adds the same share of the text's size below
 // the drawing's line, where a minimum would set the drawing's line at its
 // bare height. A pitch the drawings do not pass, a floating drawing, or a
-// pitch no taller than the text stay a minimum.
+// pitch no taller than the text stay a minimum. A floating drawing stands
+// in no line: over text of two sizes the pitch between them is the gap
+// below each line, as it is without the drawing.
 TEST(ParagraphContent, ALeastPitchBelowADrawingSetInTheLineIsAPercentage) {
     using R = doc::LineSpacing::Rule;
     using T = model::LineSpacingType;
@@ -185,6 +187,7 @@ TEST(ParagraphContent, ALeastPitchBelowADrawingSetInTheLineIsAPercentage) {
         {"the drawing's own line", {10.0f}, 60.0f, false, 60.0f, T::Minimum, 12000},
         {"no taller than the text", {10.0f}, 60.0f, false, 10.0f, T::Minimum, 2000},
         {"a floating drawing", {10.0f}, 60.0f, true, 16.0f, T::Minimum, 3200},
+        {"a floating drawing over two sizes", {10.0f, 18.0f}, 60.0f, true, 16.0f, T::SpaceOnly, 1200},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
