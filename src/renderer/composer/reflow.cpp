@@ -654,8 +654,10 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
     } else {
         // Equations without a stored width take the laid-out width.
         const model::Equation* eq = c.get_if<model::ControlKind::Equation>();
+        // A caption beside the object stands in the line with it.
         width = eq && common->width == 0 ? equation::layout_equation_control(*eq, dpi).width
-                                         : common->width * dpi / 7200.0;
+                                         : double(common->width + side_caption_room(object_caption(c)).total()) *
+                                               dpi / 7200.0;
     }
     LineToken tok = box(width, fs);
     tok.own_line = own_line;
