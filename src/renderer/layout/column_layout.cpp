@@ -1302,9 +1302,9 @@ private:
         return false;
     }
 
-    // The caption of a treat-as-char picture: below it (or to its side), or
-    // above it with the picture moved down; a bottom caption with content
-    // pushes the cursor below itself.
+    // The caption of a treat-as-char picture: below it, beside it in the
+    // room its line keeps for it, or above it with the picture moved down; a
+    // bottom caption with content pushes the cursor below itself.
     void place_inline_picture_caption(const model::Picture& pic, size_t p, size_t c, uint8_t alignment,
                                       RenderNode& column, ColumnState& st, const BoundingBox& paper) {
         const model::Caption& cap = *pic.caption;
@@ -1338,7 +1338,7 @@ private:
             // on that side, at the caption's own width: from the picture's
             // top by the caption's alignment, or up from its foot where the
             // caption is the taller.
-            const BoundingBox* img = find_image_node(column.children, p, c);
+            const std::optional<BoundingBox> img = find_image_node(column.children, p, c);
             if (!img) return;
             const double cw = engine_.px(double(cap.width));
             const double x = cap.direction == model::CaptionDirection::Left ? img->x - gap - cw : img->x + img->width + gap;
@@ -1371,14 +1371,14 @@ private:
     }
 
     // The box of the Image node of (p, c), searched as offset_image_node does.
-    static const BoundingBox* find_image_node(const std::vector<RenderNode>& nodes, size_t p, size_t c) {
+    static std::optional<BoundingBox> find_image_node(const std::vector<RenderNode>& nodes, size_t p, size_t c) {
         for (const auto& n : nodes) {
             if (const auto* img = n.as<ImageNode>();
                 img && img->source.para_index == p && img->source.control_index == c)
-                return &n.bbox;
-            if (const BoundingBox* b = find_image_node(n.children, p, c)) return b;
+                return n.bbox;
+            if (auto b = find_image_node(n.children, p, c)) return b;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // Moves the Image node of (p, c) down by dy: in each child list the first
