@@ -683,13 +683,13 @@ std::optional<InlineControl> inline_object_width(const model::Control& control, 
         case K::Shape: {
             const auto* s = control.get_if<K::Shape>();
             if (!s || !s->common().treat_as_char) return std::nullopt;
-            width = s->common().width;
+            width = s->common().width + side_caption_room(s->caption()).total();
             break;
         }
         case K::Picture: {
             const auto* pic = control.get_if<K::Picture>();
             if (!pic || !pic->common.treat_as_char) return std::nullopt;
-            width = pic->common.width;
+            width = pic->common.width + side_caption_room(pic->caption ? &*pic->caption : nullptr).total();
             break;
         }
         case K::Equation: {

@@ -1042,6 +1042,22 @@ double side_caption_reach(const HwpTable& t, double rows_height, const ResolvedS
     return caption_band_extent(dpi, &*t.caption, rows_height, styles);
 }
 
+const model::Caption* object_caption(const model::Control& c) {
+    if (const model::Picture* pic = c.picture()) return pic->caption ? &*pic->caption : nullptr;
+    if (const model::ShapeObject* shape = c.shape()) return shape->caption();
+    return nullptr;
+}
+
+SideCaptionRoom side_caption_room(const model::Caption* caption) {
+    SideCaptionRoom room;
+    if (!caption || (caption->direction != model::CaptionDirection::Left &&
+                     caption->direction != model::CaptionDirection::Right))
+        return room;
+    const int64_t r = int64_t{caption->width} + std::max<int64_t>(int16_t(caption->gap), 0);
+    (caption->direction == model::CaptionDirection::Left ? room.before : room.after) = std::max<int64_t>(r, 0);
+    return room;
+}
+
 int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
     if (!line_is_block_objects(p)) return 0;
     int64_t foot = 0;

@@ -257,6 +257,19 @@ double caption_band_extent(double dpi, const model::Caption* caption, double obj
 // above or below it, or none.
 double side_caption_reach(const model::HwpTable& table, double rows_height, const ResolvedStyleSet& styles,
                           double dpi);
+// The caption of a picture or drawing object (none for other controls).
+const model::Caption* object_caption(const model::Control& object);
+// The room a caption beside an object set as a character takes in the
+// object's line (HWPUNIT): its width and gap before the object for a
+// caption at its left, after it for one at its right; nothing for a
+// caption above or below it, or none. The line breaker, the line layout
+// and the caption's layout all place the caption by it.
+struct SideCaptionRoom {
+    int64_t before = 0;
+    int64_t after = 0;
+    int64_t total() const { return before + after; }
+};
+SideCaptionRoom side_caption_room(const model::Caption* caption);
 int64_t drawing_object_foot(const model::Control& object, const model::CommonObjAttr& common,
                             const ResolvedStyleSet& styles, double dpi);
 // How far below its top a paragraph whose one line is that of the picture or

@@ -422,6 +422,57 @@ void edit_second_paragraph_and_read_back(DocumentCore& built, testing::EditOp op
     EXPECT_EQ(testing::compare_pages(pages, testing::render_pages(*loaded)), "");
 }
 
+// A picture or a drawing object set as a character with a caption at its
+// left or right and words after it in its line: the caption stands beside
+// it in the line's room for it, as wide as its own width, and the document
+// drawn, typed into in the object's paragraph or in the caption, reads back
+// as drawn.
+TEST(EditReloadSync, AnInlineObjectsSideCaptionReadsBackAsDrawn) {
+    for (const bool picture : {true, false})
+    for (const auto side : {model::CaptionDirection::Left, model::CaptionDirection::Right}) {
+        SCOPED_TRACE(fmt::format("{} {}", picture ? "picture" : "drawing", int(side)));
+        DocumentCore built = new_empty_document();
+        ASSERT_TRUE(create_blank_document(built));
+        auto& paras = built.document.sections[0].paragraphs;
+        paras[0].insert_text_at_char(paras[0].text_char_count(), words(2));
+        paras.push_back(words_paragraph(2));
+        paras.push_back(words_paragraph(2));
+        ShapeRequest r;
+        r.width = 8000;
+        r.height = 6000;
+        r.treat_as_char = true;
+        r.wrap = "TopAndBottom";
+        ASSERT_TRUE(insert_shape(built, 0, 1, 0, r));
+        model::Caption cap;
+        cap.direction = side;
+        cap.width = 5000;
+        cap.gap = 850;
+        cap.paragraphs.push_back(words_paragraph(1));
+        model::Control& c = body(built, 1).controls.front();
+        ASSERT_TRUE(c.shape());
+        if (picture) {
+            model::Picture pic;
+            pic.common = c.shape()->common();
+            pic.component = c.shape()->component();
+            pic.caption = std::move(cap);
+            c = model::Control::make<model::ControlKind::Picture>(std::move(pic));
+        } else {
+            c.shape()->drawing()->caption = std::move(cap);
+        }
+        built.document.sections[0].mark_modified();
+        ASSERT_TRUE(paginate_document(built));
+        DocumentCore probe = read_back(built, false);
+        testing::expect_saves_draw(probe, testing::render_pages(probe));
+        for (const EditSite& site : testing::find_edit_sites(probe)) {
+            if (site.place != EditPlace::Body && site.place != EditPlace::Caption) continue;
+            SCOPED_TRACE(testing::edit_place_name(site.place));
+            DocumentCore core = read_back(built, false);
+            ASSERT_FALSE(testing::apply_edit_op(core, site, testing::EditOp::Type, "가나 "));
+            testing::expect_saves_draw(core, testing::render_pages(core), &site);
+        }
+    }
+}
+
 // Two columns, and a picture set square from a paragraph's top and from the
 // page's right edge, so that it stands in the next column: a paragraph of
 // `edited` lines of words second, the picture's paragraph (`host`) fourth,

@@ -160,6 +160,35 @@ TEST(Composer, LineBreaksAndWhitespace) {
     EXPECT_EQ(compose_paragraph(spaces).lines.size(), 2u);
 }
 
+// A picture or drawing object set as a character takes in its line the
+// width and gap of a caption beside it, not of one above or below it.
+TEST(Composer, InlineObjectTakesTheRoomOfACaptionBesideIt) {
+    for (const auto [direction, width] : {std::pair{model::CaptionDirection::Top, 3000},
+                                          std::pair{model::CaptionDirection::Bottom, 3000},
+                                          std::pair{model::CaptionDirection::Left, 3000 + 2000 + 500},
+                                          std::pair{model::CaptionDirection::Right, 3000 + 2000 + 500}}) {
+        model::Caption cap;
+        cap.direction = direction;
+        cap.width = 2000;
+        cap.gap = 500;
+        model::Picture pic;
+        pic.common.treat_as_char = true;
+        pic.common.width = 3000;
+        pic.caption = cap;
+        model::RectangleShape r;
+        r.common.treat_as_char = true;
+        r.common.width = 3000;
+        r.drawing.caption = cap;
+        const model::HwpParagraph host;
+        for (const model::Control& c : {model::Control::make<ControlKind::Picture>(std::move(pic)),
+                                        model::Control::make<ControlKind::Shape>(model::ShapeObject{std::move(r)})}) {
+            const auto ic = inline_object_width(c, 0, host);
+            ASSERT_TRUE(ic.has_value());
+            EXPECT_EQ(ic->width, width) << int(direction) << " " << int(c.kind());
+        }
+    }
+}
+
 TEST(Composer, InlineTableLines) {
     model::HwpParagraph p = para(U"가", {0});
     p.controls.push_back(inline_table());

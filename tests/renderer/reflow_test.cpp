@@ -314,6 +314,32 @@ TEST(Reflow, InlinePictureRaisesLine) {
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
 }
 
+// A caption beside an inline picture takes its width and gap in the line
+// with the picture; one above or below it takes none.
+TEST(Reflow, InlinePictureTakesTheRoomOfACaptionBesideIt) {
+    for (const auto [direction, lines] : {std::pair{model::CaptionDirection::Top, 1u},
+                                          std::pair{model::CaptionDirection::Bottom, 1u},
+                                          std::pair{model::CaptionDirection::Left, 2u},
+                                          std::pair{model::CaptionDirection::Right, 2u}}) {
+        SCOPED_TRACE(static_cast<int>(direction));
+        model::HwpParagraph p = para(U"가나다라마", {1});
+        model::Picture pic;
+        pic.common.treat_as_char = true;
+        pic.common.width = 750;  // 10 px
+        pic.common.height = 750;
+        model::Caption cap;
+        cap.direction = direction;
+        cap.width = 1500;  // 20 px
+        cap.gap = 750;     // 10 px
+        pic.caption = std::move(cap);
+        p.controls.push_back(model::Control::make<ControlKind::Picture>(std::move(pic)));
+        // Five syllables of 13.33 px and the picture fit in 80 px; with the
+        // caption's 30 px they do not.
+        reflow_paragraph(p, 80, styles(1000 * 96 / 7200.0), 96);
+        EXPECT_EQ(p.line_segs.size(), lines);
+    }
+}
+
 TEST(Reflow, InlineEquationStandsOnItsOwnBaseline) {
     // "가", an equation, "나" in 1000-high text (base 850, 150 below it).
     // The line takes the higher part above the base and the deeper part

@@ -646,16 +646,20 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
         // its room in the lines: they break before it as before any
         // character, and one among text stands on a line of its own, as
         // the layout sets it between the lines. The line holds a table
-        // with its side margins.
+        // with its side margins and a caption beside it.
         const model::HwpTable& t = *c.table();
         own_line = has_visible_text(p.text) && !tables_fit_in_line(t, available, p.text, p.controls);
         const ir::InLineTableMargins room = ir::in_line_table_margins(t);
-        width = (double(room.left) + table_width_for_line(t) + room.right) * dpi / 7200.0;
+        width = (double(room.left) + table_width_for_line(t) + room.right +
+                 double(side_caption_room(t.caption ? &*t.caption : nullptr).total())) *
+                dpi / 7200.0;
     } else {
         // Equations without a stored width take the laid-out width.
         const model::Equation* eq = c.get_if<model::ControlKind::Equation>();
+        // A caption beside the object stands in the line with it.
         width = eq && common->width == 0 ? equation::layout_equation_control(*eq, dpi).width
-                                         : common->width * dpi / 7200.0;
+                                         : double(common->width + side_caption_room(object_caption(c)).total()) *
+                                               dpi / 7200.0;
     }
     LineToken tok = box(width, fs);
     tok.own_line = own_line;

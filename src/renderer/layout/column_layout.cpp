@@ -1302,9 +1302,9 @@ private:
         return false;
     }
 
-    // The caption of a treat-as-char picture: below it (or to its side), or
-    // above it with the picture moved down; a bottom caption with content
-    // pushes the cursor below itself.
+    // The caption of a treat-as-char picture: below it, beside it in the
+    // room its line keeps for it, or above it with the picture moved down; a
+    // bottom caption with content pushes the cursor below itself.
     void place_inline_picture_caption(const model::Picture& pic, size_t p, size_t c, uint8_t alignment,
                                       RenderNode& column, ColumnState& st, const BoundingBox& paper) {
         const model::Caption& cap = *pic.caption;
@@ -1326,30 +1326,59 @@ private:
             }
         }
         const auto [pw, ph] = object_size_px(engine_, pic.common, st.box, geo_.body, paper);
+        const auto* host = ctx_.paragraph(p);
+        const auto rec = st.para_start.find(p);
+        const double y0 = rec != st.para_start.end() ? rec->second : st.cursor;
+        const double gap = engine_.px(cap.gap);
+        CellPath path;
+        path.entries = std::vector<CellPathEntry>{CellPathEntry{c, 0, 0, 0}};
+        path.root_para_index = p;
+        if (cap.direction == model::CaptionDirection::Left || cap.direction == model::CaptionDirection::Right) {
+            // Beside the picture, in the room its line keeps for the caption
+            // on that side, at the caption's own width: from the picture's
+            // top by the caption's alignment, or up from its foot where the
+            // caption is the taller.
+            const std::optional<BoundingBox> img = find_image_node(column.children, p, c);
+            if (!img) return;
+            const double cw = engine_.px(double(cap.width));
+            const double x = cap.direction == model::CaptionDirection::Left ? img->x - gap - cw : img->x + img->width + gap;
+            const double free = img->height - hc;
+            double cy = img->y;
+            if (free < 0.0) cy = std::max(img->y + free, y0);
+            else if (cap.vertical_align == model::VertAlign::Center) cy += free / 2;
+            else if (cap.vertical_align == model::VertAlign::Bottom) cy += free;
+            shape::layout_paragraph_list(engine_, tree_, column, cap.paragraphs, ctx_.styles, x, cw, cy, path,
+                                         ctx_.section_index);
+            return;
+        }
         const double free = std::max(st.box.width - pw, 0.0);
         double x = st.box.x;
         if (alignment == kAlignRight) x += free;
         else if (alignment == kAlignCenter || alignment == kAlignDistribute) x += free / 2;
-        const auto* host = ctx_.paragraph(p);
-        const auto rec = st.para_start.find(p);
-        const double y0 = rec != st.para_start.end() ? rec->second : st.cursor;
         const double baseline = (host && !host->line_segs.empty()) ? engine_.px(host->line_segs.front().baseline_distance) : 0.0;
         const double extent = std::max(ph, baseline);
-        const double gap = engine_.px(cap.gap);
         double cy = y0 + extent + gap;
         if (cap.direction == model::CaptionDirection::Top) {
             offset_image_node(column.children, p, c, gap + hc);
             cy = y0;
         }
-        CellPath path;
-        path.entries = std::vector<CellPathEntry>{CellPathEntry{c, 0, 0, 0}};
-        path.root_para_index = p;
         shape::layout_paragraph_list(engine_, tree_, column, cap.paragraphs, ctx_.styles, x, pw, cy, path,
                                      ctx_.section_index);
         if (cap.direction == model::CaptionDirection::Bottom && has_content) {
             const double below = y0 + extent + gap + hc;
             st.cursor = std::isnan(st.cursor) ? below : std::max(below, st.cursor);
         }
+    }
+
+    // The box of the Image node of (p, c), searched as offset_image_node does.
+    static std::optional<BoundingBox> find_image_node(const std::vector<RenderNode>& nodes, size_t p, size_t c) {
+        for (const auto& n : nodes) {
+            if (const auto* img = n.as<ImageNode>();
+                img && img->source.para_index == p && img->source.control_index == c)
+                return n.bbox;
+            if (auto b = find_image_node(n.children, p, c)) return b;
+        }
+        return std::nullopt;
     }
 
     // Moves the Image node of (p, c) down by dy: in each child list the first

@@ -2717,8 +2717,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         return true;
     }
 
-    // Other tables fit, move whole or split.
-    double df = aB;
+    // Other tables fit, move whole or split; the caption below the table,
+    // or the part of one beside it that reaches below it, stands in the
+    // column with it.
+    double df = aB + cap;
     if (top_bottom && para_rel && voff != 0) {
         // The offset is measured from the top of the paragraph, whose text
         // lines above the table it already covers.

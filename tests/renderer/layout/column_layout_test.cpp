@@ -387,9 +387,10 @@ TEST(ColumnLayout, LinkedTextBoxChainFollowsItsLinkIds) {
     EXPECT_EQ(texts, (std::vector<std::string>{"가나", "다", "라마"})) << dump_render_node(body);
 }
 
-// A paragraph holding only a 40 px treat-as-char picture with a one-line caption "가".
+// A paragraph holding only a 40 px treat-as-char picture with a one-line
+// caption "가" (or the picture and then `after` in its line).
 struct CaptionFixture : ColumnFixture {
-    explicit CaptionFixture(model::CaptionDirection direction) {
+    explicit CaptionFixture(model::CaptionDirection direction, const char* after = "") {
         model::Picture pic;
         pic.common.treat_as_char = true;
         pic.common.width = pic.common.height = 3000;  // 40 px
@@ -407,7 +408,7 @@ struct CaptionFixture : ColumnFixture {
         cap.paragraphs.push_back(cp);
         pic.caption = std::move(cap);
         model::HwpParagraph host;
-        host.text = "\xef\xbf\xbc";
+        host.text = std::string("\xef\xbf\xbc") + after;
         host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
         model::LineSeg seg;
         seg.line_height = 3000;
@@ -465,6 +466,44 @@ TEST(ColumnLayout, TopCaptionMovesTheInlinePictureDown) {
     EXPECT_NEAR(images[0]->bbox.y, 100.0 + 4.0 + 1000 * 96.0 / 7200.0, 1e-9);
 }
 
+// A caption beside an inline picture stands on that side of it, in the room
+// the line keeps for it there (its own width and the gap), at its own
+// width, from the picture's top by its alignment; the text after the
+// picture follows the room.
+TEST(ColumnLayout, SideCaptionOfAnInlinePictureStandsBesideItInItsLine) {
+    struct Case {
+        model::CaptionDirection direction;
+        model::VertAlign align;
+        double picture_x, caption_x, caption_dy;
+    };
+    const double line = 1000 * 96.0 / 7200.0;
+    for (const Case& k : {Case{model::CaptionDirection::Right, model::VertAlign::Top, 100, 144, 0},
+                          Case{model::CaptionDirection::Left, model::VertAlign::Top, 144, 100, 0},
+                          Case{model::CaptionDirection::Right, model::VertAlign::Center, 100, 144, (40 - line) / 2},
+                          Case{model::CaptionDirection::Left, model::VertAlign::Bottom, 144, 100, 40 - line}}) {
+        SCOPED_TRACE(static_cast<int>(k.direction));
+        CaptionFixture f(k.direction, "나");
+        auto& cap = *f.paragraphs[0].controls[0].picture()->caption;
+        cap.width = 3000;  // 40 px
+        cap.vertical_align = k.align;
+        const RenderNode body = f.run();
+        const RenderNode& column = body.children.at(0);
+        const auto images = find_render_nodes(column, RenderNodeKind::Image);
+        ASSERT_EQ(images.size(), 1u) << dump_render_node(column);
+        EXPECT_NEAR(images[0]->bbox.x, k.picture_x, 1e-9);
+        EXPECT_NEAR(images[0]->bbox.width, 40.0, 1e-9);
+        const RenderNode* caption = caption_line(column);
+        ASSERT_NE(caption, nullptr) << dump_render_node(column);
+        EXPECT_NEAR(caption->children.front().bbox.x, k.caption_x, 1e-9);
+        EXPECT_NEAR(caption->bbox.y, images[0]->bbox.y + k.caption_dy, 1e-9);
+        EXPECT_LE(caption->bbox.width, 40.0 + 1e-9);
+        // The text after the picture stands after the picture and its caption.
+        double after = -1;
+        for (const RenderNode* r : find_render_nodes(column, RenderNodeKind::TextRun))
+            if (r->as<TextRunNode>()->text.ends_with("나")) after = r->bbox.x;
+        EXPECT_NEAR(after, 184.0, 1e-9) << dump_render_node(column);
+    }
+}
 
 // One line "가" of 1000 HWPUNIT (13.33 px) with 600 HWPUNIT (8 px) spacing, stored at vpos.
 model::HwpParagraph stored_line_paragraph(int32_t vpos, int32_t segment_width = 15000) {

@@ -1559,6 +1559,39 @@ TEST(PaginateSection, TreatAsCharTableMovesOnWithItsCaption) {
     }
 }
 
+TEST(PaginateSection, ABlockTablesCaptionAboveOrBelowItCountsAtTheFoot) {
+    // On 100 px pages two 20 px lines, then a block table of two 20 px rows:
+    // alone it fits (80 px); with a caption of one 20 px line above or below
+    // it (5 px gap) it does not (105 px), and its last row goes on to page 2
+    // (with the caption below it; the one above stays with the first row).
+    // A caption beside it no taller than the table adds nothing.
+    struct Case {
+        std::optional<model::CaptionDirection> caption;
+        size_t pages;
+    };
+    for (const Case& c : {Case{std::nullopt, 1}, Case{model::CaptionDirection::Top, 2},
+                          Case{model::CaptionDirection::Bottom, 2}, Case{model::CaptionDirection::Right, 1}}) {
+        model::HwpTable t = block_table({1, 1});
+        if (c.caption) {
+            model::Caption cap;
+            cap.direction = *c.caption;
+            cap.width = 100 * kPx;
+            cap.gap = int16_t(5 * kPx);
+            cap.paragraphs.push_back(text_para(1));
+            t.caption = std::move(cap);
+        }
+        const std::vector<model::HwpParagraph> paras{text_para(2), table_para(std::move(t), 40)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_EQ(r.pages.size(), c.pages) << (c.caption ? int(*c.caption) : -1);
+        if (c.pages < 2) continue;
+        bool rest = false;
+        for (const PageItem& it : items_of(r.pages[1]))
+            if (const auto* pt = it.get_if<PageItem::PartialTable>(); pt && pt->para_index == 1 && pt->start_row == 1)
+                rest = true;
+        EXPECT_TRUE(rest) << int(*c.caption);
+    }
+}
+
 TEST(PaginateSection, ACaptionBesideABlockTableTallerThanItTakesTheRoomBelowIt) {
     // On 100 px pages a block table with a caption beside it of three 20 px
     // lines, the paragraphs after it of one line each. Whole (one 20 px row,

@@ -5,6 +5,7 @@
 
 #include "base/utf.h"
 #include "renderer/equation/layout.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -184,9 +185,11 @@ std::vector<MeasuredInlineControl> measure_inline_controls(std::span<const text:
             if (const auto* eq = c.equation(); eq && eq->common.treat_as_char) {
                 width = equation::layout_equation_control(*eq, engine.dpi).width;
             } else if (const auto* t = c.table()) {
-                // What follows it in the line stands after its right margin.
+                // What follows it in the line stands after its right margin
+                // and a caption beside it.
                 const shape::InLineTableRoom room = shape::in_line_table_room(engine, *t);
-                width = room.left + inline_table_width_px(engine, *t) + room.right;
+                width = room.left + inline_table_width_px(engine, *t) + room.right +
+                        engine.px(double(text::side_caption_room(t->caption ? &*t->caption : nullptr).total()));
             }
         }
         out.push_back(MeasuredInlineControl{entry.position, width, entry.control_index});

@@ -1018,8 +1018,13 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
         img.effect = pic->effect;
         img.fill_mode = 16;
         img.text_wrap = static_cast<uint8_t>(pic->common.text_wrap);
+        // A caption beside the picture takes its room in the line on that
+        // side; the caption itself is laid out with the column's objects.
+        const text::SideCaptionRoom room = text::side_caption_room(pic->caption ? &*pic->caption : nullptr);
+        const double before = engine_.px(double(room.before));
+        const double w = std::max(e.width - before - engine_.px(double(room.after)), 0.0);
         ln.node.children.push_back(
-            tree_.make_node(std::move(img), turned_picture_box(engine_, *pic, BoundingBox{ln.x, y, e.width, h})));
+            tree_.make_node(std::move(img), turned_picture_box(engine_, *pic, BoundingBox{ln.x + before, y, w, h})));
         ln.x += e.width;
         ++char_offset_;
     } else if (const auto* shape = c.shape()) {

@@ -214,6 +214,34 @@ TEST(InlineControls, TableWidthFromItsColumnsAndSpacing) {
     EXPECT_DOUBLE_EQ(m[1].width, 96.0);  // beyond the controls: the stored width
 }
 
+// A caption at a table's left or right takes its width and gap in the
+// table's line; one above or below it takes none.
+TEST(InlineControls, TableWidthTakesACaptionBesideIt) {
+    LayoutEngine engine = create_layout_engine(96);
+    for (const auto [direction, extra] : {std::pair{model::CaptionDirection::Top, 0.0},
+                                          std::pair{model::CaptionDirection::Bottom, 0.0},
+                                          std::pair{model::CaptionDirection::Left, 30.0},
+                                          std::pair{model::CaptionDirection::Right, 30.0}}) {
+        model::HwpTable t;
+        t.cols = t.rows = 1;
+        model::HwpCell cell;
+        cell.col_span = cell.row_span = 1;
+        cell.width = 7500;  // 100 px
+        t.cells.push_back(cell);
+        model::Caption cap;
+        cap.direction = direction;
+        cap.width = 1500;  // 20 px
+        cap.gap = 750;     // 10 px
+        t.caption = std::move(cap);
+        model::HwpParagraph p;
+        p.controls.push_back(model::Control::make<model::ControlKind::Table>(t));
+        const std::vector<text::InlineControl> entries{{0, 7500, 0}};
+        const auto m = measure_inline_controls(entries, &p, engine);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_NEAR(m[0].width, 100 + extra, 1e-9) << int(direction);
+    }
+}
+
 TEST(ParagraphUnits, PositionsOfCharactersAndControls) {
     // 가, U+1D11E (two units), a control, 나.
     model::HwpParagraph p;
