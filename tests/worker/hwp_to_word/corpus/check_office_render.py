@@ -282,11 +282,11 @@ PAGE_CAUSES.update({
         "column, the text from there on moves a column on, and the table's last rows and the text after it "
         "take a third page",
     "hwpx/mix_ls_percent_objects.hwpx":
-        PERCENT_OF_SIZES + "; and the first line of text below the top-and-bottom text box stands 10.6 pt below "
-        "the box's foot in LibreOffice 7.4, where HWP sets it right at it (the DOCX gives the box no distance "
-        "from the text; the gap stays the same whatever the box's height and offset, the paragraph's spacing "
-        "and line rule, or the box placed from the page): with the multiple at drel's pitch (1.39 lines) the "
-        "case still takes 3 pages",
+        PERCENT_OF_SIZES + "; and LibreOffice 7.4 sets the first line of text below the top-and-bottom text "
+        "box 10 to 13 pt below the box's foot, where HWP sets it right at it (a picture placed so has its text "
+        "right below it in LibreOffice too): the DOCX gives the box no distance from the text, and the gap stays "
+        "whatever the box's height, text or offset, the paragraph's spacing, line rule or pitch, or with the box "
+        "placed from the page; with the multiple at drel's pitch (1.39 lines) the case still takes 3 pages",
     "hwpx/mix_page_para_border_breaks.hwpx": PERCENT_OF_SIZES + " (with the multiple at drel's pitch, 1.39 lines, "
                                              "LibreOffice makes drel's 6 pages)",
     "hwpx/mix_c2_para_border_breaks.hwpx":
