@@ -283,10 +283,11 @@ PAGE_CAUSES.update({
         "take a third page",
     "hwpx/mix_ls_percent_objects.hwpx":
         PERCENT_OF_SIZES + "; and LibreOffice 7.4 sets the first line of text below the top-and-bottom text "
-        "box 10 to 13 pt below the box's foot, where HWP sets it right at it (a picture placed so has its text "
-        "right below it in LibreOffice too): the DOCX gives the box no distance from the text, and the gap stays "
-        "whatever the box's height, text or offset, the paragraph's spacing, line rule or pitch, or with the box "
-        "placed from the page; with the multiple at drel's pitch (1.39 lines) the case still takes 3 pages",
+        "box 13.2 pt below the box's foot, where HWP sets it right at it: the DOCX gives the box no distance "
+        "from the text, and the gap stays with a picture in the box's place, whatever the box's height or text "
+        "and the paragraph's line rule or pitch; it shrinks with the box's offset and the spacing between the "
+        "paragraphs, to 7 pt with neither (in columns2_picture_top_bottom LibreOffice sets the text right at "
+        "the picture's foot); with the multiple at drel's pitch (1.39 lines) the case still takes 3 pages",
     "hwpx/mix_page_para_border_breaks.hwpx": PERCENT_OF_SIZES + " (with the multiple at drel's pitch, 1.39 lines, "
                                              "LibreOffice makes drel's 6 pages)",
     "hwpx/mix_c2_para_border_breaks.hwpx":
