@@ -356,7 +356,9 @@ bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& 
 std::optional<int32_t> exact_text_pitch(const HwpToWordContext& ctx, const model::HwpParagraph& p) {
     if (p.para_shape_id >= ctx.hwp.doc_info.para_shapes.size()) return std::nullopt;
     const LineFacts f = line_facts(ctx.hwp.doc_info, p);
-    if (!f.laid_out || f.grows || f.unsized || f.inline_table) return std::nullopt;
+    // As apply_paragraph_line_spacing sets them: lines of characters of
+    // several sizes at one pitch count when each is as high as its own.
+    if (!(f.laid_out || f.lines_laid_out) || f.grows || f.unsized || f.inline_table) return std::nullopt;
     return uniform_line_pitch(p, f.text_height);
 }
 

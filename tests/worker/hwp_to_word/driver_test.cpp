@@ -858,7 +858,8 @@ TEST(ConversionDriver, ParagraphCutByAPage) {
 // point), where no page's lines could take more there than HWP's: the line
 // beginning the next page would still pass the lower foot. A page that HWP
 // ends higher up, or whose lines all fit, leaves the body as it is, and so
-// does a footer.
+// does a footer. Lines of characters of two sizes at one pitch (each line
+// as high as its own characters) are set at it exactly as well.
 TEST(ConversionDriver, BodyFootMakesRoomForTheSpacingOfAPagesLastLine) {
     struct Case {
         const char* name;
@@ -866,6 +867,7 @@ TEST(ConversionDriver, BodyFootMakesRoomForTheSpacingOfAPagesLastLine) {
         std::vector<size_t> page_lines;  // lines on each page (of 16 pt pitch)
         float bottom;                    // the word section's bottom margin
         bool footer = false;
+        bool two_sizes = false;  // every page's odd lines of 16 pt characters, without spacing below
     };
     const Case cases[] = {
         {"last line's spacing passes the foot", 4816, {41, 41, 10}, 90.68f - 4.1f},
@@ -874,6 +876,8 @@ TEST(ConversionDriver, BodyFootMakesRoomForTheSpacingOfAPagesLastLine) {
         {"one page", 4816, {41}, 90.68f - 4.1f},
         // Coming back as HWP, the footer's area would be smaller.
         {"a footer", 4816, {41, 41, 10}, 90.68f, true},
+        {"characters of two sizes", 4816, {41, 41, 10}, 90.68f - 4.1f, false, true},
+        {"characters of two sizes on one page", 4816, {41}, 90.68f - 4.1f, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -883,8 +887,20 @@ TEST(ConversionDriver, BodyFootMakesRoomForTheSpacingOfAPagesLastLine) {
             lines_paragraph(c.footer ? std::vector{header_control("foot", true)} : std::vector<model::Control>{}, lines);
         size_t k = 0;
         for (size_t n : c.page_lines)
-            for (size_t i = 0; i < n; ++i) p.line_segs[k++].vertical_pos = static_cast<int32_t>(1600 * i);
+            for (size_t i = 0; i < n; ++i) {
+                model::LineSeg& s = p.line_segs[k];
+                s.vertical_pos = static_cast<int32_t>(1600 * i);
+                if (c.two_sizes) {
+                    const bool large = i % 2 == 1;
+                    p.char_shapes.push_back(model::CharShapeRef{s.text_start, large ? 1u : 0u});
+                    if (large) s.line_height = s.text_height = 1600, s.baseline_distance = 1360, s.line_spacing = 0;
+                }
+                ++k;
+            }
         model::HwpDocument hwp = small_document();
+        model::CharShape large = hwp.doc_info.char_shapes.front();
+        large.base_size = 1600;
+        hwp.doc_info.char_shapes.push_back(large);
         hwp.sections.push_back(a4_section({std::move(p)}));
         hwp.sections.back().section_def.page_def.margin_bottom = static_cast<uint32_t>(c.margin_bottom);
         worker::ExportReport report;

@@ -2,10 +2,11 @@
 """The office-suite check of documents we do not have: the sweep's cases.
 
   office_sweep.py --template SimpleCompose.hwpx --converter hwp_to_docx --drel drel --work DIR
-      [--jobs 4] [--pages-min P] [--text-share-min T] [--keep] [--only CASE ...]
+      [--jobs 4] [--pages-min P] [--text-share-min T] [--keep] [--mix] [--only CASE ...]
 
 Writes the one-feature cases of make_sweep.py with installed faces
-(make_sweep.py --installed-faces --no-complex) under DIR/cases/hwpx and
+(make_sweep.py --installed-faces --no-complex; with --mix the complex
+layouts, mix_*, as well) under DIR/cases/hwpx and
 runs check_office_render.py over them: each case converted to DOCX, opened
 in LibreOffice and compared with drel's pages of the case, with the floors
 given. Exit status 77 (skipped) when the template is missing, else
@@ -33,6 +34,7 @@ def main():
     ap.add_argument("--pages-min", default="0")
     ap.add_argument("--text-share-min", default="0")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--mix", action="store_true", help="the complex layouts (mix_*) too")
     ap.add_argument("--only", nargs="*", default=[])
     args = ap.parse_args()
     if not os.path.exists(args.template):
@@ -44,8 +46,9 @@ def main():
         stdout, sys.stdout = sys.stdout, quiet
         try:
             # The one-feature cases the floors were measured on; the complex
-            # layouts are for drel's own page and save checks.
-            make_sweep.build(args.template, str(cases / "hwpx"), installed_faces=True, complex_layouts=False)
+            # layouts are for drel's own page and save checks, and measured
+            # here only when asked.
+            make_sweep.build(args.template, str(cases / "hwpx"), installed_faces=True, complex_layouts=args.mix)
         finally:
             sys.stdout = stdout
     cmd = [sys.executable, str(HERE.parent / "hwp_to_word" / "corpus" / "check_office_render.py"),

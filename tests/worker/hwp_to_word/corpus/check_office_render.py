@@ -256,6 +256,53 @@ PAGE_CAUSES = {
         "after the anchor below it and needs a third page (without the table it makes drel's two)",
 }
 
+# The same for the sweep's generated cases (tests/worker/sweep/office_sweep.py,
+# which runs this check over them; with --mix the complex layouts too).
+PERCENT_OF_SIZES = ("paragraphs at 160 % whose lines hold characters of two sizes: HWP sets each line at 160 % of "
+                    "its own characters' size (16 pt apart for 10 pt text), and no one pitch in points holds lines "
+                    "of both sizes, so the paragraph is written as a multiple of 1.6 lines (which comes back as the "
+                    "percentage); a word processor counts a multiple of lines from the face's own line height, "
+                    "1.15 em for NanumGothic (its ascent 0.92 and descent 0.23), so LibreOffice sets lines of 10 pt "
+                    "text 18.4 pt apart, and its pages hold fewer lines")
+CELL_LAST_LINES = ("the table's rows hold cells of three lines of 10 pt text at a 16 pt pitch: HWP leaves the "
+                   "spacing below a cell's last line out (rows about 44.8 pt high), a word table gives that line "
+                   "its whole exact pitch (the converter gives up the cells' top and bottom margins, 1.4 pt each, "
+                   "for it, and no other DOCX form sets a line's text higher in its exact pitch), so each row "
+                   "stands 3.5 pt taller (about 48.3 pt) and the rows take a page more (see "
+                   "hwplib__realworld-168034-19tables-1.6MB)")
+PAGE_CAUSES.update({
+    "hwpx/endnotes.hwpx": "LibreOffice 7.4 sets endnotes on a page of their own after the text, whatever the DOCX "
+                          "says (see hwplib__footnote-endnote)",
+    "hwpx/long_mixed_pages.hwpx": PERCENT_OF_SIZES + ". Written as 1.39 lines (1.6 over that line height) the lines "
+                                  "of one size stand where drel sets them, but HWP sets a line holding both sizes "
+                                  "at another pitch than any one multiple gives, and the case still takes 6 pages",
+    "hwpx/combo_columns2_text_box_picture_table.hwpx":
+        PERCENT_OF_SIZES + ": the paragraph beside the floating text box is one of them, and ends 24 pt lower, so the "
+        "line holding the 40 pt picture set in the line after it no longer fits at the foot of the first "
+        "column, the text from there on moves a column on, and the table's last rows and the text after it "
+        "take a third page",
+    "hwpx/mix_ls_percent_objects.hwpx":
+        PERCENT_OF_SIZES + "; and LibreOffice 7.4 sets the first line of text below the top-and-bottom text "
+        "box 13.2 pt below the box's foot, where HWP sets it right at it: the DOCX gives the box no distance "
+        "from the text, and the gap stays with a picture in the box's place, whatever the box's height or text "
+        "and the paragraph's line rule or pitch; it shrinks with the box's offset and the spacing between the "
+        "paragraphs, to 7 pt with neither (in columns2_picture_top_bottom LibreOffice sets the text right at "
+        "the picture's foot); with the multiple at drel's pitch (1.39 lines) the case still takes 3 pages",
+    "hwpx/mix_page_para_border_breaks.hwpx": PERCENT_OF_SIZES + " (with the multiple at drel's pitch, 1.39 lines, "
+                                             "LibreOffice makes drel's 6 pages)",
+    "hwpx/mix_c2_para_border_breaks.hwpx":
+        PERCENT_OF_SIZES + ": the bordered run after them begins lower in its column and the square picture in "
+        "it moves on to the next column with its text (with the multiple at drel's pitch, 1.39 lines, still 6 "
+        "pages, as the lines holding both sizes stand at another pitch, see long_mixed_pages)",
+    "hwpx/split_nested_table.hwpx": CELL_LAST_LINES,
+    "hwpx/split_after_page_top_heading.hwpx": CELL_LAST_LINES,
+    "hwpx/mix_inline_heights_at_least.hwpx":
+        "the lines hold a table set in the line (treated as a character) among pictures 60 and 90 pt tall and "
+        "an equation: a word table cannot stand in a line of text, so the converter ends the paragraph's text "
+        "before it and goes on after it in a paragraph of its own, and the objects HWP sets on one line take "
+        "the heights of three (the other line spacings of these cases leave the page room for it)",
+})
+
 # The exit status when nothing could be measured (ctest reports it as skipped).
 SKIPPED = 77
 
