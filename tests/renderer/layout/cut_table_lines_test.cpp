@@ -1136,5 +1136,85 @@ TEST(CutTableLines, MergedCellsEndingOnOnePieceGrowTheirRowsWhateverTheirOrder) 
     }
 }
 
+
+// Paragraph styles keeping room around a cell's lines: 1 keeps 8 px above,
+// 2 keeps 12 px below, 3 keeps 5 px above and 7 below.
+text::ResolvedStyleSet spaced_styles() {
+    text::ResolvedStyleSet s = ten_px_styles();
+    for (const auto& [before, after] : {std::pair{8.0, 0.0}, std::pair{0.0, 12.0}, std::pair{5.0, 7.0}}) {
+        text::ResolvedParaStyle p = s.para_styles[0];
+        p.spacing_before = before;
+        p.spacing_after = after;
+        s.para_styles.push_back(p);
+    }
+    return s;
+}
+
+// A one-column table whose cell holds lines of text, a table of one-line
+// rows and more lines, its paragraphs keeping room above and below them (the
+// table's paragraph keeps its line's spacing below the table), cut over
+// pages wherever the lines before it move the cuts: in a line, in the room
+// below one, in the nested table or in the spacing below it. Each piece goes
+// on where the piece before ended, as it drew it: every line is drawn once,
+// inside the page's body, and the paragraph after the table follows its last
+// piece.
+TEST(CutTableLines, ACellsSpacedLinesAroundANestedTableAreCutAsTheyAreDrawn) {
+    struct Case {
+        int before, rows, after;
+        int styles;  // the cycle of the lines' styles: 0 none, 1 above, 2 below, 3 both
+    };
+    const text::ResolvedStyleSet styles = spaced_styles();
+    std::vector<Case> cases;
+    for (const Case c : {Case{16, 12, 8, 2}, Case{28, 21, 1, 3}, Case{12, 30, 6, 1}, Case{3, 8, 20, 3}, Case{25, 4, 25, 2}})
+        cases.push_back(c);
+    for (const Case& c : cases)
+        for (int filler = 0; filler <= 15; filler += 3) {
+            const std::string name = std::to_string(c.before) + " lines, " + std::to_string(c.rows) + " rows, " +
+                                     std::to_string(c.after) + " lines, styles " + std::to_string(c.styles) + ", " +
+                                     std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            std::vector<model::HwpParagraph> content;
+            int32_t v = 0;
+            int k = 0;
+            auto add_line = [&](const std::string& tag) {
+                tags.push_back(tag);
+                content.push_back(tagged_line(tag, v, k % 3 == 1 ? 2000 : 1000, k % 4 == 2 ? 0 : 600));
+                content.back().para_shape_id = uint16_t(c.styles == 3 ? (k % 4) : (k % 2 == 0 ? 0 : c.styles));
+                v += int32_t(k % 3 == 1 ? 2000 : 1000) + (k % 4 == 2 ? 0 : 600);
+                ++k;
+            };
+            for (int l = 0; l < c.before; ++l) add_line("b" + std::to_string(l));
+            model::HwpParagraph nested = nested_rows("n", c.rows, tags);
+            nested.line_segs[0].vertical_pos = v;
+            v += int32_t(nested.line_segs[0].line_height) + 600;
+            content.push_back(std::move(nested));
+            for (int l = 0; l < c.after; ++l) add_line("a" + std::to_string(l));
+            model::Control outer = one_cell_table(std::move(content.front()));
+            auto& cell = outer.table()->cells.front();
+            for (size_t i = 1; i < content.size(); ++i) cell.paragraphs.push_back(std::move(content[i]));
+            cell.height = uint32_t(v);
+            outer.table()->common.height = uint32_t(v);
+            std::vector<model::HwpParagraph> paras;
+            int32_t y = 0;
+            for (int l = 0; l < filler; ++l, y += 1600) {
+                tags.push_back("f" + std::to_string(l));
+                paras.push_back(tagged_line(tags.back(), y, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(std::move(outer));
+            model::LineSeg seg = line(y, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            tags.push_back("z");
+            paras.push_back(tagged_line("z", y + 1600, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000, styles);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
+}
 }  // namespace
 }  // namespace drel::layout
