@@ -435,6 +435,10 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         sa.cut_top = top_offset;
         sa.cut_bottom = bottom_limit;
         sa.header_copy = header_copy;
+        sa.takes_taller_first_line = limit > 0 && cut_row == a.start_row && cell.row == a.start_row &&
+                                     cell.row_span == 1 && !header_copy &&
+                                     std::find(a.clipped_line_cols.begin(), a.clipped_line_cols.end(),
+                                               size_t(cell.col)) != a.clipped_line_cols.end();
         sa.cell_index = ci;
         sa.section_index = a.section_index;
         sa.para_index = a.para_index;
@@ -527,7 +531,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     if (cut)
         ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles, 0,
-                                  sums);
+                                  sums, a.takes_taller_first_line);
     const size_t n = std::min(paragraphs.size(), composed.size());
     auto window = [&](size_t i) -> std::pair<uint64_t, uint64_t> {
         if (!cut) return {0, composed[i].lines.size()};

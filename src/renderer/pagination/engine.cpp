@@ -3438,6 +3438,53 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         return rh[r] > body_height() - header;
     };
 
+    // A line taller than any piece, in a cell of lines of row `r` going on
+    // from `shown`: the first line not yet shown there, when even a fresh
+    // column leaves it too little room. A later piece whose first row is `r`
+    // shows it clipped and goes on past it: where it ends in the content
+    // (0 for none).
+    auto tall_line_end = [&](const MeasuredCell& c, size_t r, double shown) {
+        const text::CellResume at = text::resume_cell_lines(c, shown);
+        if (at.line >= c.line_heights.size()) return 0.0;
+        const double h = c.line_heights[at.line];
+        const double below = at.line < c.line_trailing.size() ? std::clamp(c.line_trailing[at.line], 0.0, h) : 0.0;
+        const double fresh = body_height() - row_padding(r) - margin_top - margin_bottom - (r > 0 ? hd : 0.0);
+        return h - below > fresh ? at.top + h : 0.0;
+    };
+    // Where a later piece cutting row `r` of cells of lines only, going on
+    // from `shown`, goes on past the lines taller than any piece that it
+    // shows (0 for none), and the columns of their cells: only where no
+    // other cell of the row would leave out a line by going on there, from
+    // `next` on (infinite: when it has nothing left at all).
+    auto past_tall_lines = [&](size_t r, double shown, double next, std::vector<size_t>* cols) {
+        double past = 0.0;
+        bool lines_only = true;
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            if (c.row != r || c.row_span != 1 || c.has_nested_table) return !(lines_only = false);
+            const double end = tall_line_end(c, r, shown);
+            if (end > 0.0 && cols) cols->push_back(c.col);
+            past = std::max(past, end);
+            return false;
+        });
+        if (!lines_only || past <= 0.0) {
+            if (cols) cols->clear();
+            return 0.0;
+        }
+        bool leaves_out = false;
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            if (tall_line_end(c, r, shown) > 0.0) return false;
+            const size_t from = text::resume_cell_lines(c, std::isfinite(next) ? next : shown).line;
+            const bool left = std::isfinite(next) ? text::resume_cell_lines(c, past).line != from
+                                                  : from < c.line_heights.size();
+            return leaves_out = left;
+        });
+        if (leaves_out) {
+            if (cols) cols->clear();
+            return 0.0;
+        }
+        return past;
+    };
+
     size_t a = 0;
     double o = 0.0;
     bool cont = false;
@@ -3468,7 +3515,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // A cut row whose cells show nothing more at a larger offset (a
             // single line taller than the page) still shrinks by what the
             // previous piece showed, so the row ends.
-            if (a == last_rem_row && rem >= last_rem) rem = std::max(last_rem - last_shown, 0.0);
+            // A later piece cutting the row through such a line shows it and
+            // goes on past it (below), where the row's other cells have
+            // nothing left.
+            const bool goes_past = cont && past_tall_lines(a, o, INFINITY, nullptr) > 0.0;
+            if (a == last_rem_row && rem >= last_rem && !goes_past) rem = std::max(last_rem - last_shown, 0.0);
             if (rem <= 0.0) {
                 o = 0.0;
                 ++a;
@@ -3660,7 +3711,16 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             place_row_notes(n - 1, INFINITY);
             return true;
         }
-        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end, header_left_out, merged});
+        PageItem::PartialTable piece{i, k, a, end, cont, o, split_end, header_left_out, merged};
+        // A later piece cutting its first row shows in that row's cells of
+        // lines a first line not yet shown that is taller than any piece,
+        // clipped, as it is drawn; the next piece goes on past it.
+        double past_tall = 0.0;
+        if (cont && split_end > 0.0 && end - 1 == a) {
+            const double from = o > 0.0 ? text::resume_row_offset(mt, a, o) : 0.0;
+            past_tall = past_tall_lines(a, o, from + split_end, &piece.clipped_line_cols);
+        }
+        items_.push_back(std::move(piece));
         advance_merged();
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
@@ -3693,6 +3753,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 return nested = c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
             });
             o = nested && prev_o > 0.0 && next <= o ? o + split_end : next;
+            o = std::max(o, past_tall);
         } else {
             a = end;
             o = 0.0;

@@ -1216,5 +1216,121 @@ TEST(CutTableLines, ACellsSpacedLinesAroundANestedTableAreCutAsTheyAreDrawn) {
             expect_after_last_piece(laid, paras.size() - 1, name);
         }
 }
+
+// A cell paragraph of one line showing `tag` after a picture set in the line
+// like a character, `height` tall; the stored line is as tall as the picture.
+model::HwpParagraph tagged_picture_line(const std::string& tag, int32_t vpos, uint32_t height) {
+    model::HwpParagraph p;
+    p.text = tag;
+    for (size_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(uint32_t(8 + i));
+    p.char_count = uint32_t(8 + p.text.size() + 1);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.width = 8000;
+    pic.common.height = height;
+    p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    model::LineSeg seg = line(vpos, 0);
+    seg.line_height = seg.text_height = height;
+    seg.baseline_distance = int32_t(height) * 85 / 100;
+    seg.segment_width = 18000;
+    p.line_segs = {seg};
+    return p;
+}
+
+// A table of one-column rows (or of rows of two cells) whose cell holds
+// lines of text around a picture set in its line that is taller than the
+// page's body, cut over pages: the piece that goes on at the picture's line
+// draws it, clipped to the cell, and the next piece goes on below it. The
+// picture and every line are drawn once, no page is left empty, every line
+// but the picture's stands inside the body, no cell runs below the foot, and
+// the paragraph after the table follows its last piece.
+TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBelowIt) {
+    struct Case {
+        int before, after;
+        uint32_t height;   // of the picture
+        int beside = 0;    // lines of a cell beside it, which end above the picture
+        int filler = 0;
+    };
+    std::vector<Case> cases;
+    for (const int filler : {0, 5, 13})
+        for (const Case c : {Case{0, 3, 36000}, Case{3, 6, 43573}, Case{8, 10, 52000}, Case{20, 2, 40000},
+                             Case{8, 10, 52000, 4}, Case{20, 4, 40000, 12}}) {
+            Case k = c;
+            k.filler = filler;
+            cases.push_back(k);
+        }
+    const double foot = 30000 * kPx;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
+                                 " tall, " + std::to_string(c.after) + " lines, " + std::to_string(c.beside) +
+                                 " beside, " + std::to_string(c.filler) + " lines before the table";
+        std::vector<std::string> tags;
+        model::HwpTable t = cut_table_frame();
+        t.rows = 3;
+        t.cols = c.beside > 0 ? 2 : 1;
+        for (uint16_t r = 0; r < 3; ++r) {
+            model::HwpCell cell = tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == 1 ? 0 : 2);
+            if (r == 1) {
+                int32_t v = 0;
+                for (int l = 0; l < c.before; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+                cell.paragraphs.push_back(tagged_picture_line("P", v, c.height));
+                v += int32_t(c.height) + 600;
+                for (int l = 0; l < c.after; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+                cell.height = uint32_t(v - 600 + 282);
+            }
+            t.cells.push_back(std::move(cell));
+            if (c.beside > 0)
+                t.cells.push_back(tagged_lines_cell(tags, r, 1, 1, "s" + std::to_string(r) + ".", r == 1 ? c.beside : 1));
+        }
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 0) height += cell.height;
+        t.common.height = height;
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (int l = 0; l < c.filler; ++l, y += 1600) {
+            paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(y, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 3u) << name;
+        std::map<std::string, int> shown;
+        size_t pictures = 0;
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const std::string at = name + ", page " + std::to_string(page);
+            const auto images = find_render_nodes(laid.pages[page].root, RenderNodeKind::Image);
+            const auto holders = find_render_nodes(laid.pages[page].root, RenderNodeKind::Placeholder);
+            pictures += images.size() + holders.size();
+            int lines = 0;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] == ' ') continue;
+                ++shown[text];
+                ++lines;
+                if (text == "P") continue;
+                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": " << text;
+            }
+            EXPECT_GT(lines + images.size() + holders.size(), 0u) << at;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": a cell";
+        }
+        EXPECT_EQ(pictures, 1u) << name;
+        EXPECT_EQ(shown["P"], 1) << name;
+        for (const std::string& tag : tags) EXPECT_EQ(shown[tag], 1) << name << ": " << tag;
+        expect_after_last_piece(laid, paras.size() - 1, name);
+    }
+}
 }  // namespace
 }  // namespace drel::layout
