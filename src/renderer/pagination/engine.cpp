@@ -3494,6 +3494,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     double last_rem = -1.0;
     size_t last_rem_row = SIZE_MAX;
     double last_shown = 0.0;
+    // Whether the piece before went on inside the row it cut, as well.
+    bool last_went_on_inside = false;
     for (size_t piece_no = 0;; ++piece_no) {
         if (double(piece_no) > max_pieces) {
             if (!error_) error_ = PaginationError{section_, i, pages_.size()};
@@ -3519,7 +3521,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // goes on past it (below), where the row's other cells have
             // nothing left.
             const bool goes_past = cont && past_tall_lines(a, o, INFINITY, nullptr) > 0.0;
-            if (a == last_rem_row && rem >= last_rem && !goes_past) rem = std::max(last_rem - last_shown, 0.0);
+            // Only a row cut twice over without showing more stalls: on the
+            // piece after its first cut, the cell that showed nothing of it
+            // (its first line not fitting there) shows its lines.
+            if (a == last_rem_row && rem >= last_rem && !goes_past && last_went_on_inside)
+                rem = std::max(last_rem - last_shown, 0.0);
             if (rem <= 0.0) {
                 o = 0.0;
                 ++a;
@@ -3743,6 +3749,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;
+            last_went_on_inside = end - 1 == a && o > 0.0;
             a = end - 1;
             // A row going on inside the lines of the tables in its cells
             // moves on whole the line the cut went through; one taller than

@@ -1332,5 +1332,58 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
         expect_after_last_piece(laid, paras.size() - 1, name);
     }
 }
+
+// Two-column rows with cells 20 px from their edges, cut over pages; in
+// each row the cell of column 1 starts with a line twice as tall as that
+// of column 0, so a cut in a row's first lines can leave column 0's line on
+// the piece and move column 1's on. The piece after such a cut holds the
+// row's whole rest (its rows below stand under it as measured): every line
+// is drawn once inside the body, no cell runs below the foot, and the
+// paragraph after the table follows the last piece.
+TEST(CutTableLines, ARowWhoseTallerCellShowedNothingGoesOnWhole) {
+    for (const int filler : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
+        const std::string name = std::to_string(filler) + " lines before the table";
+        std::vector<std::string> tags;
+        model::HwpTable t = cut_table_frame(1500);
+        t.rows = 6;
+        t.cols = 2;
+        const int lines[6][2] = {{1, 4}, {4, 3}, {1, 5}, {4, 3}, {23, 25}, {2, 2}};
+        for (uint16_t r = 0; r < 6; ++r)
+            for (uint16_t c = 0; c < 2; ++c) {
+                model::HwpCell cell = tagged_lines_cell(tags, r, c, 1, std::string(1, char('a' + c)) + std::to_string(r) + ".",
+                                                        lines[r][c]);
+                cell.height += 2 * 1500 - 282;
+                if (c == 1) {
+                    auto& first = cell.paragraphs.front().line_segs.front();
+                    first.line_height = first.text_height = 2000;
+                    first.baseline_distance = 1700;
+                    for (size_t k = 1; k < cell.paragraphs.size(); ++k)
+                        cell.paragraphs[k].line_segs.front().vertical_pos += 1000;
+                    cell.height += 1000;
+                }
+                t.cells.push_back(std::move(cell));
+            }
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) t.common.height += cell.height;
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (int l = 0; l < filler; ++l, y += 1600) {
+            paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(y, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        expect_after_last_piece(laid, paras.size() - 1, name);
+    }
+}
 }  // namespace
 }  // namespace drel::layout
