@@ -103,7 +103,11 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
         if (!after_table || p.line_segs.empty()) continue;
         const int32_t v = p.line_segs.front().vertical_pos;
         if (all_from_now || v == 0 || engine.px(v) >= offset) {
-            for (const auto& s : p.line_segs) sum += engine.px(double(s.line_height) + s.line_spacing);
+            // The cell's last line ends the content without its spacing.
+            const bool last_paragraph = &p == &cell.paragraphs.back();
+            for (const auto& s : p.line_segs)
+                sum += engine.px(double(s.line_height) +
+                                 (last_paragraph && &s == &p.line_segs.back() ? 0 : s.line_spacing));
             if (v == 0) all_from_now = true;
         }
     }

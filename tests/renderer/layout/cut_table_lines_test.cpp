@@ -1385,5 +1385,35 @@ TEST(CutTableLines, ARowWhoseTallerCellShowedNothingGoesOnWhole) {
         expect_after_last_piece(laid, paras.size() - 1, name);
     }
 }
+
+// A table whose first row's cell holds lines, a table of one-line rows and
+// lines after it, above rows of lines, cut over pages: where a piece goes on
+// in the lines after the nested table, its first row is as tall as the rest
+// of them as pagination measured it (the cell's last line without the
+// spacing below it), so the rows below it stand where pagination put them:
+// every line is drawn once inside the body, no cell runs below the foot, and
+// the paragraph after the table follows the last piece.
+TEST(CutTableLines, ACutRowGoingOnBelowANestedTableIsAsTallAsItsRest) {
+    for (const auto& [before, rows, after] : {std::tuple{4, 25, 4}, std::tuple{12, 18, 9}, std::tuple{2, 27, 1}})
+        for (int filler = 0; filler <= 15; ++filler) {
+            const std::string name = std::to_string(before) + " lines, " + std::to_string(rows) + " rows, " +
+                                     std::to_string(after) + " lines, " + std::to_string(filler) +
+                                     " lines before the table";
+            std::vector<std::string> tags;
+            const std::vector<CellSpec> cells = {{0, 0, 1, 5}, {1, 0, 1, before, rows}, {2, 0, 1, 22}, {3, 0, 1, 3}};
+            std::vector<model::HwpParagraph> paras = table_of_cells(cells, filler, tags);
+            // The lines after the nested table.
+            auto& cell = paras[size_t(filler)].controls[0].table()->cells[1];
+            int32_t v = cell.paragraphs.back().line_segs[0].vertical_pos +
+                        int32_t(cell.paragraphs.back().line_segs[0].line_height) + 600;
+            for (int l = 0; l < after; ++l, v += 1600)
+                cell.paragraphs.push_back(tagged_line(tags.emplace_back("b1.a" + std::to_string(l)), v, 1000, 600));
+            cell.height = uint32_t(v - 600 + 282);
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
+}
 }  // namespace
 }  // namespace drel::layout
