@@ -783,6 +783,23 @@ double resume_nested_offset(const MeasuredCell& cell, double shown) {
     return std::max(best, 0.0);
 }
 
+std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double top) {
+    constexpr double kSame = 1e-6;
+    const auto& cuts = cell.nested_cuts;
+    auto it = std::lower_bound(cuts.begin(), cuts.end(), top - kSame,
+                               [](const NestedCut& c, double v) { return c.top < v; });
+    for (; it != cuts.end() && it->top <= top + kSame; ++it) {
+        if (!it->own_line) continue;
+        double end = it->until + kFitSlack;
+        const auto& gaps = cell.own_line_gaps;
+        const auto g = std::lower_bound(gaps.begin(), gaps.end(), it->until - kSame,
+                                        [](const std::pair<double, double>& gap, double v) { return gap.first < v; });
+        if (g != gaps.end() && g->first <= it->until + kSame) end = g->second;
+        return {it->until + kFitSlack - it->top, end};
+    }
+    return {0.0, 0.0};
+}
+
 std::vector<size_t> cells_by_last_row(const HwpTable& t) {
     std::vector<size_t> order(t.cells.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -171,6 +171,11 @@ double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 // lines.
 double resume_cell_offset(const MeasuredCell& cell, double shown);
 
+// In a cell holding tables, its own line standing at `top` in the content:
+// its height without the spacing below it and where its room ends (both 0
+// where no such line stands there).
+std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double top);
+
 // Where a cell holding tables goes on after `shown` px of its content were
 // placed: the top of the highest line (its own, or a line or row start of
 // those tables) that the cut at `shown` left out, the next line's top when

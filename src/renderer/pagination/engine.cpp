@@ -3444,12 +3444,27 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     // shows it clipped and goes on past it: where it ends in the content
     // (0 for none).
     auto tall_line_end = [&](const MeasuredCell& c, size_t r, double shown) {
+        const double fresh = body_height() - row_padding(r) - margin_top - margin_bottom - (r > 0 ? hd : 0.0);
+        if (c.has_nested_table) {
+            // One of the cell's own lines between its tables.
+            const auto [height, end] = text::nested_own_line_at(c, text::resume_nested_offset(c, shown));
+            return height > fresh ? end : 0.0;
+        }
         const text::CellResume at = text::resume_cell_lines(c, shown);
         if (at.line >= c.line_heights.size()) return 0.0;
         const double h = c.line_heights[at.line];
         const double below = at.line < c.line_trailing.size() ? std::clamp(c.line_trailing[at.line], 0.0, h) : 0.0;
-        const double fresh = body_height() - row_padding(r) - margin_top - margin_bottom - (r > 0 ? hd : 0.0);
         return h - below > fresh ? at.top + h : 0.0;
+    };
+    // Whether a cell going on from `past` rather than `next` leaves out
+    // something of it, and whether it has anything left after `shown`.
+    auto leaves_out_between = [&](const MeasuredCell& c, double next, double past) {
+        if (c.has_nested_table) return text::resume_nested_offset(c, next) + 0.5 < std::min(past, c.content_height);
+        return text::resume_cell_lines(c, next).line != text::resume_cell_lines(c, past).line;
+    };
+    auto has_left = [&](const MeasuredCell& c, double shown) {
+        if (c.has_nested_table) return text::resume_nested_offset(c, shown) + 0.5 < c.content_height;
+        return text::resume_cell_lines(c, shown).line < c.line_heights.size();
     };
     // Where a later piece cutting row `r` of cells of lines only, going on
     // from `shown`, goes on past the lines taller than any piece that it
@@ -3460,7 +3475,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         double past = 0.0;
         bool lines_only = true;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row != r || c.row_span != 1 || c.has_nested_table) return !(lines_only = false);
+            if (c.row != r || c.row_span != 1) return !(lines_only = false);
             const double end = tall_line_end(c, r, shown);
             if (end > 0.0 && cols) cols->push_back(c.col);
             past = std::max(past, end);
@@ -3472,11 +3487,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         }
         bool leaves_out = false;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (tall_line_end(c, r, shown) > 0.0) return false;
-            const size_t from = text::resume_cell_lines(c, std::isfinite(next) ? next : shown).line;
-            const bool left = std::isfinite(next) ? text::resume_cell_lines(c, past).line != from
-                                                  : from < c.line_heights.size();
-            return leaves_out = left;
+            // A cell showing such a line goes on from its end.
+            const double own = tall_line_end(c, r, shown);
+            if (own > 0.0) return leaves_out = leaves_out_between(c, own, past);
+            if (!std::isfinite(next)) return leaves_out = has_left(c, shown);
+            return leaves_out = leaves_out_between(c, next, past);
         });
         if (leaves_out) {
             if (cols) cols->clear();

@@ -1239,8 +1239,8 @@ model::HwpParagraph tagged_picture_line(const std::string& tag, int32_t vpos, ui
 }
 
 // A table of one-column rows (or of rows of two cells) whose cell holds
-// lines of text around a picture set in its line that is taller than the
-// page's body, cut over pages: the piece that goes on at the picture's line
+// lines of text (below a table of its own, or not) around a picture set in
+// its line that is taller than the page's body, cut over pages: the piece that goes on at the picture's line
 // draws it, clipped to the cell, and the next piece goes on below it. The
 // picture and every line are drawn once, no page is left empty, every line
 // but the picture's stands inside the body, no cell runs below the foot, and
@@ -1250,12 +1250,14 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
         int before, after;
         uint32_t height;   // of the picture
         int beside = 0;    // lines of a cell beside it, which end above the picture
+        int nested = 0;    // rows of a table in the cell before the lines
         int filler = 0;
     };
     std::vector<Case> cases;
     for (const int filler : {0, 5, 13})
         for (const Case c : {Case{0, 3, 36000}, Case{3, 6, 43573}, Case{8, 10, 52000}, Case{20, 2, 40000},
-                             Case{8, 10, 52000, 4}, Case{20, 4, 40000, 12}}) {
+                             Case{8, 10, 52000, 4}, Case{20, 4, 40000, 12}, Case{2, 5, 45000, 0, 6},
+                             Case{10, 3, 38000, 0, 25}, Case{4, 4, 41000, 3, 12}}) {
             Case k = c;
             k.filler = filler;
             cases.push_back(k);
@@ -1264,7 +1266,8 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
                                  " tall, " + std::to_string(c.after) + " lines, " + std::to_string(c.beside) +
-                                 " beside, " + std::to_string(c.filler) + " lines before the table";
+                                 " beside, " + std::to_string(c.nested) + " nested rows, " + std::to_string(c.filler) +
+                                 " lines before the table";
         std::vector<std::string> tags;
         model::HwpTable t = cut_table_frame();
         t.rows = 3;
@@ -1273,6 +1276,11 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
             model::HwpCell cell = tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == 1 ? 0 : 2);
             if (r == 1) {
                 int32_t v = 0;
+                if (c.nested > 0) {
+                    model::HwpParagraph nested = nested_rows("n", c.nested, tags);
+                    v += int32_t(nested.line_segs[0].line_height) + 600;
+                    cell.paragraphs.push_back(std::move(nested));
+                }
                 for (int l = 0; l < c.before; ++l, v += 1600)
                     cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
                 cell.paragraphs.push_back(tagged_picture_line("P", v, c.height));
