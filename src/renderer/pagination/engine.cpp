@@ -3733,11 +3733,13 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             return true;
         }
         PageItem::PartialTable piece{i, k, a, end, cont, o, split_end, header_left_out, merged};
-        // A later piece cutting its first row shows in that row's cells of
-        // lines a first line not yet shown that is taller than any piece,
-        // clipped, as it is drawn; the next piece goes on past it.
+        // A piece standing at the top of its column (a later one, or the
+        // first where nothing stands above it) cutting its first row shows in
+        // that row's cells a first line not yet shown that is taller than any
+        // piece, clipped, as it is drawn; the next piece goes on past it.
         double past_tall = 0.0;
-        if (cont && split_end > 0.0 && end - 1 == a) {
+        const bool at_column_top = cont || (a == 0 && o == 0.0 && !column_has_items());
+        if (at_column_top && split_end > 0.0 && end - 1 == a) {
             const double from = o > 0.0 ? text::resume_row_offset(mt, a, o) : 0.0;
             past_tall = past_tall_lines(a, o, from + split_end, &piece.clipped_line_cols);
         }

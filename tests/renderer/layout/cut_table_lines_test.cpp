@@ -1251,13 +1251,15 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
         uint32_t height;   // of the picture
         int beside = 0;    // lines of a cell beside it, which end above the picture
         int nested = 0;    // rows of a table in the cell before the lines
+        bool first = false;  // the picture's row is the table's first
         int filler = 0;
     };
     std::vector<Case> cases;
     for (const int filler : {0, 5, 13})
         for (const Case c : {Case{0, 3, 36000}, Case{3, 6, 43573}, Case{8, 10, 52000}, Case{20, 2, 40000},
                              Case{8, 10, 52000, 4}, Case{20, 4, 40000, 12}, Case{2, 5, 45000, 0, 6},
-                             Case{10, 3, 38000, 0, 25}, Case{4, 4, 41000, 3, 12}}) {
+                             Case{10, 3, 38000, 0, 25}, Case{4, 4, 41000, 3, 12}, Case{0, 4, 40000, 0, 0, true},
+                             Case{3, 4, 45000, 2, 0, true}, Case{0, 2, 39000, 0, 4, true}}) {
             Case k = c;
             k.filler = filler;
             cases.push_back(k);
@@ -1266,15 +1268,18 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
                                  " tall, " + std::to_string(c.after) + " lines, " + std::to_string(c.beside) +
-                                 " beside, " + std::to_string(c.nested) + " nested rows, " + std::to_string(c.filler) +
+                                 " beside, " + std::to_string(c.nested) + " nested rows" +
+                                 (c.first ? ", in the first row, " : ", ") + std::to_string(c.filler) +
                                  " lines before the table";
         std::vector<std::string> tags;
         model::HwpTable t = cut_table_frame();
         t.rows = 3;
         t.cols = c.beside > 0 ? 2 : 1;
         for (uint16_t r = 0; r < 3; ++r) {
-            model::HwpCell cell = tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == 1 ? 0 : 2);
-            if (r == 1) {
+            const uint16_t picture_row = c.first ? 0 : 1;
+            model::HwpCell cell =
+                tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == picture_row ? 0 : 2);
+            if (r == picture_row) {
                 int32_t v = 0;
                 if (c.nested > 0) {
                     model::HwpParagraph nested = nested_rows("n", c.nested, tags);
@@ -1291,7 +1296,8 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
             }
             t.cells.push_back(std::move(cell));
             if (c.beside > 0)
-                t.cells.push_back(tagged_lines_cell(tags, r, 1, 1, "s" + std::to_string(r) + ".", r == 1 ? c.beside : 1));
+                t.cells.push_back(
+                    tagged_lines_cell(tags, r, 1, 1, "s" + std::to_string(r) + ".", r == picture_row ? c.beside : 1));
         }
         uint32_t height = 0;
         for (const auto& cell : t.cells)
@@ -1312,7 +1318,7 @@ TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBel
         paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
         paras.back().line_segs_reflowed = true;
         const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
-        ASSERT_GE(laid.pages.size(), 3u) << name;
+        ASSERT_GE(laid.pages.size(), 2u) << name;
         std::map<std::string, int> shown;
         size_t pictures = 0;
         for (size_t page = 0; page < laid.pages.size(); ++page) {
