@@ -816,6 +816,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                                            bin_data, kAlignLeft, std::nullopt, std::nullopt);
                         inline_x += w;
                     } else {
+                        // It stands down from its paragraph's top: drawn with
+                        // the piece the paragraph begins on, once.
+                        if (!begins_here) continue;
                         layout_picture(engine, tree, cell_node, *pic,
                                        BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)},
                                        bin_data, align, std::nullopt, std::nullopt);
@@ -834,7 +837,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         inline_x += w;
                     } else {
                         // Set from its paragraph, it stands down from where
-                        // the paragraph starts, as a picture does.
+                        // the paragraph starts, as a picture does, and is
+                        // drawn with the piece the paragraph begins on.
+                        if (!begins_here) continue;
                         const BoundingBox from =
                             scm.vert_rel_to == model::VertRelTo::Para
                                 ? BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)}

@@ -1429,5 +1429,69 @@ TEST(CutTableLines, ACutRowGoingOnBelowANestedTableIsAsTallAsItsRest) {
             expect_after_last_piece(laid, paras.size() - 1, name);
         }
 }
+
+// A one-cell table whose cell holds a paragraph of many lines with a picture
+// (or a drawing) set top and bottom from the paragraph's top, over its
+// first lines, cut over pages wherever the lines before the table move the
+// cuts: the object stands with the paragraph's top, on the piece the
+// paragraph begins on, and is drawn once; every line is drawn once inside
+// the body.
+TEST(CutTableLines, AnObjectSetFromAParagraphCutOverPiecesIsDrawnOnce) {
+    for (const bool picture : {true, false})
+        for (const int filler : {0, 4, 9, 14}) {
+            const std::string name = std::string(picture ? "a picture" : "a rectangle") + ", " +
+                                     std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            model::HwpParagraph p;
+            p.char_shapes.push_back(model::CharShapeRef{0, 0});
+            for (int l = 0; l < 40; ++l) {
+                const std::string tag = "m" + std::to_string(l);
+                tags.push_back(tag);
+                model::LineSeg seg = line(l * 1600, uint32_t(8 + p.text.size()));
+                seg.segment_width = 18000;
+                p.line_segs.push_back(seg);
+                for (size_t i = 0; i < tag.size(); ++i) p.char_offsets.push_back(uint32_t(8 + p.text.size() + i));
+                p.text += tag;
+            }
+            p.char_count = uint32_t(8 + p.text.size() + 1);
+            model::CommonObjAttr cm;
+            cm.text_wrap = model::TextWrap::TopAndBottom;
+            cm.vert_rel_to = model::VertRelTo::Para;
+            cm.vert_align = model::VertAlign::Top;
+            cm.width = 8000;
+            cm.height = 3000;
+            if (picture) {
+                model::Picture pic;
+                pic.common = cm;
+                p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+            } else {
+                model::RectangleShape rect;
+                rect.common = cm;
+                p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rect)}));
+            }
+            model::Control outer = one_cell_table(std::move(p));
+            outer.table()->cells.front().height = 40 * 1600;
+            std::vector<model::HwpParagraph> paras;
+            for (int l = 0; l < filler; ++l) {
+                paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), l * 1600, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(std::move(outer));
+            model::LineSeg seg = line(filler * 1600, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            size_t objects = 0;
+            for (const auto& page : laid.pages)
+                for (const RenderNodeKind kind : {RenderNodeKind::Image, RenderNodeKind::Placeholder, RenderNodeKind::Rectangle})
+                    for (const auto* n : find_render_nodes(page.root, kind))
+                        if (kind != RenderNodeKind::Rectangle || n->bbox.width < 200.0) ++objects;
+            EXPECT_EQ(objects, 1u) << name;
+        }
+}
 }  // namespace
 }  // namespace drel::layout
