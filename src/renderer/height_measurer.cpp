@@ -112,7 +112,8 @@ public:
 private:
     const std::vector<double>& text_entries(const std::vector<HwpParagraph>& paras,
                                             std::vector<size_t>* counts,
-                                            std::vector<double>* trailing = nullptr);
+                                            std::vector<double>* trailing = nullptr,
+                                            std::vector<double>* rooms = nullptr);
     double nested_total(const HwpTable& t, size_t depth);
     const std::vector<NestedCut>& nested_cuts(const HwpTable& t, size_t depth);
     void measure_nested(const HwpTable& t, size_t depth);
@@ -131,6 +132,7 @@ private:
         std::vector<double> heights;
         std::vector<double> trailing;
         std::vector<size_t> counts;
+        std::vector<double> rooms;  // per paragraph, what its lines take with their spacing
     };
     std::unordered_map<const std::vector<HwpParagraph>*, Entries> entries_;
 };
@@ -150,7 +152,8 @@ bool lines_under_table(const HwpParagraph& p) {
 
 // Algorithm A: one entry per line of the cell's paragraphs (cached per list).
 const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph>& paras,
-                                                  std::vector<size_t>* counts, std::vector<double>* trailing) {
+                                                  std::vector<size_t>* counts, std::vector<double>* trailing,
+                                                  std::vector<double>* rooms) {
     auto it = entries_.find(&paras);
     if (it == entries_.end()) {
         Entries e;
@@ -162,7 +165,8 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
             const double after = (rule.has_style && k + 1 < n) ? rule.after : 0.0;
             const bool last_para = k + 1 == n;
             const size_t start = e.heights.size();
-            if (lines_under_table(p)) {
+            const bool under = lines_under_table(p);
+            if (under) {
                 // The stored layout set the paragraph's lines under its table:
                 // they take no room (the table's own height counts instead).
                 for (size_t j = 0; j < p.line_segs.size(); ++j) {
@@ -170,8 +174,18 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                     e.trailing.push_back(0.0);
                 }
                 e.counts.push_back(e.heights.size() - start);
-                continue;
             }
+            // The room the paragraph's lines take, with their spacing below
+            // and the paragraph's before and after: a paragraph whose lines
+            // lie under its table still keeps it below the table where the
+            // lines (the spacing below the last one) reach lower.
+            double room = 0.0;
+            const auto entry = [&](double h, double trail) {
+                room += h;
+                if (under) return;
+                e.heights.push_back(h);
+                e.trailing.push_back(trail);
+            };
             const ComposedParagraph cp = compose_paragraph(p);
             if (!cp.lines.empty()) {
                 const size_t m = cp.lines.size();
@@ -192,11 +206,10 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                         ls = own.spacing;
                     }
                     const bool spaced = !(last_para && j + 1 == m);
-                    double entry = spaced ? lh + ls : lh;
-                    if (j == 0) entry += before;
-                    if (j + 1 == m) entry += after;
-                    e.heights.push_back(entry);
-                    e.trailing.push_back((j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
+                    double h = spaced ? lh + ls : lh;
+                    if (j == 0) h += before;
+                    if (j + 1 == m) h += after;
+                    entry(h, (j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
                 }
             } else if (!p.controls.empty() &&
                        std::any_of(p.line_segs.begin(), p.line_segs.end(),
@@ -211,26 +224,27 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                         ls = own.spacing;
                     }
                     const bool spaced = !(last_para && j + 1 == m);
-                    double entry = spaced ? lh + ls : lh;
-                    if (j == 0) entry += before;
-                    if (j + 1 == m) entry += after;
-                    e.heights.push_back(entry);
-                    e.trailing.push_back((j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
+                    double h = spaced ? lh + ls : lh;
+                    if (j == 0) h += before;
+                    if (j + 1 == m) h += after;
+                    entry(h, (j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
                 }
             } else {
                 const uint32_t id = p.char_shape_id_at(0).value_or(0);
                 double font = id < styles_.char_styles.size() ? styles_.char_styles[id].font_size : 0.0;
                 if (!(font > 0.0)) font = px(1000, dpi_);
                 const double spacing = rule.has_style ? unstored_spacing_for(rule, font) : px(600, dpi_);
-                e.heights.push_back(before + font + spacing + after);
-                e.trailing.push_back(after);
+                entry(before + font + spacing + after, after);
             }
+            e.rooms.push_back(room);
+            if (under) continue;
             e.counts.push_back(e.heights.size() - start);
         }
         it = entries_.emplace(&paras, std::move(e)).first;
     }
     if (counts) *counts = it->second.counts;
     if (trailing) *trailing = it->second.trailing;
+    if (rooms) *rooms = it->second.rooms;
     return it->second.heights;
 }
 
@@ -392,7 +406,8 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
 
 MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
     MeasuredCell mc;
-    mc.line_heights = text_entries(c.paragraphs, &mc.para_line_counts, &mc.line_trailing);
+    std::vector<double> rooms;
+    mc.line_heights = text_entries(c.paragraphs, &mc.para_line_counts, &mc.line_trailing, &rooms);
     const CellControlHeights ctl = controls(c.paragraphs, depth);
     double sum = 0.0;
     for (double v : mc.line_heights) sum += v;
@@ -443,11 +458,17 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
                     const double below = k < mc.line_trailing.size() ? std::clamp(mc.line_trailing[k], 0.0, h) : 0.0;
                     if (h - below > kFitSlack)
                         mc.nested_cuts.push_back(NestedCut{y, y + h - below - kFitSlack, true});
+                    if (below > 0.0) mc.own_line_gaps.emplace_back(std::max(y + h - below - kFitSlack, y), y + h);
                     y += h;
                 }
             }
+            // Lines under the paragraph's tables reaching below them (the
+            // spacing below the last one) keep what follows that far down,
+            // as a cut cell's windows count them.
+            if (flow_table && i < rooms.size()) lines = std::max(lines, rooms[i]);
             pos += std::max(lines, tables);
         }
+        mc.content_height = std::max(mc.content_height, pos);
         index_nested_cuts(mc);
     }
     mc.row = c.row;
@@ -751,7 +772,32 @@ double resume_nested_offset(const MeasuredCell& cell, double shown) {
         for (const NestedCut& cut : cuts)
             if (cut.top < best && shown < cut.until) best = cut.top;
     }
+    if (best == shown) {
+        // A cut in the spacing below a line of the cell's own goes on from
+        // the next line.
+        const auto& gaps = cell.own_line_gaps;
+        const auto g = std::upper_bound(gaps.begin(), gaps.end(), shown,
+                                        [](double v, const std::pair<double, double>& gap) { return v < gap.second; });
+        if (g != gaps.end() && g->first <= shown) best = g->second;
+    }
     return std::max(best, 0.0);
+}
+
+std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double top) {
+    constexpr double kSame = 1e-6;
+    const auto& cuts = cell.nested_cuts;
+    auto it = std::lower_bound(cuts.begin(), cuts.end(), top - kSame,
+                               [](const NestedCut& c, double v) { return c.top < v; });
+    for (; it != cuts.end() && it->top <= top + kSame; ++it) {
+        if (!it->own_line) continue;
+        double end = it->until + kFitSlack;
+        const auto& gaps = cell.own_line_gaps;
+        const auto g = std::lower_bound(gaps.begin(), gaps.end(), it->until - kSame,
+                                        [](const std::pair<double, double>& gap, double v) { return gap.first < v; });
+        if (g != gaps.end() && g->first <= it->until + kSame) end = g->second;
+        return {it->until + kFitSlack - it->top, end};
+    }
+    return {0.0, 0.0};
 }
 
 std::vector<size_t> cells_by_last_row(const HwpTable& t) {

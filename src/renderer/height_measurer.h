@@ -62,6 +62,12 @@ struct MeasuredCell {
     // For each entry of nested_cuts, the lowest `until` of it and the
     // entries before it: where a cut at a given place begins to be found.
     std::vector<double> nested_cut_reach;
+    // In such a cell, the spacing below each of its own lines (from where
+    // the line stops counting as cut through to the next line's top), in
+    // content order: a cut there shows the line, and the piece below goes
+    // on from the next line, as the cut cell's line windows skip the
+    // spacing with the line above it.
+    std::vector<std::pair<double, double>> own_line_gaps;
     // Kept sums of line_heights, added from the first line down: line_tops[j]
     // is the top of line j in the content (one entry more than the lines,
     // the last their sum), line_reach[j] the lowest that a line up to j
@@ -165,10 +171,16 @@ double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 // lines.
 double resume_cell_offset(const MeasuredCell& cell, double shown);
 
+// In a cell holding tables, its own line standing at `top` in the content:
+// its height without the spacing below it and where its room ends (both 0
+// where no such line stands there).
+std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double top);
+
 // Where a cell holding tables goes on after `shown` px of its content were
 // placed: the top of the highest line (its own, or a line or row start of
-// those tables) that the cut at `shown` left out, or `shown` when it cuts
-// through none.
+// those tables) that the cut at `shown` left out, the next line's top when
+// it falls in the spacing below a line of the cell's own, or `shown` when it
+// cuts through none.
 double resume_nested_offset(const MeasuredCell& cell, double shown);
 
 // The indices of the table's cells ordered by the row below their last

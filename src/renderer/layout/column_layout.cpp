@@ -1610,7 +1610,8 @@ private:
         const double L = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
         st.cursor = layout_partial_table(engine_, tree_, column, *table, ctx_, p, c, st.box.x, st.box.width, y,
                                          it.start_row, it.end_row, it.is_continuation, it.split_start_content_offset,
-                                         it.split_end_content_limit, L, ctx_.measured_table(p, c), it.header_left_out, it.merged);
+                                         it.split_end_content_limit, L, ctx_.measured_table(p, c), it.header_left_out, it.merged,
+                                         it.clipped_line_cols);
         if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
         if (cm.treat_as_char) st.cursor += shape::in_line_table_room(engine_, *table).bottom;
         // A piece that goes on from an earlier page or column has none of its

@@ -51,7 +51,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                             double column_width, double y, size_t start_row, size_t end_row, bool is_continuation,
                             double split_start_content_offset, double split_end_content_limit, double left_indent,
                             const text::MeasuredTable* measured, bool header_left_out,
-                            std::span<const text::MergedCellResume> merged) {
+                            std::span<const text::MergedCellResume> merged,
+                            std::span<const size_t> clipped_line_cols) {
     // The piece names its table by paragraph and control; check it is this one.
     const auto* para = ctx.paragraph(para_index);
     if (!para || control_index >= para->controls.size() || para->controls[control_index].table() != &table)
@@ -72,6 +73,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     a.measured = measured;
     a.header_left_out = header_left_out;
     a.merged = merged;
+    a.clipped_line_cols = clipped_line_cols;
     return shape::layout_partial_table(engine, tree, parent, ctx.paragraphs, ctx.styles, ctx.bin_data, a);
 }
 

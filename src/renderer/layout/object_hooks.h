@@ -89,7 +89,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                             double column_width, double y, size_t start_row, size_t end_row, bool is_continuation,
                             double split_start_content_offset, double split_end_content_limit, double left_indent,
                             const text::MeasuredTable* measured, bool header_left_out,
-                            std::span<const text::MergedCellResume> merged = {});
+                            std::span<const text::MergedCellResume> merged = {},
+                            std::span<const size_t> clipped_line_cols = {});
 
 // The object's size in px from its common attributes against the areas.
 std::pair<double, double> object_size_px(const LayoutEngine& engine, const model::CommonObjAttr& common,

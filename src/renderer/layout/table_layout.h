@@ -135,7 +135,10 @@ SplitRowRange visible_row_range(const LayoutEngine::MeasuredRows& rows, double o
 
 // For each paragraph of a cell, the half-open range of its composed lines in
 // the window `skip` px below the top of the content, `available` px high
-// (0 or less: no limit). With the sums of `composed`'s line heights
+// (0 or less: no limit). With `takes_taller_first_line`, the window's first
+// line that does not fit its room is taken all the same (drawn clipped to
+// the cell) and ends the window: a cell of a later piece's first row whose
+// line is taller than the piece. With the sums of `composed`'s line heights
 // (kept_cell_line_sums), the lines well above the window are passed over
 // without being counted one by one.
 std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine,
@@ -143,7 +146,8 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
                                                             std::span<const text::ComposedParagraph> composed,
                                                             double skip, double available,
                                                             const text::ResolvedStyleSet& styles, uint64_t depth = 0,
-                                                            const LayoutEngine::CellLineSums* sums = nullptr);
+                                                            const LayoutEngine::CellLineSums* sums = nullptr,
+                                                            bool takes_taller_first_line = false);
 
 // The background of a box (colour, hatch or gradient rectangle, then image) into parent.
 void build_fill_nodes(RenderTree& tree, RenderNode& parent, const text::ResolvedBorderFill* fill, double x, double y,

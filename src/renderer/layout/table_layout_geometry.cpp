@@ -724,7 +724,8 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
                                                             std::span<const text::ComposedParagraph> composed,
                                                             double skip, double available,
                                                             const text::ResolvedStyleSet& styles, uint64_t depth,
-                                                            const LayoutEngine::CellLineSums* sums) {
+                                                            const LayoutEngine::CellLineSums* sums,
+                                                            bool takes_taller_first_line) {
     double room = available > 0 ? available : kMaxFinite;
     const size_t n = std::min(paragraphs.size(), composed.size());
     std::vector<std::pair<uint64_t, uint64_t>> out;
@@ -734,6 +735,8 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
     // end (a table cut inside) is the window's last: what follows it goes
     // on the next piece, which shows it from its start. One the window's
     // start cuts takes from the room what it still shows below the start.
+    // Whether the window has taken anything yet.
+    bool taken = false;
     auto whole = [&](double E) {
         if (skip > 0) {
             if (skip >= E) {
@@ -744,6 +747,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             skip = 0.0;
         }
         if (room > 0) room = room >= E ? room - E : 0.0;
+        taken = true;
         return false;
     };
     for (size_t i = 0; i < n; ++i) {
@@ -815,10 +819,14 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
                 end = k + 1;
                 if (room <= 0) break;
             } else {
+                // Nothing of the window is taken yet: a line taller than
+                // the window goes on it, clipped.
+                if (takes_taller_first_line && room > 0 && !taken) end = k + 1;
                 room = 0.0;
                 break;
             }
         }
+        if (end > start) taken = true;
         out.push_back({start, std::max(start, end)});
     }
     return out;

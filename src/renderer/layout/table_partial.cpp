@@ -103,7 +103,11 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
         if (!after_table || p.line_segs.empty()) continue;
         const int32_t v = p.line_segs.front().vertical_pos;
         if (all_from_now || v == 0 || engine.px(v) >= offset) {
-            for (const auto& s : p.line_segs) sum += engine.px(double(s.line_height) + s.line_spacing);
+            // The cell's last line ends the content without its spacing.
+            const bool last_paragraph = &p == &cell.paragraphs.back();
+            for (const auto& s : p.line_segs)
+                sum += engine.px(double(s.line_height) +
+                                 (last_paragraph && &s == &p.line_segs.back() ? 0 : s.line_spacing));
             if (v == 0) all_from_now = true;
         }
     }
@@ -435,6 +439,10 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         sa.cut_top = top_offset;
         sa.cut_bottom = bottom_limit;
         sa.header_copy = header_copy;
+        sa.takes_taller_first_line = limit > 0 && cut_row == a.start_row && cell.row == a.start_row &&
+                                     cell.row_span == 1 && !header_copy &&
+                                     std::find(a.clipped_line_cols.begin(), a.clipped_line_cols.end(),
+                                               size_t(cell.col)) != a.clipped_line_cols.end();
         sa.cell_index = ci;
         sa.section_index = a.section_index;
         sa.para_index = a.para_index;
@@ -527,7 +535,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     if (cut)
         ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles, 0,
-                                  sums);
+                                  sums, a.takes_taller_first_line);
     const size_t n = std::min(paragraphs.size(), composed.size());
     auto window = [&](size_t i) -> std::pair<uint64_t, uint64_t> {
         if (!cut) return {0, composed[i].lines.size()};
@@ -808,6 +816,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                                            bin_data, kAlignLeft, std::nullopt, std::nullopt);
                         inline_x += w;
                     } else {
+                        // It stands down from its paragraph's top: drawn with
+                        // the piece the paragraph begins on, once.
+                        if (!begins_here) continue;
                         layout_picture(engine, tree, cell_node, *pic,
                                        BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)},
                                        bin_data, align, std::nullopt, std::nullopt);
@@ -826,7 +837,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         inline_x += w;
                     } else {
                         // Set from its paragraph, it stands down from where
-                        // the paragraph starts, as a picture does.
+                        // the paragraph starts, as a picture does, and is
+                        // drawn with the piece the paragraph begins on.
+                        if (!begins_here) continue;
                         const BoundingBox from =
                             scm.vert_rel_to == model::VertRelTo::Para
                                 ? BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)}

@@ -33,6 +33,9 @@ struct PartialTableArgs {
     // Cells merged down into the piece from rows of earlier pieces, as
     // pagination went on with them.
     std::span<const text::MergedCellResume> merged;
+    // The columns of the cut first row's cells that show their first line
+    // not yet shown clipped, as pagination found it taller than any piece.
+    std::span<const size_t> clipped_line_cols;
 };
 
 // The piece under parent; the y below it (the given y when nothing is drawn).
@@ -45,6 +48,9 @@ struct SplitCellArgs {
     std::optional<double> cut_top;     // content offset
     std::optional<double> cut_bottom;  // content limit
     bool header_copy = false;
+    // The first line the cell goes on with is drawn even where it is taller
+    // than the piece, clipped (pagination goes on past it).
+    bool takes_taller_first_line = false;
     uint64_t cell_index = 0;
     uint64_t section_index = 0;
     uint64_t para_index = 0;

@@ -3440,6 +3440,68 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         return rh[r] > body_height() - header;
     };
 
+    // A line taller than any piece, in a cell of lines of row `r` going on
+    // from `shown`: the first line not yet shown there, when even a fresh
+    // column leaves it too little room. A later piece whose first row is `r`
+    // shows it clipped and goes on past it: where it ends in the content
+    // (0 for none).
+    auto tall_line_end = [&](const MeasuredCell& c, size_t r, double shown) {
+        const double fresh = body_height() - row_padding(r) - margin_top - margin_bottom - (r > 0 ? hd : 0.0);
+        if (c.has_nested_table) {
+            // One of the cell's own lines between its tables.
+            const auto [height, end] = text::nested_own_line_at(c, text::resume_nested_offset(c, shown));
+            return height > fresh ? end : 0.0;
+        }
+        const text::CellResume at = text::resume_cell_lines(c, shown);
+        if (at.line >= c.line_heights.size()) return 0.0;
+        const double h = c.line_heights[at.line];
+        const double below = at.line < c.line_trailing.size() ? std::clamp(c.line_trailing[at.line], 0.0, h) : 0.0;
+        return h - below > fresh ? at.top + h : 0.0;
+    };
+    // Whether a cell going on from `past` rather than `next` leaves out
+    // something of it, and whether it has anything left after `shown`.
+    auto leaves_out_between = [&](const MeasuredCell& c, double next, double past) {
+        if (c.has_nested_table) return text::resume_nested_offset(c, next) + 0.5 < std::min(past, c.content_height);
+        return text::resume_cell_lines(c, next).line != text::resume_cell_lines(c, past).line;
+    };
+    auto has_left = [&](const MeasuredCell& c, double shown) {
+        if (c.has_nested_table) return text::resume_nested_offset(c, shown) + 0.5 < c.content_height;
+        return text::resume_cell_lines(c, shown).line < c.line_heights.size();
+    };
+    // Where a later piece cutting row `r` of cells of lines only, going on
+    // from `shown`, goes on past the lines taller than any piece that it
+    // shows (0 for none), and the columns of their cells: only where no
+    // other cell of the row would leave out a line by going on there, from
+    // `next` on (infinite: when it has nothing left at all).
+    auto past_tall_lines = [&](size_t r, double shown, double next, std::vector<size_t>* cols) {
+        double past = 0.0;
+        bool lines_only = true;
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            if (c.row != r || c.row_span != 1) return !(lines_only = false);
+            const double end = tall_line_end(c, r, shown);
+            if (end > 0.0 && cols) cols->push_back(c.col);
+            past = std::max(past, end);
+            return false;
+        });
+        if (!lines_only || past <= 0.0) {
+            if (cols) cols->clear();
+            return 0.0;
+        }
+        bool leaves_out = false;
+        text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            // A cell showing such a line goes on from its end.
+            const double own = tall_line_end(c, r, shown);
+            if (own > 0.0) return leaves_out = leaves_out_between(c, own, past);
+            if (!std::isfinite(next)) return leaves_out = has_left(c, shown);
+            return leaves_out = leaves_out_between(c, next, past);
+        });
+        if (leaves_out) {
+            if (cols) cols->clear();
+            return 0.0;
+        }
+        return past;
+    };
+
     size_t a = 0;
     double o = 0.0;
     bool cont = false;
@@ -3449,6 +3511,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     double last_rem = -1.0;
     size_t last_rem_row = SIZE_MAX;
     double last_shown = 0.0;
+    // Whether the piece before went on inside the row it cut, as well.
+    bool last_went_on_inside = false;
     for (size_t piece_no = 0;; ++piece_no) {
         if (double(piece_no) > max_pieces) {
             if (!error_) error_ = PaginationError{section_, i, pages_.size()};
@@ -3470,7 +3534,15 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // A cut row whose cells show nothing more at a larger offset (a
             // single line taller than the page) still shrinks by what the
             // previous piece showed, so the row ends.
-            if (a == last_rem_row && rem >= last_rem) rem = std::max(last_rem - last_shown, 0.0);
+            // A later piece cutting the row through such a line shows it and
+            // goes on past it (below), where the row's other cells have
+            // nothing left.
+            const bool goes_past = cont && past_tall_lines(a, o, INFINITY, nullptr) > 0.0;
+            // Only a row cut twice over without showing more stalls: on the
+            // piece after its first cut, the cell that showed nothing of it
+            // (its first line not fitting there) shows its lines.
+            if (a == last_rem_row && rem >= last_rem && !goes_past && last_went_on_inside)
+                rem = std::max(last_rem - last_shown, 0.0);
             if (rem <= 0.0) {
                 o = 0.0;
                 ++a;
@@ -3662,7 +3734,18 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             place_row_notes(n - 1, INFINITY);
             return true;
         }
-        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end, header_left_out, merged});
+        PageItem::PartialTable piece{i, k, a, end, cont, o, split_end, header_left_out, merged};
+        // A piece standing at the top of its column (a later one, or the
+        // first where nothing stands above it) cutting its first row shows in
+        // that row's cells a first line not yet shown that is taller than any
+        // piece, clipped, as it is drawn; the next piece goes on past it.
+        double past_tall = 0.0;
+        const bool at_column_top = cont || (a == 0 && o == 0.0 && !column_has_items());
+        if (at_column_top && split_end > 0.0 && end - 1 == a) {
+            const double from = o > 0.0 ? text::resume_row_offset(mt, a, o) : 0.0;
+            past_tall = past_tall_lines(a, o, from + split_end, &piece.clipped_line_cols);
+        }
+        items_.push_back(std::move(piece));
         advance_merged();
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
@@ -3685,6 +3768,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;
+            last_went_on_inside = end - 1 == a && o > 0.0;
             a = end - 1;
             // A row going on inside the lines of the tables in its cells
             // moves on whole the line the cut went through; one taller than
@@ -3695,6 +3779,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 return nested = c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
             });
             o = nested && prev_o > 0.0 && next <= o ? o + split_end : next;
+            o = std::max(o, past_tall);
         } else {
             a = end;
             o = 0.0;

@@ -1136,5 +1136,362 @@ TEST(CutTableLines, MergedCellsEndingOnOnePieceGrowTheirRowsWhateverTheirOrder) 
     }
 }
 
+
+// Paragraph styles keeping room around a cell's lines: 1 keeps 8 px above,
+// 2 keeps 12 px below, 3 keeps 5 px above and 7 below.
+text::ResolvedStyleSet spaced_styles() {
+    text::ResolvedStyleSet s = ten_px_styles();
+    for (const auto& [before, after] : {std::pair{8.0, 0.0}, std::pair{0.0, 12.0}, std::pair{5.0, 7.0}}) {
+        text::ResolvedParaStyle p = s.para_styles[0];
+        p.spacing_before = before;
+        p.spacing_after = after;
+        s.para_styles.push_back(p);
+    }
+    return s;
+}
+
+// A one-column table whose cell holds lines of text, a table of one-line
+// rows and more lines, its paragraphs keeping room above and below them (the
+// table's paragraph keeps its line's spacing below the table), cut over
+// pages wherever the lines before it move the cuts: in a line, in the room
+// below one, in the nested table or in the spacing below it. Each piece goes
+// on where the piece before ended, as it drew it: every line is drawn once,
+// inside the page's body, and the paragraph after the table follows its last
+// piece.
+TEST(CutTableLines, ACellsSpacedLinesAroundANestedTableAreCutAsTheyAreDrawn) {
+    struct Case {
+        int before, rows, after;
+        int styles;  // the cycle of the lines' styles: 0 none, 1 above, 2 below, 3 both
+    };
+    const text::ResolvedStyleSet styles = spaced_styles();
+    std::vector<Case> cases;
+    for (const Case c : {Case{16, 12, 8, 2}, Case{28, 21, 1, 3}, Case{12, 30, 6, 1}, Case{3, 8, 20, 3}, Case{25, 4, 25, 2}})
+        cases.push_back(c);
+    for (const Case& c : cases)
+        for (int filler = 0; filler <= 15; filler += 3) {
+            const std::string name = std::to_string(c.before) + " lines, " + std::to_string(c.rows) + " rows, " +
+                                     std::to_string(c.after) + " lines, styles " + std::to_string(c.styles) + ", " +
+                                     std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            std::vector<model::HwpParagraph> content;
+            int32_t v = 0;
+            int k = 0;
+            auto add_line = [&](const std::string& tag) {
+                tags.push_back(tag);
+                content.push_back(tagged_line(tag, v, k % 3 == 1 ? 2000 : 1000, k % 4 == 2 ? 0 : 600));
+                content.back().para_shape_id = uint16_t(c.styles == 3 ? (k % 4) : (k % 2 == 0 ? 0 : c.styles));
+                v += int32_t(k % 3 == 1 ? 2000 : 1000) + (k % 4 == 2 ? 0 : 600);
+                ++k;
+            };
+            for (int l = 0; l < c.before; ++l) add_line("b" + std::to_string(l));
+            model::HwpParagraph nested = nested_rows("n", c.rows, tags);
+            nested.line_segs[0].vertical_pos = v;
+            v += int32_t(nested.line_segs[0].line_height) + 600;
+            content.push_back(std::move(nested));
+            for (int l = 0; l < c.after; ++l) add_line("a" + std::to_string(l));
+            model::Control outer = one_cell_table(std::move(content.front()));
+            auto& cell = outer.table()->cells.front();
+            for (size_t i = 1; i < content.size(); ++i) cell.paragraphs.push_back(std::move(content[i]));
+            cell.height = uint32_t(v);
+            outer.table()->common.height = uint32_t(v);
+            std::vector<model::HwpParagraph> paras;
+            int32_t y = 0;
+            for (int l = 0; l < filler; ++l, y += 1600) {
+                tags.push_back("f" + std::to_string(l));
+                paras.push_back(tagged_line(tags.back(), y, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(std::move(outer));
+            model::LineSeg seg = line(y, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            tags.push_back("z");
+            paras.push_back(tagged_line("z", y + 1600, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000, styles);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
+}
+
+// A cell paragraph of one line showing `tag` after a picture set in the line
+// like a character, `height` tall; the stored line is as tall as the picture.
+model::HwpParagraph tagged_picture_line(const std::string& tag, int32_t vpos, uint32_t height) {
+    model::HwpParagraph p;
+    p.text = tag;
+    for (size_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(uint32_t(8 + i));
+    p.char_count = uint32_t(8 + p.text.size() + 1);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.width = 8000;
+    pic.common.height = height;
+    p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    model::LineSeg seg = line(vpos, 0);
+    seg.line_height = seg.text_height = height;
+    seg.baseline_distance = int32_t(height) * 85 / 100;
+    seg.segment_width = 18000;
+    p.line_segs = {seg};
+    return p;
+}
+
+// A table of one-column rows (or of rows of two cells) whose cell holds
+// lines of text (below a table of its own, or not) around a picture set in
+// its line that is taller than the page's body, cut over pages: the piece that goes on at the picture's line
+// draws it, clipped to the cell, and the next piece goes on below it. The
+// picture and every line are drawn once, no page is left empty, every line
+// but the picture's stands inside the body, no cell runs below the foot, and
+// the paragraph after the table follows its last piece.
+TEST(CutTableLines, ALineTallerThanAnyPieceIsDrawnOnceClippedAndTheCellGoesOnBelowIt) {
+    struct Case {
+        int before, after;
+        uint32_t height;   // of the picture
+        int beside = 0;    // lines of a cell beside it, which end above the picture
+        int nested = 0;    // rows of a table in the cell before the lines
+        bool first = false;  // the picture's row is the table's first
+        int filler = 0;
+    };
+    std::vector<Case> cases;
+    for (const int filler : {0, 5, 13})
+        for (const Case c : {Case{0, 3, 36000}, Case{3, 6, 43573}, Case{8, 10, 52000}, Case{20, 2, 40000},
+                             Case{8, 10, 52000, 4}, Case{20, 4, 40000, 12}, Case{2, 5, 45000, 0, 6},
+                             Case{10, 3, 38000, 0, 25}, Case{4, 4, 41000, 3, 12}, Case{0, 4, 40000, 0, 0, true},
+                             Case{3, 4, 45000, 2, 0, true}, Case{0, 2, 39000, 0, 4, true}}) {
+            Case k = c;
+            k.filler = filler;
+            cases.push_back(k);
+        }
+    const double foot = 30000 * kPx;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
+                                 " tall, " + std::to_string(c.after) + " lines, " + std::to_string(c.beside) +
+                                 " beside, " + std::to_string(c.nested) + " nested rows" +
+                                 (c.first ? ", in the first row, " : ", ") + std::to_string(c.filler) +
+                                 " lines before the table";
+        std::vector<std::string> tags;
+        model::HwpTable t = cut_table_frame();
+        t.rows = 3;
+        t.cols = c.beside > 0 ? 2 : 1;
+        for (uint16_t r = 0; r < 3; ++r) {
+            const uint16_t picture_row = c.first ? 0 : 1;
+            model::HwpCell cell =
+                tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == picture_row ? 0 : 2);
+            if (r == picture_row) {
+                int32_t v = 0;
+                if (c.nested > 0) {
+                    model::HwpParagraph nested = nested_rows("n", c.nested, tags);
+                    v += int32_t(nested.line_segs[0].line_height) + 600;
+                    cell.paragraphs.push_back(std::move(nested));
+                }
+                for (int l = 0; l < c.before; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+                cell.paragraphs.push_back(tagged_picture_line("P", v, c.height));
+                v += int32_t(c.height) + 600;
+                for (int l = 0; l < c.after; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+                cell.height = uint32_t(v - 600 + 282);
+            }
+            t.cells.push_back(std::move(cell));
+            if (c.beside > 0)
+                t.cells.push_back(
+                    tagged_lines_cell(tags, r, 1, 1, "s" + std::to_string(r) + ".", r == picture_row ? c.beside : 1));
+        }
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 0) height += cell.height;
+        t.common.height = height;
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (int l = 0; l < c.filler; ++l, y += 1600) {
+            paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(y, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        std::map<std::string, int> shown;
+        size_t pictures = 0;
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const std::string at = name + ", page " + std::to_string(page);
+            const auto images = find_render_nodes(laid.pages[page].root, RenderNodeKind::Image);
+            const auto holders = find_render_nodes(laid.pages[page].root, RenderNodeKind::Placeholder);
+            pictures += images.size() + holders.size();
+            int lines = 0;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] == ' ') continue;
+                ++shown[text];
+                ++lines;
+                if (text == "P") continue;
+                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": " << text;
+            }
+            EXPECT_GT(lines + images.size() + holders.size(), 0u) << at;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": a cell";
+        }
+        EXPECT_EQ(pictures, 1u) << name;
+        EXPECT_EQ(shown["P"], 1) << name;
+        for (const std::string& tag : tags) EXPECT_EQ(shown[tag], 1) << name << ": " << tag;
+        expect_after_last_piece(laid, paras.size() - 1, name);
+    }
+}
+
+// Two-column rows with cells 20 px from their edges, cut over pages; in
+// each row the cell of column 1 starts with a line twice as tall as that
+// of column 0, so a cut in a row's first lines can leave column 0's line on
+// the piece and move column 1's on. The piece after such a cut holds the
+// row's whole rest (its rows below stand under it as measured): every line
+// is drawn once inside the body, no cell runs below the foot, and the
+// paragraph after the table follows the last piece.
+TEST(CutTableLines, ARowWhoseTallerCellShowedNothingGoesOnWhole) {
+    for (const int filler : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
+        const std::string name = std::to_string(filler) + " lines before the table";
+        std::vector<std::string> tags;
+        model::HwpTable t = cut_table_frame(1500);
+        t.rows = 6;
+        t.cols = 2;
+        const int lines[6][2] = {{1, 4}, {4, 3}, {1, 5}, {4, 3}, {23, 25}, {2, 2}};
+        for (uint16_t r = 0; r < 6; ++r)
+            for (uint16_t c = 0; c < 2; ++c) {
+                model::HwpCell cell = tagged_lines_cell(tags, r, c, 1, std::string(1, char('a' + c)) + std::to_string(r) + ".",
+                                                        lines[r][c]);
+                cell.height += 2 * 1500 - 282;
+                if (c == 1) {
+                    auto& first = cell.paragraphs.front().line_segs.front();
+                    first.line_height = first.text_height = 2000;
+                    first.baseline_distance = 1700;
+                    for (size_t k = 1; k < cell.paragraphs.size(); ++k)
+                        cell.paragraphs[k].line_segs.front().vertical_pos += 1000;
+                    cell.height += 1000;
+                }
+                t.cells.push_back(std::move(cell));
+            }
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) t.common.height += cell.height;
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (int l = 0; l < filler; ++l, y += 1600) {
+            paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(y, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+        expect_after_last_piece(laid, paras.size() - 1, name);
+    }
+}
+
+// A table whose first row's cell holds lines, a table of one-line rows and
+// lines after it, above rows of lines, cut over pages: where a piece goes on
+// in the lines after the nested table, its first row is as tall as the rest
+// of them as pagination measured it (the cell's last line without the
+// spacing below it), so the rows below it stand where pagination put them:
+// every line is drawn once inside the body, no cell runs below the foot, and
+// the paragraph after the table follows the last piece.
+TEST(CutTableLines, ACutRowGoingOnBelowANestedTableIsAsTallAsItsRest) {
+    for (const auto& [before, rows, after] : {std::tuple{4, 25, 4}, std::tuple{12, 18, 9}, std::tuple{2, 27, 1}})
+        for (int filler = 0; filler <= 15; ++filler) {
+            const std::string name = std::to_string(before) + " lines, " + std::to_string(rows) + " rows, " +
+                                     std::to_string(after) + " lines, " + std::to_string(filler) +
+                                     " lines before the table";
+            std::vector<std::string> tags;
+            const std::vector<CellSpec> cells = {{0, 0, 1, 5}, {1, 0, 1, before, rows}, {2, 0, 1, 22}, {3, 0, 1, 3}};
+            std::vector<model::HwpParagraph> paras = table_of_cells(cells, filler, tags);
+            // The lines after the nested table.
+            auto& cell = paras[size_t(filler)].controls[0].table()->cells[1];
+            int32_t v = cell.paragraphs.back().line_segs[0].vertical_pos +
+                        int32_t(cell.paragraphs.back().line_segs[0].line_height) + 600;
+            for (int l = 0; l < after; ++l, v += 1600)
+                cell.paragraphs.push_back(tagged_line(tags.emplace_back("b1.a" + std::to_string(l)), v, 1000, 600));
+            cell.height = uint32_t(v - 600 + 282);
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
+}
+
+// A one-cell table whose cell holds a paragraph of many lines with a picture
+// (or a drawing) set top and bottom from the paragraph's top, over its
+// first lines, cut over pages wherever the lines before the table move the
+// cuts: the object stands with the paragraph's top, on the piece the
+// paragraph begins on, and is drawn once; every line is drawn once inside
+// the body.
+TEST(CutTableLines, AnObjectSetFromAParagraphCutOverPiecesIsDrawnOnce) {
+    for (const bool picture : {true, false})
+        for (const int filler : {0, 4, 9, 14}) {
+            const std::string name = std::string(picture ? "a picture" : "a rectangle") + ", " +
+                                     std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            model::HwpParagraph p;
+            p.char_shapes.push_back(model::CharShapeRef{0, 0});
+            for (int l = 0; l < 40; ++l) {
+                const std::string tag = "m" + std::to_string(l);
+                tags.push_back(tag);
+                model::LineSeg seg = line(l * 1600, uint32_t(8 + p.text.size()));
+                seg.segment_width = 18000;
+                p.line_segs.push_back(seg);
+                for (size_t i = 0; i < tag.size(); ++i) p.char_offsets.push_back(uint32_t(8 + p.text.size() + i));
+                p.text += tag;
+            }
+            p.char_count = uint32_t(8 + p.text.size() + 1);
+            model::CommonObjAttr cm;
+            cm.text_wrap = model::TextWrap::TopAndBottom;
+            cm.vert_rel_to = model::VertRelTo::Para;
+            cm.vert_align = model::VertAlign::Top;
+            cm.width = 8000;
+            cm.height = 3000;
+            if (picture) {
+                model::Picture pic;
+                pic.common = cm;
+                p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+            } else {
+                model::RectangleShape rect;
+                rect.common = cm;
+                p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rect)}));
+            }
+            model::Control outer = one_cell_table(std::move(p));
+            outer.table()->cells.front().height = 40 * 1600;
+            std::vector<model::HwpParagraph> paras;
+            for (int l = 0; l < filler; ++l) {
+                paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), l * 1600, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(std::move(outer));
+            model::LineSeg seg = line(filler * 1600, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            size_t objects = 0;
+            for (const auto& page : laid.pages)
+                for (const RenderNodeKind kind : {RenderNodeKind::Image, RenderNodeKind::Placeholder, RenderNodeKind::Rectangle})
+                    for (const auto* n : find_render_nodes(page.root, kind))
+                        if (kind != RenderNodeKind::Rectangle || n->bbox.width < 200.0) ++objects;
+            EXPECT_EQ(objects, 1u) << name;
+        }
+}
 }  // namespace
 }  // namespace drel::layout

@@ -1753,11 +1753,12 @@ TEST(PaginateSection, TreatAsCharTablesSharingALineStandSideBySide) {
 }
 
 TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
-    // One table row holding a single line 2,000,100 px tall: cut into
-    // 100 px pieces it would need 20,001 pages.
-    model::HwpTable t = block_table({1});
-    t.cells[0].paragraphs[0].line_segs[0].line_height = 2'000'100 * kPx;
-    t.cells[0].paragraphs[0].line_segs[0].text_height = 20 * kPx;
+    // One table row holding 20,001 lines 60 px tall: one line on each
+    // 100 px page, it would need 20,001 pages. (A single line taller than
+    // the page is drawn on one piece, clipped, and takes no more.)
+    model::HwpTable t = block_table({20'001});
+    for (size_t j = 0; j < t.cells[0].paragraphs[0].line_segs.size(); ++j)
+        t.cells[0].paragraphs[0].line_segs[j] = seg(int32_t(j) * 60, 60, 0, uint32_t(j));
     std::vector<model::HwpParagraph> paras{table_para(std::move(t))};
     auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), one_column(), 0, styles(), false);
     ASSERT_FALSE(r.has_value());
