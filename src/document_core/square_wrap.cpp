@@ -1183,6 +1183,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         // column stand on the stack against where the pages put them.
         std::optional<size_t> column;
         int64_t top = 0, frame = 0;
+        std::optional<size_t> dropped_host;  // a file's paragraph drawn below its own object, just before
         for (size_t m = 0; m < cols.size() && !column; ++m)
             for (size_t n = 0; n < cols[m].size(); ++n) {
                 const DrawnBodyLine& l = cols[m][n];
@@ -1193,8 +1194,14 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                     // (A paragraph whose own object leaves it no room has
                     // its lines drawn below the object, its place above.)
                     const DrawnBodyLine& prev = cols[m][n - 1];
-                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top +
-                            drop_below_own_object(paras[prev.para], areas, m, styles, dpi);
+                    const model::LineSeg& above = paras[prev.para].line_segs[prev.line];
+                    const int64_t drop = drop_below_own_object(paras[prev.para], areas, m, styles, dpi);
+                    frame = int64_t(above.vertical_pos) - prev.top + drop;
+                    if (drop > 0 && !paras[prev.para].line_segs_reflowed) dropped_host = prev.para;
+                    // It starts below the line before it as drawn (a line
+                    // drawn below its own object included), not where the
+                    // pages left its old place over it.
+                    top = std::max<int64_t>(top, prev.top + above.line_height + above.line_spacing);
                 }
                 break;
             }
@@ -1244,6 +1251,9 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                         outline_numbering_id, notes);
         q.line_segs_reflowed = true;
         if (q.line_segs.empty()) return false;
+        // The pages stack drel's lines after a paragraph whose line stands
+        // below its own object by that paragraph's lines as drel's too.
+        if (dropped_host) paras[*dropped_host].line_segs_reflowed = true;
         const int64_t by = top + frame - q.line_segs.front().vertical_pos;
         for (model::LineSeg& seg : q.line_segs)
             seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));

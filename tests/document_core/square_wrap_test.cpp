@@ -3347,3 +3347,68 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three or four columns, a tall object set square from
+// the page over all of them from a paragraph that starts the second column
+// (the object leaves its line no room there: the line is drawn below it),
+// the long paragraph after it going on beside the object at the top of the
+// next column. Words typed into, text deleted from, a paragraph split in
+// two, before the object's paragraph or in the long one: the long
+// paragraph starts below the line drawn under the object, its lines that
+// no longer fit in its column go on at the next one's top (beside the
+// object there), and saved as HWPX or HWP 5 the lines drel carried on into
+// a column start again at its top, as files store them. Every line is
+// drawn once, none over the object, each in its column and the body, and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, EditsBeforeALongParagraphBesideAnObjectOverAllColumnsCarryItsLinesOnIntoTheNextColumn) {
+    struct CarryCase {
+        uint16_t columns;
+        int fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const CarryCase& c : {CarryCase{3, 20, EditOp::Type, 2}, CarryCase{3, 20, EditOp::Split, 21},
+                                   CarryCase{3, 35, EditOp::Type, 5}, CarryCase{3, 35, EditOp::Split, 34},
+                                   CarryCase{3, 35, EditOp::Delete, 36}, CarryCase{4, 35, EditOp::Type, 2},
+                                   CarryCase{4, 35, EditOp::Split, 36}}) {
+            const std::string name = fmt::format("{} columns, {} fillers, {} at {}, {}", c.columns, c.fillers,
+                                                 testing::edit_op_name(c.op), c.at, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, 0, c.columns - 1, c.columns == 3 ? 80 : 40,
+                                                                model::TextWrap::Square, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+            // Written, the lines the pages carry on into a later column
+            // start again at its top.
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << name << ": " << back.error();
+            size_t going_on = 0;
+            for (const text::PageContent& page : back->pagination[0].pages)
+                for (const text::ColumnContent& col : page.columns) {
+                    if (col.items.empty()) continue;
+                    const auto* part = col.items.front().get_if<text::PageItem::PartialParagraph>();
+                    if (!part || part->start_line == 0) continue;
+                    const auto& segs = back->document.sections[0].paragraphs[part->para_index].line_segs;
+                    ASSERT_LT(part->start_line, segs.size()) << name;
+                    EXPECT_LT(segs[part->start_line].vertical_pos, segs[part->start_line - 1].vertical_pos)
+                        << name << ", paragraph " << part->para_index << " line " << part->start_line;
+                    ++going_on;
+                }
+            EXPECT_GE(going_on, 2u) << name;
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
