@@ -2455,8 +2455,14 @@ void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t
         if (q.line_segs.empty()) continue;
         if ((composed_only && !q.line_segs_reflowed) || q.line_segs.front().vertical_pos < prev) break;
         prev = q.line_segs.front().vertical_pos;
-        for (model::LineSeg& s : q.line_segs)
+        // Lines that start over inside the paragraph stand in the next
+        // column or page already: they and the lines after them stay.
+        int64_t last = q.line_segs.front().vertical_pos;
+        for (model::LineSeg& s : q.line_segs) {
+            if (s.vertical_pos < last) return;
+            last = s.vertical_pos;
             s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + delta, 0, INT32_MAX));
+        }
     }
 }
 

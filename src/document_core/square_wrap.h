@@ -287,8 +287,9 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
 bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b);
 
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
-// up to where the lines start over on a new page (a paragraph that starts
-// above the one before it) and, with `composed_only`, up to the first
+// up to where the lines start over on a new page or column (a paragraph
+// that starts above the one before it, or a line above the one before it
+// inside a paragraph) and, with `composed_only`, up to the first
 // paragraph with stored lines. `from`: where paragraph i's lines started
 // before they moved (where they start now by default).
 void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only,

@@ -247,13 +247,22 @@ void restart_moved_object_hosts(const DocumentCore& core, size_t section, std::v
         }
         const int64_t by = -top;
         int64_t prev = top;
+        // Up to where the lines start over (between paragraphs or inside
+        // one): those stand in the next column or page already.
         for (size_t n = k; n < paras.size(); ++n) {
             std::vector<model::LineSeg>& lines = paras[n].line_segs;
             if (lines.empty()) continue;
             if (lines.front().vertical_pos < prev) break;
-            prev = lines.front().vertical_pos;
-            for (model::LineSeg& seg : lines)
+            bool over = false;
+            for (model::LineSeg& seg : lines) {
+                if (seg.vertical_pos < prev) {
+                    over = true;
+                    break;
+                }
+                prev = seg.vertical_pos;
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
+            }
+            if (over) break;
         }
     }
 }

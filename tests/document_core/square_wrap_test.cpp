@@ -3412,3 +3412,52 @@ TEST(SquareWrap, EditsBeforeALongParagraphBesideAnObjectOverAllColumnsCarryItsLi
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Lines moved after a paragraph that grew or shrank go on moving up to
+// where the lines start over in the next column or page, whether a
+// paragraph starts there or a paragraph's lines go on there: the lines
+// past that point keep their places.
+TEST(SquareWrap, LinesMovedAfterAParagraphStopWhereTheLinesStartOver) {
+    const auto para = [](std::vector<int32_t> tops) {
+        model::HwpParagraph p = model::new_empty_paragraph();
+        p.line_segs.clear();
+        for (const int32_t t : tops) {
+            model::LineSeg seg;
+            seg.vertical_pos = t;
+            seg.line_height = 1000;
+            p.line_segs.push_back(seg);
+        }
+        return p;
+    };
+    struct MoveCase {
+        const char* name;
+        std::vector<std::vector<int32_t>> before, after;
+        int64_t delta;
+    };
+    for (const MoveCase& c :
+         {MoveCase{"a paragraph going on in the next column, moved down",
+                   {{0, 1440}, {2880, 4320, 0, 1440}, {2880}},
+                   {{0, 1440}, {4320, 5760, 0, 1440}, {2880}},
+                   1440},
+          MoveCase{"a paragraph going on in the next column, moved up past its restart's height",
+                   {{0, 30000}, {31440, 32880, 0, 1440}, {2880}},
+                   {{0, 30000}, {1440, 2880, 0, 1440}, {2880}},
+                   -30000},
+          MoveCase{"the next paragraph starting the next column",
+                   {{0, 1440}, {2880, 4320}, {0, 1440}},
+                   {{0, 1440}, {1440, 2880}, {0, 1440}},
+                   -1440}}) {
+        std::vector<model::HwpParagraph> paras;
+        for (const auto& tops : c.before) paras.push_back(para(tops));
+        move_lines_after(paras, 0, c.delta, false);
+        for (size_t k = 0; k < paras.size(); ++k)
+            for (size_t n = 0; n < paras[k].line_segs.size(); ++n)
+                EXPECT_EQ(paras[k].line_segs[n].vertical_pos, c.after[k][n])
+                    << c.name << ", paragraph " << k << " line " << n;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
