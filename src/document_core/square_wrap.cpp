@@ -1111,7 +1111,7 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
 bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
                                        const text::ResolvedStyleSet& styles, double dpi,
                                        uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                       const std::vector<DrawnColumns>& pages) {
+                                       const std::vector<DrawnColumns>& pages, BandsSetBeside* set_before) {
     if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
     for (const text::Rect& r : areas.columns)
         if (std::abs(r.y - areas.columns.front().y) > 0.5) return false;
@@ -1243,6 +1243,24 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                 }
             rooms.push_back(r);
             start = r.foot;
+        }
+        // Set beside a band it was set beside before in this edit's rounds:
+        // it swings between them, and is set beside all of them at once.
+        if (set_before) {
+            std::vector<std::pair<int64_t, int64_t>> now;
+            for (const StackRoom& r : rooms)
+                now.push_back(r.piece || r.blocked ? std::pair{r.top - r.start, r.bottom - r.start}
+                                                   : std::pair<int64_t, int64_t>{0, 0});
+            std::vector<std::vector<std::pair<int64_t, int64_t>>>& was = (*set_before)[k];
+            if (std::ranges::find(was, now) != was.end())
+                for (const std::vector<std::pair<int64_t, int64_t>>& w : was)
+                    for (size_t m = 0; m < rooms.size() && m < w.size(); ++m) {
+                        StackRoom& r = rooms[m];
+                        if ((!r.piece && !r.blocked) || w[m].second <= w[m].first) continue;
+                        r.top = std::min(r.top, r.start + w[m].first);
+                        r.bottom = std::max(r.bottom, r.start + w[m].second);
+                    }
+            was.push_back(std::move(now));
         }
         // Composed across its column where it stands, then set beside the
         // object (or below it) in the rooms it runs in.

@@ -3461,3 +3461,36 @@ TEST(SquareWrap, LinesMovedAfterAParagraphStopWhereTheLinesStartOver) {
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two columns, a tall object set square from the page
+// over both from a paragraph in the second column, reaching back into the
+// first, the long paragraph of the first column running beside it. Words
+// typed into that long paragraph: set beside the object where it stands,
+// its lines push the paragraphs after it on into the second column and the
+// object down with its paragraph, and set beside it there, fewer of them
+// do, and the object comes back up. The paragraph keeps clear of the object
+// wherever the rounds leave it: every line is drawn once, none over the
+// object, each in its column and the body, and saved as HWPX or HWP 5 and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, EditsOfLinesThatMoveTheObjectTheyRunBesideKeepThemClearOfItWhereverItStands) {
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const int fillers : {40, 44}) {
+            const std::string name = fmt::format("{} fillers, {}", fillers, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(2, {}, 0, 1, 80, model::TextWrap::Square, fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            const testing::EditSite site{testing::EditPlace::Body, {0, 5, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, EditOp::Type)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, EditOp::Type, testing::words(4))) << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
