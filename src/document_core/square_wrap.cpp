@@ -1083,6 +1083,8 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
                                 const std::vector<DrawnColumns>& pages, size_t before) {
     if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
     bool any = false;
+    // Where the paragraphs that move started and ended before.
+    std::map<size_t, std::pair<int64_t, int64_t>> was;
     for (const DrawnColumns& cols : pages) {
         // Only the pages an object set from the page or the paper stands on.
         const bool objects = std::ranges::any_of(cols, [&](const std::vector<DrawnBodyLine>& col) {
@@ -1101,9 +1103,22 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
                 // room are drawn below it, their places kept above it.
                 const int64_t place = l.top - drop_below_own_object(q, areas, m, styles, dpi);
                 if (std::abs(place - int64_t(seg.vertical_pos)) < 37) continue;
+                was.try_emplace(l.para, q.line_segs.front().vertical_pos, q.line_segs.back().vertical_pos);
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(place, 0, INT32_MAX));
                 any = true;
             }
+    }
+    // A paragraph of the file that followed one that moved, and that the
+    // pages did not set anywhere, moves with it: left where it was, it would
+    // read as starting a new column above the moved one's lines.
+    for (const auto& [k, before_move] : was) {
+        if (k + 1 >= paras.size() || was.contains(k + 1) || paras[k + 1].line_segs.empty() ||
+            paras[k + 1].line_segs_reflowed)
+            continue;
+        const int64_t next = paras[k + 1].line_segs.front().vertical_pos;
+        const int64_t last = paras[k].line_segs.back().vertical_pos;
+        if (next < before_move.second || next >= last) continue;
+        move_lines_after(paras, k, last - before_move.second, false, before_move.first);
     }
     return any;
 }

@@ -3494,3 +3494,37 @@ TEST(SquareWrap, EditsOfLinesThatMoveTheObjectTheyRunBesideKeepThemClearOfItWher
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three columns, a tall object set square from the page
+// over the second and third from a paragraph in the second, the long
+// paragraph after it running beside it. Words typed into a paragraph of
+// the first column push the paragraphs at its foot on into the second, and
+// the object's paragraph down with them: the long paragraph after it, whose
+// lines the pages have not set yet, moves down with it (left where it was,
+// it would start above the object's paragraph, as if it began a column).
+// Every line is drawn once, none over the object, each in its column and
+// the body, and saved as HWPX or HWP 5 and read back, the lines stand as
+// drawn.
+TEST(SquareWrap, TheFilesParagraphAfterAnObjectsParagraphAnEditMovesDownFollowsIt) {
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const size_t at : {size_t(2), size_t(5)}) {
+            const std::string name = fmt::format("typed at {}, {}", at, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(3, {}, 1, 2, 120, model::TextWrap::Square, 35),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, EditOp::Type)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, EditOp::Type, testing::words(4))) << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            EXPECT_TRUE(std::ranges::any_of(drawn, [](const DrawnLine& d) { return d.para == 36; })) << name;
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
