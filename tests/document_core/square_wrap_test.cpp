@@ -3299,11 +3299,11 @@ TEST(SquareWrap, ABuiltDocumentIsWrittenWithTheLinesAFreshLoadSetsClearOfItsObje
 namespace drel::core {
 namespace {
 
-// A file's lines in two or three columns, a tall object set square from the
-// page over all or the last two of them from a paragraph near a column's
-// foot or at the top of the next one: words typed into or deleted from a
-// paragraph before it, that paragraph joined to the next one or split in
-// two. The object's paragraph going down its column or coming back to the
+// A file's lines in two, three or four columns, a tall object set square
+// from the page over all or the last two of them from a paragraph near a
+// column's foot or at the top of the next one: words typed into or deleted
+// from a paragraph before it, that paragraph joined to the next one or
+// split in two. The object's paragraph going down its column or coming back to the
 // foot of the one before, the object stands whole in the body (its
 // paragraph going on with it to the next column where it would hang below
 // the foot), the lines of every column it moves over are set beside it, and
@@ -3325,7 +3325,8 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
                                   FootCase{2, 0, 1, 30, EditOp::Merge, 28}, FootCase{2, 0, 1, 44, EditOp::Type, 42},
                                   FootCase{3, 0, 2, 30, EditOp::Delete, 29}, FootCase{3, 0, 2, 30, EditOp::Split, 29},
                                   FootCase{3, 0, 2, 38, EditOp::Delete, 5}, FootCase{3, 0, 2, 38, EditOp::Type, 37},
-                                  FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38}}) {
+                                  FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38},
+                                  FootCase{4, 2, 3, 20, EditOp::Split, 2}, FootCase{4, 2, 3, 20, EditOp::Split, 19}}) {
             const std::string name = fmt::format("{} columns, over {}-{}, {} fillers, {} at {}, {}", c.columns,
                                                  c.first + 1, c.last + 1, c.fillers, testing::edit_op_name(c.op), c.at,
                                                  testing::reread_name(how));
