@@ -1181,7 +1181,17 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                             // paragraph went down, the lines did not.
                             const bool moved = across(seg) || (!q.line_segs_reflowed &&
                                                                std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved);
-                            if (l.para == h.para || !q.controls.empty() || !moved ||
+                            // The object's own paragraph, moved to another
+                            // column by the pages, whose lines run across
+                            // its object there.
+                            const bool own = l.para == h.para && m == hc && q.controls.size() == 1 && across(seg) &&
+                                             cm->text_wrap == model::TextWrap::Square && !pieces.empty();
+                            // (A paragraph holding the section's and the
+                            // columns' definitions only holds no object.)
+                            const bool objects = std::ranges::any_of(q.controls, [](const model::Control& qc) {
+                                return !qc.section_def() && !qc.column_def();
+                            });
+                            if ((!own && (l.para == h.para || objects)) || !moved ||
                                 l.top + seg.line_height <= top + kMoved || l.top >= bottom - kMoved)
                                 continue;
                             if (!found || l.para < *found) found = l.para;
@@ -1236,7 +1246,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                     // paragraphs starting a later column than its own: the
                     // lines of the columns before such an object's run
                     // beside it as well.
-                    if (h.line != 0 || (h.para >= k && hc <= *column)) continue;
+                    if (h.line != 0 || (h.para > k && hc <= *column) || (h.para == k && hc != *column)) continue;
                     for (const model::Control& c : paras[h.para].controls) {
                         const model::CommonObjAttr* cm = page_set_object(c);
                         if (!cm) continue;
