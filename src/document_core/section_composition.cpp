@@ -1713,23 +1713,44 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
         const std::vector<HwpParagraph>& laid = core.document.sections[s].paragraphs;
         std::vector<HwpParagraph>& paras = document.sections[s].paragraphs;
         if (lines_composed_here(laid) || paras.size() != laid.size()) continue;
+        // In several columns beside objects set from the page or the paper,
+        // drel sets its lines where the pages put them: they are written
+        // there.
+        const model::ColumnDef* cols = text::section_start_columns(laid);
+        const bool beside_page_objects =
+            cols && cols->column_count >= 2 && std::ranges::any_of(laid, [](const HwpParagraph& p) {
+                return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
+            });
         for (size_t k = 0; k < pages.size(); ++k) {
-            // The pieces of drel's lines that go on at the top of a column
-            // or page from the one before.
+            // The pieces of drel's lines on the page: those that go on at the
+            // top of a column or page from the one before, and those of
+            // paragraphs that hold no object (a paragraph whose own object
+            // leaves its line no room keeps its place above the object).
             std::vector<text::PageItem::PartialParagraph> going_on;
-            for (const text::ColumnContent& col : pages[k].columns) {
-                if (col.items.empty()) continue;
-                const auto* part = col.items.front().get_if<text::PageItem::PartialParagraph>();
-                if (!part || part->start_line == 0 || part->para_index >= laid.size()) continue;
-                const HwpParagraph& q = laid[part->para_index];
-                if (!q.line_segs_reflowed || part->start_line >= q.line_segs.size() ||
-                    paras[part->para_index].line_segs.size() != q.line_segs.size())
-                    continue;
-                // Already starting over there.
-                if (q.line_segs[part->start_line].vertical_pos < q.line_segs[part->start_line - 1].vertical_pos)
-                    continue;
-                going_on.push_back(*part);
-            }
+            for (const text::ColumnContent& col : pages[k].columns)
+                for (const text::PageItem& item : col.items) {
+                    const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+                    const auto* full = item.get_if<text::PageItem::FullParagraph>();
+                    if (!part && !full) continue;
+                    const size_t i = part ? part->para_index : full->para_index;
+                    if (i >= laid.size()) continue;
+                    const HwpParagraph& q = laid[i];
+                    const size_t start = part ? part->start_line : 0;
+                    const size_t end = part ? part->end_line : q.line_segs.size();
+                    if (!q.line_segs_reflowed || start >= q.line_segs.size() ||
+                        paras[i].line_segs.size() != q.line_segs.size())
+                        continue;
+                    const bool objects = std::ranges::any_of(q.controls, [](const model::Control& c) {
+                        return !c.section_def() && !c.column_def();
+                    });
+                    if (start == 0 && (objects || !beside_page_objects)) continue;
+                    // Elsewhere only those carried on at a column's top.
+                    if (start > 0 && !beside_page_objects &&
+                        (&item != &col.items.front() ||
+                         q.line_segs[start].vertical_pos < q.line_segs[start - 1].vertical_pos))
+                        continue;
+                    going_on.push_back({i, start, end});
+                }
             if (going_on.empty()) continue;
             auto tree = build_page_tree(core, engine, first_page + uint32_t(k), false);
             if (!tree) continue;
@@ -1752,6 +1773,7 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
                 if (at == tops.end()) continue;
                 std::vector<model::LineSeg>& segs = paras[part.para_index].line_segs;
                 const int64_t by = std::max<int64_t>(at->second, 0) - segs[part.start_line].vertical_pos;
+                if (std::abs(by) < 37) continue;  // within half a pixel
                 for (size_t n = part.start_line; n < std::min(part.end_line, segs.size()); ++n)
                     segs[n].vertical_pos = int32_t(std::clamp<int64_t>(int64_t(segs[n].vertical_pos) + by, 0, INT32_MAX));
             }

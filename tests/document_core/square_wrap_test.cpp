@@ -3534,18 +3534,19 @@ namespace {
 
 // A file's lines in two columns, a tall object set square from the page
 // over both from a paragraph near the first column's foot, its line set
-// left of it there. Words typed into a paragraph near the top push the
+// left of it there. Words typed into a paragraph before it push the
 // object's paragraph on to the top of the second column, and the object
 // up with it, over the first column's top: the object's own line is set
 // again in the piece the object leaves in the second column, and the
 // section's first line (holding the section's and the columns'
 // definitions, no object) in the piece left in the first. Every line is
 // drawn once, none over the object, each in its column and the body, and
-// saved as HWPX or HWP 5 and read back, the lines stand as drawn.
+// saved as HWPX or HWP 5 (drel's lines written where they are drawn) and
+// read back, the lines stand as drawn.
 TEST(SquareWrap, AnEditSendingAnObjectsParagraphToTheNextColumnSetsItsLineAndTheFirstLineBesideTheObjectThere) {
     using testing::EditOp;
     for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
-        for (const size_t at : {size_t(2), size_t(5)}) {
+        for (const size_t at : {size_t(2), size_t(5), size_t(19)}) {
             const std::string name = fmt::format("typed at {}, {}", at, testing::reread_name(how));
             auto composed = load_model(columns_variant_document(2, {}, 0, 1, 80, model::TextWrap::Square, 20),
                                        SourceFormat::Hwpx);
