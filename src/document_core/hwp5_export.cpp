@@ -47,6 +47,7 @@ std::string prepare_hwpx_copy_for_hwp5(const DocumentCore& core, model::HwpDocum
     size_composed_tables_as_drawn(copy, core);
     std::string report = normalize_for_hwp5(copy, true);
     restart_composed_sections(copy, core);
+    restart_drel_lines_at_column_tops(copy, core);
     return report;
 }
 
@@ -64,8 +65,10 @@ std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const Docum
         if (!written) return fail(written.error());
         return std::move(*written);
     }
-    if (has_emptied_click_here_fields(core.document, GuideTextTarget::Hwp5)) {
+    if (has_emptied_click_here_fields(core.document, GuideTextTarget::Hwp5) ||
+        holds_drel_lines_among_stored(core.document)) {
         model::HwpDocument copy = core.document;
+        restart_drel_lines_at_column_tops(copy, core);
         restore_click_here_guide_texts(copy, GuideTextTarget::Hwp5);
         auto written = serializer::serialize_hwp5(copy);
         if (!written) return fail(written.error());

@@ -32,11 +32,13 @@ std::expected<SavedHwpx, serializer::SerializeError> save_hwpx_keeping_review(co
 
 std::optional<model::HwpDocument> composed_lines_restarted(const DocumentCore& core) {
     if (std::ranges::none_of(core.document.sections,
-                             [](const model::Section& s) { return lines_composed_here(s.paragraphs); }))
+                             [](const model::Section& s) { return lines_composed_here(s.paragraphs); }) &&
+        !holds_drel_lines_among_stored(core.document))
         return std::nullopt;
     model::HwpDocument copy = core.document;
     size_composed_tables_as_drawn(copy, core);
     restart_composed_sections(copy, core);
+    restart_drel_lines_at_column_tops(copy, core);
     return copy;
 }
 

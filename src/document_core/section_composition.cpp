@@ -1694,6 +1694,93 @@ void restart_composed_sections(model::HwpDocument& document, const DocumentCore&
     }
 }
 
+bool holds_drel_lines_among_stored(const model::HwpDocument& document) {
+    return std::ranges::any_of(document.sections, [](const model::Section& s) {
+        return !lines_composed_here(s.paragraphs) &&
+               std::ranges::any_of(s.paragraphs, [](const HwpParagraph& p) { return p.line_segs_reflowed; });
+    });
+}
+
+void restart_drel_lines_at_column_tops(model::HwpDocument& document, const DocumentCore& core) {
+    if (!holds_drel_lines_among_stored(core.document)) return;
+    layout::LayoutEngine engine = layout::create_layout_engine(core.dpi);
+    uint32_t global = 0;
+    for (size_t s = 0; s < core.pagination.size(); ++s) {
+        const std::vector<text::PageContent>& pages = core.pagination[s].pages;
+        const uint32_t first_page = global;
+        global += uint32_t(pages.size());
+        if (s >= document.sections.size() || s >= core.document.sections.size()) continue;
+        const std::vector<HwpParagraph>& laid = core.document.sections[s].paragraphs;
+        std::vector<HwpParagraph>& paras = document.sections[s].paragraphs;
+        if (lines_composed_here(laid) || paras.size() != laid.size()) continue;
+        // In several columns beside objects set from the page or the paper,
+        // drel sets its lines where the pages put them: they are written
+        // there.
+        const model::ColumnDef* cols = text::section_start_columns(laid);
+        const bool beside_page_objects =
+            cols && cols->column_count >= 2 && std::ranges::any_of(laid, [](const HwpParagraph& p) {
+                return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
+            });
+        for (size_t k = 0; k < pages.size(); ++k) {
+            // The pieces of drel's lines on the page: those that go on at the
+            // top of a column or page from the one before, and those of
+            // paragraphs that hold no object (a paragraph whose own object
+            // leaves its line no room keeps its place above the object).
+            std::vector<text::PageItem::PartialParagraph> going_on;
+            for (const text::ColumnContent& col : pages[k].columns)
+                for (const text::PageItem& item : col.items) {
+                    const auto* part = item.get_if<text::PageItem::PartialParagraph>();
+                    const auto* full = item.get_if<text::PageItem::FullParagraph>();
+                    if (!part && !full) continue;
+                    const size_t i = part ? part->para_index : full->para_index;
+                    if (i >= laid.size()) continue;
+                    const HwpParagraph& q = laid[i];
+                    const size_t start = part ? part->start_line : 0;
+                    const size_t end = part ? part->end_line : q.line_segs.size();
+                    if (!q.line_segs_reflowed || start >= q.line_segs.size() ||
+                        paras[i].line_segs.size() != q.line_segs.size())
+                        continue;
+                    const bool objects = std::ranges::any_of(q.controls, [](const model::Control& c) {
+                        return !c.section_def() && !c.column_def();
+                    });
+                    if (start == 0 && (objects || !beside_page_objects)) continue;
+                    // Elsewhere only those carried on at a column's top.
+                    if (start > 0 && !beside_page_objects &&
+                        (&item != &col.items.front() ||
+                         q.line_segs[start].vertical_pos < q.line_segs[start - 1].vertical_pos))
+                        continue;
+                    going_on.push_back({i, start, end});
+                }
+            if (going_on.empty()) continue;
+            auto tree = build_page_tree(core, engine, first_page + uint32_t(k), false);
+            if (!tree) continue;
+            std::map<std::pair<size_t, size_t>, int64_t> tops;
+            for (const auto& body : tree->root.children) {
+                if (!body.is(layout::RenderNodeKind::Body)) continue;
+                for (const auto& column : body.children)
+                    for (const auto& line : column.children) {
+                        const auto* tl = line.as<layout::TextLineNode>();
+                        if (!tl || !tl->para_index || !tl->segment || tl->in_object) continue;
+                        if (tl->section_index && *tl->section_index != s) continue;
+                        const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
+                        if (std::isfinite(top))
+                            tops.try_emplace({size_t(*tl->para_index), size_t(tl->segment->line_index)},
+                                             std::llround(top));
+                    }
+            }
+            for (const text::PageItem::PartialParagraph& part : going_on) {
+                const auto at = tops.find({part.para_index, part.start_line});
+                if (at == tops.end()) continue;
+                std::vector<model::LineSeg>& segs = paras[part.para_index].line_segs;
+                const int64_t by = std::max<int64_t>(at->second, 0) - segs[part.start_line].vertical_pos;
+                if (std::abs(by) < 37) continue;  // within half a pixel
+                for (size_t n = part.start_line; n < std::min(part.end_line, segs.size()); ++n)
+                    segs[n].vertical_pos = int32_t(std::clamp<int64_t>(int64_t(segs[n].vertical_pos) + by, 0, INT32_MAX));
+            }
+        }
+    }
+}
+
 void compose_built_document(model::HwpDocument& document) {
     // Sections of columns of unequal widths whose lines keep clear of
     // objects take the lines a fresh load of the document sets: the load

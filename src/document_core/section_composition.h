@@ -142,6 +142,18 @@ void recompose_document(model::HwpDocument& document);
 // where they are drawn in their column.
 void restart_composed_sections(model::HwpDocument& document, const DocumentCore& core);
 
+// Whether a section holding the file's lines holds lines drel composed too
+// (paragraphs edited, or that the file stored no lines for).
+bool holds_drel_lines_among_stored(const model::HwpDocument& document);
+
+// In the sections holding the file's lines, the lines drel composed that
+// the pages of `core` (the document's source, paginated) carry on at the
+// top of a column or page start again there, as documents store them: from
+// where they are drawn in that column. In several columns beside objects
+// set from the page or the paper, all of drel's lines stand where they are
+// drawn (a paragraph holding an object keeps the place of its first piece).
+void restart_drel_lines_at_column_tops(model::HwpDocument& document, const DocumentCore& core);
+
 // The tables set between lines in those sections whose cells hold lines drel
 // composed take the size `core` draws them at where that passes the stored
 // one (the table as tall as its rows, each cell as the rows it spans); the

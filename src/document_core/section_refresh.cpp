@@ -84,7 +84,7 @@ std::vector<DrawnColumns> drawn_columns(DocumentCore& core, size_t s, const text
     return out;
 }
 
-bool set_stored_lines_moved_into_bands_of(DocumentCore& core, size_t s) {
+bool set_stored_lines_moved_into_bands_of(DocumentCore& core, size_t s, BandsSetBeside& set_before) {
     if (s >= core.pagination.size()) return false;
     model::Section& section = core.document.sections[s];
     std::vector<model::HwpParagraph>& paras = section.paragraphs;
@@ -98,7 +98,7 @@ bool set_stored_lines_moved_into_bands_of(DocumentCore& core, size_t s) {
     if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
     const std::vector<DrawnColumns> drawn = drawn_columns(core, s, areas);
     if (!set_stored_lines_moved_into_bands(paras, areas, core.styles, core.dpi, core.document.outline_numbering_of(s),
-                                           note_marks_of(core.document, s), drawn) &&
+                                           note_marks_of(core.document, s), drawn, &set_before) &&
         !restack_moved_stored_lines(paras, areas, core.styles, core.dpi, drawn))
         return false;
     section.mark_modified();
@@ -150,8 +150,9 @@ std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) {
     // beside it, one paragraph at a time, the pages cut again after each.
     for (size_t s = 0; s < core.document.sections.size(); ++s) {
         if (!redone[s]) continue;
+        BandsSetBeside set_before;
         for (int round = 0; round < kStoredBandRounds; ++round) {
-            if (!set_stored_lines_moved_into_bands_of(core, s)) break;
+            if (!set_stored_lines_moved_into_bands_of(core, s, set_before)) break;
             if (auto paged = paginate_core(core); !paged) return paged;
         }
     }

@@ -1083,6 +1083,8 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
                                 const std::vector<DrawnColumns>& pages, size_t before) {
     if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
     bool any = false;
+    // Where the paragraphs that move started and ended before.
+    std::map<size_t, std::pair<int64_t, int64_t>> was;
     for (const DrawnColumns& cols : pages) {
         // Only the pages an object set from the page or the paper stands on.
         const bool objects = std::ranges::any_of(cols, [&](const std::vector<DrawnBodyLine>& col) {
@@ -1101,9 +1103,22 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
                 // room are drawn below it, their places kept above it.
                 const int64_t place = l.top - drop_below_own_object(q, areas, m, styles, dpi);
                 if (std::abs(place - int64_t(seg.vertical_pos)) < 37) continue;
+                was.try_emplace(l.para, q.line_segs.front().vertical_pos, q.line_segs.back().vertical_pos);
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(place, 0, INT32_MAX));
                 any = true;
             }
+    }
+    // A paragraph of the file that followed one that moved, and that the
+    // pages did not set anywhere, moves with it: left where it was, it would
+    // read as starting a new column above the moved one's lines.
+    for (const auto& [k, before_move] : was) {
+        if (k + 1 >= paras.size() || was.contains(k + 1) || paras[k + 1].line_segs.empty() ||
+            paras[k + 1].line_segs_reflowed)
+            continue;
+        const int64_t next = paras[k + 1].line_segs.front().vertical_pos;
+        const int64_t last = paras[k].line_segs.back().vertical_pos;
+        if (next < before_move.second || next >= last) continue;
+        move_lines_after(paras, k, last - before_move.second, false, before_move.first);
     }
     return any;
 }
@@ -1111,7 +1126,7 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
 bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
                                        const text::ResolvedStyleSet& styles, double dpi,
                                        uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                       const std::vector<DrawnColumns>& pages) {
+                                       const std::vector<DrawnColumns>& pages, BandsSetBeside* set_before) {
     if (areas.columns.size() < 2 || lines_composed_here(paras)) return false;
     for (const text::Rect& r : areas.columns)
         if (std::abs(r.y - areas.columns.front().y) > 0.5) return false;
@@ -1166,7 +1181,17 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                             // paragraph went down, the lines did not.
                             const bool moved = across(seg) || (!q.line_segs_reflowed &&
                                                                std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved);
-                            if (l.para == h.para || !q.controls.empty() || !moved ||
+                            // The object's own paragraph, moved to another
+                            // column by the pages, whose lines run across
+                            // its object there.
+                            const bool own = l.para == h.para && m == hc && q.controls.size() == 1 && across(seg) &&
+                                             cm->text_wrap == model::TextWrap::Square && !pieces.empty();
+                            // (A paragraph holding the section's and the
+                            // columns' definitions only holds no object.)
+                            const bool objects = std::ranges::any_of(q.controls, [](const model::Control& qc) {
+                                return !qc.section_def() && !qc.column_def();
+                            });
+                            if ((!own && (l.para == h.para || objects)) || !moved ||
                                 l.top + seg.line_height <= top + kMoved || l.top >= bottom - kMoved)
                                 continue;
                             if (!found || l.para < *found) found = l.para;
@@ -1183,6 +1208,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         // column stand on the stack against where the pages put them.
         std::optional<size_t> column;
         int64_t top = 0, frame = 0;
+        std::optional<size_t> dropped_host;  // a file's paragraph drawn below its own object, just before
         for (size_t m = 0; m < cols.size() && !column; ++m)
             for (size_t n = 0; n < cols[m].size(); ++n) {
                 const DrawnBodyLine& l = cols[m][n];
@@ -1193,8 +1219,14 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                     // (A paragraph whose own object leaves it no room has
                     // its lines drawn below the object, its place above.)
                     const DrawnBodyLine& prev = cols[m][n - 1];
-                    frame = int64_t(paras[prev.para].line_segs[prev.line].vertical_pos) - prev.top +
-                            drop_below_own_object(paras[prev.para], areas, m, styles, dpi);
+                    const model::LineSeg& above = paras[prev.para].line_segs[prev.line];
+                    const int64_t drop = drop_below_own_object(paras[prev.para], areas, m, styles, dpi);
+                    frame = int64_t(above.vertical_pos) - prev.top + drop;
+                    if (drop > 0 && !paras[prev.para].line_segs_reflowed) dropped_host = prev.para;
+                    // It starts below the line before it as drawn (a line
+                    // drawn below its own object included), not where the
+                    // pages left its old place over it.
+                    top = std::max<int64_t>(top, prev.top + above.line_height + above.line_spacing);
                 }
                 break;
             }
@@ -1214,7 +1246,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                     // paragraphs starting a later column than its own: the
                     // lines of the columns before such an object's run
                     // beside it as well.
-                    if (h.line != 0 || (h.para >= k && hc <= *column)) continue;
+                    if (h.line != 0 || (h.para > k && hc <= *column) || (h.para == k && hc != *column)) continue;
                     for (const model::Control& c : paras[h.para].controls) {
                         const model::CommonObjAttr* cm = page_set_object(c);
                         if (!cm) continue;
@@ -1237,6 +1269,24 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
             rooms.push_back(r);
             start = r.foot;
         }
+        // Set beside a band it was set beside before in this edit's rounds:
+        // it swings between them, and is set beside all of them at once.
+        if (set_before) {
+            std::vector<std::pair<int64_t, int64_t>> now;
+            for (const StackRoom& r : rooms)
+                now.push_back(r.piece || r.blocked ? std::pair{r.top - r.start, r.bottom - r.start}
+                                                   : std::pair<int64_t, int64_t>{0, 0});
+            std::vector<std::vector<std::pair<int64_t, int64_t>>>& was = (*set_before)[k];
+            if (std::ranges::find(was, now) != was.end())
+                for (const std::vector<std::pair<int64_t, int64_t>>& w : was)
+                    for (size_t m = 0; m < rooms.size() && m < w.size(); ++m) {
+                        StackRoom& r = rooms[m];
+                        if ((!r.piece && !r.blocked) || w[m].second <= w[m].first) continue;
+                        r.top = std::min(r.top, r.start + w[m].first);
+                        r.bottom = std::max(r.bottom, r.start + w[m].second);
+                    }
+            was.push_back(std::move(now));
+        }
         // Composed across its column where it stands, then set beside the
         // object (or below it) in the rooms it runs in.
         const int64_t col_w = hwp(areas.columns[*column].width, dpi);
@@ -1244,6 +1294,9 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                         outline_numbering_id, notes);
         q.line_segs_reflowed = true;
         if (q.line_segs.empty()) return false;
+        // The pages stack drel's lines after a paragraph whose line stands
+        // below its own object by that paragraph's lines as drel's too.
+        if (dropped_host) paras[*dropped_host].line_segs_reflowed = true;
         const int64_t by = top + frame - q.line_segs.front().vertical_pos;
         for (model::LineSeg& seg : q.line_segs)
             seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
@@ -2445,8 +2498,14 @@ void move_lines_after(std::vector<model::HwpParagraph>& paras, size_t i, int64_t
         if (q.line_segs.empty()) continue;
         if ((composed_only && !q.line_segs_reflowed) || q.line_segs.front().vertical_pos < prev) break;
         prev = q.line_segs.front().vertical_pos;
-        for (model::LineSeg& s : q.line_segs)
+        // Lines that start over inside the paragraph stand in the next
+        // column or page already: they and the lines after them stay.
+        int64_t last = q.line_segs.front().vertical_pos;
+        for (model::LineSeg& s : q.line_segs) {
+            if (s.vertical_pos < last) return;
+            last = s.vertical_pos;
             s.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(s.vertical_pos) + delta, 0, INT32_MAX));
+        }
     }
 }
 

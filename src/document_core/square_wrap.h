@@ -209,10 +209,17 @@ using DrawnColumns = std::vector<std::vector<DrawnBodyLine>>;
 // lines of the file before it are first set where the pages put them
 // (restack_moved_stored_lines), alone. Stored lines standing where stored
 // stay. True when lines were set (the pages are to be cut again).
+// `set_before` keeps, over the rounds of one edit, the bands each paragraph
+// was set beside (by column from its start, each band from the column's
+// top): a paragraph set beside a band it was set beside before swings
+// between them (its lines move the object they run beside), and is set
+// beside all of them at once, which keeps it clear of the object wherever
+// that comes to stand.
+using BandsSetBeside = std::map<size_t, std::vector<std::vector<std::pair<int64_t, int64_t>>>>;
 bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paragraphs, const text::PageAreas& areas,
                                        const text::ResolvedStyleSet& styles, double dpi,
                                        uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
-                                       const std::vector<DrawnColumns>& pages);
+                                       const std::vector<DrawnColumns>& pages, BandsSetBeside* set_before = nullptr);
 // On the pages such an object stands on, the lines of the file the pages
 // put elsewhere than the file has them (the lines before them having moved)
 // stand where the pages put them: their places follow, the lines stay as
@@ -287,8 +294,9 @@ std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpP
 bool same_object_columns(const std::map<size_t, HostColumn>& a, const std::map<size_t, HostColumn>& b);
 
 // Moves the lines of the paragraphs after paragraph i by `delta` (HWPUNIT),
-// up to where the lines start over on a new page (a paragraph that starts
-// above the one before it) and, with `composed_only`, up to the first
+// up to where the lines start over on a new page or column (a paragraph
+// that starts above the one before it, or a line above the one before it
+// inside a paragraph) and, with `composed_only`, up to the first
 // paragraph with stored lines. `from`: where paragraph i's lines started
 // before they moved (where they start now by default).
 void move_lines_after(std::vector<model::HwpParagraph>& paragraphs, size_t i, int64_t delta, bool composed_only,

@@ -247,13 +247,22 @@ void restart_moved_object_hosts(const DocumentCore& core, size_t section, std::v
         }
         const int64_t by = -top;
         int64_t prev = top;
+        // Up to where the lines start over (between paragraphs or inside
+        // one): those stand in the next column or page already.
         for (size_t n = k; n < paras.size(); ++n) {
             std::vector<model::LineSeg>& lines = paras[n].line_segs;
             if (lines.empty()) continue;
             if (lines.front().vertical_pos < prev) break;
-            prev = lines.front().vertical_pos;
-            for (model::LineSeg& seg : lines)
+            bool over = false;
+            for (model::LineSeg& seg : lines) {
+                if (seg.vertical_pos < prev) {
+                    over = true;
+                    break;
+                }
+                prev = seg.vertical_pos;
                 seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
+            }
+            if (over) break;
         }
     }
 }
@@ -397,13 +406,19 @@ void move_lines_from(const DocumentCore& core, std::vector<HwpParagraph>& paras,
     if (k >= paras.size() || paras[k].line_segs.empty() || (!to && k == 0)) return;
     const int64_t by = (to ? *to : stacked_start(core, paras, k)) - paras[k].line_segs.front().vertical_pos;
     if (by == 0) return;
+    // Up to where the lines start over (between paragraphs or inside one):
+    // those stand in the next column or page already.
     int64_t prev = paras[k].line_segs.front().vertical_pos;
     for (size_t i = k; i < paras.size(); ++i) {
         std::vector<model::LineSeg>& lines = paras[i].line_segs;
         if (lines.empty()) continue;
         if (lines.front().vertical_pos < prev) break;
-        prev = lines.front().vertical_pos;
-        shift_lines(paras[i], by);
+        for (model::LineSeg& seg : lines) {
+            if (seg.vertical_pos < prev) return;
+            prev = seg.vertical_pos;
+            seg.vertical_pos =
+                static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
+        }
     }
 }
 
@@ -467,7 +482,9 @@ void body_paragraphs_inserted(DocumentCore& core, size_t section, size_t at, siz
         for (size_t i = at; i < at + count; ++i)
             if (i > 0 && !paras[i].line_segs.empty())
                 shift_lines(paras[i], stacked_start(core, paras, i) - paras[i].line_segs.front().vertical_pos);
+        const auto hosts = object_hosts_from(paras, at + count);
         if (next_follows) move_lines_from(core, paras, at + count);
+        restart_moved_object_hosts(core, section, paras, hosts);
     }
     if (section < core.column_widths.size()) {
         std::map<size_t, ColumnWidths> shifted;

@@ -3299,11 +3299,11 @@ TEST(SquareWrap, ABuiltDocumentIsWrittenWithTheLinesAFreshLoadSetsClearOfItsObje
 namespace drel::core {
 namespace {
 
-// A file's lines in two or three columns, a tall object set square from the
-// page over all or the last two of them from a paragraph near a column's
-// foot or at the top of the next one: words typed into or deleted from a
-// paragraph before it, that paragraph joined to the next one or split in
-// two. The object's paragraph going down its column or coming back to the
+// A file's lines in two, three or four columns, a tall object set square
+// from the page over all or the last two of them from a paragraph near a
+// column's foot or at the top of the next one: words typed into or deleted
+// from a paragraph before it, that paragraph joined to the next one or
+// split in two. The object's paragraph going down its column or coming back to the
 // foot of the one before, the object stands whole in the body (its
 // paragraph going on with it to the next column where it would hang below
 // the foot), the lines of every column it moves over are set beside it, and
@@ -3325,7 +3325,8 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
                                   FootCase{2, 0, 1, 30, EditOp::Merge, 28}, FootCase{2, 0, 1, 44, EditOp::Type, 42},
                                   FootCase{3, 0, 2, 30, EditOp::Delete, 29}, FootCase{3, 0, 2, 30, EditOp::Split, 29},
                                   FootCase{3, 0, 2, 38, EditOp::Delete, 5}, FootCase{3, 0, 2, 38, EditOp::Type, 37},
-                                  FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38}}) {
+                                  FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38},
+                                  FootCase{4, 2, 3, 20, EditOp::Split, 2}, FootCase{4, 2, 3, 20, EditOp::Split, 19}}) {
             const std::string name = fmt::format("{} columns, over {}-{}, {} fillers, {} at {}, {}", c.columns,
                                                  c.first + 1, c.last + 1, c.fillers, testing::edit_op_name(c.op), c.at,
                                                  testing::reread_name(how));
@@ -3340,6 +3341,221 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
             ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
             ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 12 : 30)))
                 << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three or four columns, a tall object set square from
+// the page over all of them from a paragraph that starts the second column
+// (the object leaves its line no room there: the line is drawn below it),
+// the long paragraph after it going on beside the object at the top of the
+// next column. Words typed into, text deleted from, a paragraph split in
+// two, before the object's paragraph or in the long one: the long
+// paragraph starts below the line drawn under the object, its lines that
+// no longer fit in its column go on at the next one's top (beside the
+// object there), and saved as HWPX or HWP 5 the lines drel carried on into
+// a column start again at its top, as files store them. Every line is
+// drawn once, none over the object, each in its column and the body, and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, EditsBeforeALongParagraphBesideAnObjectOverAllColumnsCarryItsLinesOnIntoTheNextColumn) {
+    struct CarryCase {
+        uint16_t columns;
+        int fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const CarryCase& c : {CarryCase{3, 20, EditOp::Type, 2}, CarryCase{3, 20, EditOp::Split, 21},
+                                   CarryCase{3, 35, EditOp::Type, 5}, CarryCase{3, 35, EditOp::Split, 34},
+                                   CarryCase{3, 35, EditOp::Delete, 36}, CarryCase{4, 35, EditOp::Type, 2},
+                                   CarryCase{4, 35, EditOp::Split, 36}}) {
+            const std::string name = fmt::format("{} columns, {} fillers, {} at {}, {}", c.columns, c.fillers,
+                                                 testing::edit_op_name(c.op), c.at, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, 0, c.columns - 1, c.columns == 3 ? 80 : 40,
+                                                                model::TextWrap::Square, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+            // Written, the lines the pages carry on into a later column
+            // start again at its top.
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << name << ": " << back.error();
+            size_t going_on = 0;
+            for (const text::PageContent& page : back->pagination[0].pages)
+                for (const text::ColumnContent& col : page.columns) {
+                    if (col.items.empty()) continue;
+                    const auto* part = col.items.front().get_if<text::PageItem::PartialParagraph>();
+                    if (!part || part->start_line == 0) continue;
+                    const auto& segs = back->document.sections[0].paragraphs[part->para_index].line_segs;
+                    ASSERT_LT(part->start_line, segs.size()) << name;
+                    EXPECT_LT(segs[part->start_line].vertical_pos, segs[part->start_line - 1].vertical_pos)
+                        << name << ", paragraph " << part->para_index << " line " << part->start_line;
+                    ++going_on;
+                }
+            EXPECT_GE(going_on, 2u) << name;
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Lines moved after a paragraph that grew or shrank go on moving up to
+// where the lines start over in the next column or page, whether a
+// paragraph starts there or a paragraph's lines go on there: the lines
+// past that point keep their places.
+TEST(SquareWrap, LinesMovedAfterAParagraphStopWhereTheLinesStartOver) {
+    const auto para = [](std::vector<int32_t> tops) {
+        model::HwpParagraph p = model::new_empty_paragraph();
+        p.line_segs.clear();
+        for (const int32_t t : tops) {
+            model::LineSeg seg;
+            seg.vertical_pos = t;
+            seg.line_height = 1000;
+            p.line_segs.push_back(seg);
+        }
+        return p;
+    };
+    struct MoveCase {
+        const char* name;
+        std::vector<std::vector<int32_t>> before, after;
+        int64_t delta;
+    };
+    for (const MoveCase& c :
+         {MoveCase{"a paragraph going on in the next column, moved down",
+                   {{0, 1440}, {2880, 4320, 0, 1440}, {2880}},
+                   {{0, 1440}, {4320, 5760, 0, 1440}, {2880}},
+                   1440},
+          MoveCase{"a paragraph going on in the next column, moved up past its restart's height",
+                   {{0, 30000}, {31440, 32880, 0, 1440}, {2880}},
+                   {{0, 30000}, {1440, 2880, 0, 1440}, {2880}},
+                   -30000},
+          MoveCase{"the next paragraph starting the next column",
+                   {{0, 1440}, {2880, 4320}, {0, 1440}},
+                   {{0, 1440}, {1440, 2880}, {0, 1440}},
+                   -1440}}) {
+        std::vector<model::HwpParagraph> paras;
+        for (const auto& tops : c.before) paras.push_back(para(tops));
+        move_lines_after(paras, 0, c.delta, false);
+        for (size_t k = 0; k < paras.size(); ++k)
+            for (size_t n = 0; n < paras[k].line_segs.size(); ++n)
+                EXPECT_EQ(paras[k].line_segs[n].vertical_pos, c.after[k][n])
+                    << c.name << ", paragraph " << k << " line " << n;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two columns, a tall object set square from the page
+// over both from a paragraph in the second column, reaching back into the
+// first, the long paragraph of the first column running beside it. Words
+// typed into that long paragraph: set beside the object where it stands,
+// its lines push the paragraphs after it on into the second column and the
+// object down with its paragraph, and set beside it there, fewer of them
+// do, and the object comes back up. The paragraph keeps clear of the object
+// wherever the rounds leave it: every line is drawn once, none over the
+// object, each in its column and the body, and saved as HWPX or HWP 5 and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, EditsOfLinesThatMoveTheObjectTheyRunBesideKeepThemClearOfItWhereverItStands) {
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const int fillers : {40, 44}) {
+            const std::string name = fmt::format("{} fillers, {}", fillers, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(2, {}, 0, 1, 80, model::TextWrap::Square, fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            const testing::EditSite site{testing::EditPlace::Body, {0, 5, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, EditOp::Type)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, EditOp::Type, testing::words(4))) << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three columns, a tall object set square from the page
+// over the second and third from a paragraph in the second, the long
+// paragraph after it running beside it. Words typed into a paragraph of
+// the first column push the paragraphs at its foot on into the second, and
+// the object's paragraph down with them: the long paragraph after it, whose
+// lines the pages have not set yet, moves down with it (left where it was,
+// it would start above the object's paragraph, as if it began a column).
+// Every line is drawn once, none over the object, each in its column and
+// the body, and saved as HWPX or HWP 5 and read back, the lines stand as
+// drawn.
+TEST(SquareWrap, TheFilesParagraphAfterAnObjectsParagraphAnEditMovesDownFollowsIt) {
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const size_t at : {size_t(2), size_t(5)}) {
+            const std::string name = fmt::format("typed at {}, {}", at, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(3, {}, 1, 2, 120, model::TextWrap::Square, 35),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, EditOp::Type)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, EditOp::Type, testing::words(4))) << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            EXPECT_TRUE(std::ranges::any_of(drawn, [](const DrawnLine& d) { return d.para == 36; })) << name;
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two columns, a tall object set square from the page
+// over both from a paragraph near the first column's foot, its line set
+// left of it there. Words typed into a paragraph before it push the
+// object's paragraph on to the top of the second column, and the object
+// up with it, over the first column's top: the object's own line is set
+// again in the piece the object leaves in the second column, and the
+// section's first line (holding the section's and the columns'
+// definitions, no object) in the piece left in the first. Every line is
+// drawn once, none over the object, each in its column and the body, and
+// saved as HWPX or HWP 5 (drel's lines written where they are drawn) and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, AnEditSendingAnObjectsParagraphToTheNextColumnSetsItsLineAndTheFirstLineBesideTheObjectThere) {
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const size_t at : {size_t(2), size_t(5), size_t(19)}) {
+            const std::string name = fmt::format("typed at {}, {}", at, testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(2, {}, 0, 1, 80, model::TextWrap::Square, 20),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            const testing::EditSite site{testing::EditPlace::Body, {0, at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, EditOp::Type)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, EditOp::Type, testing::words(4))) << name;
             const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
             expect_saves_keep_lines(*core, line_places(drawn), name);
         }
