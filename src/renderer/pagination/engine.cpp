@@ -2142,9 +2142,11 @@ bool Paginator::follow_composed_host(size_t i) {
     if (!after || after->host != host.para || host.page != page_at_ || host.column != column_index_) return false;
     const MeasuredParagraph* mh = measured(host.para);
     const MeasuredParagraph* m = measured(i);
-    const double place = host.top + (mh ? mh->spacing_before : 0.0) +
+    // The first lines stand below the objects either paragraph sets top and
+    // bottom above them: the paragraph's top is that far above its line.
+    const double place = host.top + (mh ? mh->spacing_before : 0.0) + composed_lines_lead(host.para) +
                          px(double(int64_t(p.line_segs.front().vertical_pos) - host.first_vpos)) -
-                         (m ? m->spacing_before : 0.0);
+                         (m ? m->spacing_before : 0.0) - composed_lines_lead(i);
     if (after->beside) {
         // Beside the object, above the foot the host's height reaches to.
         current_height_ = std::max(place, 0.0);
