@@ -8,12 +8,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/edit_reload_harness.h"
 #include "document_core/editing_fixtures.h"
 #include "document_core/page_tree.h"
 #include "renderer/layout/render_tree.h"
@@ -142,6 +145,74 @@ TEST(ComposedObjectStack, ThePagesCountTheRoomOfAnObjectSetTopAndBottomAfterText
         if (foot + px(5 * 1600) < room) {
             EXPECT_EQ(page_count(*filled), 1u) << fillers << " fillers, foot " << foot;
             EXPECT_EQ(last_para + 1, paragraphs) << fillers;
+        }
+    }
+}
+
+// Where each body line of text is drawn: page, paragraph, line, rounded top.
+std::vector<std::tuple<uint32_t, size_t, size_t, long>> line_tops(DocumentCore& core) {
+    std::vector<std::tuple<uint32_t, size_t, size_t, long>> out;
+    for (uint32_t page = 0; page < page_count(core); ++page) {
+        auto tree = build_page_tree(core, page, false);
+        EXPECT_TRUE(tree);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment || !line->para_index) continue;
+            // The lines of text (an empty one beside an object may stand as a
+            // mark of its own).
+            if (core.document.sections[0].paragraphs[*line->para_index].text.empty()) continue;
+            out.emplace_back(page, *line->para_index, line->segment->line_index, std::lround(node->bbox.y));
+        }
+    }
+    std::ranges::sort(out);
+    return out;
+}
+
+// A paragraph holding nothing but a square object, empty paragraphs beside
+// it reaching below its foot, then text: saved and read back, the stored
+// lines of the text stand below the empty lines, where they were drawn
+// before, not up at the object's foot.
+TEST(ComposedObjectStack, TextAfterEmptyParagraphsBesideASquareObjectStandsBelowThemAsStored) {
+    using enum Object;
+    struct EmptyCase {
+        Object object;
+        int empties;
+        int32_t height;
+    };
+    for (const EmptyCase& c : {EmptyCase{Picture, 2, 4000}, EmptyCase{Picture, 3, 5000}, EmptyCase{Box, 2, 4000},
+                               EmptyCase{Box, 1, 2000}}) {
+        const std::string name = fmt::format("{}, {} empty paragraphs, {} high", c.object == Box ? "box" : "picture",
+                                             c.empties, c.height);
+        model::HwpDocument doc = new_empty_document().document;
+        model::Section s = testing::a4_section();
+        s.paragraphs.push_back(testing::words_from_slot(20, 0));
+        model::HwpParagraph host = testing::words_from_slot(0, 8);
+        host.controls.push_back(object(c.object, placed(model::TextWrap::Square, 6000, c.height)));
+        s.paragraphs.push_back(std::move(host));
+        for (int k = 0; k < c.empties; ++k) {
+            model::HwpParagraph empty = model::new_empty_paragraph();
+            empty.line_segs.assign(1, model::LineSeg{});  // a reader's made-up line, holding no place
+            s.paragraphs.push_back(std::move(empty));
+        }
+        s.paragraphs.push_back(testing::words_from_slot(40, 0));
+        s.paragraphs.push_back(testing::words_from_slot(40, 0));
+        doc.sections.push_back(std::move(s));
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << name;
+        const auto drawn = line_tops(*core);
+        const auto& paras = core->document.sections[0].paragraphs;
+        const size_t text = paras.size() - 2;
+        // The composed text starts below the last empty line beside the object.
+        ASSERT_FALSE(paras[text - 1].line_segs.empty()) << name;
+        ASSERT_FALSE(paras[text].line_segs.empty()) << name;
+        const model::LineSeg& empty = paras[text - 1].line_segs.back();
+        EXPECT_EQ(paras[text].line_segs.front().vertical_pos, empty.vertical_pos + empty.line_height + empty.line_spacing)
+            << name;
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << name << ", " << testing::reread_name(how) << ": " << back.error();
+            EXPECT_EQ(line_tops(*back), drawn) << name << ", " << testing::reread_name(how);
         }
     }
 }

@@ -170,6 +170,9 @@ double lay_lines_beside(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
             if (last) *last = {SIZE_MAX, 0};
         } else {
             const double l = engine.px(p->line_segs.front().line_height);
+            // An empty paragraph beside the object holds its line there: the
+            // flow goes on below it, as below a line of text.
+            bottom = std::max(bottom, y + l + engine.px(std::max(p->line_segs.front().line_spacing, 0)));
             const uint32_t cs = p->char_shapes.empty() ? 0 : p->char_shapes.front().char_shape_id;
             double f = 13.3;
             if (cs < ctx.styles.char_styles.size() && ctx.styles.char_styles[cs].font_size > 0)
