@@ -169,22 +169,48 @@ std::vector<std::tuple<uint32_t, size_t, size_t, long>> line_tops(DocumentCore& 
     return out;
 }
 
+// The rectangles drawn on the first page (paragraph backgrounds, boxes), by
+// rounded top, left, height and width.
+std::vector<std::tuple<long, long, long, long>> rectangles(DocumentCore& core) {
+    std::vector<std::tuple<long, long, long, long>> out;
+    auto tree = build_page_tree(core, 0, false);
+    EXPECT_TRUE(tree);
+    if (!tree) return out;
+    for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::Rectangle))
+        out.emplace_back(std::lround(node->bbox.y), std::lround(node->bbox.x), std::lround(node->bbox.height),
+                         std::lround(node->bbox.width));
+    std::ranges::sort(out);
+    return out;
+}
+
 // A paragraph holding nothing but a square object, empty paragraphs beside
 // it reaching below its foot, then text: saved and read back, the stored
 // lines of the text stand below the empty lines, where they were drawn
-// before, not up at the object's foot.
+// before, not up at the object's foot; a background of the paragraphs runs
+// on beside the object as before.
 TEST(ComposedObjectStack, TextAfterEmptyParagraphsBesideASquareObjectStandsBelowThemAsStored) {
     using enum Object;
     struct EmptyCase {
         Object object;
         int empties;
         int32_t height;
+        bool background;  // every paragraph on a solid background
     };
-    for (const EmptyCase& c : {EmptyCase{Picture, 2, 4000}, EmptyCase{Picture, 3, 5000}, EmptyCase{Box, 2, 4000},
-                               EmptyCase{Box, 1, 2000}}) {
-        const std::string name = fmt::format("{}, {} empty paragraphs, {} high", c.object == Box ? "box" : "picture",
-                                             c.empties, c.height);
+    for (const EmptyCase& c : {EmptyCase{Picture, 2, 4000, false}, EmptyCase{Picture, 3, 5000, false},
+                               EmptyCase{Box, 2, 4000, false}, EmptyCase{Box, 1, 2000, false},
+                               EmptyCase{Picture, 2, 4000, true}, EmptyCase{Box, 3, 5000, true}}) {
+        const std::string name = fmt::format("{}, {} empty paragraphs, {} high{}", c.object == Box ? "box" : "picture",
+                                             c.empties, c.height, c.background ? ", on a background" : "");
         model::HwpDocument doc = new_empty_document().document;
+        if (c.background) {
+            model::BorderFill solid;
+            solid.fill.fill_type = model::FillType::Solid;
+            solid.fill.solid = model::SolidFill{0xE0F0FF, 0, -1};
+            doc.doc_info.border_fills.push_back(solid);
+            if (doc.doc_info.para_shapes.empty()) doc.doc_info.para_shapes.emplace_back();
+            for (model::ParaShape& ps : doc.doc_info.para_shapes)
+                ps.border_fill_id = uint16_t(doc.doc_info.border_fills.size());
+        }
         model::Section s = testing::a4_section();
         s.paragraphs.push_back(testing::words_from_slot(20, 0));
         model::HwpParagraph host = testing::words_from_slot(0, 8);
@@ -201,6 +227,8 @@ TEST(ComposedObjectStack, TextAfterEmptyParagraphsBesideASquareObjectStandsBelow
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << name;
         const auto drawn = line_tops(*core);
+        const auto boxes = rectangles(*core);
+        EXPECT_EQ(boxes.size(), (c.object == Box ? 1u : 0u) + (c.background ? 1u : 0u)) << name;
         const auto& paras = core->document.sections[0].paragraphs;
         const size_t text = paras.size() - 2;
         // The composed text starts below the last empty line beside the object.
@@ -213,6 +241,7 @@ TEST(ComposedObjectStack, TextAfterEmptyParagraphsBesideASquareObjectStandsBelow
             auto back = testing::reread(*core, how);
             ASSERT_TRUE(back) << name << ", " << testing::reread_name(how) << ": " << back.error();
             EXPECT_EQ(line_tops(*back), drawn) << name << ", " << testing::reread_name(how);
+            EXPECT_EQ(rectangles(*back), boxes) << name << ", " << testing::reread_name(how);
         }
     }
 }
