@@ -1495,11 +1495,28 @@ def complex2_cases():
         para([box_tbl, (KO * 3, 0), (EN, 0)])] + text[3:10] + [para([box_paras, (KO * 2, 0)])] + text[10:30])
     # Objects set from their paragraph with offsets that carry them past the body foot: the body's
     # last lines hold their anchors, so the objects move with them or stand at the foot.
-    foot = [para([(KO * 6, 0)])] * 12
-    c["mix2_para_offset_page_foot"] = dict(pp=[{}], images=img, body=foot + [
-        para([picture(9000, 7000, inline=False, wrap="SQUARE", vert_offset=3000), (KO * 3, 0)]),
-        para([text_box(12000, 6000, [para([("아래로 민 상자", 0)])], wrap="TOP_AND_BOTTOM", vert_offset=2000),
-              (KO * 2, 0)])] + [para([(KO * 4, 0)])] * 10)
+    # Five fillers leave six lines of the page: the picture set down from
+    # its paragraph reaches past the foot; four leave room for it and the
+    # box after it crosses the foot.
+    for fillers in (5, 4):
+        c[f"mix2_para_offset_page_foot{fillers}"] = dict(pp=[{}], images=img, body=[para([(KO * 6, 0)])] * fillers + [
+            para([picture(9000, 7000, inline=False, wrap="SQUARE", vert_offset=3000), (KO * 3, 0)]),
+            para([text_box(12000, 6000, [para([("아래로 민 상자", 0)])], wrap="TOP_AND_BOTTOM", vert_offset=2000),
+                  (KO * 2, 0)])] + [para([(KO * 4, 0)])] * 10)
+    # A square object, text running beside it and below it, then a paragraph setting an object top and
+    # bottom at its top, on a page and in two columns.
+    for cname, subc in (("page", []), ("c2", c2)):
+        c[f"mix2_{cname}_square_then_top_bottom"] = dict(pp=[{}], images=img, lead_sub=subc, body=text[:2] + [
+            para([text_box(9000, 9000, [para([("상자", 0)])]), (KO * 3, 0)]), para([(KO * 3, 0)]),
+            para([picture(9000, 6000, inline=False, wrap="TOP_AND_BOTTOM"), (KO, 0)]),
+            para([picture(6000, 8000, inline=False), (KO * 2, 0)]),
+            para([text_box(12000, 5000, [para([("위아래", 0)])], wrap="TOP_AND_BOTTOM"), (KO * 2, 0)])]
+            + text[2:20])
+    # Empty paragraphs on a background beside a square picture whose paragraph holds nothing else.
+    c["mix2_empty_paras_square_background"] = dict(
+        pp=[{}, dict(border=3, border_offset=200)], images=img, fills=[dict(line="SOLID", face="#EDF3FB")],
+        body=[para([(KO * 2, 0)], 1), para([picture(7000, 6000, inline=False)], 1), para([("", 0)], 1),
+              para([("", 0)], 1), para([("", 0)], 1), para([(KO * 4, 0)], 1), para([(KO * 3, 0)])] * 3)
     c["mix2_c2_para_offset_column_foot"] = dict(pp=[{}], images=img, lead_sub=c2, body=text[:18] + [
         para([picture(8000, 6000, inline=False, wrap="TOP_AND_BOTTOM", vert_offset=2500), (KO * 2, 0)])]
         + text[18:24] + [para([text_box(9000, 5000, [para([("상자", 0)])], wrap="SQUARE", vert_offset=4000),
