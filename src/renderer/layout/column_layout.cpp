@@ -800,10 +800,30 @@ private:
         const auto* hs = para_style_of(ctx_.styles, host->para_shape_id);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double place =
-            start->second + (hs ? std::max(hs->spacing_before, 0.0) : 0.0) +
+            start->second + (hs ? std::max(hs->spacing_before, 0.0) : 0.0) + composed_lines_lead(st, after->host) +
             engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - host->line_segs.front().vertical_pos)) -
-            (ps ? std::max(ps->spacing_before, 0.0) : 0.0);
+            (ps ? std::max(ps->spacing_before, 0.0) : 0.0) - composed_lines_lead(st, p);
         st.cursor = after->beside ? place : std::max(st.cursor, place);
+    }
+
+    // How far below its paragraph's top (its spacing before left out) drel
+    // composed the first line of paragraph p: below the bands of the objects
+    // the paragraph sets top and bottom above that line (each band the ones
+    // above sent it into too). A line holding nothing but the objects stays
+    // under them. Pagination counts the same.
+    double composed_lines_lead(const ColumnState& st, size_t p) const {
+        const auto* para = ctx_.paragraph(p);
+        if (!para || !para->line_segs_reflowed || para->line_segs.empty() || text::line_is_block_objects(*para))
+            return 0.0;
+        std::vector<std::pair<double, double>> bands;
+        for (const auto& [r, across, from_line] : keep_clear_of(st, p, st.box.y))
+            if (across && from_line == 0) bands.emplace_back(r.y - st.box.y, r.y + r.height - st.box.y);
+        std::ranges::sort(bands);
+        const double first = engine_.px(para->line_segs.front().line_height);
+        double lead = 0.0;
+        for (const auto& [top, bottom] : bands)
+            if (top <= 0.0 || (lead > 0.0 && lead < bottom && lead + first > top)) lead = std::max(lead, bottom);
+        return lead;
     }
 
     // A paragraph set beside a square object of the paragraph before it (or

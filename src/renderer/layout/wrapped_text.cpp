@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/body_paragraph.h"
+#include "renderer/layout/layout_context.h"
 
 namespace drel::layout {
 
@@ -170,6 +171,15 @@ double lay_lines_beside(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
             if (last) *last = {SIZE_MAX, 0};
         } else {
             const double l = engine.px(p->line_segs.front().line_height);
+            // An empty paragraph beside the object holds its line there: the
+            // flow goes on below it, as below a line of text, and its border
+            // or background runs on with those of the paragraphs around it.
+            const double end = y + l + engine.px(std::max(p->line_segs.front().line_spacing, 0));
+            bottom = std::max(bottom, end);
+            if (const auto* ps = para_style_of(ctx.styles, p->para_shape_id); ps && ps->border_fill_id != 0) {
+                const BoundingBox& area = r.column.width > 0 ? r.column : side;
+                engine.paragraph_borders.push_back(ParagraphBorderSegment{area.x, y, area.width, ps->border_fill_id, end});
+            }
             const uint32_t cs = p->char_shapes.empty() ? 0 : p->char_shapes.front().char_shape_id;
             double f = 13.3;
             if (cs < ctx.styles.char_styles.size() && ctx.styles.char_styles[cs].font_size > 0)

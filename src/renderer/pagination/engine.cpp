@@ -516,12 +516,16 @@ private:
         return 0;
     }
     // Whether the stored lines of paragraph i start a new page or column
-    // at its first line: the first at the top, the paragraph above ending
-    // lower.
+    // at its first line: the first at the top (below the paragraph's
+    // spacing before, which the stored positions count there too), the
+    // paragraph above ending lower.
     bool stored_restart_at(size_t i) const {
         const HwpParagraph& p = paras_[i];
-        return !p.line_segs_reflowed && i > 0 && !p.line_segs.empty() && p.line_segs.front().vertical_pos == 0 &&
-               !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
+        if (p.line_segs_reflowed || i == 0 || p.line_segs.empty() || paras_[i - 1].line_segs.empty()) return false;
+        const int32_t first = p.line_segs.front().vertical_pos;
+        const MeasuredParagraph* m = measured(i);
+        const bool at_top = first == 0 || (first > 0 && m && px(first) <= m->spacing_before + 0.5);
+        return at_top && paras_[i - 1].line_segs.back().vertical_pos >= std::max(first, 1);
     }
     // Whether the paragraph's lines stand beside its tables, every one of
     // them square and set from the paragraph's top, and go on to the next
@@ -2142,9 +2146,11 @@ bool Paginator::follow_composed_host(size_t i) {
     if (!after || after->host != host.para || host.page != page_at_ || host.column != column_index_) return false;
     const MeasuredParagraph* mh = measured(host.para);
     const MeasuredParagraph* m = measured(i);
-    const double place = host.top + (mh ? mh->spacing_before : 0.0) +
+    // The first lines stand below the objects either paragraph sets top and
+    // bottom above them: the paragraph's top is that far above its line.
+    const double place = host.top + (mh ? mh->spacing_before : 0.0) + composed_lines_lead(host.para) +
                          px(double(int64_t(p.line_segs.front().vertical_pos) - host.first_vpos)) -
-                         (m ? m->spacing_before : 0.0);
+                         (m ? m->spacing_before : 0.0) - composed_lines_lead(i);
     if (after->beside) {
         // Beside the object, above the foot the host's height reaches to.
         current_height_ = std::max(place, 0.0);

@@ -328,6 +328,7 @@ def cases(complex_layouts=True):
     c.update(real_cases())
     if complex_layouts:
         c.update(complex_cases())
+        c.update(complex2_cases())
     return c
 
 
@@ -1449,6 +1450,168 @@ def complex_cases():
     return c
 
 
+def complex2_cases():
+    """More layouts drawn from many parts at once: text boxes holding a table or several paragraphs in
+    columns; objects set below their paragraph near the page foot; lists kept with the next paragraph
+    and guarded against widows over column and page ends; column counts changing on one page; landscape
+    sections among portrait ones; cells aligned top, middle and bottom beside merged cells holding
+    pictures; each line spacing kind in text boxes; odd and even headers and footers holding tables and
+    pictures; tab leaders in cells; bordered paragraphs with spacing in columns; empty paragraphs among
+    objects."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+    one_col = '<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" sameGap="0"/>'
+    page_num = ('<hp:ctrl><hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="DIGIT" userChar="" '
+                'prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+
+    def col_def(n, line=False):
+        rule = '<hp:colLine type="SOLID" width="0.12 mm" color="#000000"/>' if line else ""
+        gap = 1134 if n > 1 else 0
+        tag = f'<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="{n}" sameSz="1" sameGap="{gap}"'
+        return tag + (f'>{rule}</hp:colPr>' if rule else '/>')
+
+    def col_run(n, line=False):
+        """A column definition starting a new run of columns in the paragraph that holds it."""
+        return f'<hp:run charPrIDRef="0"><hp:ctrl>{col_def(n, line)}</hp:ctrl></hp:run>'
+
+    def head(kind, paras, pages="BOTH", ident=1):
+        return (f'<hp:ctrl><hp:{kind} id="{ident}" applyPageType="{pages}">{sub}' + "".join(paras)
+                + f'</hp:subList></hp:{kind}></hp:ctrl>')
+
+    def tbl_run(tbl):
+        return f'<hp:run charPrIDRef="0">{tbl}<hp:t/></hp:run>'
+    text = [para([(f"{k}. " + KO * 2, 0), (EN, 1 if k % 4 == 3 else 0)]) for k in range(40)]
+    c2 = [(one_col, col_def(2))]
+    # Text boxes in two columns holding a table, or several paragraphs of mixed sizes, wrapped square
+    # and top and bottom.
+    small = [[cell(r, k, [para([(f"칸{r}{k}", 0)])], 5500, 1800) for k in range(2)] for r in range(3)]
+    box_tbl = text_box(12000, 12000, [para([("상자 속 표", 1)]), table_para(table(small, 2, 11000, 5400)),
+                                     para([("표 아래 " + KO[:8], 0)])])
+    box_paras = text_box(16000, 14000, [para([(f"{k}번 문단 가나", k % 2)]) for k in range(4)],
+                         wrap="TOP_AND_BOTTOM", vert_offset=600)
+    c["mix2_c2_text_box_table_paras"] = dict(pp=[{}], lead_sub=c2, body=text[:3] + [
+        para([box_tbl, (KO * 3, 0), (EN, 0)])] + text[3:10] + [para([box_paras, (KO * 2, 0)])] + text[10:30])
+    # Objects set from their paragraph with offsets that carry them past the body foot: the body's
+    # last lines hold their anchors, so the objects move with them or stand at the foot.
+    # Five fillers leave six lines of the page: the picture set down from
+    # its paragraph reaches past the foot; four leave room for it and the
+    # box after it crosses the foot.
+    for fillers in (5, 4):
+        c[f"mix2_para_offset_page_foot{fillers}"] = dict(pp=[{}], images=img, body=[para([(KO * 6, 0)])] * fillers + [
+            para([picture(9000, 7000, inline=False, wrap="SQUARE", vert_offset=3000), (KO * 3, 0)]),
+            para([text_box(12000, 6000, [para([("아래로 민 상자", 0)])], wrap="TOP_AND_BOTTOM", vert_offset=2000),
+                  (KO * 2, 0)])] + [para([(KO * 4, 0)])] * 10)
+    # A square object, text running beside it and below it, then a paragraph setting an object top and
+    # bottom at its top, on a page and in two columns.
+    for cname, subc in (("page", []), ("c2", c2)):
+        c[f"mix2_{cname}_square_then_top_bottom"] = dict(pp=[{}], images=img, lead_sub=subc, body=text[:2] + [
+            para([text_box(9000, 9000, [para([("상자", 0)])]), (KO * 3, 0)]), para([(KO * 3, 0)]),
+            para([picture(9000, 6000, inline=False, wrap="TOP_AND_BOTTOM"), (KO, 0)]),
+            para([picture(6000, 8000, inline=False), (KO * 2, 0)]),
+            para([text_box(12000, 5000, [para([("위아래", 0)])], wrap="TOP_AND_BOTTOM"), (KO * 2, 0)])]
+            + text[2:20])
+    # Empty paragraphs on a background beside a square picture whose paragraph holds nothing else.
+    c["mix2_empty_paras_square_background"] = dict(
+        pp=[{}, dict(border=3, border_offset=200)], images=img, fills=[dict(line="SOLID", face="#EDF3FB")],
+        body=[para([(KO * 2, 0)], 1), para([picture(7000, 6000, inline=False)], 1), para([("", 0)], 1),
+              para([("", 0)], 1), para([("", 0)], 1), para([(KO * 4, 0)], 1), para([(KO * 3, 0)])] * 3)
+    c["mix2_c2_para_offset_column_foot"] = dict(pp=[{}], images=img, lead_sub=c2, body=text[:18] + [
+        para([picture(8000, 6000, inline=False, wrap="TOP_AND_BOTTOM", vert_offset=2500), (KO * 2, 0)])]
+        + text[18:24] + [para([text_box(9000, 5000, [para([("상자", 0)])], wrap="SQUARE", vert_offset=4000),
+                                (KO * 3, 0)])] + text[24:40])
+    # Numbered and bulleted lists with a keep-with-next heading and widow control, over a column end
+    # and a page end.
+    list_pp = [{}, dict(heading=("NUMBER", 1, 0), widow=1), dict(heading=("BULLET", 1, 0), left=1000, widow=1),
+               dict(align="CENTER", keep_next=1, prev=600, nxt=300), dict(heading=("NUMBER", 1, 1), keep_next=1)]
+    items = []
+    for k in range(6):
+        items += [para([(f"목록 제목 {k}", 1)], 3)]
+        items += [para([(f"번호 항목 {k}.{j} " + KO * (1 + j % 3), 0)], 1) for j in range(4)]
+        items += [para([("딸린 항목 " + KO[:10], 0)], 4), para([(KO * 3, 0)], 2), para([(KO * 2, 0)], 2)]
+    for cname, subc, lead in (("page", [], 10), ("c2", c2, 14)):
+        c[f"mix2_{cname}_lists_keep_widow"] = dict(pp=list_pp, bullets=["●"], lead_sub=subc,
+                                                    body=[para([(KO * 6, 0)])] * lead + items)
+    # Column counts changing on one page: one column, then two, three with a line, one again.
+    c["mix2_column_counts_one_page"] = dict(pp=[{}], images=img, body=text[:3] + [
+        para([col_run(2), (KO * 2, 0)])] + text[3:9] + [para([col_run(3, True), (KO, 0)])] + text[9:18] + [
+        para([col_run(1), (KO * 3, 0)])] + text[18:22] + [para([col_run(2), (KO * 2, 0)])] + text[22:40])
+    c["mix2_column_counts_objects"] = dict(pp=[{}], images=img, body=text[:2] + [
+        para([col_run(2), picture(7000, 5000, inline=False, wrap="SQUARE"), (KO * 3, 0)])] + text[2:8] + [
+        para([col_run(1), (KO, 0)]), table_para(table(small, 2, 11000, 5400, inline=False))] + text[8:12] + [
+        para([col_run(3), (KO * 2, 0)])] + text[12:30])
+    # Landscape sections among portrait ones, each with a table and a picture.
+    wide_rows = [[cell(r, k, [para([(f"{r}행 {k}열 " + KO[:6], 0)])], 13000, 2000) for k in range(5)]
+                 for r in range(4)]
+    land = dict(paper=(59528, 84188, "NARROWLY"), body=[para([(KO * 4, 0)])] * 3 + [
+        table_para(table(wide_rows, 5, 65000, 8000, inline=False)), para([picture(12000, 8000), (KO * 2, 0)])]
+        + [para([(KO * 6, 0)])] * 6)
+    port = dict(body=[para([(KO * 6, 0)])] * 8 + [para([picture(9000, 7000, inline=False), (KO * 3, 0)])])
+    c["mix2_landscape_portrait"] = dict(pp=[{}], images=img, body=[para([(KO * 6, 0)])] * 6,
+                                        sections=[land, port, dict(land), dict(port, cols=2)])
+    # Cells aligned top, middle and bottom beside merged cells holding pictures.
+    rows = [[cell(0, 0, [para([("합친 칸 그림", 0)]), para([picture(6000, 4500)])], 14000, 12000, span=(3, 1),
+                  valign="CENTER"),
+             cell(0, 1, [para([("위", 0)])], 14000, 4000, valign="TOP"),
+             cell(0, 2, [para([("두 줄 " * 6, 0)])], 14000, 4000, valign="BOTTOM")],
+            [cell(1, 1, [para([("가운데", 0)])], 14000, 4000, valign="CENTER"),
+             cell(1, 2, [para([picture(3000, 2500, item="image2", px=(6, 3))])], 14000, 4000, valign="BOTTOM")],
+            [cell(2, 1, [para([("아래", 0)]), para([("둘째", 0)])], 28000, 4000, span=(1, 2), valign="BOTTOM")],
+            [cell(3, 0, [para([("가로 합친 칸 그림 ", 0), picture(4000, 3000)])], 28000, 5000, span=(1, 2),
+                  valign="CENTER"),
+             cell(3, 2, [para([("끝", 0)])], 14000, 5000, valign="BOTTOM")]]
+    c["mix2_table_valign_merged_pictures"] = dict(pp=[{}], images=img, body=[
+        para([(KO, 0)]), table_para(table(rows, 3, 42000, 17000)), para([(KO * 2, 0)]),
+        table_para(table(rows, 3, 42000, 17000, inline=False)), para([(KO * 2, 0)])])
+    # Each line spacing kind in text boxes, with mixed sizes and an empty paragraph.
+    for kind, value in (("PERCENT", 160), ("FIXED", 2000), ("BETWEEN_LINES", 500), ("AT_LEAST", 1800)):
+        box = [para([("첫 문단 " + KO[:10], 0)], 1), para([("큰 글 ", 1), (KO[:6], 0)], 1), para([("", 0)], 1),
+               para([(KO[:10], 0), (EN[:10], 1)], 1)]
+        c[f"mix2_text_box_ls_{kind.lower()}"] = dict(pp=[{}, dict(ls_type=kind, ls_value=value)], body=[
+            para([text_box(18000, 14000, box), (KO * 3, 0)]), para([(KO * 3, 0)]),
+            para([text_box(18000, 14000, box, valign="CENTER", wrap="TOP_AND_BOTTOM"), (KO, 0)])]
+            + [para([(KO * 4, 0)])] * 6)
+    # Odd and even headers and footers holding tables and pictures.
+    hrows = [[cell(0, 0, [para([("홀수 머리 표", 0)])], 30000, 1600), cell(0, 1, [para([picture(1200, 1200)])], 12000, 1600)]]
+    frows = [[cell(0, 0, [para([("짝수 꼬리 ", 0)])], 21000, 1600),
+              cell(0, 1, [para(['<hp:run charPrIDRef="0"><hp:t>쪽 </hp:t>' + page_num + '</hp:run>'])], 21000, 1600)]]
+    hf = (head("header", [table_para(table(hrows, 2, 42000, 1600))], "ODD", 1)
+          + head("header", [para([picture(2000, 1500, item="image2", px=(6, 3)), ("짝수 머리말 그림 옆", 0)])],
+                 "EVEN", 2)
+          + head("footer", [para([picture(3000, 2000, inline=False, align=("TOP", "RIGHT")), ("홀수 꼬리말", 0)])],
+                 "ODD", 3)
+          + head("footer", [table_para(table(frows, 2, 42000, 1600))], "EVEN", 4))
+    c["mix2_headers_odd_even_objects"] = dict(pp=[{}], images=img, first_extra=hf,
+                                              body=[para([(KO * 6, 0)])] * 50)
+    # Tab leaders in cells: dotted, dashed and solid leaders to right, centre and decimal stops.
+    trows = [[cell(r, 0, [para([(f"{r}장 제목\t{r * 7}", 0)], 1)], 26000, 1800),
+              cell(r, 1, [para([(f"값\t{r}.25", 0)], 2)], 16000, 1800)] for r in range(8)]
+    c["mix2_cell_tab_leaders"] = dict(pp=[{}, dict(tab=2), dict(tab=1)], tabs=[(22000, "RIGHT", "DOT")],
+                                      tabs1=[(9000, "DECIMAL", "DASH")],
+                                      body=[para([(KO, 0)]), table_para(table(trows, 2, 42000, 14400)),
+                                            para([(KO, 0)])])
+    # Bordered paragraphs with spacing before and after in two columns, over the column end.
+    bpp = [{}, dict(border=3, border_offset=400, prev=800, nxt=800),
+           dict(border=4, connect=1, border_offset=283, prev=400, nxt=400, left=500, right=500)]
+    bbody = []
+    for k in range(10):
+        bbody += [para([(f"{k}. " + KO * 2, 0)]), para([(f"테두리 {k} " + KO * 3, 0)], 1),
+                  para([(KO * 2, 0), (EN, 0)], 2), para([(KO[:20], 0)], 2)]
+    c["mix2_c2_para_border_spacing"] = dict(pp=bpp, lead_sub=c2,
+                                            fills=[dict(line="SOLID", face="#EDF3FB"), dict(line="SOLID")],
+                                            body=bbody)
+    # Empty paragraphs among objects: anchors alone in their paragraphs, empty lines between them.
+    empty = para([("", 0)])
+    c["mix2_empty_paras_objects"] = dict(pp=[{}], images=img, body=[
+        para([(KO * 2, 0)]), empty, para([picture(9000, 6000, inline=False, wrap="TOP_AND_BOTTOM")]), empty,
+        para([picture(6000, 4000, inline=False, wrap="SQUARE")]), empty, empty,
+        para([(KO * 3, 0)]), table_para(table(small, 2, 11000, 5400, inline=False)), empty,
+        para([text_box(10000, 5000, [para([("빈 줄 사이 상자", 0)])])]), empty, para([(KO * 4, 0)])]
+        + [para([(KO * 4, 0)]), empty] * 6)
+    return c
+
+
 def section_xml(sec_open, lead, sec):
     """One section: the template's section properties with this case's page and columns, then the body."""
     l = lead
@@ -1508,7 +1671,7 @@ def build(template, out_dir, installed_faces=False, complex_layouts=True):
                    f'<hh:borderFills itemCnt="{2 + len(fills)}">{border_fill(1)}{border_fill(2, "SOLID")}'
                    + "".join(fill_border(3 + k, **f) for k, f in enumerate(fills)) + '</hh:borderFills>', h,
                    flags=re.S)
-        tabs = [tab_pr(0, []), tab_pr(1, []), tab_pr(2, case.get("tabs", []))]
+        tabs = [tab_pr(0, []), tab_pr(1, case.get("tabs1", [])), tab_pr(2, case.get("tabs", []))]
         h = re.sub(r"<hh:tabProperties .*?</hh:tabProperties>",
                    f'<hh:tabProperties itemCnt="3">{"".join(tabs)}</hh:tabProperties>', h, flags=re.S)
         h = re.sub(r"<hh:styles .*?</hh:styles>",
