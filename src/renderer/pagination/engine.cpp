@@ -527,6 +527,14 @@ private:
         const bool at_top = first == 0 || (first > 0 && m && px(first) <= m->spacing_before + 0.5);
         return at_top && paras_[i - 1].line_segs.back().vertical_pos >= std::max(first, 1);
     }
+    // Whether paragraph i's stored first line goes on below the last line
+    // of the paragraph above (rather than starting over in a new column or
+    // page).
+    bool stored_line_goes_on(size_t i) const {
+        const HwpParagraph& p = paras_[i];
+        if (p.line_segs_reflowed || i == 0 || p.line_segs.empty() || paras_[i - 1].line_segs.empty()) return false;
+        return p.line_segs.front().vertical_pos > paras_[i - 1].line_segs.back().vertical_pos;
+    }
     // Whether the paragraph's lines stand beside its tables, every one of
     // them square and set from the paragraph's top, and go on to the next
     // column by themselves: composed here beside them, or stored beside
@@ -3080,8 +3088,13 @@ void Paginator::move_table(size_t i, size_t k, double height) {
             return;
     // The line of an empty paragraph that is its table's own stays here too
     // when drel composed it: documents store it where the paragraph stands,
-    // given a width of its own, the table going on without it.
-    if (p.text.empty() && !has_drawn_line(p) && !(p.line_segs_reflowed && line_is_block_objects(p))) return;
+    // given a width of its own, the table going on without it. Stored
+    // without a width, it stays where its position goes on below the
+    // paragraph above (as drel writes the line it kept), and goes on with
+    // the table where its position starts over.
+    if (p.text.empty() && !has_drawn_line(p) &&
+        !(line_is_block_objects(p) && (p.line_segs_reflowed || stored_line_goes_on(i))))
+        return;
     place_lines(i, 0);
     if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
         result_.lines_before_moved_tables.push_back(i);

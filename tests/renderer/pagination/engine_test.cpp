@@ -477,6 +477,36 @@ TEST(PaginateSection, TextOfAParagraphWhoseTableMovesOnStaysWhereItsStoredLineIs
     }
 }
 
+// The same for a paragraph holding nothing but the table, its one line the
+// table's own (no width of its own): composed here, or stored going on below
+// the paragraph above (as drel writes the line it kept), the line stays on
+// page 1; stored at the top of the next page, it goes on with the table.
+TEST(PaginateSection, LineOfAnEmptyParagraphWhoseTableMovesOnStaysWhereItsStoredLineIs) {
+    struct Case {
+        const char* name;
+        int32_t line_px;  // the table paragraph's stored line
+        bool composed;
+        std::vector<PageItem> page1, page2;
+    };
+    const std::vector<Case> cases = {
+        {"composed", 80, true, {PageItem::FullParagraph{0}, PageItem::PartialParagraph{1, 0, 1}}, {PageItem::Table{1, 0}}},
+        {"stored below the previous paragraph", 80, false,
+         {PageItem::FullParagraph{0}, PageItem::PartialParagraph{1, 0, 1}}, {PageItem::Table{1, 0}}},
+        {"stored at the next page's top", 0, false, {PageItem::FullParagraph{0}}, {PageItem::Table{1, 0}}},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = block_table({3});
+        t.page_break = model::TablePageBreak::None;
+        t.common.height = uint32_t(60 * kPx);
+        model::HwpParagraph host = table_para(std::move(t), c.line_px);
+        host.line_segs_reflowed = c.composed;
+        const PaginationResult r = paginate({text_para(4), host});
+        ASSERT_EQ(r.pages.size(), 2u) << c.name;
+        EXPECT_EQ(items_of(r.pages[0]), c.page1) << c.name;
+        EXPECT_EQ(items_of(r.pages[1]), c.page2) << c.name;
+    }
+}
+
 // A table anchored at the top of its paragraph that does not fit below
 // where its paragraph stands goes on whole to the top of the next page; the
 // paragraph's line and the paragraphs after it fill the room it left. On a
