@@ -3307,7 +3307,9 @@ namespace {
 // foot of the one before, the object stands whole in the body (its
 // paragraph going on with it to the next column where it would hang below
 // the foot), the lines of every column it moves over are set beside it, and
-// the lines of its own paragraph drawn below it keep their place above it.
+// the lines of its own paragraph drawn below it keep their place above it;
+// the lines drel sets for the edited paragraph follow the file's lines
+// before it that move down beside the object.
 // Every line is drawn once, none over the object, each in its column and
 // the body, and saved as HWPX or HWP 5 and read back, the lines stand as
 // drawn.
@@ -3323,6 +3325,7 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
     for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
         for (const FootCase& c : {FootCase{2, 0, 1, 36, EditOp::Type, 35}, FootCase{2, 0, 1, 40, EditOp::Split, 39},
                                   FootCase{2, 0, 1, 30, EditOp::Merge, 28}, FootCase{2, 0, 1, 44, EditOp::Type, 42},
+                                  FootCase{2, 0, 1, 44, EditOp::Delete, 43},
                                   FootCase{3, 0, 2, 30, EditOp::Delete, 29}, FootCase{3, 0, 2, 30, EditOp::Split, 29},
                                   FootCase{3, 0, 2, 38, EditOp::Delete, 5}, FootCase{3, 0, 2, 38, EditOp::Type, 37},
                                   FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38},
