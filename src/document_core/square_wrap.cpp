@@ -1110,15 +1110,15 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
     }
     // A paragraph of the file that followed one that moved, and that the
     // pages did not set anywhere, moves with it: left where it was, it would
-    // read as starting a new column above the moved one's lines.
+    // read as starting a new column above the moved one's lines. So do the
+    // lines drel composed for the paragraphs after it (an edited one), which
+    // were set below its old place.
     for (const auto& [k, before_move] : was) {
-        if (k + 1 >= paras.size() || was.contains(k + 1) || paras[k + 1].line_segs.empty() ||
-            paras[k + 1].line_segs_reflowed)
-            continue;
+        if (k + 1 >= paras.size() || was.contains(k + 1) || paras[k + 1].line_segs.empty()) continue;
         const int64_t next = paras[k + 1].line_segs.front().vertical_pos;
         const int64_t last = paras[k].line_segs.back().vertical_pos;
         if (next < before_move.second || next >= last) continue;
-        move_lines_after(paras, k, last - before_move.second, false, before_move.first);
+        move_lines_after(paras, k, last - before_move.second, paras[k + 1].line_segs_reflowed, before_move.first);
     }
     return any;
 }

@@ -3307,7 +3307,9 @@ namespace {
 // foot of the one before, the object stands whole in the body (its
 // paragraph going on with it to the next column where it would hang below
 // the foot), the lines of every column it moves over are set beside it, and
-// the lines of its own paragraph drawn below it keep their place above it.
+// the lines of its own paragraph drawn below it keep their place above it;
+// the lines drel sets for the edited paragraph follow the file's lines
+// before it that move down beside the object.
 // Every line is drawn once, none over the object, each in its column and
 // the body, and saved as HWPX or HWP 5 and read back, the lines stand as
 // drawn.
@@ -3323,6 +3325,7 @@ TEST(SquareWrap, EditsNearAColumnsFootBesideAnObjectSetFromThePageKeepItAndTheLi
     for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
         for (const FootCase& c : {FootCase{2, 0, 1, 36, EditOp::Type, 35}, FootCase{2, 0, 1, 40, EditOp::Split, 39},
                                   FootCase{2, 0, 1, 30, EditOp::Merge, 28}, FootCase{2, 0, 1, 44, EditOp::Type, 42},
+                                  FootCase{2, 0, 1, 44, EditOp::Delete, 43},
                                   FootCase{3, 0, 2, 30, EditOp::Delete, 29}, FootCase{3, 0, 2, 30, EditOp::Split, 29},
                                   FootCase{3, 0, 2, 38, EditOp::Delete, 5}, FootCase{3, 0, 2, 38, EditOp::Type, 37},
                                   FootCase{3, 0, 2, 44, EditOp::Type, 42}, FootCase{3, 1, 2, 40, EditOp::Merge, 38},
@@ -3559,6 +3562,68 @@ TEST(SquareWrap, AnEditSendingAnObjectsParagraphToTheNextColumnSetsItsLineAndThe
             const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
             expect_saves_keep_lines(*core, line_places(drawn), name);
         }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file whose paragraph after one holding a square picture starts at the
+// top of the next column, its first line in the same piece as the picture
+// paragraph's first line: it stands above that line, so none of it runs
+// beside the picture. It is placed as any other: every line of the
+// document is drawn once, inside the body.
+TEST(SquareWrap, AParagraphStartingAboveTheObjectsLineInTheNextColumnIsDrawn) {
+    struct AboveCase {
+        const char* name;
+        int fillers;
+        int host_words;
+    };
+    for (const AboveCase& c : {AboveCase{"long paragraph running on into the next column", 36, 120},
+                               AboveCase{"long paragraph further up", 30, 150}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, c.fillers, model::HorzRelTo::Column, 0,
+                                                     kObjectWidth / 2);
+        auto& paras = doc.sections[0].paragraphs;
+        model::HwpParagraph& host = paras[size_t(c.fillers)];
+        host.text.clear();
+        for (int k = 0; k < c.host_words; ++k) host.text += "host ";
+        host.char_offsets = {};
+        for (uint32_t n = 0; n < host.text.size(); ++n) host.char_offsets.push_back(n + 8);
+        host.char_count = uint32_t(host.text.size() + 9);
+        auto composed = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(composed) << c.name;
+        auto back = testing::reread(*composed, testing::Reread::Hwpx);
+        ASSERT_TRUE(back) << c.name << ": " << back.error();
+        model::HwpDocument stored = back->document;
+        auto& sp = stored.sections[0].paragraphs;
+        const model::LineSeg first = sp[size_t(c.fillers)].line_segs.front();
+        std::optional<size_t> above;
+        for (size_t k = size_t(c.fillers) + 1; k < sp.size() && !above; ++k)
+            if (!sp[k].line_segs.empty() && sp[k].line_segs.front().vertical_pos < first.vertical_pos) above = k;
+        ASSERT_TRUE(above) << c.name;
+        // One short line, in the picture paragraph's piece.
+        model::HwpParagraph& q = sp[*above];
+        q.text = "word";
+        q.char_offsets = {0, 1, 2, 3};
+        q.char_count = 5;
+        q.line_segs.resize(1);
+        q.line_segs.front().column_start = first.column_start;
+        q.line_segs.front().segment_width = first.segment_width;
+        auto core = load_model(std::move(stored), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        std::set<size_t> drawn;
+        for (const DrawnLine& d : drawn_lines(*core)) drawn.insert(d.para);
+        EXPECT_TRUE(drawn.contains(*above)) << c.name << ", paragraph " << *above;
+        expect_sound_pages(*core, c.name);
+        // Written as either kind of file and read back, it is drawn the same.
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto again = testing::reread(*core, how);
+            ASSERT_TRUE(again) << c.name << ", " << testing::reread_name(how) << ": " << again.error();
+            EXPECT_EQ(line_places(drawn_lines(*again)), line_places(drawn_lines(*core)))
+                << c.name << ", " << testing::reread_name(how);
+        }
+    }
 }
 
 }  // namespace

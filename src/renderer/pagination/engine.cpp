@@ -1551,6 +1551,12 @@ bool Paginator::paragraph(size_t i) {
             bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
                         (any_match && (blank || anchor_->by_picture)) ||
                         (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
+            // A paragraph whose stored first line stands above the object
+            // paragraph's first line (the stored layout began a column or a
+            // page with it) runs beside nothing here, whatever its piece.
+            if (wrap && !segs.empty() && !paras_[anchor_->para].line_segs.empty() &&
+                segs.front().vertical_pos < paras_[anchor_->para].line_segs.front().vertical_pos)
+                wrap = false;
             // Beside a picture or table placed whole here, the paragraph's
             // lines below the object's foot take their room too. One that
             // runs on past the column's foot (or whose lines start over on the
@@ -1560,7 +1566,9 @@ bool Paginator::paragraph(size_t i) {
             std::optional<double> bottom, place;
             // Nor one the flow has already carried on to another page than
             // the object's: nothing of it would stand beside the object.
-            if (wrap && anchor_->placed && anchor_->placed->page != page_at_) wrap = false;
+            if (wrap && anchor_->placed &&
+                (anchor_->placed->page != page_at_ || anchor_->placed->column != column_index_))
+                wrap = false;
             if (wrap && anchor_->placed) {
                 bottom = wrap_bottom(p);
                 if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) {
