@@ -466,7 +466,7 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
             // spacing below the last one) keep what follows that far down,
             // as a cut cell's windows count them.
             if (flow_table && i < rooms.size()) lines = std::max(lines, rooms[i]);
-            pos += std::max(lines, tables);
+            pos += std::max({lines, tables, stored_table_paragraph_room(c.paragraphs, i, dpi_)});
         }
         mc.content_height = std::max(mc.content_height, pos);
         index_nested_cuts(mc);
@@ -1111,6 +1111,20 @@ int64_t own_line_object_foot(const HwpParagraph& p, const ResolvedStyleSet& styl
         if (const model::CommonObjAttr* cm = own_line_object(c))
             foot = std::max(foot, drawing_object_foot(c, *cm, styles, dpi));
     return foot;
+}
+
+double stored_table_paragraph_room(std::span<const HwpParagraph> paragraphs, size_t i, double dpi) {
+    if (i + 1 >= paragraphs.size()) return 0.0;
+    const HwpParagraph& p = paragraphs[i];
+    const HwpParagraph& next = paragraphs[i + 1];
+    if (p.line_segs.empty() || next.line_segs.empty()) return 0.0;
+    const bool flow_table = std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+        const HwpTable* t = ir::table(c);
+        return t && !ir::over_text(t->common);
+    });
+    if (!flow_table) return 0.0;
+    const int64_t d = int64_t(next.line_segs.front().vertical_pos) - p.line_segs.front().vertical_pos;
+    return d > 0 ? px(double(d), dpi) : 0.0;
 }
 
 int64_t objects_over_line_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {

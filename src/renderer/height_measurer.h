@@ -289,6 +289,14 @@ int64_t drawing_object_foot(const model::Control& object, const model::CommonObj
 // foot of the object's band; the next paragraph starts there. 0 for any
 // other paragraph.
 int64_t own_line_object_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
+
+// The room the stored layout gives paragraph `i` of a cell when it holds a
+// table in the cell's flow: from its first line down to the next
+// paragraph's, in px (0 where either stores no line, it holds no such table
+// or the stored positions start again between them). The paragraph takes
+// at least that much of the cell's content, as a cell drawn whole sets what
+// follows it at the stored place.
+double stored_table_paragraph_room(std::span<const model::HwpParagraph> paragraphs, size_t i, double dpi);
 // How far below its top the one line of a paragraph stands that holds
 // nothing but several pictures or drawing objects set top and bottom from
 // its top (HWPUNIT): below the lowest foot of their bands, where its line

@@ -768,7 +768,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
         if (holds_flow_table(p)) {
             double text = before + after;
             for (size_t k = 0; k < m; ++k) text += line_h(k);
-            const double E = std::max(tables_height(p), text);
+            const double E = std::max({tables_height(p), text, text::stored_table_paragraph_room(paragraphs, i, engine.dpi)});
             out.push_back(whole(E) ? std::pair<uint64_t, uint64_t>{m, m} : std::pair<uint64_t, uint64_t>{0, m});
             continue;
         }

@@ -575,24 +575,6 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const auto [st, en] = window(i);
         if (st < en) last_visible = i;
     }
-    // Where the stored layout itself cut the cell at the piece's first line,
-    // its positions start again there: the lines after it count from that
-    // line, which this piece sets at its top.
-    std::optional<int32_t> restart_at;
-    if (a.cut_top) {
-        const model::LineSeg* before = nullptr;
-        for (size_t i = 0; i < n && !restart_at; ++i) {
-            const auto& segs = paragraphs[i].line_segs;
-            const auto [st, en] = window(i);
-            if (st < en && st < segs.size() && composed[i].lines.size() == segs.size()) {
-                const model::LineSeg* prev = st > 0 ? &segs[st - 1] : before;
-                if (prev && segs[st].vertical_pos < prev->vertical_pos) restart_at = segs[st].vertical_pos;
-                break;
-            }
-            if (st < en) break;
-            if (!segs.empty()) before = &segs.back();
-        }
-    }
     const BoundingBox inner{text_x, text_top, lines_w, inner_h};
     double running = text_top;
     bool placed = false;
@@ -618,8 +600,10 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const bool block_table = holds_block_table(p);
         const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
         const double t_h = has_table ? flow_tables_height(engine, p, styles, 1) : 0.0;
-        // The paragraph's share of the cell's content, counted as the line windows count it.
-        auto full_height = [&] {
+        // The paragraph's share of the cell's content, counted as the line
+        // windows count it (one holding tables at least the room stored for it).
+        const double stored_room = has_table ? text::stored_table_paragraph_room(paragraphs, i, engine.dpi) : 0.0;
+        auto own_height = [&] {
             if (sums && i < sums->heights.size()) return t_h > 0 ? std::max(sums->heights[i], t_h) : sums->heights[i];
             const double before = ps ? ps->spacing_before : 0.0;
             const double after = (ps && i + 1 < n) ? ps->spacing_after : 0.0;
@@ -632,6 +616,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             }
             return t_h > 0 ? std::max(h, t_h) : h;
         };
+        auto full_height = [&] { return std::max(own_height(), stored_room); };
         // Whether the paragraph begins on this piece: what stands at its top
         // (a table over the text, the text beside a block table) is drawn here.
         const bool top_shown = !cut || (content_pos + 0.5 >= window_start &&
@@ -878,14 +863,17 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         if (drawn_whole[i])
             if (const int64_t foot = text::own_line_object_foot(p, styles, engine.dpi); foot > 0)
                 running = std::max(running, para_top + engine.px(double(foot)));
-        if (holds_table(p) && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
-            // Stored positions count from the top of the whole content; a cell cut
-            // at the top shows it from the window's start, or from the line at
-            // which the stored positions start again.
-            const int32_t next = paragraphs[i + 1].line_segs.front().vertical_pos;
-            const double v = restart_at && next >= *restart_at ? engine.px(double(next) - *restart_at)
-                                                               : engine.px(next) - window_start;
-            running = std::max(running, text_top + v);
+        if (holds_table(p) && i + 1 < n) {
+            // What follows a paragraph holding a table stands no higher than
+            // where pagination counted it: in a cut cell, the paragraph's
+            // share of the content past the window's start (the windows and
+            // the cut were measured so); in a whole one, the stored position
+            // of the next paragraph, as in a table drawn whole (the rows
+            // counted the stored lines).
+            if (cut)
+                running = std::max(running, text_top + content_pos + full_height() - window_start);
+            else if (!paragraphs[i + 1].line_segs.empty())
+                running = std::max(running, text_top + engine.px(paragraphs[i + 1].line_segs.front().vertical_pos));
         }
         // A last line spaced less than its height (a fixed spacing below its
         // font) takes the difference back from what follows, as in a whole

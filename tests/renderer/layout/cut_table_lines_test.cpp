@@ -1217,6 +1217,66 @@ TEST(CutTableLines, ACellsSpacedLinesAroundANestedTableAreCutAsTheyAreDrawn) {
         }
 }
 
+// A one-row table whose cell holds lines, a nested table and more lines,
+// the positions stored for the lines after the nested table lying below or
+// above where the table's rows end, cut over pages: those lines stand where
+// pagination counted them. Every line is drawn once inside the body, no cell
+// runs below the foot, and the paragraph after the table follows its last
+// piece.
+TEST(CutTableLines, LinesStoredAwayFromTheEndOfANestedTableInACutCellAreCutAsTheyAreDrawn) {
+    struct Case {
+        int before, rows, after;
+        int32_t stored_gap;  // the stored lines after the table start this far below its stored line's foot
+    };
+    const text::ResolvedStyleSet styles = spaced_styles();
+    for (const Case c : {Case{16, 12, 8, 3000}, Case{5, 20, 12, 9000}, Case{12, 30, 6, 1200}, Case{3, 8, 20, -900},
+                         Case{25, 4, 25, 4500}, Case{0, 16, 30, 2000}})
+        for (int filler = 0; filler <= 15; filler += 5) {
+            const std::string name = std::to_string(c.before) + " lines, " + std::to_string(c.rows) + " rows, " +
+                                     std::to_string(c.after) + " lines stored " + std::to_string(c.stored_gap) +
+                                     " below, " + std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            std::vector<model::HwpParagraph> content;
+            int32_t v = 0;
+            auto add_line = [&](const std::string& tag) {
+                tags.push_back(tag);
+                content.push_back(tagged_line(tag, v, 1000, 600));
+                v += 1600;
+            };
+            for (int l = 0; l < c.before; ++l) add_line("b" + std::to_string(l));
+            model::HwpParagraph nested = nested_rows("n", c.rows, tags);
+            nested.line_segs[0].vertical_pos = v;
+            v += int32_t(nested.line_segs[0].line_height) + 600 + c.stored_gap;
+            content.push_back(std::move(nested));
+            for (int l = 0; l < c.after; ++l) add_line("a" + std::to_string(l));
+            model::Control outer = one_cell_table(std::move(content.front()));
+            auto& cell = outer.table()->cells.front();
+            for (size_t i = 1; i < content.size(); ++i) cell.paragraphs.push_back(std::move(content[i]));
+            cell.height = uint32_t(v);
+            outer.table()->common.height = uint32_t(v);
+            std::vector<model::HwpParagraph> paras;
+            int32_t y = 0;
+            for (int l = 0; l < filler; ++l, y += 1600) {
+                tags.push_back("f" + std::to_string(l));
+                paras.push_back(tagged_line(tags.back(), y, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(std::move(outer));
+            model::LineSeg seg = line(y, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            tags.push_back("z");
+            paras.push_back(tagged_line("z", y + 1600, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000, styles);
+            ASSERT_GE(laid.pages.size(), 2u) << name;
+            expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
+}
+
 // A cell paragraph of one line showing `tag` after a picture set in the line
 // like a character, `height` tall; the stored line is as tall as the picture.
 model::HwpParagraph tagged_picture_line(const std::string& tag, int32_t vpos, uint32_t height) {
