@@ -854,5 +854,63 @@ TEST(LibraryDirections, ColumnsChangingWithinASectionAreWrittenWithTheLinesOfThe
     }
 }
 
+// Empty paragraphs through our DOCX and back, among text or beside a box
+// set square from a paragraph holding nothing else: each takes the room of
+// its line when the pages of the mapped document are counted, as it does in
+// the package written from it, read back with the lines it stores or
+// without them.
+TEST(LibraryDirections, EmptyParagraphsOfABuiltDocumentTakeTheirRoomWhenItsPagesAreCounted) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    std::string words;
+    for (int w = 0; w < 12; ++w) words += "가나다라마바사 ";
+    for (const bool beside_box : {false, true}) {
+        SCOPED_TRACE(beside_box ? "beside a square box" : "among text");
+        std::vector<model::HwpParagraph> paras;
+        for (int round = 0; round < 6; ++round) {
+            paras.push_back(text_paragraph(words));
+            if (beside_box) {
+                model::RectangleShape box;
+                box.common.text_wrap = model::TextWrap::Square;
+                box.common.vert_rel_to = model::VertRelTo::Para;
+                box.common.horz_rel_to = model::HorzRelTo::Column;
+                box.common.width = 7000;
+                box.common.height = 6000;
+                paras.push_back(ParaBuilder().control(make_control<K::Shape>(model::ShapeObject{box})).build());
+            }
+            for (int k = 0; k < 8; ++k) paras.push_back(ParaBuilder().build());
+        }
+        model::HwpDocument hwp = small_document();
+        model::Section section = section_of(std::move(paras));
+        model::PageDef& page = section.section_def.page_def;
+        page.width = 59528;
+        page.height = 84188;
+        page.margin_left = page.margin_right = 8504;
+        page.margin_top = page.margin_bottom = 5668;
+        hwp.sections.push_back(std::move(section));
+
+        const auto converted = through_docx(std::move(hwp));
+        ASSERT_TRUE(converted) << converted.error();
+        const worker::HwpDocumentHandle& held = **converted;
+        LibraryDirections directions;
+        const auto bytes = directions.save_hwpx(held);
+        ASSERT_TRUE(bytes);
+        const auto reopened = directions.parse_document(*bytes);
+        ASSERT_TRUE(reopened);
+        model::HwpDocument bare = held_document(**reopened);
+        for (model::Section& s : bare.sections)
+            model::for_each_paragraph_deep(s.paragraphs, [](model::HwpParagraph& p) {
+                p.line_segs.assign(1, model::LineSeg{.tag = 0x60000});
+            });
+        auto fresh = drel::core::load_model(std::move(bare), drel::core::SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh);
+        const uint64_t pages = drel::core::page_count(*fresh);
+        ASSERT_GE(pages, 2u);
+        EXPECT_EQ(directions.count_pages(held), pages);
+        EXPECT_EQ(directions.count_pages(**reopened), pages);
+    }
+}
+
 }  // namespace
 }  // namespace mirn::directions
