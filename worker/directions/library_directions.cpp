@@ -93,10 +93,12 @@ std::optional<uint64_t> LibraryDirections::count_pages(const worker::HwpDocument
     // The lines drel composed for a document built in memory are set as they
     // are to be written (started again at each page's top); loaded as they
     // stand they would be taken for lines still to be set in their columns.
-    // They are composed afresh, as for a document that stores none.
+    // They are composed afresh, as for a package that stores none: each
+    // paragraph is read with one line without a height, which the load
+    // composes (an empty paragraph keeps its line, as it is drawn).
     drel::model::HwpDocument laid = held_document(document);
     const auto afresh = [](drel::model::HwpParagraph& p) {
-        if (p.line_segs_reflowed) p.line_segs.clear();
+        if (p.line_segs_reflowed) p.line_segs.assign(1, drel::model::LineSeg{.tag = 0x60000});
     };
     for (drel::model::Section& section : laid.sections) {
         drel::model::for_each_paragraph_deep(section.paragraphs, afresh);

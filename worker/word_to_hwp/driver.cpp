@@ -105,6 +105,12 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
         controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(body->columns)));
         if (auto placed = prepend_section_controls(body->paragraphs.front(), std::move(controls)); !placed)
             return placed;
+        // The paragraph opens a zone of other columns below the lines
+        // before it: a multi-column break, as files mark it, so that drel
+        // composes and pages its lines in those columns and the writers
+        // store the break.
+        body->paragraphs.front().break_type = 2;
+        body->paragraphs.front().break_flags |= 0x02;
         auto& into = ctx.document.sections.back().paragraphs;
         for (auto& p : body->paragraphs) into.push_back(std::move(p));
         ctx.previous_section = &props;

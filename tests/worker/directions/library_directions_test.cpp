@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "document_core/document_core.h"
@@ -768,6 +769,145 @@ TEST(LibraryDirections, ABuiltDocumentInColumnsOfUnequalWidthsCountsThePagesOfAF
         ASSERT_TRUE(bytes);
         const auto reopened = directions.parse_document(*bytes);
         ASSERT_TRUE(reopened);
+        EXPECT_EQ(directions.count_pages(**reopened), pages);
+    }
+}
+
+// A section whose columns change on its pages (one, two, three, one, two
+// through column definitions among its paragraphs, as files mark them)
+// through our DOCX and back: each change comes back as a paragraph opening
+// other columns below the lines before it, and the mapped document and the
+// package written from it, read back with the lines it stores, count the
+// pages that package lays out on read without them.
+TEST(LibraryDirections, ColumnsChangingWithinASectionAreWrittenWithTheLinesOfTheirColumns) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    const auto columns = [](uint16_t n) {
+        model::ColumnDef cols;
+        cols.column_count = n;
+        cols.same_width = true;
+        cols.spacing = n > 1 ? 1134 : 0;
+        return cols;
+    };
+    std::string words;
+    for (int w = 0; w < 16; ++w) words += "가나다라마바사 ";
+    struct Change {
+        size_t at;  // paragraph opening the columns
+        uint16_t count;
+    };
+    for (const std::vector<Change>& changes :
+         {std::vector<Change>{{3, 2}, {9, 3}, {18, 1}, {22, 2}}, std::vector<Change>{{2, 3}, {12, 1}},
+          std::vector<Change>{{4, 2}}}) {
+        SCOPED_TRACE(changes.size());
+        std::vector<model::HwpParagraph> paras;
+        for (size_t i = 0; i < 40; ++i) {
+            const auto change = std::ranges::find(changes, i, &Change::at);
+            if (change == changes.end()) {
+                paras.push_back(text_paragraph(words));
+                continue;
+            }
+            model::HwpParagraph p =
+                ParaBuilder().control(make_control<K::ColumnDef>(columns(change->count))).text(words).build();
+            p.break_type = 2;
+            p.break_flags = 0x02;
+            paras.push_back(std::move(p));
+        }
+        model::HwpDocument hwp = small_document();
+        model::Section section = section_of(std::move(paras));
+        model::PageDef& page = section.section_def.page_def;
+        page.width = 59528;
+        page.height = 84188;
+        page.margin_left = page.margin_right = 8504;
+        page.margin_top = page.margin_bottom = 5668;
+        hwp.sections.push_back(std::move(section));
+
+        const auto converted = through_docx(std::move(hwp));
+        ASSERT_TRUE(converted) << converted.error();
+        const worker::HwpDocumentHandle& held = **converted;
+        const model::HwpDocument& mapped = held_document(held);
+        ASSERT_EQ(mapped.sections.size(), 1u);
+        size_t opened = 0;
+        for (size_t i = 1; i < mapped.sections[0].paragraphs.size(); ++i) {
+            const model::HwpParagraph& p = mapped.sections[0].paragraphs[i];
+            if (std::ranges::none_of(p.controls, [](const model::Control& c) { return c.column_def() != nullptr; }))
+                continue;
+            EXPECT_EQ(p.break_type, 2) << i;
+            ++opened;
+        }
+        EXPECT_EQ(opened, changes.size());
+
+        LibraryDirections directions;
+        const auto bytes = directions.save_hwpx(held);
+        ASSERT_TRUE(bytes);
+        const auto reopened = directions.parse_document(*bytes);
+        ASSERT_TRUE(reopened);
+        model::HwpDocument bare = held_document(**reopened);
+        for (model::Section& s : bare.sections)
+            model::for_each_paragraph_deep(s.paragraphs, [](model::HwpParagraph& p) { p.line_segs.clear(); });
+        auto fresh = drel::core::load_model(std::move(bare), drel::core::SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh);
+        const uint64_t pages = drel::core::page_count(*fresh);
+        ASSERT_GE(pages, 2u);
+        EXPECT_EQ(directions.count_pages(held), pages);
+        EXPECT_EQ(directions.count_pages(**reopened), pages);
+    }
+}
+
+// Empty paragraphs through our DOCX and back, among text or beside a box
+// set square from a paragraph holding nothing else: each takes the room of
+// its line when the pages of the mapped document are counted, as it does in
+// the package written from it, read back with the lines it stores or
+// without them.
+TEST(LibraryDirections, EmptyParagraphsOfABuiltDocumentTakeTheirRoomWhenItsPagesAreCounted) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    std::string words;
+    for (int w = 0; w < 12; ++w) words += "가나다라마바사 ";
+    for (const bool beside_box : {false, true}) {
+        SCOPED_TRACE(beside_box ? "beside a square box" : "among text");
+        std::vector<model::HwpParagraph> paras;
+        for (int round = 0; round < 6; ++round) {
+            paras.push_back(text_paragraph(words));
+            if (beside_box) {
+                model::RectangleShape box;
+                box.common.text_wrap = model::TextWrap::Square;
+                box.common.vert_rel_to = model::VertRelTo::Para;
+                box.common.horz_rel_to = model::HorzRelTo::Column;
+                box.common.width = 7000;
+                box.common.height = 6000;
+                paras.push_back(ParaBuilder().control(make_control<K::Shape>(model::ShapeObject{box})).build());
+            }
+            for (int k = 0; k < 8; ++k) paras.push_back(ParaBuilder().build());
+        }
+        model::HwpDocument hwp = small_document();
+        model::Section section = section_of(std::move(paras));
+        model::PageDef& page = section.section_def.page_def;
+        page.width = 59528;
+        page.height = 84188;
+        page.margin_left = page.margin_right = 8504;
+        page.margin_top = page.margin_bottom = 5668;
+        hwp.sections.push_back(std::move(section));
+
+        const auto converted = through_docx(std::move(hwp));
+        ASSERT_TRUE(converted) << converted.error();
+        const worker::HwpDocumentHandle& held = **converted;
+        LibraryDirections directions;
+        const auto bytes = directions.save_hwpx(held);
+        ASSERT_TRUE(bytes);
+        const auto reopened = directions.parse_document(*bytes);
+        ASSERT_TRUE(reopened);
+        model::HwpDocument bare = held_document(**reopened);
+        for (model::Section& s : bare.sections)
+            model::for_each_paragraph_deep(s.paragraphs, [](model::HwpParagraph& p) {
+                p.line_segs.assign(1, model::LineSeg{.tag = 0x60000});
+            });
+        auto fresh = drel::core::load_model(std::move(bare), drel::core::SourceFormat::Hwpx);
+        ASSERT_TRUE(fresh);
+        const uint64_t pages = drel::core::page_count(*fresh);
+        ASSERT_GE(pages, 2u);
+        EXPECT_EQ(directions.count_pages(held), pages);
         EXPECT_EQ(directions.count_pages(**reopened), pages);
     }
 }
