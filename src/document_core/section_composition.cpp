@@ -1406,21 +1406,10 @@ std::vector<DrawnTops> drawn_line_tops(const DocumentCore& core) {
         for (size_t k = 0; k < count; ++k, ++global) {
             auto tree = build_page_tree(core, engine, global, false);
             if (!tree) continue;
-            for (const auto& body : tree->root.children) {
-                if (!body.is(layout::RenderNodeKind::Body)) continue;
-                for (const auto& column : body.children)
-                    for (const auto& line : column.children) {
-                        const auto* tl = line.as<layout::TextLineNode>();
-                        // The lines of a caption or a text box carry the
-                        // index of the paragraph holding the object.
-                        if (!tl || !tl->para_index || !tl->segment || tl->in_object) continue;
-                        if (tl->section_index && *tl->section_index != s) continue;
-                        const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
-                        if (!std::isfinite(top)) continue;
-                        out[s].try_emplace({size_t(*tl->para_index), size_t(tl->segment->line_index)},
-                                           std::llround(top));
-                    }
-            }
+            for_each_drawn_body_line(*tree, s, core.dpi,
+                                     [&](const layout::RenderNode&, size_t para, size_t line, int64_t top) {
+                                         out[s].try_emplace({para, line}, top);
+                                     });
         }
     }
     return out;
@@ -1755,19 +1744,10 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
             auto tree = build_page_tree(core, engine, first_page + uint32_t(k), false);
             if (!tree) continue;
             std::map<std::pair<size_t, size_t>, int64_t> tops;
-            for (const auto& body : tree->root.children) {
-                if (!body.is(layout::RenderNodeKind::Body)) continue;
-                for (const auto& column : body.children)
-                    for (const auto& line : column.children) {
-                        const auto* tl = line.as<layout::TextLineNode>();
-                        if (!tl || !tl->para_index || !tl->segment || tl->in_object) continue;
-                        if (tl->section_index && *tl->section_index != s) continue;
-                        const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
-                        if (std::isfinite(top))
-                            tops.try_emplace({size_t(*tl->para_index), size_t(tl->segment->line_index)},
-                                             std::llround(top));
-                    }
-            }
+            for_each_drawn_body_line(*tree, s, core.dpi,
+                                     [&](const layout::RenderNode&, size_t para, size_t line, int64_t top) {
+                                         tops.try_emplace({para, line}, top);
+                                     });
             for (const text::PageItem::PartialParagraph& part : going_on) {
                 const auto at = tops.find({part.para_index, part.start_line});
                 if (at == tops.end()) continue;

@@ -57,28 +57,19 @@ std::vector<DrawnColumns> drawn_columns(DocumentCore& core, size_t s, const text
         auto tree = build_page_tree(core, engine, global + uint32_t(k), false);
         if (!tree) continue;
         bool known = true;
-        for (const auto& body : tree->root.children) {
-            if (!body.is(layout::RenderNodeKind::Body)) continue;
-            for (const auto& column : body.children) {
-                std::optional<size_t> at;
-                for (size_t m = 0; m < areas.columns.size(); ++m)
-                    if (std::abs(column.bbox.x - areas.columns[m].x) < 1.0 &&
-                        std::abs(column.bbox.y - areas.columns[m].y) < 1.0)
-                        at = m;
-                for (const auto& line : column.children) {
-                    const auto* tl = line.as<layout::TextLineNode>();
-                    if (!tl || !tl->para_index || !tl->segment || tl->in_object) continue;
-                    if (tl->section_index && *tl->section_index != s) continue;
-                    if (!at) {
-                        known = false;
-                        continue;
-                    }
-                    const double top = (line.bbox.y - column.bbox.y) * 7200.0 / core.dpi;
-                    if (!std::isfinite(top)) continue;
-                    page[*at].push_back({size_t(*tl->para_index), size_t(tl->segment->line_index), std::llround(top)});
-                }
-            }
-        }
+        for_each_drawn_body_line(*tree, s, core.dpi,
+                                 [&](const layout::RenderNode& column, size_t para, size_t line, int64_t top) {
+                                     std::optional<size_t> at;
+                                     for (size_t m = 0; m < areas.columns.size(); ++m)
+                                         if (std::abs(column.bbox.x - areas.columns[m].x) < 1.0 &&
+                                             std::abs(column.bbox.y - areas.columns[m].y) < 1.0)
+                                             at = m;
+                                     if (!at) {
+                                         known = false;
+                                         return;
+                                     }
+                                     page[*at].push_back({para, line, top});
+                                 });
         if (!known) page.clear();
     }
     return out;
