@@ -191,9 +191,7 @@ bool set_composed_lines_over_reaching_objects(DocumentCore& core) {
     for (size_t s = 0; s < core.document.sections.size() && s < core.pagination.size(); ++s) {
         model::Section& section = core.document.sections[s];
         std::vector<model::HwpParagraph>& paras = section.paragraphs;
-        if (lines_composed_here(paras) || std::ranges::none_of(paras, [](const model::HwpParagraph& p) {
-                return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
-            }))
+        if (lines_composed_here(paras) || std::ranges::none_of(paras, holds_page_set_object_control))
             continue;
         const model::ColumnDef* start = text::section_start_columns(paras);
         const text::PageAreas areas =

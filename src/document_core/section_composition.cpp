@@ -1435,11 +1435,8 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
     // that of a later column an object set from its paragraph and across the
     // page stands over (the paragraph holding that one keeps its lines at
     // its top: they are drawn below the object again).
-    const auto holds_reaching_object = [](const HwpParagraph& p) {
-        return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c) != nullptr; });
-    };
     const bool below_down_set = drawn && std::ranges::any_of(paras, holds_down_set_block_object);
-    const bool below_reaching = drawn && std::ranges::any_of(paras, holds_reaching_object);
+    const bool below_reaching = drawn && std::ranges::any_of(paras, holds_page_set_object_control);
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
     int64_t column_top = 0;  // where the lines of the column being stacked start from
@@ -1519,7 +1516,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     prev_below_square = true;
             if (follow_drawn && !table_line)
                 if (const auto d = drawn->find({i, k}); d != drawn->end()) y = column_top + d->second;
-            if ((below_down_set || (below_reaching && !holds_reaching_object(para))) &&
+            if ((below_down_set || (below_reaching && !holds_page_set_object_control(para))) &&
                 y == column_top + (k == 0 ? paragraph_spacing(para, styles, dpi, false) : 0) &&
                 restarts.contains({i, k}))
                 if (const auto d = drawn->find({i, k}); d != drawn->end() && d->second > y - column_top + 75)
@@ -1707,9 +1704,7 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
         // there.
         const model::ColumnDef* cols = text::section_start_columns(laid);
         const bool beside_page_objects =
-            cols && cols->column_count >= 2 && std::ranges::any_of(laid, [](const HwpParagraph& p) {
-                return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
-            });
+            cols && cols->column_count >= 2 && std::ranges::any_of(laid, holds_page_set_object_control);
         for (size_t k = 0; k < pages.size(); ++k) {
             // The pieces of drel's lines on the page: those that go on at the
             // top of a column or page from the one before, and those of

@@ -30,9 +30,7 @@ bool starts_page_set_object(const std::vector<model::HwpParagraph>& paras, const
         for (const text::PageItem& item : col.items) {
             const auto* part = item.get_if<text::PageItem::PartialParagraph>();
             if ((part && part->start_line > 0) || item.para_index() >= paras.size()) continue;
-            if (std::ranges::any_of(paras[item.para_index()].controls,
-                                    [](const model::Control& c) { return page_set_object(c) != nullptr; }))
-                return true;
+            if (holds_page_set_object_control(paras[item.para_index()])) return true;
         }
     return false;
 }
@@ -79,9 +77,7 @@ bool set_stored_lines_moved_into_bands_of(DocumentCore& core, size_t s, BandsSet
     if (s >= core.pagination.size()) return false;
     model::Section& section = core.document.sections[s];
     std::vector<model::HwpParagraph>& paras = section.paragraphs;
-    if (!std::ranges::any_of(paras, [](const model::HwpParagraph& p) {
-            return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c); });
-        }))
+    if (!std::ranges::any_of(paras, holds_page_set_object_control))
         return false;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas =

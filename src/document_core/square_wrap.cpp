@@ -1354,6 +1354,10 @@ const model::CommonObjAttr* page_set_object(const model::Control& c) {
     return cm;
 }
 
+bool holds_page_set_object_control(const model::HwpParagraph& p) {
+    return std::ranges::any_of(p.controls, [](const model::Control& c) { return page_set_object(c) != nullptr; });
+}
+
 const model::CommonObjAttr* down_set_object(const model::Control& c) {
     const model::CommonObjAttr* cm = c.table() ? &c.table()->common : text::ir::drawing_common(c);
     if (!cm || cm->treat_as_char || cm->width == 0 || cm->height == 0 ||
@@ -2316,7 +2320,7 @@ std::vector<size_t> reaching_hosts_after(const std::vector<model::HwpParagraph>&
         hosts.push_back(*holder);
     for (size_t i = edited + 1; i < paras.size(); ++i)
         if (paras[i].line_segs_reflowed && !paras[i].line_segs.empty() &&
-            std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return page_set_object(c); }))
+            holds_page_set_object_control(paras[i]))
             hosts.push_back(i);
     return hosts;
 }

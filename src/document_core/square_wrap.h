@@ -40,6 +40,8 @@ const model::CommonObjAttr* square_set_object(const model::Control& c);
 // bottom from its paragraph's top and across the page or the paper, that
 // may reach into the columns around its paragraph's; null for any other.
 const model::CommonObjAttr* page_set_object(const model::Control& c);
+// Whether one of the paragraph's controls is such an object.
+bool holds_page_set_object_control(const model::HwpParagraph& p);
 
 // The placement of a picture, drawing object or table set square or top and
 // bottom down from the top of the page or the paper, not from its
