@@ -80,6 +80,19 @@ void shift_lines(HwpParagraph& p, int64_t by) {
             static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// Moves by `by` the lines of paragraph `k` and of those after it, up to
+// where the lines start over below `prev` (between paragraphs or inside
+// one): those stand in the next column or page already.
+void shift_lines_until_restart(std::vector<HwpParagraph>& paras, size_t k, int64_t prev, int64_t by) {
+    for (size_t i = k; i < paras.size(); ++i)
+        for (model::LineSeg& seg : paras[i].line_segs) {
+            if (seg.vertical_pos < prev) return;
+            prev = seg.vertical_pos;
+            seg.vertical_pos =
+                static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
+        }
+}
+
 }  // namespace
 
 std::expected<HwpParagraph*, std::string> resolve_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
@@ -246,24 +259,7 @@ void restart_moved_object_hosts(const DocumentCore& core, size_t section, std::v
             continue;
         }
         const int64_t by = -top;
-        int64_t prev = top;
-        // Up to where the lines start over (between paragraphs or inside
-        // one): those stand in the next column or page already.
-        for (size_t n = k; n < paras.size(); ++n) {
-            std::vector<model::LineSeg>& lines = paras[n].line_segs;
-            if (lines.empty()) continue;
-            if (lines.front().vertical_pos < prev) break;
-            bool over = false;
-            for (model::LineSeg& seg : lines) {
-                if (seg.vertical_pos < prev) {
-                    over = true;
-                    break;
-                }
-                prev = seg.vertical_pos;
-                seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
-            }
-            if (over) break;
-        }
+        shift_lines_until_restart(paras, k, top, by);
     }
 }
 
@@ -406,20 +402,7 @@ void move_lines_from(const DocumentCore& core, std::vector<HwpParagraph>& paras,
     if (k >= paras.size() || paras[k].line_segs.empty() || (!to && k == 0)) return;
     const int64_t by = (to ? *to : stacked_start(core, paras, k)) - paras[k].line_segs.front().vertical_pos;
     if (by == 0) return;
-    // Up to where the lines start over (between paragraphs or inside one):
-    // those stand in the next column or page already.
-    int64_t prev = paras[k].line_segs.front().vertical_pos;
-    for (size_t i = k; i < paras.size(); ++i) {
-        std::vector<model::LineSeg>& lines = paras[i].line_segs;
-        if (lines.empty()) continue;
-        if (lines.front().vertical_pos < prev) break;
-        for (model::LineSeg& seg : lines) {
-            if (seg.vertical_pos < prev) return;
-            prev = seg.vertical_pos;
-            seg.vertical_pos =
-                static_cast<int32_t>(std::clamp<int64_t>(seg.vertical_pos + by, 0, std::numeric_limits<int32_t>::max()));
-        }
-    }
+    shift_lines_until_restart(paras, k, paras[k].line_segs.front().vertical_pos, by);
 }
 
 // The section's measurements follow paragraphs put in at `at` (`count` > 0)
