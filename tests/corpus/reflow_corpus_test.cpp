@@ -111,7 +111,7 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(all.agree, all.total), 97.89);
+    EXPECT_GE(pct(all.agree, all.total), 98.02);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and
@@ -432,14 +432,14 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
     ASSERT_GT(plain_all.lines, 0u);
     // The agreement reached so far; it may rise, never fall.
-    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 95.05);
-    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 97.55);
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 95.21);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 97.66);
     // The lines reproduced in the faces most of the corpus is set in: a
     // width that helps one face may not cost another its lines.
     const std::pair<const char*, size_t> face_floors[] = {
         {"Batang", 273},        {"Dotum", 190},         {"Gulim", 1288},
         {"GulimChe", 95},       {"HCR Batang", 178},    {"HYSinMyeongJo-Medium", 221},
-        {"Malgun Gothic", 498}, {"NanumGothic", 360},   {"NanumMyeongjo", 199},
+        {"Malgun Gothic", 504}, {"NanumGothic", 360},   {"NanumMyeongjo", 199},
     };
     for (const auto& [face, floor] : face_floors) {
         const auto found = plain_by_face.find(face);

@@ -190,12 +190,26 @@ TEST(Reflow, UnbreakableRunLongerThanTheLineIsCutAtItsEnd) {
 }
 
 TEST(Reflow, Tolerance) {
-    // Ten syllables = 100 px; a width 0.2 px short still holds them.
-    model::HwpParagraph p = para(U"가나다라마바사아자차");
-    reflow_paragraph(p, 99.8, styles(10, 0, 1), 96);
-    EXPECT_EQ(p.line_segs.size(), 1u);
-    reflow_paragraph(p, 99.7, styles(10, 0, 1), 96);
-    EXPECT_EQ(p.line_segs.size(), 2u);
+    // Ten syllables = 100 px. Text counts as fitting while it runs at most
+    // 10 HWPUNIT (0.133 px at 96 dpi) past the room: a line 0.13 px short
+    // still holds the ten, one 0.2 px short (15 past) no longer does. The
+    // same holds where a word does not fit whole and is cut between letters.
+    struct Case {
+        std::u32string text;
+        double width;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        {U"가나다라마바사아자차", 99.87, {0}},
+        {U"가나다라마바사아자차", 99.8, {0, 9}},
+        {U"가나다라마바사아자차카", 99.87, {0, 10}},
+        {U"가나다라마바사아자차카", 99.8, {0, 9}},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph p = para(c.text);
+        reflow_paragraph(p, c.width, styles(10, 0, 1), 96);
+        EXPECT_EQ(starts(p), c.want) << c.text.size() << " syllables in " << c.width << " px";
+    }
 }
 
 TEST(Reflow, SpacesCloseUpByTheParagraphsCondenseToHoldTheNextWord) {

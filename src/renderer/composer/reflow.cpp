@@ -254,6 +254,15 @@ private:
     // How much the spaces taken on the line so far may close up.
     int64_t shrink() const { return spaces_ * condense_ / 100; }
 
+    // How far text may run past the room and still count as fitting, in
+    // HWPUNIT: a tenth of a point. The advances summed here round otherwise
+    // than the authoring program's; its stored lines keep text that runs up
+    // to 8 past the room by these sums and push on text that runs 12 past.
+    static constexpr int64_t kFitSlack = 10;
+
+    // Whether text ending at x (what the spaces may close up counted) fits.
+    bool fits(int64_t x) const { return x <= avail() + kFitSlack + shrink(); }
+
     // Letter spacing goes between characters: a line cut after character i
     // inside the text (no space, tab or line break follows it) has no
     // spacing after that character, so its fit counts the character without
@@ -349,7 +358,7 @@ private:
         const int64_t w = units(tok.width);
         const double fs = tok.font_size;
         const int64_t cut = tok.end > tok.start ? unspaced(tok.end - 1) : 0;
-        if (x_ + w + cut <= avail() + 15 + shrink()) {
+        if (fits(x_ + w + cut)) {
             x_ += w;
             m_ = std::max(m_, fs);
             cand_ = Candidate{tok.end, x_, m_};
@@ -366,7 +375,7 @@ private:
                 if (tokens_[k].kind == Kind::InlineBox && tokens_[k].note_mark && tokens_[k].start == start)
                     start_unit_ = tokens_[k].code_unit;
             x_ = carried_width(t);
-            if (x_ + w + cut <= avail() + 15 + shrink()) {
+            if (fits(x_ + w + cut)) {
                 x_ += w;
                 m_ = fs;
                 cand_ = Candidate{tok.end, x_, fs};
@@ -436,7 +445,7 @@ private:
 
     void split(const LineToken& tok) {
         const double fs = tok.font_size;
-        int64_t a = avail() + shrink();
+        int64_t a = avail() + kFitSlack + shrink();
         struct SplitCand {
             size_t index;
             int64_t x;
@@ -482,7 +491,7 @@ private:
                 emit(s_, cut->index, fs);
                 s_ = cut->index;
                 x_ = x_ + u - cut->x;
-                a = avail();
+                a = avail() + kFitSlack;
                 sc.reset();
             }
         }
