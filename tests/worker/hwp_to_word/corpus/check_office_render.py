@@ -303,6 +303,50 @@ PAGE_CAUSES.update({
         "the heights of three (the other line spacings of these cases leave the page room for it)",
 })
 
+CELL_NUMBERS = ("the paragraphs numbered in the table's cells and those after the table share one numbering: "
+                "HWP, as drel, counts the numbers of paragraphs in cells apart from the body's (the body's next "
+                "numbered paragraph is 1. again), and the converter writes one word list for each of the "
+                "document's numberings, so LibreOffice 7.4, as a word processor does, counts on from the cells' "
+                "last number (%s): the characters differ by the digits of those numbers. ")
+TEXT_EXCEPTIONS.update({
+    "hwpx/fields_doc_info.hwpx":
+        "the file-name fields: the converter writes HWP's path fields as word FILENAME fields (\\p) with the text "
+        "HWP shows as their result, and LibreOffice 7.4 computes such a field anew when it loads the file, from "
+        "the converted file's own place (\"/…/office/hwpx__fields_doc_info.hwpx/fields_doc_info.docx\", so the "
+        "number of characters follows the run's folder), where drel shows the stored text (보고서.hwpx in the body, "
+        "/문서/보고서.hwpx in the header); the date, document date, summary and user fields keep their stored text "
+        "in both. A field marked locked (w:fldLock on its start) would keep it, but LibreOffice 7.4 does not load "
+        "the converted file so marked at all",
+    "hwpx/header_footer_tall.hwpx":
+        "the header and the footer hold five paragraphs each, 16 pt apart, taller than their 15 mm areas: drel, "
+        "as HWP, lays a header's or footer's paragraphs out until one ends at or past the foot of its area (that "
+        "one still in full), and shows three of each on every page; the DOCX keeps all five, and LibreOffice 7.4 "
+        "draws them all, the header's last two over the body's first lines and the footer's over its last, "
+        "which pdftotext reads among them (240 characters more over the five pages)",
+    "hwpx/table_cut_with_text_inline.hwpx":
+        "the table of 30 rows of 1 cm, set in the line (treated as a character), is taller than the page: HWP "
+        "never cuts such a table, and drel, as it, sets the table whole at the top of page 2 and leaves the rows "
+        "past the body's foot unseen (rows 24 to 29 and the foot of row 23: 61 characters); a word table cannot "
+        "stand in a line of text, so the converter gives it a paragraph of its own, and LibreOffice 7.4 flows "
+        "its last rows on to page 3, before the text after it",
+    "hwpx/charshape_lines_marks.hwpx":
+        "drel draws the emphasis marks (● ○ ˇ ˜ ･ ˸ over each character of 강조점 … 쌍점, eight times: 128 "
+        "characters) as text above their line, which pdftotext reads on a line of its own; the converter writes "
+        "no emphasis mark (w:em has a form for the dot alone of HWP's six kinds), so LibreOffice shows none. "
+        "Without the marks the characters are the same and the ratio is 0.7493: the raised and lowered words "
+        "(위로, 아래로) stand on lines of their own for pdftotext, read in another order",
+    "hwpx/combo_lists_in_cells.hwpx":
+        CELL_NUMBERS % "13. and 14. for 1. and 2." + "And the reading order differs: the first row, which drel "
+        "cuts at the foot of page 1 (its last line, 나. 둘째 The quick, on page 2), stands whole on page 1 in "
+        "LibreOffice, its last line ending 1.6 pt above the body's foot",
+    "hwpx/combo_numbers_in_split_cells.hwpx":
+        CELL_NUMBERS % "25. for 1." + "And the reading order differs: the first row, which drel cuts at the "
+        "foot of page 1, stands whole on page 1 in LibreOffice (see combo_lists_in_cells)",
+    "hwpx/split_after_page_top_heading.hwpx":
+        "the table's header row, repeated on each page the table goes on to, once more on the page more "
+        "LibreOffice 7.4 takes (6 characters, see the page cause), and the rows read in another order",
+})
+
 # The exit status when nothing could be measured (ctest reports it as skipped).
 SKIPPED = 77
 
