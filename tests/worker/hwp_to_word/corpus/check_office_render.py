@@ -315,8 +315,8 @@ TEXT_EXCEPTIONS.update({
         "the converted file's own place (\"/…/office/hwpx__fields_doc_info.hwpx/fields_doc_info.docx\", so the "
         "number of characters follows the run's folder), where drel shows the stored text (보고서.hwpx in the body, "
         "/문서/보고서.hwpx in the header); the date, document date, summary and user fields keep their stored text "
-        "in both. A field marked locked (w:fldLock on its start) would keep it, but LibreOffice 7.4 does not load "
-        "the converted file so marked at all",
+        "in both. With the fields marked locked (w:fldLock on their starts, made by hand for the measurement), "
+        "LibreOffice 7.4 does not load the converted file at all",
     "hwpx/header_footer_tall.hwpx":
         "the header and the footer hold five paragraphs each, 16 pt apart, taller than their 15 mm areas: drel, "
         "as HWP, lays a header's or footer's paragraphs out until one ends at or past the foot of its area (that "
