@@ -308,7 +308,16 @@ CELL_NUMBERS = ("the paragraphs numbered in the table's cells and those after th
                 "numbered paragraph is 1. again), and the converter writes one word list for each of the "
                 "document's numberings, so LibreOffice 7.4, as a word processor does, counts on from the cells' "
                 "last number (%s): the characters differ by the digits of those numbers. ")
+NOTE_MARKS = (READING_ORDER + "the line holding a note's mark is wider in LibreOffice 7.4: the converter writes the "
+              "mark's decoration after the number (\")\") as text of the run around it, raised only where the "
+              "note shape sets its marks as superscripts (not here: supscript 0), and LibreOffice draws the number "
+              "raised and small whatever the run says (w:vertAlign baseline) and the \")\" at the text's full "
+              "size, where drel draws the whole mark at 0.55 of it; so that line's last word goes on to the next "
+              "line (\"1)가나다라마바사 …\" ends a word short), and the lines after it in its paragraph follow")
 TEXT_EXCEPTIONS.update({
+    "hwpx/footnotes.hwpx": NOTE_MARKS,
+    "hwpx/split_nested_notes.hwpx": NOTE_MARKS,
+    "hwpx/endnotes.hwpx": NOTE_MARKS + "; and the endnotes stand on a page of their own (see the page cause)",
     "hwpx/fields_doc_info.hwpx":
         "the file-name fields: the converter writes HWP's path fields as word FILENAME fields (\\p) with the text "
         "HWP shows as their result, and LibreOffice 7.4 computes such a field anew when it loads the file, from "
