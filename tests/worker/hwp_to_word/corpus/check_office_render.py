@@ -347,7 +347,9 @@ TEXT_EXCEPTIONS.update({
     "hwpx/combo_lists_in_cells.hwpx":
         CELL_NUMBERS % "13. and 14. for 1. and 2." + "And the reading order differs: the first row, which drel "
         "cuts at the foot of page 1 (its last line, 나. 둘째 The quick, on page 2), stands whole on page 1 in "
-        "LibreOffice, its last line ending 1.6 pt above the body's foot",
+        "LibreOffice, its last line ending 1.6 pt above the body's foot: drel, as the stored layouts of cut "
+        "tables show, keeps the table's outer margins (1 mm above and below) on each piece, and the row's "
+        "76.8 pt do not fit the 76.0 pt left between them",
     "hwpx/combo_numbers_in_split_cells.hwpx":
         CELL_NUMBERS % "25. for 1." + "And the reading order differs: the first row, which drel cuts at the "
         "foot of page 1, stands whole on page 1 in LibreOffice (see combo_lists_in_cells)",
