@@ -355,7 +355,7 @@ TEXT_EXCEPTIONS.update({
         "foot of page 1, stands whole on page 1 in LibreOffice (see combo_lists_in_cells)",
     "hwpx/mix_c2_captions_all_sides.hwpx":
         "the pictures' captions lose their last line (아자차카, four times: 16 characters; mix_captions_all_sides "
-        "the same): the converter sets a caption in a text box of the picture's group as tall as the caption's "
+        "and captions, which read above the ratio, the same): the converter sets a caption in a text box of the picture's group as tall as the caption's "
         "lines without their spacing, marked to grow with its text (a:spAutoFit), and LibreOffice 7.4 grows no "
         "text box inside a group: it sets the caption's lines at their exact pitch of 16 pt and leaves out the "
         "one that does not fit whole (the boxes made 10 pt taller by hand show it). The rest is the reading "
