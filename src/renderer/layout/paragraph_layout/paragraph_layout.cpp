@@ -206,6 +206,14 @@ private:
     void place_run_with_entries(Line& ln, size_t i, std::vector<Entry*>& entries);
     void place_entry(Line& ln, Entry& e);
     void place_objects_only_line(Line& ln);
+    // Appends the mark node at the line's x in `st` (without the line's
+    // extra spacing) and returns its width.
+    double place_note_mark(Line& ln, const NoteMark& mk, const text::TextStyle& st);
+    // The style of the character shape in effect at `position`, for what a
+    // line without runs draws there.
+    text::TextStyle style_at(uint64_t position) const;
+    // The widths of the note marks of a line without runs.
+    double run_less_marks_width(const Line& ln) const;
     void place_labels_before(Line& ln, uint64_t position);
     std::vector<MarkerText> line_markers(const Line& ln, const text::TextStyle& base) const;
     double markers_width(const Line& ln) const;
@@ -934,23 +942,7 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
             }
             emit_text(at, byte, false);
         }
-        FootnoteMarkerNode fm;
-        fm.text = note_mark_text(engine_, mk.number, mk.endnote);
-        fm.font_family = st.font_family;
-        fm.font_size = st.font_size;
-        fm.section_index = opt_.section_index.value_or(0);
-        fm.para_index = opt_.para_index;
-        fm.control_index = mk.index;
-        fm.color = st.text_color;
-        fm.number = mk.number;
-        // The mark is drawn without the line's extra spacing, and was
-        // measured so when the line was set.
-        text::TextStyle plain = st;
-        plain.extra_char_spacing = plain.extra_word_spacing = 0.0;
-        const double mw = text::note_mark_width(fm.text, plain);
-        ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
-        ln.x += mw;
-        mark_widths += mw;
+        mark_widths += place_note_mark(ln, mk, st);
     }
     // Spaces hanging past the end of a justified line carry no underline or
     // strikeout: the decoration ends with the line's last word.
@@ -983,6 +975,49 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         return text::decode_pua_digit_sequence(chars).has_value();
     }();
     char_offset_ += digits ? 1 : count;
+}
+
+double ParagraphLayouter::place_note_mark(Line& ln, const NoteMark& mk, const text::TextStyle& st) {
+    FootnoteMarkerNode fm;
+    fm.text = note_mark_text(engine_, mk.number, mk.endnote);
+    fm.font_family = st.font_family;
+    fm.font_size = st.font_size;
+    fm.section_index = opt_.section_index.value_or(0);
+    fm.para_index = opt_.para_index;
+    fm.control_index = mk.index;
+    fm.color = st.text_color;
+    fm.number = mk.number;
+    // The mark is drawn without the line's extra spacing, and was
+    // measured so when the line was set.
+    text::TextStyle plain = st;
+    plain.extra_char_spacing = plain.extra_word_spacing = 0.0;
+    const double mw = text::note_mark_width(fm.text, plain);
+    ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
+    ln.x += mw;
+    return mw;
+}
+
+text::TextStyle ParagraphLayouter::style_at(uint64_t position) const {
+    std::optional<uint32_t> id;
+    if (src_)
+        for (const auto& r : src_->char_shapes) {
+            if (!id || r.start <= position) id = r.char_shape_id;
+            if (r.start > position) break;
+        }
+    if (!id)
+        for (size_t k = cp_.lines.size(); k-- > 0 && !id;)
+            if (!cp_.lines[k].runs.empty()) id = cp_.lines[k].runs.back().char_shape_id;
+    return text::resolve_text_style(styles_, id.value_or(0), 0);
+}
+
+double ParagraphLayouter::run_less_marks_width(const Line& ln) const {
+    double w = 0.0;
+    if (!ln.cl->runs.empty()) return w;
+    const auto [first, last] = position_range(marks_, marks_ordered_, ln.u16_start, ln.u16_end);
+    for (size_t j = first; j < last; ++j)
+        if (const NoteMark& m = marks_[j]; m.position >= ln.u16_start && m.position < ln.u16_end)
+            w += text::note_mark_width(note_mark_text(engine_, m.number, m.endnote), style_at(m.position));
+    return w;
 }
 
 void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
@@ -1192,6 +1227,14 @@ void ParagraphLayouter::place_objects_only_line(Line& ln) {
         if (!e->placed && e->control &&
             (e->control->kind() == ControlKind::Shape || e->control->kind() == ControlKind::Equation))
             place_entry(ln, *e);
+    // A note whose mark did not fit after the text before it: the mark
+    // stands alone on its line.
+    for (size_t j = 0; j < ln.mark_placed.size(); ++j) {
+        const NoteMark& mk = marks_[ln.mark_first + j];
+        if (ln.mark_placed[j] || mk.position < ln.u16_start || mk.position >= ln.u16_end) continue;
+        ln.mark_placed[j] = true;
+        place_note_mark(ln, mk, style_at(mk.position));
+    }
     TextRunNode run;
     run.section_index = opt_.section_index;
     run.para_index = opt_.para_index;
@@ -1479,6 +1522,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     // The markers (a click-here field's guide text) widen the line: the
     // file's own line holds a guide text as text, set with the rest.
     w += markers_width(ln);
+    w += run_less_marks_width(ln);
 
     size_t n = 0;
     bool has_tab = false;

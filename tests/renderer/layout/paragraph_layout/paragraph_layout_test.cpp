@@ -1115,6 +1115,42 @@ TEST(ParagraphLayout, ASpaceBeforeANoteMarkEndingTheLineStandsInsideIt) {
     }
 }
 
+// A note at the end of a paragraph whose text fills its last line: the
+// stored layout (or the line breaking) sets the mark on a line of its own,
+// which holds no text. The mark is drawn there, in the character shape in
+// effect where the note stands, and the line is aligned with it.
+TEST(ParagraphLayout, ANoteMarkAloneOnTheLastLineIsDrawn) {
+    const std::string text = "abc def ";
+    for (const uint8_t alignment : {kLeft, kJustify, kRight, kCenter}) {
+        SCOPED_TRACE(int(alignment));
+        Fixture f(alignment);
+        text::ResolvedCharStyle big;
+        big.font_size = 20.0;
+        f.styles.char_styles.push_back(big);
+        const size_t n = base::char_count(text);
+        model::HwpParagraph p = paragraph(text, {0, n});
+        p.char_shapes.push_back(model::CharShapeRef{static_cast<uint32_t>(n), 1});
+        model::Note note;
+        note.number = 4;
+        p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+        p.char_count = static_cast<uint32_t>(n + 8 + 1);
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u) << dump_render_node(f.parent);
+        EXPECT_TRUE(find_render_nodes(*lines[0], RenderNodeKind::FootnoteMarker).empty());
+        const auto marks = find_render_nodes(*lines[1], RenderNodeKind::FootnoteMarker);
+        ASSERT_EQ(marks.size(), 1u) << dump_render_node(f.parent);
+        const auto* mark = marks[0]->as<FootnoteMarkerNode>();
+        EXPECT_EQ(mark->text, "4)");
+        EXPECT_DOUBLE_EQ(mark->font_size, 20.0);
+        const double left = f.parent.bbox.x, right = f.parent.bbox.x + f.parent.bbox.width;
+        const double mark_right = marks[0]->bbox.x + marks[0]->bbox.width;
+        if (alignment == kRight) EXPECT_NEAR(mark_right, right, 0.01);
+        else if (alignment == kCenter) EXPECT_NEAR(marks[0]->bbox.x - left, right - mark_right, 0.01);
+        else EXPECT_NEAR(marks[0]->bbox.x, left, 0.01);
+    }
+}
+
 TEST(ParagraphLayout, EmptyParagraphWithoutSourceData) {
     Fixture f;
     text::ComposedParagraph cp;

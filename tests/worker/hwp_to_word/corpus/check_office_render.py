@@ -303,6 +303,68 @@ PAGE_CAUSES.update({
         "the heights of three (the other line spacings of these cases leave the page room for it)",
 })
 
+CELL_NUMBERS = ("the paragraphs numbered in the table's cells and those after the table share one numbering: "
+                "HWP, as drel, counts the numbers of paragraphs in cells apart from the body's (the body's next "
+                "numbered paragraph is 1. again), and the converter writes one word list for each of the "
+                "document's numberings, so LibreOffice 7.4, as a word processor does, counts on from the cells' "
+                "last number (%s): the characters differ by the digits of those numbers. ")
+NOTE_MARKS = (READING_ORDER + "the line holding a note's mark is wider in LibreOffice 7.4: the converter writes the "
+              "mark's decoration after the number (\")\") as text of the run around it, raised only where the "
+              "note shape sets its marks as superscripts (not here: supscript 0), and LibreOffice draws the number "
+              "raised and small whatever the run says (w:vertAlign baseline) and the \")\" at the text's full "
+              "size, where drel draws the whole mark at 0.55 of it; so that line's last word goes on to the next "
+              "line (\"1)가나다라마바사 …\" ends a word short), and the lines after it in its paragraph follow")
+TEXT_EXCEPTIONS.update({
+    "hwpx/footnotes.hwpx": NOTE_MARKS,
+    "hwpx/split_nested_notes.hwpx": NOTE_MARKS,
+    "hwpx/endnotes.hwpx": NOTE_MARKS + "; and the endnotes stand on a page of their own (see the page cause)",
+    "hwpx/fields_doc_info.hwpx":
+        "the file-name fields: the converter writes HWP's path fields as word FILENAME fields (\\p) with the text "
+        "HWP shows as their result, and LibreOffice 7.4 computes such a field anew when it loads the file, from "
+        "the converted file's own place (\"/…/office/hwpx__fields_doc_info.hwpx/fields_doc_info.docx\", so the "
+        "number of characters follows the run's folder), where drel shows the stored text (보고서.hwpx in the body, "
+        "/문서/보고서.hwpx in the header); the date, document date, summary and user fields keep their stored text "
+        "in both. With the fields marked locked (w:fldLock on their starts, made by hand for the measurement), "
+        "LibreOffice 7.4 does not load the converted file at all",
+    "hwpx/header_footer_tall.hwpx":
+        "the header and the footer hold five paragraphs each, 16 pt apart, taller than their 15 mm areas: drel, "
+        "as HWP, lays a header's or footer's paragraphs out until one ends at or past the foot of its area (that "
+        "one still in full), and shows three of each on every page; the DOCX keeps all five, and LibreOffice 7.4 "
+        "draws them all, the header's last two over the body's first lines and the footer's over its last, "
+        "which pdftotext reads among them (240 characters more over the five pages)",
+    "hwpx/table_cut_with_text_inline.hwpx":
+        "the table of 30 rows of 1 cm, set in the line (treated as a character), is taller than the page: HWP "
+        "never cuts such a table, and drel, as it, sets the table whole at the top of page 2 and leaves the rows "
+        "past the body's foot unseen (rows 24 to 29 and the foot of row 23: 61 characters); a word table cannot "
+        "stand in a line of text, so the converter gives it a paragraph of its own, and LibreOffice 7.4 flows "
+        "its last rows on to page 3, before the text after it",
+    "hwpx/charshape_lines_marks.hwpx":
+        "drel draws the emphasis marks (● ○ ˇ ˜ ･ ˸ over each character of 강조점 … 쌍점, eight times: 128 "
+        "characters) as text above their line, which pdftotext reads on a line of its own; the converter writes "
+        "no emphasis mark (w:em has a form for the dot alone of HWP's six kinds), so LibreOffice shows none. "
+        "Without the marks the characters are the same and the ratio is 0.7493: the raised and lowered words "
+        "(위로, 아래로) stand on lines of their own for pdftotext, read in another order",
+    "hwpx/combo_lists_in_cells.hwpx":
+        CELL_NUMBERS % "13. and 14. for 1. and 2." + "And the reading order differs: the first row, which drel "
+        "cuts at the foot of page 1 (its last line, 나. 둘째 The quick, on page 2), stands whole on page 1 in "
+        "LibreOffice, its last line ending 1.6 pt above the body's foot: drel, as the stored layouts of cut "
+        "tables show, keeps the table's outer margins (1 mm above and below) on each piece, and the row's "
+        "76.8 pt do not fit the 76.0 pt left between them",
+    "hwpx/combo_numbers_in_split_cells.hwpx":
+        CELL_NUMBERS % "25. for 1." + "And the reading order differs: the first row, which drel cuts at the "
+        "foot of page 1, stands whole on page 1 in LibreOffice (see combo_lists_in_cells)",
+    "hwpx/mix_c2_captions_all_sides.hwpx":
+        "the pictures' captions lose their last line (아자차카, four times: 16 characters; mix_captions_all_sides "
+        "and captions, which read above the ratio, the same): the converter sets a caption in a text box of the picture's group as tall as the caption's "
+        "lines without their spacing, marked to grow with its text (a:spAutoFit), and LibreOffice 7.4 grows no "
+        "text box inside a group: it sets the caption's lines at their exact pitch of 16 pt and leaves out the "
+        "one that does not fit whole (the boxes made 10 pt taller by hand show it). The rest is the reading "
+        "order of the captions and the tables' cells beside the columns' text",
+    "hwpx/split_after_page_top_heading.hwpx":
+        "the table's header row, repeated on each page the table goes on to, once more on the page more "
+        "LibreOffice 7.4 takes (6 characters, see the page cause), and the rows read in another order",
+})
+
 # The exit status when nothing could be measured (ctest reports it as skipped).
 SKIPPED = 77
 
