@@ -1213,12 +1213,13 @@ TEST(ConversionDriver, LinesWithoutAWordFormAreNamedAsLeftOut) {
         std::vector<std::string> kinds;
     };
     const Case cases[] = {
-        {"none drawn", 0, 0, 0, 1, {}},
+        {"none drawn", 0, 0, 0, 0, {}},
         {"page border", 1, 0, 0, 0, {"pageBorder"}},
         {"character border", 0, 3, 0, 0, {"charBorder"}},
         {"cell diagonal", 0, 0, 1, 1, {"cellDiagonal"}},
         {"back diagonal", 0, 0, 1, 1u << 3, {"cellDiagonal"}},
         {"diagonal kind without a line", 0, 0, 0, 1, {}},
+        {"diagonal line without a kind", 0, 0, 1, 0, {}},
         {"all three", 8, 1, 2, 2, {"charBorder", "cellDiagonal", "pageBorder"}},
     };
     for (const Case& c : cases) {
