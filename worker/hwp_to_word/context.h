@@ -230,6 +230,10 @@ struct HwpToWordContext {
     std::vector<uint32_t>* comments_within = nullptr;
     // The emphasis mark kinds (bit per kind) whose loss the report names.
     uint16_t emphasis_marks_named = 0;
+    // Whether the report names the lines drawn round characters, and the
+    // diagonal lines of cells, as left out (once each).
+    bool char_borders_named = false;
+    bool cell_diagonals_named = false;
 };
 
 // The section properties every section starts from.
@@ -249,6 +253,15 @@ float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const 
 // each mark kind the document sets names the kind in the report as left
 // out, once per conversion.
 void name_lost_emphasis_mark(HwpToWordContext& ctx, uint32_t char_shape_id);
+// Nor lines round its characters: the first text whose char shape's border
+// fill draws a line names them in the report as left out, once per
+// conversion.
+void name_lost_char_border(HwpToWordContext& ctx, uint32_t char_shape_id);
+// A word cell has no diagonal lines: the first cell whose border fill draws
+// one names them in the report as left out, once per conversion.
+void name_lost_cell_diagonal(HwpToWordContext& ctx, const model::BorderFill& fill);
+// Whether a border fill draws a line on any of its four sides.
+bool border_fill_draws_sides(const model::BorderFill& fill);
 // The width (points, before the run's scale and spacing) of a run's text
 // as drel measures it: ASCII text in the Latin face, other text in the East
 // Asian one.

@@ -1266,6 +1266,21 @@ void convert_page_background(HwpToWordContext& ctx) {
     }
 }
 
+// A word section has no lines drawn round its pages: the report names the
+// lines of any section's page border as left out, once.
+void name_lost_page_borders(HwpToWordContext& ctx) {
+    const auto& fills = ctx.hwp.doc_info.border_fills;
+    const auto draws = [&](const model::PageBorderFill& pbf) {
+        return pbf.border_fill_id != 0 && size_t{pbf.border_fill_id} <= fills.size() &&
+               border_fill_draws_sides(fills[pbf.border_fill_id - 1]);
+    };
+    for (const model::Section& s : ctx.hwp.sections)
+        if (draws(s.section_def.page_border_fill) || std::ranges::any_of(s.section_def.extra_page_border_fills, draws)) {
+            record_item(ctx.report, "section/", "pageBorder", "excluded", "PAGE_BORDER_LINES");
+            return;
+        }
+}
+
 // The default tab interval. A document has one, so the first section's
 // gives it; the section stores twice its length in HWPUNIT (8000 for HWP's
 // 40 pt), as it stores its tab stops.
@@ -1310,6 +1325,7 @@ std::expected<doc::WordDocument, std::string> convert_laid_out(const model::HwpD
     let_tall_furniture_overlap_everywhere(ctx);
     link_text_box_stories(ctx);
     convert_page_background(ctx);
+    name_lost_page_borders(ctx);
     convert_default_tab_stop(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));

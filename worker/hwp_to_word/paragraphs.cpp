@@ -1156,6 +1156,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             if (anchors.skip_char[f] || !keeps_char(c)) continue;
             ctx.report.source.textCharacters += 1;
             name_lost_emphasis_mark(ctx, id);
+            name_lost_char_border(ctx, id);
             if (c == U' ' && src.utf16_position_of_char(f) >= full_spaces_from) {
                 // A space in runs of its own where it needs widening.
                 if (space_key != key) {

@@ -82,6 +82,30 @@ void name_lost_emphasis_mark(HwpToWordContext& ctx, uint32_t char_shape_id) {
     record_item(ctx.report, "charShape/", "emphasisMark", "excluded", reason);
 }
 
+bool border_fill_draws_sides(const model::BorderFill& fill) {
+    return std::ranges::any_of(fill.borders, [](const model::BorderLine& l) { return l.line_type != 0; });
+}
+
+void name_lost_char_border(HwpToWordContext& ctx, uint32_t char_shape_id) {
+    if (ctx.char_borders_named) return;
+    const auto& shapes = ctx.hwp.doc_info.char_shapes;
+    const auto& fills = ctx.hwp.doc_info.border_fills;
+    if (char_shape_id >= shapes.size()) return;
+    const uint16_t id = shapes[char_shape_id].border_fill_id;
+    if (id == 0 || size_t{id} > fills.size() || !border_fill_draws_sides(fills[id - 1])) return;
+    ctx.char_borders_named = true;
+    record_item(ctx.report, "charShape/", "charBorder", "excluded", "CHARACTER_BORDER_LINES");
+}
+
+void name_lost_cell_diagonal(HwpToWordContext& ctx, const model::BorderFill& fill) {
+    // Bits 2-4 give the kind of the lines from the bottom left, bits 5-7
+    // those from the bottom right; the diagonal line draws them.
+    const bool drawn = ((fill.attr >> 2) & 0x3Fu) != 0 && fill.diagonal.line_type != 0;
+    if (ctx.cell_diagonals_named || !drawn) return;
+    ctx.cell_diagonals_named = true;
+    record_item(ctx.report, "cell/", "cellDiagonal", "excluded", "CELL_DIAGONAL_LINES");
+}
+
 float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const doc::CharProps& latin) {
     const auto& shapes = ctx.hwp.doc_info.char_shapes;
     if (char_shape_id >= shapes.size() || shapes[char_shape_id].use_font_space || !latin.font || !latin.size)

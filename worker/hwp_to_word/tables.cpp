@@ -1015,6 +1015,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
             if (src.border_fill_id != 0 && size_t{src.border_fill_id} - 1 < fills.size()) {
                 const model::BorderFill& fill = fills[src.border_fill_id - 1];
                 cell.props.borders = borders_from_border_fill(fill);
+                name_lost_cell_diagonal(ctx, fill);
                 if (fill.fill.solid && (fill.fill.solid->background_color >> 24) == 0)
                     cell.props.shading = rgb_from_hwp(fill.fill.solid->background_color);
             }

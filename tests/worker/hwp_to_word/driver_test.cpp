@@ -1199,6 +1199,66 @@ TEST(ConversionDriver, PageBorderFillBecomesThePageBackground) {
     }
 }
 
+// Lines a word document cannot draw: round the pages (a section's page
+// border), round characters (a char shape's border fill) and across cells
+// (a border fill's diagonals). The conversion goes on without them and the
+// report names each kind the document draws as left out, once however
+// often it is drawn; a border fill that draws no line, or a diagonal kind
+// without a line, names nothing.
+TEST(ConversionDriver, LinesWithoutAWordFormAreNamedAsLeftOut) {
+    struct Case {
+        const char* name;
+        uint8_t page_line, char_line, cell_line;  // line kinds, 0 none
+        uint16_t diagonal_kind;                   // border fill bits 2-7
+        std::vector<std::string> kinds;
+    };
+    const Case cases[] = {
+        {"none drawn", 0, 0, 0, 0, {}},
+        {"page border", 1, 0, 0, 0, {"pageBorder"}},
+        {"character border", 0, 3, 0, 0, {"charBorder"}},
+        {"cell diagonal", 0, 0, 1, 1, {"cellDiagonal"}},
+        {"back diagonal", 0, 0, 1, 1u << 3, {"cellDiagonal"}},
+        {"diagonal kind without a line", 0, 0, 0, 1, {}},
+        {"diagonal line without a kind", 0, 0, 1, 0, {}},
+        {"all three", 8, 1, 2, 2, {"charBorder", "cellDiagonal", "pageBorder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        const auto lined = [](uint8_t kind) {
+            model::BorderFill bf;
+            for (model::BorderLine& l : bf.borders) l.line_type = kind;
+            return bf;
+        };
+        model::BorderFill diagonal;
+        diagonal.attr = static_cast<uint16_t>(c.diagonal_kind << 2);
+        diagonal.diagonal.line_type = c.cell_line;
+        hwp.doc_info.border_fills = {lined(c.page_line), lined(c.char_line), diagonal};
+        model::CharShape bordered = hwp.doc_info.char_shapes[0];
+        bordered.border_fill_id = 2;
+        hwp.doc_info.char_shapes.push_back(bordered);
+        model::HwpTable t = grid_table(2, 2);
+        for (model::HwpCell& cell : t.cells) cell.border_fill_id = 3;
+        model::HwpParagraph table_para;
+        table_para.controls.push_back(make_control<model::ControlKind::Table>(std::move(t)));
+        table_para.char_offsets = std::vector<uint32_t>{};
+        model::Section s = a4_section({ParaBuilder().text("ab cd").char_shape(0, 1).build(),
+                                      ParaBuilder().text("ef").char_shape(0, 1).build(), std::move(table_para)});
+        s.section_def.page_border_fill.border_fill_id = 1;
+        hwp.sections.push_back(std::move(s));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(shown(para_at(d.body, 0)), "ab cd");
+        std::vector<std::string> kinds;
+        for (const worker::ReportItem& item : report.items)
+            if (item.kind == "pageBorder" || item.kind == "charBorder" || item.kind == "cellDiagonal") {
+                kinds.push_back(item.kind);
+                EXPECT_EQ(item.disposition, "excluded");
+            }
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
 // HWP's default tab interval is the first section's, stored as twice its
 // length in HWPUNIT; a document storing none keeps the word default.
 // HWP sets a paragraph's spacing after and the next one's spacing before one

@@ -10,7 +10,12 @@ each page's lines and their tops. Prints, per source, "same", "differs" with
 the first lines that break otherwise, or "moved" with the first line whose
 words stand more than 1.5 pt higher or lower on its page (each word paired
 with the same word at its place across the page, so that lines of cells side
-by side, on baselines a little apart, are not taken for one another).
+by side, on baselines a little apart, are not taken for one another), or
+"drawn" where the text stands alike but lines, boxes or pictures are drawn
+otherwise (drel's SVG of both, each shape paired with one of the same kind,
+colours and stroke width to 0.1 px, within 1.6 px on the same page): how
+many of the source's have no partner in the other render and how many of
+the other's, with the first of each.
 
   make_sweep.py ../shared/corpus/hwpx/hwpxlib__SimpleCompose.hwpx /dev/shm/sweep
   run_sweep.py --worker build/worker/mirn_export_worker --drel build/drel \
@@ -80,6 +85,63 @@ def word_boxes(pdf):
     return pages
 
 
+SHAPE = re.compile(r"<(image|rect|path|line|polygon|polyline|ellipse|circle)\b[^>]*>")
+GEOMETRY = re.compile(r'(?<![\w-])(x|y|x1|y1|x2|y2|width|height|cx|cy|r|rx|ry)="(-?[\d.]+)"')
+
+
+def drawn_shapes(drel, doc, folder):
+    """The shapes drel draws on each page, as (page, key, numbers): the key
+    is the element with its kind, colours and stroke width (one decimal),
+    the numbers its geometry in px. Clip paths and shapes that draw nothing
+    (no fill, no stroke) are left out; of a path and a picture only the
+    kind and the box count."""
+    os.makedirs(folder, exist_ok=True)
+    for f in os.listdir(folder):
+        if f.endswith(".svg"):
+            os.remove(os.path.join(folder, f))
+    p = subprocess.run([drel, "export-svg", doc, "-o", folder + "/"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if p.returncode != 0:
+        return None
+    out = []
+    pages = sorted(f for f in os.listdir(folder) if f.endswith(".svg"))
+    pages.sort(key=lambda f: [int(t) if t.isdigit() else t for t in re.split(r"(\d+)", f)])
+    for n, page in enumerate(pages):
+        with open(os.path.join(folder, page), encoding="utf-8", errors="replace") as f:
+            t = re.sub(r"<clipPath\b.*?</clipPath>", "", f.read(), flags=re.S)
+        for m in SHAPE.finditer(t):
+            e = m.group(0)
+            if m.group(1) == "rect" and 'fill="none"' in e and "stroke" not in e:
+                continue
+            e = re.sub(r' (id|clip-path|href|xlink:href|transform|d|points|preserveAspectRatio)="[^"]*"', "", e)
+            numbers = [float(v) for _, v in GEOMETRY.findall(e)]
+            key = GEOMETRY.sub(lambda g: g.group(1) + '=""', e)
+            key = re.sub(r'stroke-width="([\d.]+)"', lambda g: 'stroke-width="%.1f"' % float(g.group(1)), key)
+            out.append((n + 1, key, numbers))
+    return out
+
+
+def unpaired_shapes(want, got, tol=1.6):
+    """The shapes of each list that find no partner in the other."""
+    free = {}
+    for i, (page, key, _) in enumerate(got):
+        free.setdefault((page, key), []).append(i)
+    taken = set()
+    lost = []
+    for page, key, numbers in want:
+        match = next((i for i in free.get((page, key), []) if i not in taken and len(got[i][2]) == len(numbers)
+                      and all(abs(a - b) <= tol for a, b in zip(numbers, got[i][2]))), None)
+        if match is None:
+            lost.append((page, key, numbers))
+        else:
+            taken.add(match)
+    return lost, [g for i, g in enumerate(got) if i not in taken]
+
+
+def shape_text(shape):
+    page, key, numbers = shape
+    return f"page {page} {key[:90]} at {[round(v, 1) for v in numbers[:8]]}"
+
+
 def moved_lines(src_pdf, back_pdf):
     """The source's lines whose words stand more than 1.5 pt higher or lower
     in the other render: each word is paired with the same word starting
@@ -143,6 +205,15 @@ def main():
                   f"({moved[0][3]})")
             continue
         if want == got:
+            lost, extra = unpaired_shapes(drawn_shapes(a.drel, src, base + ".src.svg") or [],
+                                          drawn_shapes(a.drel, base + ".hwpx", base + ".back.svg") or [])
+            if lost or extra:
+                print(f"{name}\tdrawn\t{len(lost)} shapes of the source unpaired, {len(extra)} of the copy")
+                for shape in lost[:1]:
+                    print("\t-" + shape_text(shape))
+                for shape in extra[:1]:
+                    print("\t+" + shape_text(shape))
+                continue
             same += 1
             print(f"{name}\tsame\t{len(want)} pages, {sum(map(len, want))} lines")
             continue
