@@ -1499,7 +1499,11 @@ bool Paginator::paragraph(size_t i) {
                    return it.para_index() + 1 == i;
                });
     };
-    if (table_placed_ && i > 0 && vpos_base_ && column_has_items() && !prev_opened_column()) {
+    // Lines drel composed stand one below the other from column to column
+    // of a zone: only in its first column do they give a place in it.
+    const bool composed_in_later_column = i > 0 && paras_[i - 1].line_segs_reflowed && column_index_ > 0;
+    if (table_placed_ && i > 0 && vpos_base_ && column_has_items() && !prev_opened_column() &&
+        !composed_in_later_column) {
         const HwpParagraph& prev = paras_[i - 1];
         bool floating = false;
         for (const model::Control& c : prev.controls) {
@@ -1524,8 +1528,11 @@ bool Paginator::paragraph(size_t i) {
                 }
             }
             if (found && !(found->vertical_pos == 0 && i - 1 != 0)) {
+                // Stored positions count from the page's top, the column's
+                // height from its zone's.
                 const double b = px(double(int64_t(found->vertical_pos) - *vpos_base_ + found->line_height +
-                                           found->line_spacing));
+                                           found->line_spacing)) -
+                                 zone_y_offset_;
                 if (b > current_height_ && b > 0.0 && b <= std::max(avail(), 0.0)) current_height_ = b;
             }
         }

@@ -1353,6 +1353,63 @@ TEST(PaginateSection, NewColumnDoesNotFollowTheStoredBottomOfTheColumnBefore) {
     EXPECT_EQ(second[1], PageItem(PageItem::FullParagraph{5}));
 }
 
+// After a block table a column follows the stored bottom of the paragraph
+// before. Stored lines start every column at its top; the lines drel
+// composes run on from column to column, so in a column after the first
+// they give no place in it.
+TEST(PaginateSection, StoredBottomAfterATableInALaterColumnIsFollowedOnlyForStoredLines) {
+    // Two 240 px columns on a 200 px page: a 20 px table and two lines, then
+    // a column break and two lines; a 140 px paragraph after them fits in
+    // the 160 px left unless the second line's place is followed 40 px
+    // further down.
+    const struct {
+        const char* what;
+        bool reflowed;
+        int32_t second_line_px;  // the place of the second line in column 2
+        size_t pages;
+    } cases[] = {
+        {"stored, one below the other", false, 20, 1},
+        {"stored, with a gap", false, 60, 2},
+        {"composed, running on from column 1", true, 80, 1},
+    };
+    for (const auto& c : cases) {
+        model::HwpParagraph broken = text_para(1, c.reflowed ? 60 : 0);
+        broken.break_type = 4;
+        std::vector<model::HwpParagraph> paras{table_para(block_table({1})), text_para(2, 20), broken,
+                                               text_para(1, c.second_line_px),
+                                               text_para(7, c.second_line_px + 20)};
+        for (auto& p : paras) {
+            p.line_segs_reflowed = c.reflowed;
+            for (auto& s : p.line_segs)
+                if (s.segment_width > 0) s.segment_width = 240 * kPx;
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2), 0, styles(), false);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->pages.size(), c.pages) << c.what;
+    }
+}
+
+TEST(PaginateSection, StoredBottomInAZoneBelowAnotherCountsFromThePageTop) {
+    // A 200 px page: a 20 px table and two lines, then a zone of two 240 px
+    // columns from 60 px down whose three paragraphs (60 px, 60 px, 20 px)
+    // fill its 140 px first column exactly, at the stored places counted
+    // from the page's top.
+    model::HwpParagraph zone = text_para(3, 60);
+    zone.break_type = 2;
+    zone.controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1})), text_para(2, 20), zone, text_para(3, 120),
+                                           text_para(1, 180)};
+    for (size_t i = 2; i < paras.size(); ++i)
+        for (auto& s : paras[i].line_segs) s.segment_width = 240 * kPx;
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_EQ(r.pages.size(), 1u);
+    ASSERT_EQ(r.pages[0].columns.size(), 2u);
+    const ColumnContent& first = r.pages[0].columns[1];
+    EXPECT_NEAR(first.zone_y_offset, 60.0, 0.01);
+    EXPECT_EQ(first.items, (std::vector<PageItem>{PageItem::FullParagraph{2}, PageItem::FullParagraph{3},
+                                                  PageItem::FullParagraph{4}}));
+}
+
 TEST(PaginateSection, ZoneWhoseFirstLineNoLongerFitsStartsANewPage) {
     // Four 20 px lines whose stored layout ends 85 px down (5 px of spacing
     // after the last): a new one-column zone there has 15 px left, less than
