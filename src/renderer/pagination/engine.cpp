@@ -300,7 +300,9 @@ private:
     // Moves on to the next column or page. `full`: the column ran out of
     // room (not a column break), so it counts as reaching the zone's bottom.
     void advance(bool full = true);
-    void balance_zone();
+    // `ended_by_definition`: a new column definition ends the zone on this
+    // page, which evens out a zone of normal columns as well.
+    void balance_zone(bool ended_by_definition = false);
     // A forced page break: a balanced zone's columns on the page it ends
     // are spread to equal height first.
     void break_page() {
@@ -1012,8 +1014,13 @@ void Paginator::follow_stored_column(size_t i) {
 // spread over all its columns, top to bottom, so that they come out of equal
 // height, the first ones taking the odd line. Only columns of whole and cut
 // paragraphs are spread (objects and text beside them keep their places).
-void Paginator::balance_zone() {
-    if (!balanced_ || column_count_ < 2 || pages_.empty() || stored_columns_) return;
+// A zone of normal columns that a new column definition ends on the page is
+// evened out the same way where drel composed its lines (stored lines keep
+// the columns their writer gave them). Columns a column break ends are not
+// spread.
+void Paginator::balance_zone(bool ended_by_definition) {
+    const bool normal = !balanced_ && !parallel_ && ended_by_definition;
+    if (!(balanced_ || normal) || column_count_ < 2 || pages_.empty() || stored_columns_) return;
     PageContent& page = pages_.back();
     size_t first = page.columns.size();
     while (first > 0 && std::abs(page.columns[first - 1].zone_y_offset - zone_y_offset_) < 0.01) --first;
@@ -1042,6 +1049,9 @@ void Paginator::balance_zone() {
             }
             const MeasuredParagraph* m = measured(i);
             if (!m || m->line_heights.empty() || m->line_spacings.size() != m->line_heights.size()) return;
+            if (normal && !paras_[i].line_segs_reflowed) return;
+            // A column break ends its column where the writer wanted it.
+            if (paras_[i].break_type == 4 && a == 0 && !units.empty()) return;
             const size_t n = m->line_heights.size();
             b = std::min(b, n);
             for (size_t j = a; j < b; ++j) {
@@ -1088,9 +1098,10 @@ void Paginator::balance_zone() {
     }
     page.columns.resize(first);
     for (ColumnContent& col : cols) page.columns.push_back(std::move(col));
-    // The zone is now as tall as its first column; the last one ends the
-    // text.
-    zone_tallest_ = heights.front();
+    // The zone is now as tall as its tallest column (a later one may come
+    // out a little taller where a line does not divide); the last one ends
+    // the text.
+    zone_tallest_ = std::ranges::max(heights);
     current_height_ = heights.back();
 }
 
@@ -1340,7 +1351,7 @@ bool Paginator::paragraph(size_t i) {
     // Multi-column break opens a new zone.
     if (p.break_type == 2) {
         finish_column();
-        balance_zone();
+        balance_zone(std::ranges::any_of(p.controls, [](const model::Control& c) { return ir::column_def(c); }));
         // The new zone starts below the tallest column of the zone before
         // it. The stored bottom of the last line before the break (counted
         // from the top of the page, or of that zone when it lies above it)

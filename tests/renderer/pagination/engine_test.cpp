@@ -941,6 +941,68 @@ TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowItsTallerColumn) {
     EXPECT_EQ(r->pages[0].columns[2].zone_y_offset, 60.0);
 }
 
+TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowAMiddleColumnThatCameOutTallest) {
+    // Lines of 20, 20, 20, 20, 60 and 20 px that drel composed, balanced
+    // over three columns: 60, 80 and 20 px (the 60 px line does not divide).
+    // The one-column zone after them starts below the middle one.
+    std::vector<model::HwpParagraph> paras;
+    for (int32_t h : {20, 20, 20, 20, 60, 20, 20}) {
+        paras.push_back(text_para(1));
+        paras.back().line_segs[0] = seg(0, h);
+        paras.back().line_segs_reflowed = true;
+    }
+    paras[6].break_type = 2;
+    paras[6].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(3, 1), 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 4u);
+    EXPECT_EQ(r->pages[0].columns[1].items,
+              (std::vector<PageItem>{PageItem::FullParagraph{3}, PageItem::FullParagraph{4}}));
+    EXPECT_EQ(r->pages[0].columns[3].zone_y_offset, 80.0);
+}
+
+TEST(PaginateSection, NormalColumnsEndedByANewDefinitionOnThePageAreEvenedOutWhereDrelComposedThem) {
+    // Five 20 px paragraphs in two normal columns on a 200 px page, then a
+    // paragraph: with a new column definition ending the zone, lines drel
+    // composed are spread three and two and the next zone starts 60 px down.
+    // Stored lines keep the columns their writer gave them (all in the
+    // first), a column break keeps its columns, and a zone the section's
+    // end closes is not spread.
+    const struct {
+        const char* what;
+        bool reflowed;
+        bool definition;
+        bool column_break;  // before the second paragraph
+        size_t first_column_items;
+        double next_zone;  // top of the paragraph after the zone; -1 when it stays in the zone
+    } cases[] = {
+        {"composed, new definition", true, true, false, 3, 60.0},
+        {"stored, new definition", false, true, false, 5, 100.0},
+        {"composed, column break, new definition", true, true, true, 1, 80.0},
+        {"composed, section end", true, false, false, 6, -1.0},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t k = 0; k < 6; ++k) {
+            paras.push_back(text_para(1, 20 * k));
+            paras.back().line_segs_reflowed = c.reflowed;
+        }
+        if (c.column_break) paras[1].break_type = 4;
+        if (c.definition) {
+            paras[5].break_type = 2;
+            paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2), 0, styles(), false);
+        ASSERT_TRUE(r) << c.what;
+        ASSERT_EQ(r->pages.size(), 1u) << c.what;
+        const auto& cols = r->pages[0].columns;
+        ASSERT_FALSE(cols.empty()) << c.what;
+        EXPECT_EQ(cols[0].items.size(), c.first_column_items) << c.what;
+        if (c.next_zone >= 0.0) EXPECT_EQ(cols.back().zone_y_offset, c.next_zone) << c.what;
+    }
+}
+
 TEST(PaginateSection, ColumnsEndWhereTheStoredLayoutEndedThem) {
     // A one-line title, then a balanced three-column zone from 20 px down
     // whose second paragraph holds a 40 px top-and-bottom picture (its line
