@@ -1022,6 +1022,8 @@ void Paginator::balance_zone(bool ended_by_definition) {
     const bool normal = !balanced_ && !parallel_ && ended_by_definition;
     if (!(balanced_ || normal) || column_count_ < 2 || pages_.empty() || stored_columns_) return;
     PageContent& page = pages_.back();
+    // Notes set below the column their mark stands in stay with it.
+    if (normal && notes_in_column() && !page.footnotes.empty()) return;
     size_t first = page.columns.size();
     while (first > 0 && std::abs(page.columns[first - 1].zone_y_offset - zone_y_offset_) < 0.01) --first;
     if (first == page.columns.size()) return;

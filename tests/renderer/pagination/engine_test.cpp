@@ -1003,6 +1003,33 @@ TEST(PaginateSection, NormalColumnsEndedByANewDefinitionOnThePageAreEvenedOutWhe
     }
 }
 
+TEST(PaginateSection, NormalColumnsHoldingNotesSetBelowTheirColumnAreNotEvenedOut) {
+    // The zone of NormalColumnsEndedByANewDefinition... with a footnote in
+    // its second paragraph, the section setting each column's notes below
+    // it: the note stays under the column of its mark, so the columns stay
+    // as they were filled. With the notes below the whole body they are
+    // spread.
+    for (const auto& [placement, first_column_items] :
+         std::vector<std::pair<uint8_t, size_t>>{{uint8_t{0}, size_t{5}}, {uint8_t{1}, size_t{3}}}) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t k = 0; k < 6; ++k) {
+            paras.push_back(text_para(1, 20 * k));
+            paras.back().line_segs_reflowed = true;
+        }
+        paras[1].controls.push_back(footnote_control(1));
+        paras[5].break_type = 2;
+        paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+        model::NoteShape notes;
+        notes.placement = placement;
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2), 0, styles(), false,
+                                  &notes);
+        ASSERT_TRUE(r) << int(placement);
+        ASSERT_EQ(r->pages.size(), 1u) << int(placement);
+        ASSERT_FALSE(r->pages[0].columns.empty());
+        EXPECT_EQ(r->pages[0].columns[0].items.size(), first_column_items) << int(placement);
+    }
+}
+
 TEST(PaginateSection, ColumnsEndWhereTheStoredLayoutEndedThem) {
     // A one-line title, then a balanced three-column zone from 20 px down
     // whose second paragraph holds a 40 px top-and-bottom picture (its line
