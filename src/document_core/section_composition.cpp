@@ -1440,6 +1440,9 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
     std::map<size_t, int64_t> zone_tops;
     int64_t y = 0;
     int64_t column_top = 0;  // where the lines of the column being stacked start from
+    // The deepest the lines of the page's zones reach so far: a new zone
+    // starts below the tallest column of the one before, not below its last.
+    int64_t deepest = 0;
     const HwpParagraph* prev = nullptr;  // the last paragraph with lines
     bool prev_line_below_table = false;
     // The paragraph above is drawn below its square object, which leaves no
@@ -1474,8 +1477,15 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
             model::LineSeg& seg = para.line_segs[k];
             if (const auto r = restarts.find({i, k}); r != restarts.end()) {
                 switch (r->second.kind) {
-                    case LineRestart::Kind::PageTop: y = 0; zone_tops[r->second.zone] = 0; break;
-                    case LineRestart::Kind::ZoneStart: zone_tops[r->second.zone] = y; break;
+                    case LineRestart::Kind::PageTop:
+                        y = 0;
+                        deepest = 0;
+                        zone_tops[r->second.zone] = 0;
+                        break;
+                    case LineRestart::Kind::ZoneStart:
+                        y = std::max(y, deepest);
+                        zone_tops[r->second.zone] = y;
+                        break;
                     case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; break;
                 }
                 column_top = y;
@@ -1523,6 +1533,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
                     y = column_top + d->second;
             seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
             if (!row_goes_on) y += int64_t(seg.line_height) + seg.line_spacing;
+            deepest = std::max(deepest, y);
             // Lines across the column start at the paragraph's left margin;
             // those set beside an object keep the piece they were set in.
             if (para.line_segs_reflowed && seg.column_start == 0 && left > 0)
@@ -1532,6 +1543,7 @@ void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::Paginati
         y = std::max(y, objects_foot);
         if (!para.line_segs.empty()) {
             y += paragraph_spacing(para, styles, dpi, true);
+            deepest = std::max(deepest, y);
             prev = &para;
         }
     }

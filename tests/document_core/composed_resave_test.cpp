@@ -48,6 +48,19 @@ struct Case {
     std::function<void(DocumentCore&)> build;
 };
 
+// A paragraph of `lines` lines of words that opens a zone of `columns`
+// normal columns.
+model::HwpParagraph zone_paragraph(uint16_t columns, size_t lines) {
+    model::HwpParagraph p = words_paragraph(lines);
+    model::ColumnDef cd;
+    cd.column_count = columns;
+    cd.same_width = true;
+    cd.spacing = 1134;
+    p.controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(cd));
+    p.break_type = 2;
+    return p;
+}
+
 // Each kind of place where a saved file read back drew otherwise.
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
@@ -72,6 +85,32 @@ const std::vector<Case>& cases() {
              for (int i = 0; i < 4; ++i) paras.insert(paras.begin(), words_paragraph(1));
              table_in_line(core, paras.size() - 1, 70, words(4)).common.width = 40000;
              paras.push_back(words_paragraph(2));
+         }},
+        {"a zone of two columns evened out where a new column definition ends it, its first column the taller, "
+         "then zones of one and two columns",
+         [](DocumentCore& core) {
+             auto& paras = core.document.sections[0].paragraphs;
+             paras[0].insert_text_at_char(0, words(2));
+             paras.push_back(zone_paragraph(2, 2));
+             for (int i = 0; i < 6; ++i) paras.push_back(words_paragraph(i % 2 ? 2 : 3));
+             paras.push_back(zone_paragraph(1, 2));
+             paras.push_back(words_paragraph(2));
+             paras.push_back(zone_paragraph(2, 2));
+             for (int i = 0; i < 24; ++i) paras.push_back(words_paragraph(3));
+         }},
+        {"a zone of two columns whose first a column break ends taller than the second, then zones of one and two "
+         "columns",
+         [](DocumentCore& core) {
+             auto& paras = core.document.sections[0].paragraphs;
+             paras[0].insert_text_at_char(0, words(2));
+             paras.push_back(zone_paragraph(2, 2));
+             for (int i = 0; i < 6; ++i) paras.push_back(words_paragraph(3));
+             paras.push_back(words_paragraph(1));
+             paras.back().break_type = 4;
+             paras.push_back(zone_paragraph(1, 2));
+             paras.push_back(words_paragraph(2));
+             paras.push_back(zone_paragraph(2, 2));
+             for (int i = 0; i < 24; ++i) paras.push_back(words_paragraph(3));
          }},
     };
     return all;

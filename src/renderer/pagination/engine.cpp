@@ -300,7 +300,9 @@ private:
     // Moves on to the next column or page. `full`: the column ran out of
     // room (not a column break), so it counts as reaching the zone's bottom.
     void advance(bool full = true);
-    void balance_zone();
+    // `ended_by_definition`: a new column definition ends the zone on this
+    // page, which evens out a zone of normal columns as well.
+    void balance_zone(bool ended_by_definition = false);
     // A forced page break: a balanced zone's columns on the page it ends
     // are spread to equal height first.
     void break_page() {
@@ -1012,9 +1014,16 @@ void Paginator::follow_stored_column(size_t i) {
 // spread over all its columns, top to bottom, so that they come out of equal
 // height, the first ones taking the odd line. Only columns of whole and cut
 // paragraphs are spread (objects and text beside them keep their places).
-void Paginator::balance_zone() {
-    if (!balanced_ || column_count_ < 2 || pages_.empty() || stored_columns_) return;
+// A zone of normal columns that a new column definition ends on the page is
+// evened out the same way where drel composed its lines (stored lines keep
+// the columns their writer gave them). Columns a column break ends are not
+// spread.
+void Paginator::balance_zone(bool ended_by_definition) {
+    const bool normal = !balanced_ && !parallel_ && ended_by_definition;
+    if (!(balanced_ || normal) || column_count_ < 2 || pages_.empty() || stored_columns_) return;
     PageContent& page = pages_.back();
+    // Notes set below the column their mark stands in stay with it.
+    if (normal && notes_in_column() && !page.footnotes.empty()) return;
     size_t first = page.columns.size();
     while (first > 0 && std::abs(page.columns[first - 1].zone_y_offset - zone_y_offset_) < 0.01) --first;
     if (first == page.columns.size()) return;
@@ -1042,6 +1051,9 @@ void Paginator::balance_zone() {
             }
             const MeasuredParagraph* m = measured(i);
             if (!m || m->line_heights.empty() || m->line_spacings.size() != m->line_heights.size()) return;
+            if (normal && !paras_[i].line_segs_reflowed) return;
+            // A column break ends its column where the writer wanted it.
+            if (paras_[i].break_type == 4 && a == 0 && !units.empty()) return;
             const size_t n = m->line_heights.size();
             b = std::min(b, n);
             for (size_t j = a; j < b; ++j) {
@@ -1088,9 +1100,10 @@ void Paginator::balance_zone() {
     }
     page.columns.resize(first);
     for (ColumnContent& col : cols) page.columns.push_back(std::move(col));
-    // The zone is now as tall as its first column; the last one ends the
-    // text.
-    zone_tallest_ = heights.front();
+    // The zone is now as tall as its tallest column (a later one may come
+    // out a little taller where a line does not divide); the last one ends
+    // the text.
+    zone_tallest_ = std::ranges::max(heights);
     current_height_ = heights.back();
 }
 
@@ -1340,7 +1353,7 @@ bool Paginator::paragraph(size_t i) {
     // Multi-column break opens a new zone.
     if (p.break_type == 2) {
         finish_column();
-        balance_zone();
+        balance_zone(std::ranges::any_of(p.controls, [](const model::Control& c) { return ir::column_def(c); }));
         // The new zone starts below the tallest column of the zone before
         // it. The stored bottom of the last line before the break (counted
         // from the top of the page, or of that zone when it lies above it)
@@ -1499,7 +1512,11 @@ bool Paginator::paragraph(size_t i) {
                    return it.para_index() + 1 == i;
                });
     };
-    if (table_placed_ && i > 0 && vpos_base_ && column_has_items() && !prev_opened_column()) {
+    // Lines drel composed stand one below the other from column to column
+    // of a zone: only in its first column do they give a place in it.
+    const bool composed_in_later_column = i > 0 && paras_[i - 1].line_segs_reflowed && column_index_ > 0;
+    if (table_placed_ && i > 0 && vpos_base_ && column_has_items() && !prev_opened_column() &&
+        !composed_in_later_column) {
         const HwpParagraph& prev = paras_[i - 1];
         bool floating = false;
         for (const model::Control& c : prev.controls) {
@@ -1524,8 +1541,11 @@ bool Paginator::paragraph(size_t i) {
                 }
             }
             if (found && !(found->vertical_pos == 0 && i - 1 != 0)) {
+                // Stored positions count from the page's top, the column's
+                // height from its zone's.
                 const double b = px(double(int64_t(found->vertical_pos) - *vpos_base_ + found->line_height +
-                                           found->line_spacing));
+                                           found->line_spacing)) -
+                                 zone_y_offset_;
                 if (b > current_height_ && b > 0.0 && b <= std::max(avail(), 0.0)) current_height_ = b;
             }
         }

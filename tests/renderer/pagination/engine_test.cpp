@@ -941,6 +941,95 @@ TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowItsTallerColumn) {
     EXPECT_EQ(r->pages[0].columns[2].zone_y_offset, 60.0);
 }
 
+TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowAMiddleColumnThatCameOutTallest) {
+    // Lines of 20, 20, 20, 20, 60 and 20 px that drel composed, balanced
+    // over three columns: 60, 80 and 20 px (the 60 px line does not divide).
+    // The one-column zone after them starts below the middle one.
+    std::vector<model::HwpParagraph> paras;
+    for (int32_t h : {20, 20, 20, 20, 60, 20, 20}) {
+        paras.push_back(text_para(1));
+        paras.back().line_segs[0] = seg(0, h);
+        paras.back().line_segs_reflowed = true;
+    }
+    paras[6].break_type = 2;
+    paras[6].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(3, 1), 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 4u);
+    EXPECT_EQ(r->pages[0].columns[1].items,
+              (std::vector<PageItem>{PageItem::FullParagraph{3}, PageItem::FullParagraph{4}}));
+    EXPECT_EQ(r->pages[0].columns[3].zone_y_offset, 80.0);
+}
+
+TEST(PaginateSection, NormalColumnsEndedByANewDefinitionOnThePageAreEvenedOutWhereDrelComposedThem) {
+    // Five 20 px paragraphs in two normal columns on a 200 px page, then a
+    // paragraph: with a new column definition ending the zone, lines drel
+    // composed are spread three and two and the next zone starts 60 px down.
+    // Stored lines keep the columns their writer gave them (all in the
+    // first), a column break keeps its columns, and a zone the section's
+    // end closes is not spread.
+    const struct {
+        const char* what;
+        bool reflowed;
+        bool definition;
+        bool column_break;  // before the second paragraph
+        size_t first_column_items;
+        double next_zone;  // top of the paragraph after the zone; -1 when it stays in the zone
+    } cases[] = {
+        {"composed, new definition", true, true, false, 3, 60.0},
+        {"stored, new definition", false, true, false, 5, 100.0},
+        {"composed, column break, new definition", true, true, true, 1, 80.0},
+        {"composed, section end", true, false, false, 6, -1.0},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t k = 0; k < 6; ++k) {
+            paras.push_back(text_para(1, 20 * k));
+            paras.back().line_segs_reflowed = c.reflowed;
+        }
+        if (c.column_break) paras[1].break_type = 4;
+        if (c.definition) {
+            paras[5].break_type = 2;
+            paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2), 0, styles(), false);
+        ASSERT_TRUE(r) << c.what;
+        ASSERT_EQ(r->pages.size(), 1u) << c.what;
+        const auto& cols = r->pages[0].columns;
+        ASSERT_FALSE(cols.empty()) << c.what;
+        EXPECT_EQ(cols[0].items.size(), c.first_column_items) << c.what;
+        if (c.next_zone >= 0.0) EXPECT_EQ(cols.back().zone_y_offset, c.next_zone) << c.what;
+    }
+}
+
+TEST(PaginateSection, NormalColumnsHoldingNotesSetBelowTheirColumnAreNotEvenedOut) {
+    // The zone of NormalColumnsEndedByANewDefinition... with a footnote in
+    // its second paragraph, the section setting each column's notes below
+    // it: the note stays under the column of its mark, so the columns stay
+    // as they were filled. With the notes below the whole body they are
+    // spread.
+    for (const auto& [placement, first_column_items] :
+         std::vector<std::pair<uint8_t, size_t>>{{uint8_t{0}, size_t{5}}, {uint8_t{1}, size_t{3}}}) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t k = 0; k < 6; ++k) {
+            paras.push_back(text_para(1, 20 * k));
+            paras.back().line_segs_reflowed = true;
+        }
+        paras[1].controls.push_back(footnote_control(1));
+        paras[5].break_type = 2;
+        paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+        model::NoteShape notes;
+        notes.placement = placement;
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2), 0, styles(), false,
+                                  &notes);
+        ASSERT_TRUE(r) << int(placement);
+        ASSERT_EQ(r->pages.size(), 1u) << int(placement);
+        ASSERT_FALSE(r->pages[0].columns.empty());
+        EXPECT_EQ(r->pages[0].columns[0].items.size(), first_column_items) << int(placement);
+    }
+}
+
 TEST(PaginateSection, ColumnsEndWhereTheStoredLayoutEndedThem) {
     // A one-line title, then a balanced three-column zone from 20 px down
     // whose second paragraph holds a 40 px top-and-bottom picture (its line
@@ -1351,6 +1440,63 @@ TEST(PaginateSection, NewColumnDoesNotFollowTheStoredBottomOfTheColumnBefore) {
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[0], PageItem(PageItem::Table{4, 0}));
     EXPECT_EQ(second[1], PageItem(PageItem::FullParagraph{5}));
+}
+
+// After a block table a column follows the stored bottom of the paragraph
+// before. Stored lines start every column at its top; the lines drel
+// composes run on from column to column, so in a column after the first
+// they give no place in it.
+TEST(PaginateSection, StoredBottomAfterATableInALaterColumnIsFollowedOnlyForStoredLines) {
+    // Two 240 px columns on a 200 px page: a 20 px table and two lines, then
+    // a column break and two lines; a 140 px paragraph after them fits in
+    // the 160 px left unless the second line's place is followed 40 px
+    // further down.
+    const struct {
+        const char* what;
+        bool reflowed;
+        int32_t second_line_px;  // the place of the second line in column 2
+        size_t pages;
+    } cases[] = {
+        {"stored, one below the other", false, 20, 1},
+        {"stored, with a gap", false, 60, 2},
+        {"composed, running on from column 1", true, 80, 1},
+    };
+    for (const auto& c : cases) {
+        model::HwpParagraph broken = text_para(1, c.reflowed ? 60 : 0);
+        broken.break_type = 4;
+        std::vector<model::HwpParagraph> paras{table_para(block_table({1})), text_para(2, 20), broken,
+                                               text_para(1, c.second_line_px),
+                                               text_para(7, c.second_line_px + 20)};
+        for (auto& p : paras) {
+            p.line_segs_reflowed = c.reflowed;
+            for (auto& s : p.line_segs)
+                if (s.segment_width > 0) s.segment_width = 240 * kPx;
+        }
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2), 0, styles(), false);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->pages.size(), c.pages) << c.what;
+    }
+}
+
+TEST(PaginateSection, StoredBottomInAZoneBelowAnotherCountsFromThePageTop) {
+    // A 200 px page: a 20 px table and two lines, then a zone of two 240 px
+    // columns from 60 px down whose three paragraphs (60 px, 60 px, 20 px)
+    // fill its 140 px first column exactly, at the stored places counted
+    // from the page's top.
+    model::HwpParagraph zone = text_para(3, 60);
+    zone.break_type = 2;
+    zone.controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1})), text_para(2, 20), zone, text_para(3, 120),
+                                           text_para(1, 180)};
+    for (size_t i = 2; i < paras.size(); ++i)
+        for (auto& s : paras[i].line_segs) s.segment_width = 240 * kPx;
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_EQ(r.pages.size(), 1u);
+    ASSERT_EQ(r.pages[0].columns.size(), 2u);
+    const ColumnContent& first = r.pages[0].columns[1];
+    EXPECT_NEAR(first.zone_y_offset, 60.0, 0.01);
+    EXPECT_EQ(first.items, (std::vector<PageItem>{PageItem::FullParagraph{2}, PageItem::FullParagraph{3},
+                                                  PageItem::FullParagraph{4}}));
 }
 
 TEST(PaginateSection, ZoneWhoseFirstLineNoLongerFitsStartsANewPage) {
