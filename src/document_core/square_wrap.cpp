@@ -1219,6 +1219,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         std::optional<size_t> column;
         int64_t top = 0, frame = 0;
         std::optional<size_t> dropped_host;  // a file's paragraph drawn below its own object, just before
+        std::optional<std::pair<size_t, size_t>> prev_line;  // the line drawn before it in its column
         for (size_t m = 0; m < cols.size() && !column; ++m)
             for (size_t n = 0; n < cols[m].size(); ++n) {
                 const DrawnBodyLine& l = cols[m][n];
@@ -1237,6 +1238,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                     // drawn below its own object included), not where the
                     // pages left its old place over it.
                     top = std::max<int64_t>(top, prev.top + above.line_height + above.line_spacing);
+                    prev_line.emplace(prev.para, prev.line);
                 }
                 break;
             }
@@ -1244,6 +1246,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         if (!column) return false;
         model::HwpParagraph& q = paras[k];
         std::vector<StackRoom> rooms;
+        bool own_band = false;  // the band in its column is its own object's
         int64_t start = frame;
         for (size_t m = *column; m < areas.columns.size(); ++m) {
             const text::Rect& col = areas.columns[m];
@@ -1272,6 +1275,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                         } else {
                             r.blocked = true;
                         }
+                        if (m == *column && h.para == k) own_band = true;
                         break;
                     }
                     if (r.blocked || r.piece) break;
@@ -1307,7 +1311,21 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         // The pages stack drel's lines after a paragraph whose line stands
         // below its own object by that paragraph's lines as drel's too.
         if (dropped_host) paras[*dropped_host].line_segs_reflowed = true;
-        const int64_t by = top + frame - q.line_segs.front().vertical_pos;
+        int64_t by = top + frame - q.line_segs.front().vertical_pos;
+        // A first line standing in the band of another paragraph's object
+        // that leaves no room in its column goes below the band: the line
+        // before it in the column takes the room in its spacing, as lines
+        // set below such a band do.
+        if (const StackRoom& r = rooms.front(); r.blocked && !own_band && prev_line) {
+            const model::LineSeg& head = q.line_segs.front();
+            const int64_t y = int64_t(head.vertical_pos) + by;
+            if (y + head.line_height > r.top && y < r.bottom) {
+                model::LineSeg& above = paras[prev_line->first].line_segs[prev_line->second];
+                above.line_spacing = int32_t(std::clamp<int64_t>(int64_t(above.line_spacing) + r.bottom - y,
+                                                                 INT32_MIN, INT32_MAX));
+                by += r.bottom - y;
+            }
+        }
         for (model::LineSeg& seg : q.line_segs)
             seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
         set_lines_in_rooms(q, rooms, styles, dpi, outline_numbering_id, notes);

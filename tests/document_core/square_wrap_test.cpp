@@ -3693,3 +3693,52 @@ TEST(SquareWrap, EditsCarryingAnObjectsParagraphIntoAColumnTheObjectCoversSetIts
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two to five columns, a tall object set top and bottom
+// from the page over all of them from a paragraph in a later column,
+// reaching back over the first column, whose lines it leaves no room in
+// the band: the line before the band keeps the room over it in its
+// spacing, and the paragraph after it starts below the band. Paragraphs
+// joined, text deleted or typed before the band, or a paragraph split,
+// move the first column's lines while the band stays: the first line that
+// the moved lines bring into the band goes below it, the line before it
+// taking the room in its spacing. Every line is drawn once, none over the
+// object, each in its column and the body, and saved as HWPX or HWP 5 and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, EditsMovingLinesBeforeTheBandOfAnObjectReachingBackKeepTheFirstLineAfterItBelowIt) {
+    struct BandCase {
+        uint16_t columns;
+        int words, fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const BandCase& c : {BandCase{2, 80, 36, EditOp::Merge, 2}, BandCase{2, 80, 40, EditOp::Delete, 5},
+                                  BandCase{2, 80, 35, EditOp::Type, 34}, BandCase{3, 80, 20, EditOp::Merge, 2},
+                                  BandCase{3, 80, 35, EditOp::Split, 34}, BandCase{4, 40, 35, EditOp::Merge, 2},
+                                  BandCase{5, 40, 20, EditOp::Delete, 2}, BandCase{5, 40, 25, EditOp::Type, 24}}) {
+            const std::string name = fmt::format("{} columns, {} words, {} fillers, {} at {}, {}", c.columns, c.words,
+                                                 c.fillers, testing::edit_op_name(c.op), c.at,
+                                                 testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, 0, c.columns - 1, c.words,
+                                                                model::TextWrap::TopAndBottom, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            expect_sound_lines_in_columns(*core, name + ", as read");
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
