@@ -2,6 +2,7 @@
 
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/review.h"
 #include "document_core/section_composition.h"
 #include "parser/hwp5.h"
@@ -65,10 +66,11 @@ std::expected<serializer::WrittenFile, DocumentCoreError> export_hwp(const Docum
         if (!written) return fail(written.error());
         return std::move(*written);
     }
-    if (has_emptied_click_here_fields(core.document, GuideTextTarget::Hwp5) ||
-        holds_drel_lines_among_stored(core.document)) {
-        model::HwpDocument copy = core.document;
-        restart_drel_lines_at_column_tops(copy, core);
+    // The lines drel composed start again at the tops of the columns and
+    // pages it laid them out on, as HWPX saves write them.
+    std::optional<model::HwpDocument> restarted = composed_lines_restarted(core);
+    if (restarted || has_emptied_click_here_fields(core.document, GuideTextTarget::Hwp5)) {
+        model::HwpDocument copy = restarted ? std::move(*restarted) : core.document;
         restore_click_here_guide_texts(copy, GuideTextTarget::Hwp5);
         auto written = serializer::serialize_hwp5(copy);
         if (!written) return fail(written.error());

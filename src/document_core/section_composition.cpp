@@ -1717,11 +1717,16 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
         const model::ColumnDef* cols = text::section_start_columns(laid);
         const bool beside_page_objects =
             cols && cols->column_count >= 2 && std::ranges::any_of(laid, holds_page_set_object_control);
+        const text::PageAreas areas =
+            beside_page_objects
+                ? text::column_areas(core.document.sections[s].section_def.page_def, *cols, core.dpi)
+                : text::PageAreas{};
         for (size_t k = 0; k < pages.size(); ++k) {
             // The pieces of drel's lines on the page: those that go on at the
             // top of a column or page from the one before, and those of
-            // paragraphs that hold no object (a paragraph whose own object
-            // leaves its line no room keeps its place above the object).
+            // paragraphs that hold no object or objects set from the page or
+            // the paper only (a paragraph whose own object leaves its line no
+            // room keeps its place above the object).
             std::vector<text::PageItem::PartialParagraph> going_on;
             for (const text::ColumnContent& col : pages[k].columns)
                 for (const text::PageItem& item : col.items) {
@@ -1737,7 +1742,7 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
                         paras[i].line_segs.size() != q.line_segs.size())
                         continue;
                     const bool objects = std::ranges::any_of(q.controls, [](const model::Control& c) {
-                        return !c.section_def() && !c.column_def();
+                        return !c.section_def() && !c.column_def() && !page_set_object(c);
                     });
                     if (start == 0 && (objects || !beside_page_objects)) continue;
                     // Elsewhere only those carried on at a column's top.
@@ -1750,11 +1755,18 @@ void restart_drel_lines_at_column_tops(model::HwpDocument& document, const Docum
             if (going_on.empty()) continue;
             auto tree = build_page_tree(core, engine, first_page + uint32_t(k), false);
             if (!tree) continue;
+            // Where each line is drawn; a first line drawn below its own
+            // object, at its place above the object.
             std::map<std::pair<size_t, size_t>, int64_t> tops;
-            for_each_drawn_body_line(*tree, s, core.dpi,
-                                     [&](const layout::RenderNode&, size_t para, size_t line, int64_t top) {
-                                         tops.try_emplace({para, line}, top);
-                                     });
+            for_each_drawn_body_line(
+                *tree, s, core.dpi, [&](const layout::RenderNode& column, size_t para, size_t line, int64_t top) {
+                    if (line == 0 && beside_page_objects && para < laid.size())
+                        for (size_t m = 0; m < areas.columns.size(); ++m)
+                            if (std::abs(column.bbox.x - areas.columns[m].x) < 1.0 &&
+                                std::abs(column.bbox.y - areas.columns[m].y) < 1.0)
+                                top -= drop_below_own_object(laid[para], areas, m, core.styles, core.dpi);
+                    tops.try_emplace({para, line}, top);
+                });
             for (const text::PageItem::PartialParagraph& part : going_on) {
                 const auto at = tops.find({part.para_index, part.start_line});
                 if (at == tops.end()) continue;

@@ -1054,29 +1054,42 @@ bool set_composed_lines_over_reaching_object(std::vector<model::HwpParagraph>& p
 
 namespace {
 
-// How far below its place on the stack the lines of paragraph `p` are drawn
-// when it stands in column `hc`: by the band of an object set from the page
-// or the paper it holds that leaves its first line no room in that column
-// (the line goes below it), else 0.
-int64_t drop_below_own_object(const model::HwpParagraph& p, const text::PageAreas& areas, size_t hc,
-                              const text::ResolvedStyleSet& styles, double dpi) {
+// How far below its place on the stack the first line of paragraph `p` is
+// drawn in column `hc` by object `c` it holds, set from the page or the
+// paper, whose band leaves that line no room there: set top and bottom, or
+// set square with no piece beside it in the column and the line set across
+// the column (one set in a narrower piece was laid out beside the object
+// and is drawn where it stands). 0 when the line stays at its place.
+int64_t own_object_drop(const model::HwpParagraph& p, const model::Control& c, const model::CommonObjAttr& cm,
+                        const text::PageAreas& areas, size_t hc, const text::ResolvedStyleSet& styles, double dpi) {
     if (p.line_segs.empty() || hc >= areas.columns.size()) return 0;
-    for (const model::Control& c : p.controls) {
-        const model::CommonObjAttr* cm = page_set_object(c);
-        if (!cm) continue;
-        bool inside = false;
-        const text::Rect& col = areas.columns[hc];
-        const auto piece = free_piece_in(c, *cm, areas, col, col, dpi, &inside);
-        const auto [top, bottom] = object_band(c, *cm, 0, styles, dpi);
-        if (!inside || (piece && cm->text_wrap == model::TextWrap::Square) ||
-            top >= p.line_segs.front().line_height || bottom <= 0)
-            continue;
-        return bottom;
+    bool inside = false;
+    const text::Rect& col = areas.columns[hc];
+    const auto piece = free_piece_in(c, cm, areas, col, col, dpi, &inside);
+    const auto [top, bottom] = object_band(c, cm, 0, styles, dpi);
+    const model::LineSeg& first = p.line_segs.front();
+    if (!inside || top >= first.line_height || bottom <= 0) return 0;
+    if (cm.text_wrap == model::TextWrap::Square) {
+        if (piece) return 0;
+        // Half a pixel.
+        constexpr int64_t kSlack = 37;
+        const PieceRoom across = piece_room(p, {0, hwp(col.width, dpi)}, styles, dpi);
+        if (first.column_start > across.from + kSlack ||
+            int64_t(first.column_start) + first.segment_width < across.from + across.width - kSlack)
+            return 0;
     }
-    return 0;
+    return bottom;
 }
 
 }  // namespace
+
+int64_t drop_below_own_object(const model::HwpParagraph& p, const text::PageAreas& areas, size_t hc,
+                              const text::ResolvedStyleSet& styles, double dpi) {
+    for (const model::Control& c : p.controls)
+        if (const model::CommonObjAttr* cm = page_set_object(c))
+            if (const int64_t drop = own_object_drop(p, c, *cm, areas, hc, styles, dpi); drop > 0) return drop;
+    return 0;
+}
 
 bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const text::PageAreas& areas,
                                 const text::ResolvedStyleSet& styles, double dpi,
@@ -1101,10 +1114,11 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
                 if (l.para >= before || q.line_segs_reflowed) continue;
                 // The lines of a paragraph whose own object leaves them no
                 // room are drawn below it, their places kept above it.
-                const int64_t place = l.top - drop_below_own_object(q, areas, m, styles, dpi);
+                const int64_t place = std::clamp<int64_t>(l.top - drop_below_own_object(q, areas, m, styles, dpi), 0,
+                                                          INT32_MAX);
                 if (std::abs(place - int64_t(seg.vertical_pos)) < 37) continue;
                 was.try_emplace(l.para, q.line_segs.front().vertical_pos, q.line_segs.back().vertical_pos);
-                seg.vertical_pos = int32_t(std::clamp<int64_t>(place, 0, INT32_MAX));
+                seg.vertical_pos = int32_t(place);
                 any = true;
             }
     }
@@ -1134,17 +1148,10 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
     constexpr int64_t kMoved = 37;
     // Where the paragraph of object `c`, set in column `hc`, whose first
     // line stands at `first`, starts: above that line by the object's band
-    // when the object leaves the line no room in that column.
+    // when the object drops the line below it in that column.
     const auto paragraph_top = [&](const model::HwpParagraph& p, const model::Control& c,
                                    const model::CommonObjAttr& cm, size_t hc, int64_t first) {
-        bool inside = false;
-        const text::Rect& col = areas.columns[hc];
-        const auto piece = free_piece_in(c, cm, areas, col, col, dpi, &inside);
-        const auto [top, bottom] = object_band(c, cm, 0, styles, dpi);
-        if (!inside || (piece && cm.text_wrap == model::TextWrap::Square) || p.line_segs.empty() ||
-            top >= p.line_segs.front().line_height || bottom <= 0)
-            return first;
-        return first - std::clamp<int64_t>(bottom, 0, first);
+        return first - std::clamp<int64_t>(own_object_drop(p, c, cm, areas, hc, styles, dpi), 0, first);
     };
     for (const DrawnColumns& cols : pages) {
         if (cols.size() != areas.columns.size()) continue;
@@ -1183,9 +1190,12 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                                                                std::abs(l.top - int64_t(seg.vertical_pos)) >= kMoved);
                             // The object's own paragraph, moved to another
                             // column by the pages, whose lines run across
-                            // its object there.
+                            // its object there, or stand in the band in a
+                            // piece of another column where the object
+                            // leaves none: set across the column there, its
+                            // first line is drawn below the object.
                             const bool own = l.para == h.para && m == hc && q.controls.size() == 1 && across(seg) &&
-                                             cm->text_wrap == model::TextWrap::Square && !pieces.empty();
+                                             cm->text_wrap == model::TextWrap::Square;
                             // (A paragraph holding the section's and the
                             // columns' definitions only holds no object.)
                             const bool objects = std::ranges::any_of(q.controls, [](const model::Control& qc) {
@@ -1209,6 +1219,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         std::optional<size_t> column;
         int64_t top = 0, frame = 0;
         std::optional<size_t> dropped_host;  // a file's paragraph drawn below its own object, just before
+        std::optional<std::pair<size_t, size_t>> prev_line;  // the line drawn before it in its column
         for (size_t m = 0; m < cols.size() && !column; ++m)
             for (size_t n = 0; n < cols[m].size(); ++n) {
                 const DrawnBodyLine& l = cols[m][n];
@@ -1227,6 +1238,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                     // drawn below its own object included), not where the
                     // pages left its old place over it.
                     top = std::max<int64_t>(top, prev.top + above.line_height + above.line_spacing);
+                    prev_line.emplace(prev.para, prev.line);
                 }
                 break;
             }
@@ -1234,6 +1246,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         if (!column) return false;
         model::HwpParagraph& q = paras[k];
         std::vector<StackRoom> rooms;
+        bool own_band = false;  // the band in its column is its own object's
         int64_t start = frame;
         for (size_t m = *column; m < areas.columns.size(); ++m) {
             const text::Rect& col = areas.columns[m];
@@ -1262,6 +1275,7 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
                         } else {
                             r.blocked = true;
                         }
+                        if (m == *column && h.para == k) own_band = true;
                         break;
                     }
                     if (r.blocked || r.piece) break;
@@ -1297,7 +1311,21 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paras, 
         // The pages stack drel's lines after a paragraph whose line stands
         // below its own object by that paragraph's lines as drel's too.
         if (dropped_host) paras[*dropped_host].line_segs_reflowed = true;
-        const int64_t by = top + frame - q.line_segs.front().vertical_pos;
+        int64_t by = top + frame - q.line_segs.front().vertical_pos;
+        // A first line standing in the band of another paragraph's object
+        // that leaves no room in its column goes below the band: the line
+        // before it in the column takes the room in its spacing, as lines
+        // set below such a band do.
+        if (const StackRoom& r = rooms.front(); r.blocked && !own_band && prev_line) {
+            const model::LineSeg& head = q.line_segs.front();
+            const int64_t y = int64_t(head.vertical_pos) + by;
+            if (y + head.line_height > r.top && y < r.bottom) {
+                model::LineSeg& above = paras[prev_line->first].line_segs[prev_line->second];
+                above.line_spacing = int32_t(std::clamp<int64_t>(int64_t(above.line_spacing) + r.bottom - y,
+                                                                 INT32_MIN, INT32_MAX));
+                by += r.bottom - y;
+            }
+        }
         for (model::LineSeg& seg : q.line_segs)
             seg.vertical_pos = int32_t(std::clamp<int64_t>(int64_t(seg.vertical_pos) + by, 0, INT32_MAX));
         set_lines_in_rooms(q, rooms, styles, dpi, outline_numbering_id, notes);

@@ -42,6 +42,14 @@ const model::CommonObjAttr* square_set_object(const model::Control& c);
 const model::CommonObjAttr* page_set_object(const model::Control& c);
 // Whether one of the paragraph's controls is such an object.
 bool holds_page_set_object_control(const model::HwpParagraph& p);
+// How far below its place on the stack the lines of paragraph `p` are drawn
+// when it stands in column `column` of `areas` (HWPUNIT): by the band of
+// such an object it holds that leaves its first line no room there (set top
+// and bottom, or set square with no piece of the column beside it and the
+// line set across the column; a line set in a narrower piece was laid out
+// beside the object and is drawn at its place). 0 when none does.
+int64_t drop_below_own_object(const model::HwpParagraph& p, const text::PageAreas& areas, size_t column,
+                              const text::ResolvedStyleSet& styles, double dpi);
 
 // The placement of a picture, drawing object or table set square or top and
 // bottom down from the top of the page or the paper, not from its

@@ -278,6 +278,28 @@ int64_t first_line_lead(const DocumentCore& core, const HwpParagraph& p) {
     return text::objects_over_line_foot(p, core.styles, core.dpi);
 }
 
+// How much more room the paragraph's shape keeps before and after its lines
+// than when the pages last measured it (HWPUNIT): a shape given to it since
+// changes them. None for a paragraph not measured. The measurement takes
+// the room the shape keeps now, so that the change counts once.
+std::pair<int64_t, int64_t> take_spacing_change(DocumentCore& core, size_t section, size_t paragraph) {
+    if (section >= core.measured_sections.size()) return {0, 0};
+    std::vector<text::MeasuredParagraph>& measured = core.measured_sections[section].paragraphs;
+    if (paragraph >= measured.size() || measured[paragraph].para_index != paragraph ||
+        measured[paragraph].line_heights.empty())
+        return {0, 0};
+    const HwpParagraph& p = core.document.sections[section].paragraphs[paragraph];
+    if (p.para_shape_id >= core.styles.para_styles.size()) return {0, 0};
+    text::MeasuredParagraph& m = measured[paragraph];
+    const auto room = [&](double v) { return v > 0 ? int64_t{std::llround(v * 7200.0 / core.dpi)} : 0; };
+    const std::pair<int64_t, int64_t> change{paragraph_spacing(p, core.styles, core.dpi, false) - room(m.spacing_before),
+                                             paragraph_spacing(p, core.styles, core.dpi, true) - room(m.spacing_after)};
+    const auto& ps = core.styles.para_styles[p.para_shape_id];
+    m.spacing_before = ps.spacing_before;
+    m.spacing_after = ps.spacing_after;
+    return change;
+}
+
 }  // namespace
 
 void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph) {
@@ -289,20 +311,26 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     HwpParagraph& p = paras[paragraph];
     const int64_t end = paragraph_end(core, p);
     const bool had_lines = !p.line_segs.empty();
+    // A shape given to the paragraph since the pages last measured it keeps
+    // another room before and after its lines.
+    const auto [more_before, more_after] = take_spacing_change(core, section, paragraph);
     // Where the paragraph starts: above its first line by what the objects
     // it sets top and bottom pushed that down (no higher than the end of the
-    // paragraph before, or the top of the page its lines start over on).
+    // paragraph before, or the top of the page its lines start over on);
+    // stacked after the paragraph before, by the room its shape keeps now.
     int32_t top = 0;
     const std::optional<int64_t> was_at =
         had_lines ? std::optional<int64_t>(p.line_segs.front().vertical_pos) : std::nullopt;
     if (had_lines) {
         const int64_t first = *was_at;
         int64_t lead = first_line_below_top_bottom_objects(p, core.styles, core.dpi);
+        int64_t room = 0;
         if (paragraph > 0 && !paras[paragraph - 1].line_segs.empty()) {
             const int64_t before = lines_end_of(paras[paragraph - 1]);
             lead = std::min(lead, first >= before ? first - before : first);
+            if (first >= before) room = std::max<int64_t>(more_before, before - first);
         }
-        top = int32_t(std::clamp<int64_t>(first - std::clamp<int64_t>(lead, 0, std::max<int64_t>(first, 0)),
+        top = int32_t(std::clamp<int64_t>(first - std::clamp<int64_t>(lead, 0, std::max<int64_t>(first, 0)) + room,
                                           INT32_MIN, INT32_MAX));
     }
     const uint16_t outline = core.document.outline_numbering_of(section);
@@ -351,7 +379,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     // composes, instead of standing over it or leaving a gap.
     if (end > 0) {
         const auto hosts = object_hosts_from(paras, paragraph + 1);
-        move_lines_after(paras, paragraph, paragraph_end(core, p) - end, false, was_at);
+        move_lines_after(paras, paragraph, paragraph_end(core, p) - end + more_after, false, was_at);
         restart_moved_object_hosts(core, section, paras, hosts);
     }
     // In columns of unequal widths the next pagination's rounds set the

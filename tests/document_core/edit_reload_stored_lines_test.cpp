@@ -239,5 +239,51 @@ TEST(EditReloadStoredLines, AnEditedCaptionLaysOutItsTablesParagraphAsTheLoadCom
     }
 }
 
+// A paragraph given another shape, which keeps another room before and
+// after its lines (more or less, or none), among paragraphs of the file's
+// lines or of lines drel composed: its lines stand below the paragraph
+// before it by the room that one keeps after it and the room the new shape
+// keeps before, and the paragraph after it follows by the room the new
+// shape keeps after it, as the load stacks them. The pages drawn are those
+// the saved files read back.
+TEST(EditReloadStoredLines, AParagraphGivenAnotherShapeStandsByTheRoomItKeepsNowBeforeAndAfterIt) {
+    // The edit gives paragraph 1 the shape after its own: from one keeping a
+    // wide room to one keeping a narrow one, from that to the first shape.
+    for (const bool stored : {true, false})
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(fmt::format("{}, from the {} room", stored ? "the file's lines" : "lines drel composed",
+                                     wide ? "wide" : "narrow"));
+            DocumentCore built = lead_document(3, 0);
+            const uint16_t wide_room = add_para_shape(built, [](model::ParaShape& s) {
+                s.spacing_before = 1600;
+                s.spacing_after = 1200;
+            });
+            const uint16_t narrow_room = add_para_shape(built, [](model::ParaShape& s) {
+                s.spacing_before = 400;
+                s.spacing_after = 200;
+            });
+            const size_t count = built.document.doc_info.para_shapes.size();
+            const uint16_t from = wide ? wide_room : narrow_room;
+            body(built)[1].para_shape_id = from;
+            fill(built, 3, 2);
+            ASSERT_TRUE(paginate_document(built));
+            DocumentCore core = testing::read_back(built, stored);
+            const EditSite site = lead_site();
+            ASSERT_TRUE(testing::edit_applies(core, site, EditOp::ParaShape));
+            ASSERT_FALSE(testing::apply_edit_op(core, site, EditOp::ParaShape, ""));
+            const std::vector<model::HwpParagraph>& paras = body(core);
+            ASSERT_EQ(paras[1].para_shape_id, (from + 1) % count);
+            for (const size_t k : {size_t(1), size_t(2)}) {
+                ASSERT_FALSE(paras[k].line_segs.empty());
+                ASSERT_FALSE(paras[k - 1].line_segs.empty());
+                const int64_t room = paragraph_spacing(paras[k - 1], core.styles, core.dpi, true) +
+                                     paragraph_spacing(paras[k], core.styles, core.dpi, false);
+                EXPECT_NEAR(paras[k].line_segs.front().vertical_pos, lines_end_of(paras[k - 1]) + room, 1) << k;
+            }
+            const std::vector<std::string> edited = testing::render_pages(core);
+            testing::expect_saves_draw(core, edited, &site);
+        }
+}
+
 }  // namespace
 }  // namespace drel::core

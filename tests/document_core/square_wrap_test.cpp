@@ -3628,3 +3628,117 @@ TEST(SquareWrap, AParagraphStartingAboveTheObjectsLineInTheNextColumnIsDrawn) {
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in three, four or five columns, a tall object set square
+// from the page over all of them from a paragraph at the first column's
+// foot: words typed into a paragraph before it, or one split in two, carry
+// the object's paragraph on to the next column, which the object covers
+// from side to side. The line of the object's paragraph, set beside the
+// object where it stood, is set across its new column and drawn below the
+// object, its place kept above it; the lines after it, stored for the piece
+// beside the object in the first column, go below the object too, and the
+// columns before it hold their lines beside the object. Every line is drawn
+// once, none over the object, each in its column and the body, and saved as
+// HWPX or HWP 5 and read back, the lines stand as drawn.
+TEST(SquareWrap, EditsCarryingAnObjectsParagraphIntoAColumnTheObjectCoversSetItsLinesBelowTheObject) {
+    struct CoverCase {
+        uint16_t columns;
+        int words, fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const CoverCase& c : {CoverCase{3, 40, 20, EditOp::Type, 19}, CoverCase{3, 40, 16, EditOp::Type, 5},
+                                   CoverCase{4, 40, 20, EditOp::Type, 2}, CoverCase{4, 40, 20, EditOp::Type, 5},
+                                   CoverCase{4, 40, 20, EditOp::Type, 19}, CoverCase{4, 40, 20, EditOp::Split, 2},
+                                   CoverCase{4, 80, 25, EditOp::Split, 24}, CoverCase{5, 40, 16, EditOp::Type, 2},
+                                   CoverCase{5, 40, 16, EditOp::Split, 15}, CoverCase{5, 20, 12, EditOp::Type, 11}}) {
+            const std::string name = fmt::format("{} columns, {} words, {} fillers, {} at {}, {}", c.columns, c.words,
+                                                 c.fillers, testing::edit_op_name(c.op), c.at,
+                                                 testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, 0, c.columns - 1, c.words,
+                                                                model::TextWrap::Square, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            // The object's paragraph stands in a later column, which the
+            // object covers: its line there is as wide as the column and
+            // below the object.
+            const size_t host = size_t(c.fillers) + (c.op == EditOp::Split ? 1 : 0);
+            const auto first = std::ranges::find_if(drawn, [&](const DrawnLine& d) { return d.para == host && d.line == 0; });
+            ASSERT_NE(first, drawn.end()) << name;
+            const std::vector<layout::BoundingBox> objects = drawn_objects(*core, uint32_t(first->page));
+            ASSERT_EQ(objects.size(), 1u) << name;
+            const text::PageContent& page = core->pagination[0].pages[first->page];
+            const text::Rect* col = column_holding(page, first->box);
+            ASSERT_TRUE(col) << name;
+            EXPECT_NE(col, &page.areas.columns.front()) << name;
+            EXPECT_LE(objects[0].x, col->x + 0.5) << name;
+            EXPECT_GE(objects[0].x + objects[0].width, col->x + col->width - 0.5) << name;
+            EXPECT_NEAR(first->box.width, col->width, 1.0) << name;
+            EXPECT_GE(first->box.y, objects[0].y + objects[0].height - 0.5) << name;
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two to five columns, a tall object set top and bottom
+// from the page over all of them from a paragraph in a later column,
+// reaching back over the first column, whose lines it leaves no room in
+// the band: the line before the band keeps the room over it in its
+// spacing, and the paragraph after it starts below the band. Paragraphs
+// joined, text deleted or typed before the band, or a paragraph split,
+// move the first column's lines while the band stays: the first line that
+// the moved lines bring into the band goes below it, the line before it
+// taking the room in its spacing. Every line is drawn once, none over the
+// object, each in its column and the body, and saved as HWPX or HWP 5 and
+// read back, the lines stand as drawn.
+TEST(SquareWrap, EditsMovingLinesBeforeTheBandOfAnObjectReachingBackKeepTheFirstLineAfterItBelowIt) {
+    struct BandCase {
+        uint16_t columns;
+        int words, fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const BandCase& c : {BandCase{2, 80, 36, EditOp::Merge, 2}, BandCase{2, 80, 40, EditOp::Delete, 5},
+                                  BandCase{2, 80, 35, EditOp::Type, 34}, BandCase{3, 80, 20, EditOp::Merge, 2},
+                                  BandCase{3, 80, 35, EditOp::Split, 34}, BandCase{4, 40, 35, EditOp::Merge, 2},
+                                  BandCase{5, 40, 20, EditOp::Delete, 2}, BandCase{5, 40, 25, EditOp::Type, 24}}) {
+            const std::string name = fmt::format("{} columns, {} words, {} fillers, {} at {}, {}", c.columns, c.words,
+                                                 c.fillers, testing::edit_op_name(c.op), c.at,
+                                                 testing::reread_name(how));
+            auto composed = load_model(columns_variant_document(c.columns, {}, 0, c.columns - 1, c.words,
+                                                                model::TextWrap::TopAndBottom, c.fillers),
+                                       SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_FALSE(core->document.sections[0].paragraphs[c.at].line_segs_reflowed) << name;
+            expect_sound_lines_in_columns(*core, name + ", as read");
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
