@@ -2066,7 +2066,10 @@ void Paginator::place_text(size_t i, double h) {
             // stored position is the new column's base.
             if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
             items_.push_back(PageItem::FullParagraph{i});
-            current_height_ += piece;
+            // Whole, the paragraph counts as one that fits where it stands:
+            // its objects' room above its lines is theirs to take, as they
+            // are placed.
+            current_height_ += piece - (s == 0 ? lead : 0.0);
             return;
         }
         items_.push_back(PageItem::PartialParagraph{i, s, e});
@@ -2196,9 +2199,12 @@ bool Paginator::composed_object_overflows(size_t i) const {
     const HwpParagraph& p = paras_[i];
     if (p.line_segs.empty()) return false;
     const double room = std::max(avail(), 0.0) + 0.5;
-    // Stored lines say so where they start a new page at the paragraph.
-    const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
-                                !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
+    // Stored lines say so where they start a new page at the paragraph:
+    // at the top, or right below the paragraph's own objects set above them.
+    const bool stored_restart =
+        !p.line_segs_reflowed && i > 0 && !paras_[i - 1].line_segs.empty() &&
+        ((p.line_segs.front().vertical_pos == 0 && paras_[i - 1].line_segs.back().vertical_pos >= 1) ||
+         (!stored_line_goes_on(i) && composed_lines_lead(i) > 0.0));
     // Stored lines the writer started a column or page with, that the flow
     // would bring back to the foot of the one before: their object would
     // hang below it there, and they go on as composed lines do.
