@@ -1719,23 +1719,24 @@ def complex3_cases():
         + text[16:26])
     # Pictures with captions set from paragraphs inside cells, numbered in reading order: in the line
     # above text, floating alone in their paragraphs (as forms hold them) beside the text and above it,
-    # and one captioned on its right.
+    # and one captioned on its right; the first row stored a little short of what the floating picture,
+    # its caption and the text below them take, so that the rows must grow to hold them.
     pc = lambda side, n, w, cw=5000: caption(side, [caption_para("그림", "PICTURE", n)], width=cw, last=w)
 
     def prow(n):
         return [[cell(0, 0, [para([picture(9000, 6000, caption=pc("BOTTOM", n, 9000))]),
-                             para([("칸 글 " + KO[:8], 0)])], 14000, 12000),
+                             para([("칸 글 " + KO[:8], 0)])], 14000, 16000),
                  cell(0, 1, [para([picture(6000, 5000, inline=False, caption=pc("BOTTOM", n + 1, 6000))]),
-                             para([(KO[:30] + " " + EN[:20], 0)])], 14000, 12000),
+                             para([(KO[:30] + " " + EN[:20], 0)])], 14000, 16000),
                  cell(0, 2, [para([(KO[:6], 0)]), para([picture(8000, 5000, inline=False, wrap="TOP_AND_BOTTOM",
                                                                 caption=pc("TOP", n + 2, 8000))]),
-                             para([(KO[:20], 0)])], 14000, 12000)],
+                             para([(KO[:20], 0)])], 14000, 16000)],
                 [cell(1, 0, [para([picture(12000, 4000, item="image2", px=(6, 3),
                                            caption=pc("RIGHT", n + 3, 9000, 9000))])], 28000, 6000, span=(1, 2)),
                  cell(1, 2, [para([("옆 칸", 0)])], 14000, 6000)]]
     c["mix3_cell_picture_captions"] = dict(pp=[{}], images=img, body=[
-        para([(KO * 2, 0)]), table_para(table(prow(1), 3, 42000, 18000)), para([(KO * 2, 0)]),
-        table_para(table(prow(5), 3, 42000, 18000, inline=False)), para([(KO * 3, 0)])] + text[:10])
+        para([(KO * 2, 0)]), table_para(table(prow(1), 3, 42000, 22000)), para([(KO * 2, 0)]),
+        table_para(table(prow(5), 3, 42000, 22000, inline=False)), para([(KO * 3, 0)])] + text[:10])
     # First-line and hanging indents, and right tabs with leaders, in two and three columns.
     ipp = [{}, dict(indent=2000), dict(left=3000, indent=-3000, tab=2), dict(left=1500, right=1500, indent=1000),
            dict(tab=1, indent=-1500, left=1500)]
@@ -1766,9 +1767,9 @@ def complex3_cases():
     hdr = head("header", [para([("세로 쪽 머리말 " + KO[:10], 0)])]) + pfoot
     lhdr = head("header", [para([("가로 쪽 머리말 " + KO[:30], 0)])], ident=3) + head(
         "footer", [para([("가로 쪽 꼬리말 ", 0), '<hp:run charPrIDRef="0">' + page_num + '</hp:run>'])], ident=4)
-    wide = [[cell(r, k, [para([(f"{r}행 {k}열 " + KO[:6], 0)])], 12000, 2000) for k in range(6)] for r in range(8)]
+    wide = [[cell(r, k, [para([(f"{r}행 {k}열 " + KO[:6], 0)])], 11000, 2000) for k in range(6)] for r in range(8)]
     land = dict(paper=(59528, 84188, "NARROWLY"), first_extra=lhdr, body=[para([(KO * 4, 0)])] * 3 + [
-        table_para(table(wide, 6, 72000, 16000)), para([picture(20000, 9000, inline=False), (KO * 3, 0)])]
+        table_para(table(wide, 6, 66000, 16000)), para([picture(20000, 9000, inline=False), (KO * 3, 0)])]
         + [para([(KO * 8, 0)])] * 10)
     c["mix3_landscape_between_headers"] = dict(pp=[{}], images=img, first_extra=hdr,
                                                body=[para([(KO * 6, 0)])] * 24,
@@ -1797,6 +1798,20 @@ def complex3_cases():
             para([picture(7000, 6000, inline=False, wrap="TOP_AND_BOTTOM", rel=("PAGE", "COLUMN"),
                           vert_offset=60000), (KO * 2, 0)])] + text[10:40] + text[:10]
         c[f"mix3_{cname}_page_offset_objects"] = dict(pp=[{}], images=img, lead_sub=subc, body=body)
+    # Master pages under the body: one for every page with a line of text, a square picture and a
+    # box set from the paper, one for even pages over it; the body wraps a picture of its own beside a
+    # page border.
+    master = [para([("바탕쪽 글 " + KO[:20], 0)]),
+               para([picture(10000, 8000, inline=False, wrap="BEHIND_TEXT", rel=("PAPER", "PAPER"),
+                             vert_offset=60000, horz_offset=40000)]),
+               para([text_box(12000, 3000, [para([("바탕쪽 상자", 0)])], wrap="IN_FRONT_OF_TEXT",
+                              rel=("PAPER", "PAPER"), vert_offset=78000, horz_offset=8504)])]
+    c["mix3_master_pages_border_wrap"] = dict(
+        pp=[{}], images=img, fills=[dict(line="SOLID", width="0.4 mm", color="#1F4E79")],
+        master_pages=[("BOTH", master), ("EVEN", [para([("짝수 바탕쪽", 1)])])],
+        lead_sub=[('<hp:pageBorderFill type="BOTH" borderFillIDRef="1" textBorder="PAPER"',
+                   '<hp:pageBorderFill type="BOTH" borderFillIDRef="3" textBorder="CONTENT"')],
+        body=text[:4] + [para([picture(12000, 9000, inline=False), (KO * 3, 0)])] + text[4:30])
     # A long table with a repeated header row of two lines and a caption above, then one below, cut
     # over pages.
     for kind, inline, side in (("top", False, "TOP"), ("bottom", False, "BOTTOM")):
@@ -1896,6 +1911,23 @@ def build(template, out_dir, installed_faces=False, complex_layouts=True):
         hpf = hpf.replace("</opf:manifest>", items + "</opf:manifest>")
         hpf = hpf.replace("</opf:spine>", "".join(f'<opf:itemref idref="section{k}" linear="yes"/>'
                                                   for k in range(1, len(secs))) + "</opf:spine>")
+        # Master pages of the first section, each a part of its own that the
+        # section names.
+        masters = {}
+        for k, (kind, paras) in enumerate(case.get("master_pages", [])):
+            root_ns = " ".join(re.findall(r'xmlns:\w+="[^"]*"', sec_open))
+            masters[f"Contents/masterpage{k}.xml"] = (
+                f'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><masterPage {root_ns} '
+                f'id="masterpage{k}" type="{kind}" pageNumber="0" pageDuplicate="0" pageFront="0">'
+                '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+                'linkListNextIDRef="0" textWidth="42520" textHeight="65764" hasTextRef="0" hasNumRef="0">'
+                + "".join(paras) + '</hp:subList></masterPage>')
+            hpf = hpf.replace("</opf:manifest>", f'<opf:item id="masterpage{k}" href="Contents/masterpage{k}.xml" '
+                              'media-type="application/xml"/></opf:manifest>')
+        if masters:
+            refs = "".join(f'<hp:masterPage idRef="masterpage{k}"/>' for k in range(len(masters)))
+            secs[0] = secs[0].replace('masterPageCnt="0"', f'masterPageCnt="{len(masters)}"', 1).replace(
+                "</hp:secPr>", refs + "</hp:secPr>", 1)
         if installed_faces:
             for face, family in INSTALLED_FACES.items():
                 h = h.replace(f'face="{face}"', f'face="{family}"')
@@ -1909,6 +1941,8 @@ def build(template, out_dir, installed_faces=False, complex_layouts=True):
                 out[f"Contents/section{k}.xml"] = sec.encode()
             for n, data in images.items():
                 out[f"BinData/{n}.png"] = data
+            for n, data in masters.items():
+                out[n] = data.encode()
             for n, data in out.items():
                 z.writestr(n, data, zipfile.ZIP_STORED if n == "mimetype" else zipfile.ZIP_DEFLATED)
         print(path)
