@@ -1621,8 +1621,8 @@ def complex3_cases():
     beside a square picture; tables in text boxes; pictures with captions set from paragraphs in cells;
     first-line and hanging indents with leader tabs in columns; justified Hangul, Latin and figures with
     letter spacing and width ratios; a landscape section with headers between portrait ones; a page
-    border around wrapped objects; objects set down from the page in several columns; a long table
-    with a repeated header row and a caption."""
+    border around wrapped objects; master pages under a bordered body; objects set down from the page
+    in several columns; a long table with a repeated header row and a caption."""
     c = {}
     img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
     sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
