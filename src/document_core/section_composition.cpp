@@ -155,13 +155,17 @@ void grow_table_to_composed_cells(model::HwpTable& t, const text::ResolvedStyleS
         // Vertical lines run down the cell: its rows are not their length.
         if (measured[i]->text_direction != 0) continue;
         // Lines that start below the room the rows leave the cell are lost
-        // to it. A last line that only hangs over its foot is not: lines
+        // to it, and so is one that hangs below its foot by more than half
+        // its height. A last line that only hangs over its foot is not: lines
         // composed in other faces than the writer's take a little more room
         // than its stored size, which was laid out for its own lines.
         const double room = span_height(drawn, mc.row, mc.row_span) - mc.padding_top - mc.padding_bottom;
         for (const HwpParagraph& q : measured[i]->paragraphs)
-            for (const model::LineSeg& seg : q.line_segs)
-                if (seg.line_height > 0 && px(seg.vertical_pos, dpi) >= room - 0.5) cut = true;
+            for (const model::LineSeg& seg : q.line_segs) {
+                if (seg.line_height <= 0) continue;
+                const double top = px(seg.vertical_pos, dpi), height = px(seg.line_height, dpi);
+                if (top >= room - 0.5 || top + height - room > 0.5 * height) cut = true;
+            }
     }
     text::MeasuredTable rows = drawn;
     if (cut) {

@@ -130,6 +130,9 @@ TEST(ComposedCellRows, RowsHoldTheirComposedLinesAndTheFlowGoesOnBelowTheTable) 
         // lines fit in: the last ones were cut.
         {5000, 0, 5},
         {6000, 141, 5},
+        // The last line hangs below the stored foot by more than half its
+        // height (600 of 1000): lost too, were the rows not grown.
+        {6800, 0, 5},
         // A stored height far below the lines: drawn as tall as they ask,
         // but the flow went on below the stored height, over the table.
         {2000, 0, 5},

@@ -866,7 +866,13 @@ private:
         if (!same(para->line_segs.front()) &&
             !(picture && std::any_of(para->line_segs.begin(), para->line_segs.end(), same)))
             return;
-        st.cursor = start->second + engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - a.vertical_pos));
+        // The stored places are those of the first lines, each below its
+        // paragraph's spacing before.
+        const auto* hs = para_style_of(ctx_.styles, host->para_shape_id);
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        st.cursor = start->second + (hs ? std::max(hs->spacing_before, 0.0) : 0.0) +
+                    engine_.px(double(int64_t(para->line_segs.front().vertical_pos) - a.vertical_pos)) -
+                    (ps ? std::max(ps->spacing_before, 0.0) : 0.0);
     }
 
     void dispatch(const text::PageItem::FullParagraph& it, RenderNode& column, ColumnState& st, bool last,

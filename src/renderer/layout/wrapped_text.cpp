@@ -71,12 +71,23 @@ double lay_lines_beside(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
         if (w.anchor_para_index == r.host_para_index) entries.push_back(&w);
 
     const model::HwpParagraph* host = ctx.paragraph(r.host_para_index);
+    // Where the paragraph layout drew the host's first line below its
+    // spacing before, the stored places of the lines beside the object are
+    // counted from there.
+    double host_lead = 0.0;
     if (host && !host->line_segs.empty()) {
         bool drawn = false;
         for (const auto& c : parent.children)
             if (const auto* tl = c.as<TextLineNode>();
-                tl && tl->section_index == ctx.section_index && tl->para_index == r.host_para_index)
+                tl && tl->section_index == ctx.section_index && tl->para_index == r.host_para_index) {
+                if (!drawn && r.extra_offset == 0.0) {
+                    const text::ResolvedParaStyle* ps = para_style_of(ctx.styles, host->para_shape_id);
+                    const double lead = c.bbox.y - r.object_top;
+                    if (ps && ps->spacing_before > 0.0 && lead > 0.5 && lead <= ps->spacing_before + 0.5)
+                        host_lead = lead;
+                }
                 drawn = true;
+            }
         if (!drawn && r.extra_offset == 0.0) {
             const text::ComposedParagraph* cp = ctx.composed_of(r.host_para_index);
             if (has_shown_char(host->text)) {
@@ -132,7 +143,7 @@ double lay_lines_beside(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
         const model::HwpParagraph* p = ctx.paragraph(w->para_index);
         if (!p || p->line_segs.empty()) continue;
         const double y = engine.px(double(int64_t(p->line_segs.front().vertical_pos) - host_pos)) - r.extra_offset +
-                         r.object_top;
+                         r.object_top + host_lead;
         // Where the object's item draws the lines below its foot too, a
         // paragraph pagination set beside it is drawn also when its first
         // line stands below that foot (a table set in a margin ends above
@@ -152,7 +163,7 @@ double lay_lines_beside(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
                 req.follow_stored_segments = true;
                 for (size_t k = 0; k < p->line_segs.size(); ++k) {
                     const double yk = engine.px(double(int64_t(p->line_segs[k].vertical_pos) - host_pos)) -
-                                      r.extra_offset + r.object_top;
+                                      r.extra_offset + r.object_top + host_lead;
                     if (yk < r.object_top - 1.0 || (yk >= r.object_end && !r.lines_below)) continue;
                     req.y = yk;
                     req.start_line = k;

@@ -1593,8 +1593,11 @@ bool Paginator::paragraph(size_t i) {
                 bottom = wrap_bottom(p);
                 if (bottom && *bottom > std::max(avail(), 0.0) + 0.5) {
                     wrap = false;
+                    // Its first line at its stored place, below its own
+                    // spacing before.
                     place = anchor_->placed->top +
-                            px(double(int64_t(segs.front().vertical_pos) - anchor_->placed->first_vpos));
+                            px(double(int64_t(segs.front().vertical_pos) - anchor_->placed->first_vpos)) -
+                            (m ? m->spacing_before : 0.0);
                 }
             }
             if (wrap) {
@@ -1658,9 +1661,12 @@ bool Paginator::paragraph(size_t i) {
         if (!segs.empty() && segs.front().column_start < 1 && full_width_line(segs.front())) break;
         if (!segs.empty() && (segs.front().column_start >= 1 || segs.front().segment_width >= 1)) {
             anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true, {}};
+            // Its first line stands below its spacing before, where the
+            // stored places of the lines beside the picture count from.
             if (!page_started && page_at_ == text_page && column_index_ == text_column && !block && !background &&
                 std::find(items_.begin(), items_.end(), PageItem(PageItem::FullParagraph{i})) != items_.end())
-                anchor_->placed = Anchor::Top{text_top, segs.front().vertical_pos, page_at_, column_index_};
+                anchor_->placed = Anchor::Top{text_top + (m ? m->spacing_before : 0.0), segs.front().vertical_pos,
+                                              page_at_, column_index_};
             break;
         }
     }
@@ -2086,7 +2092,10 @@ void Paginator::place_text(size_t i, double h) {
             // stored position is the new column's base.
             if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
             items_.push_back(PageItem::FullParagraph{i});
-            current_height_ += piece;
+            // Whole, the paragraph counts as one that fits where it stands:
+            // its objects' room above its lines is theirs to take, as they
+            // are placed.
+            current_height_ += piece - (s == 0 ? lead : 0.0);
             return;
         }
         items_.push_back(PageItem::PartialParagraph{i, s, e});
@@ -2216,9 +2225,12 @@ bool Paginator::composed_object_overflows(size_t i) const {
     const HwpParagraph& p = paras_[i];
     if (p.line_segs.empty()) return false;
     const double room = std::max(avail(), 0.0) + 0.5;
-    // Stored lines say so where they start a new page at the paragraph.
-    const bool stored_restart = !p.line_segs_reflowed && i > 0 && p.line_segs.front().vertical_pos == 0 &&
-                                !paras_[i - 1].line_segs.empty() && paras_[i - 1].line_segs.back().vertical_pos >= 1;
+    // Stored lines say so where they start a new page at the paragraph: at
+    // the top (below its spacing before), or below its own objects set above
+    // them, higher than where the paragraph before ends.
+    const bool stored_restart =
+        stored_restart_at(i) ||
+        (!p.line_segs_reflowed && i > 0 && !paras_[i - 1].line_segs.empty() && !stored_line_goes_on(i));
     // Stored lines the writer started a column or page with, that the flow
     // would bring back to the foot of the one before: their object would
     // hang below it there, and they go on as composed lines do.
@@ -2240,6 +2252,12 @@ bool Paginator::composed_object_overflows(size_t i) const {
             if (cm->text_wrap == model::TextWrap::TopAndBottom && m && !line_is_block_objects(p) &&
                 px(int32_t(cm->vertical_offset)) - px(cm->margins[2]) - px(reach.top) <= 0.0)
                 foot += px(cm->margins[3]) + m->total_height - m->spacing_before;
+            // Stored lines starting the page set below the object from there
+            // reach as low as they stand.
+            if (stored_restart && cm->text_wrap == model::TextWrap::TopAndBottom && !line_is_block_objects(p)) {
+                const model::LineSeg& last = p.line_segs.back();
+                foot = std::max(foot, px(double(int64_t(last.vertical_pos) + last.line_height)));
+            }
             // An object taller than a page stands where its line does.
             if (current_height_ + foot > room && foot <= body_height()) return true;
         }

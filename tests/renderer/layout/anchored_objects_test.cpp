@@ -259,5 +259,59 @@ TEST(AnchoredObjects, PaginationReservesTheTurnedObject) {
     }
 }
 
+TEST(AnchoredObjects, LinesBesideASquarePictureCountFromItsParagraphsFirstLine) {
+    // A paragraph with 16 px of spacing before (1200) holding a square
+    // picture of 15000 x 7500 at its top, its two lines stored beside it at
+    // 1200 and 2800; the paragraph after flows beside the picture from 4400
+    // and runs on below its foot (7600); the next one stands at 9200. The
+    // stored places count from the first line, drawn below the spacing: the
+    // lines follow it without running into each other, and pagination
+    // reserves what they take, so that on a page 130 px tall the last
+    // paragraph goes to the next page.
+    text::ResolvedStyleSet styles = ten_px_styles();
+    styles.para_styles.push_back(styles.para_styles[0]);
+    styles.para_styles[1].spacing_before = 1200 * kPx;
+    const auto beside = [](model::HwpParagraph p) {
+        for (model::LineSeg& seg : p.line_segs)
+            if (seg.vertical_pos < 7500) {
+                seg.column_start = 15000;
+                seg.segment_width = kWidth - 15000;
+            }
+        return p;
+    };
+    model::HwpParagraph pic_host = beside(host(4, {{0, 1200}, {2, 2800}}));
+    pic_host.para_shape_id = 1;
+    model::Control pic = object(Kind::Picture, 0, 15000, 7500);
+    const_cast<model::Picture*>(pic.picture())->common.text_wrap = model::TextWrap::Square;
+    pic_host.controls.push_back(std::move(pic));
+    model::HwpParagraph flowing = beside(host(6, {{0, 4400}, {2, 6000}, {4, 7600}}));
+    flowing.char_offsets = {0, 1, 2, 3, 4, 5};
+    flowing.char_count = 7;
+    const std::vector<model::HwpParagraph> paras{pic_host, flowing, plain(9200)};
+    const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000, styles);
+    ASSERT_EQ(laid.pages.size(), 1u);
+    const std::vector<std::pair<uint64_t, std::vector<double>>> want{
+        {0, {1200, 2800}}, {1, {4400, 6000, 7600}}, {2, {9200}}};
+    for (const auto& [para, tops] : want) {
+        auto got = line_tops(laid, para);
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got.size(), tops.size()) << para << "\n" << dump_render_tree(laid.pages[0]);
+        for (size_t k = 0; k < tops.size(); ++k) EXPECT_NEAR(got[k], tops[k] * kPx, 1e-6) << para << " line " << k;
+    }
+    const Laid short_page = paginate_and_lay(paras, one_column(), kWidth, 9750, styles);
+    ASSERT_EQ(short_page.pagination.pages.size(), 2u);
+    EXPECT_TRUE(line_tops(short_page, 2).empty());
+    // On a page 110 px tall the flowing paragraph runs on past the foot: it
+    // is placed as any other paragraph, from its stored place beside the
+    // picture, and its last line goes on to the next page.
+    const Laid shorter = paginate_and_lay(paras, one_column(), kWidth, 8250, styles);
+    ASSERT_EQ(shorter.pages.size(), 2u);
+    auto got = line_tops(shorter, 1);
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got.size(), 2u) << dump_render_tree(shorter.pages[0]);
+    EXPECT_NEAR(got[0], 4400 * kPx, 1e-6);
+    EXPECT_NEAR(got[1], 6000 * kPx, 1e-6);
+}
+
 }  // namespace
 }  // namespace drel::layout

@@ -1302,6 +1302,37 @@ TEST(PaginateSection, ComposedLineHoldingAnObjectThatWouldHangBelowTheFootGoesOn
     }
 }
 
+TEST(PaginateSection, StoredLinesStartingAPageBelowTheirObjectGoOnWithItAndTakeItsRoomOnce) {
+    // A paragraph of two 20 px lines stored right below its own 40 px
+    // top-and-bottom object (set at the paragraph's top, or 10 px down), the
+    // stored layout starting a page with it (the paragraph above ends
+    // lower), then a paragraph of one line. On a 120 px page the object and
+    // its lines do not fit below three lines of text (room for the object
+    // and one line only) nor below five: they go on together, and on the
+    // new page they take the object's foot and two lines, so that the next
+    // paragraph fits there too.
+    for (const int32_t offset : {0, 10})
+        for (const size_t lead_lines : {size_t{3}, size_t{5}}) {
+            SCOPED_TRACE(::testing::Message() << "offset " << offset << ", " << lead_lines << " lines");
+            model::HwpParagraph lead = text_para(lead_lines, 200);
+            model::HwpParagraph host = text_para(2, 40 + offset, "ab");
+            model::Picture pic;
+            pic.common.text_wrap = model::TextWrap::TopAndBottom;
+            pic.common.vert_rel_to = model::VertRelTo::Para;
+            pic.common.vert_align = model::VertAlign::Top;
+            pic.common.vertical_offset = offset * kPx;
+            pic.common.width = 170 * kPx;
+            pic.common.height = 40 * kPx;
+            host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+            const std::vector<model::HwpParagraph> paras{lead, host, text_para(1, 80 + offset)};
+            const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(120));
+            EXPECT_EQ(first_pages(r, 3), (std::vector<size_t>{0, 1, 1}));
+            ASSERT_EQ(r.pages.size(), 2u);
+            const std::vector<PageItem> second = items_of(r.pages[1]);
+            EXPECT_NE(std::find(second.begin(), second.end(), PageItem(PageItem::FullParagraph{1})), second.end());
+        }
+}
+
 TEST(PaginateSection, ASquarePictureOnThePageTakesNoRoomFromComposedLines) {
     // A Square picture 150 px tall placed on the page, anchored in a
     // paragraph drel composed: it stands at its place of the page and the

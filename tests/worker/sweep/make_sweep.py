@@ -6,9 +6,9 @@
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
 header's char, para, tab and border-fill lists and its section body replaced;
 a case may add bullets, PNG images under BinData/ and further sections.
-The complex layouts (mix_*: several columns with objects set from
-paragraph, column, page and paper, captions on every side and the like)
-are written too unless --no-complex is given.
+The complex layouts (mix_*, mix2_*, mix3_*: several columns with objects
+set from paragraph, column, page and paper, captions on every side, forms
+and reports and the like) are written too unless --no-complex is given.
 
 With --installed-faces the cases name installed families (NanumGothic,
 NanumMyeongjo) for the template's faces and break Hangul only between
@@ -329,6 +329,7 @@ def cases(complex_layouts=True):
     if complex_layouts:
         c.update(complex_cases())
         c.update(complex2_cases())
+        c.update(complex3_cases())
     return c
 
 
@@ -1612,6 +1613,219 @@ def complex2_cases():
     return c
 
 
+
+def complex3_cases():
+    """Layouts of the kinds real forms and reports are made of: a form of nested tables with merged
+    cells, cell borders and fixed row heights cut over pages; a report whose outline-numbered headings
+    are kept with the table or picture after them at the page and column feet; footnotes in two columns
+    beside a square picture; tables in text boxes; pictures with captions set from paragraphs in cells;
+    first-line and hanging indents with leader tabs in columns; justified Hangul, Latin and figures with
+    letter spacing and width ratios; a landscape section with headers between portrait ones; a page
+    border around wrapped objects; master pages under a bordered body; objects set down from the page
+    in several columns; a long table with a repeated header row and a caption."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+    one_col = '<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" sameGap="0"/>'
+    page_num = ('<hp:ctrl><hp:autoNum num="1" numType="PAGE"><hp:autoNumFormat type="DIGIT" userChar="" '
+                'prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+
+    def cols(n, line=False):
+        rule = '<hp:colLine type="SOLID" width="0.12 mm" color="#000000"/>' if line else ""
+        tag = f'<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="{n}" sameSz="1" sameGap="1134"'
+        return [(one_col, tag + (f'>{rule}</hp:colPr>' if rule else '/>'))]
+
+    def head(kind, paras, pages="BOTH", ident=1):
+        return (f'<hp:ctrl><hp:{kind} id="{ident}" applyPageType="{pages}">{sub}' + "".join(paras)
+                + f'</hp:subList></hp:{kind}></hp:ctrl>')
+
+    def para_head(level, fmt, text):
+        return (f'<hh:paraHead start="1" level="{level}" align="LEFT" useInstWidth="1" autoIndent="1" '
+                f'widthAdjust="0" textOffsetType="PERCENT" textOffset="50" numFormat="{fmt}" '
+                f'charPrIDRef="4294967295" checkable="0">{text}</hh:paraHead>')
+    outline = ('<hh:numbering id="1" start="0">' + para_head(1, "DIGIT", "^1.") + para_head(2, "DIGIT", "^1.^2.")
+               + para_head(3, "HANGUL_SYLLABLE", "^3)") + '</hh:numbering>')
+    text = [para([(f"{k}. " + KO * 2, 0), (EN, 1 if k % 4 == 3 else 0)]) for k in range(40)]
+    # A form: a title row, label and value cells with borders on some sides only, merged label cells,
+    # fixed row heights taller than their text, a nested table of items in a tall cell, all cut over
+    # pages.
+    fills = [dict(line="SOLID", face="#D9E1F2"), dict(line="SOLID", sides=("bottom", "top")),
+             dict(line="DOUBLE_SLIM", width="0.5 mm"), dict(line="SOLID", sides=("left", "right"))]
+    items = [[cell(r, k, [para([(f"{r}.{k} 품목" if k == 0 else f"{r * (k + 3)}", 0)])], 6000, 1600,
+                   bf=4 if r == 0 else 2) for k in range(3)] for r in range(6)]
+    inner = table(items, 3, 18000, 9600)
+    rows = [[cell(0, 0, [para([("신 청 서", 1)])], 42000, 3000, span=(1, 4), bf=3, valign="CENTER")]]
+    r = 1
+    for blk in range(7):
+        rows.append([cell(r, 0, [para([(f"{blk}구역", 0)])], 8000, 5000, span=(2, 1), bf=3, valign="CENTER"),
+                     cell(r, 1, [para([("성명", 0)])], 8000, 2500, bf=4),
+                     cell(r, 2, [para([(KO[:12], 0)])], 14000, 2500, bf=2),
+                     cell(r, 3, [para([("날짜 2024.03.05", 0)])], 12000, 2500, bf=6)])
+        rows.append([cell(r + 1, 1, [para([("주소", 0)])], 8000, 2500, bf=4),
+                     cell(r + 1, 2, [para([(KO[:20] + " 12-3", 0)])], 26000, 2500, span=(1, 2), bf=5)])
+        r += 2
+        if blk % 3 == 1:
+            rows.append([cell(r, 0, [para([("세부 목록", 0)])], 8000, 14000, bf=3, valign="CENTER"),
+                         cell(r, 1, [para([("아래 표에 적는다", 0)]), table_para(inner),
+                                     para([("합계 " + KO[:8], 0)])], 34000, 14000, span=(1, 3))])
+            r += 1
+    c["mix3_form_nested_merged_fixed"] = dict(pp=[{}], fills=fills, body=[para([(KO * 2, 0)]), table_para(
+        table(rows, 4, 42000, sum(3000 for _ in range(1)) + 5000 * 7 + 14000 * 2, inline=False)),
+        para([(KO * 3, 0)])] + text[:6])
+    # A report: outline headings kept with the next paragraph, each before a table or a picture, the
+    # heading falling at the page or column foot; pictures with captions after a heading.
+    small = [[cell(r, k, [para([(f"{r}행 {k}열", 0)])], 6000, 1800) for k in range(3)] for r in range(4)]
+    hpp = [{}, dict(heading=("OUTLINE", 0, 0), keep_next=1, prev=800, nxt=400),
+           dict(heading=("OUTLINE", 0, 1), keep_next=1, left=1000, prev=400, nxt=200),
+           dict(heading=("OUTLINE", 0, 2), keep_next=1, left=2000)]
+    for cname, subc, fill in (("page", [], 17), ("c2", cols(2), 13)):
+        body = [para([(KO * 6, 0)])] * fill
+        for k in range(5):
+            body += [para([(f"장 제목 {k}", 1)], 1), para([(f"절 제목 {k}", 0)], 2)]
+            if k % 2 == 0:
+                body += [table_para(table(small, 3, 18000, 7200, caption=caption(
+                    "TOP", [caption_para("표", "TABLE", k // 2 + 1)], last=18000)))]
+            else:
+                body += [para([(f"항 제목 {k}", 0)], 3),
+                         para([picture(14000, 9000, caption=caption(
+                             "BOTTOM", [caption_para("그림", "PICTURE", k // 2 + 1)], last=14000))])]
+            body += [para([(KO * 5, 0)])] * (9 + k)
+        c[f"mix3_{cname}_outline_keep_objects"] = dict(pp=hpp, numberings=[outline], images=img, lead_sub=subc,
+                                                      body=body)
+    # Footnotes in two columns beside a square picture, the notes' column reaching the picture's foot.
+    fn = lambda k: note("foot", k, [para([(f"각주 {k} " + KO[:18 + 4 * (k % 3)], 0)])])
+    body = text[:3] + [para([picture(9000, 12000, inline=False), (KO * 2, 0), fn(1), (KO * 2, 0), fn(2),
+                             (EN, 0)])]
+    for k in range(3, 12):
+        body += [para([(KO * 2, 0), fn(k), (EN, 0)]), text[k]]
+        if k == 6:
+            body += [para([picture(8000, 8000, inline=False, horz_offset=3000, vert_offset=1000), (KO, 0),
+                           fn(40), (KO * 3, 0)])]
+    c["mix3_c2_footnotes_square_picture"] = dict(pp=[{}], images=img, lead_sub=cols(2), body=body + text[12:30])
+    # Tables in text boxes: a box beside the text holding a table with merged cells, a box set above
+    # and below holding two tables, a box in the line holding a table, one near the page foot.
+    merged = [[cell(0, 0, [para([("합친 칸", 0)])], 6000, 3600, span=(2, 1), valign="CENTER"),
+               cell(0, 1, [para([("가", 0)])], 6000, 1800)],
+              [cell(1, 1, [para([("나", 0)])], 6000, 1800)],
+              [cell(2, 0, [para([("가로로 합친 칸", 0)])], 12000, 1800, span=(1, 2))]]
+    tb = lambda: table_para(table(merged, 2, 12000, 5400))
+    c["mix3_text_box_tables"] = dict(pp=[{}], body=text[:2] + [
+        para([text_box(14000, 11000, [para([("상자 속 표", 1)]), tb()]), (KO * 4, 0)]), text[2], text[3],
+        para([text_box(30000, 14000, [tb(), para([("두 표 사이 " + KO[:10], 0)]), tb()], wrap="TOP_AND_BOTTOM"),
+              (KO * 2, 0)]),
+        para([(KO, 0), text_box(14000, 7000, [tb()], inline=True), (KO * 2, 0)])] + text[4:16] + [
+        para([text_box(14000, 9000, [tb(), para([("끝", 0)])], wrap="TOP_AND_BOTTOM"), (KO * 2, 0)])]
+        + text[16:26])
+    # Pictures with captions set from paragraphs inside cells, numbered in reading order: in the line
+    # above text, floating alone in their paragraphs (as forms hold them) beside the text and above it,
+    # and one captioned on its right; the first row stored a little short of what the floating picture,
+    # its caption and the text below them take, so that the rows must grow to hold them.
+    pc = lambda side, n, w, cw=5000: caption(side, [caption_para("그림", "PICTURE", n)], width=cw, last=w)
+
+    def prow(n):
+        return [[cell(0, 0, [para([picture(9000, 6000, caption=pc("BOTTOM", n, 9000))]),
+                             para([("칸 글 " + KO[:8], 0)])], 14000, 16000),
+                 cell(0, 1, [para([picture(6000, 5000, inline=False, caption=pc("BOTTOM", n + 1, 6000))]),
+                             para([(KO[:30] + " " + EN[:20], 0)])], 14000, 16000),
+                 cell(0, 2, [para([(KO[:6], 0)]), para([picture(8000, 5000, inline=False, wrap="TOP_AND_BOTTOM",
+                                                                caption=pc("TOP", n + 2, 8000))]),
+                             para([(KO[:20], 0)])], 14000, 16000)],
+                [cell(1, 0, [para([picture(12000, 4000, item="image2", px=(6, 3),
+                                           caption=pc("RIGHT", n + 3, 9000, 9000))])], 28000, 6000, span=(1, 2)),
+                 cell(1, 2, [para([("옆 칸", 0)])], 14000, 6000)]]
+    c["mix3_cell_picture_captions"] = dict(pp=[{}], images=img, body=[
+        para([(KO * 2, 0)]), table_para(table(prow(1), 3, 42000, 22000)), para([(KO * 2, 0)]),
+        table_para(table(prow(5), 3, 42000, 22000, inline=False)), para([(KO * 3, 0)])] + text[:10])
+    # First-line and hanging indents, and right tabs with leaders, in two and three columns.
+    ipp = [{}, dict(indent=2000), dict(left=3000, indent=-3000, tab=2), dict(left=1500, right=1500, indent=1000),
+           dict(tab=1, indent=-1500, left=1500)]
+    for cname, subc, stop in (("c2", cols(2), 18000), ("c3line", cols(3, True), 11000)):
+        body = []
+        for k in range(12):
+            body += [para([(f"{k}. 들여쓰기 " + KO * 2, 0)], 1),
+                     para([(f"{k})\t내어쓰기 " + KO * 2, 0), (EN[:20], 0)], 2),
+                     para([(f"제{k}장 " + KO[:8] + "\t" + f"{k * 3 + 1}", 0)], 4),
+                     para([(KO * 2, 0)], 3)]
+        c[f"mix3_{cname}_indents_tab_leaders"] = dict(
+            pp=ipp, lead_sub=subc, tabs=[(3000, "LEFT", "NONE")], tabs1=[(stop, "RIGHT", "DOT")], body=body)
+    # Justified Hangul, Latin and figures with letter spacing and width ratios, one column and two.
+    cs = [dict(height=1000), dict(height=1000, ratio=80, spacing=-10), dict(height=1000, ratio=120, spacing=10),
+          dict(height=1100, spacing=-15), dict(height=900, ratio=90, spacing=20)]
+    words = ["2024년 3월 5일", "총 12,345원", "ISO 9001:2015", "제3조 제2항", "약 3.5%", "A4 용지 10매"]
+    for cname, subc in (("page", []), ("c2", cols(2))):
+        body = []
+        for k in range(14):
+            body.append(para([(KO[:20] + " ", k % 5), (words[k % 6] + " ", (k + 1) % 5), (EN[:25], (k + 2) % 5),
+                              (words[(k + 3) % 6] + " " + KO[:30], (k + 3) % 5), (EN, k % 5),
+                              (KO[:25] + words[(k + 1) % 6], (k + 4) % 5)]))
+        c[f"mix3_{cname}_justify_spacing_ratio"] = dict(pp=[{}, dict(align="DISTRIBUTE")], cs=cs, lead_sub=subc,
+                                                        body=body)
+    # A landscape section with its own headers and footers between portrait ones.
+    pfoot = head("footer", [para(['<hp:run charPrIDRef="0"><hp:t>- </hp:t>' + page_num + '<hp:t> -</hp:t></hp:run>'])],
+                 ident=2)
+    hdr = head("header", [para([("세로 쪽 머리말 " + KO[:10], 0)])]) + pfoot
+    lhdr = head("header", [para([("가로 쪽 머리말 " + KO[:30], 0)])], ident=3) + head(
+        "footer", [para([("가로 쪽 꼬리말 ", 0), '<hp:run charPrIDRef="0">' + page_num + '</hp:run>'])], ident=4)
+    wide = [[cell(r, k, [para([(f"{r}행 {k}열 " + KO[:6], 0)])], 11000, 2000) for k in range(6)] for r in range(8)]
+    land = dict(paper=(59528, 84188, "NARROWLY"), first_extra=lhdr, body=[para([(KO * 4, 0)])] * 3 + [
+        table_para(table(wide, 6, 66000, 16000)), para([picture(20000, 9000, inline=False), (KO * 3, 0)])]
+        + [para([(KO * 8, 0)])] * 10)
+    c["mix3_landscape_between_headers"] = dict(pp=[{}], images=img, first_extra=hdr,
+                                               body=[para([(KO * 6, 0)])] * 24,
+                                               sections=[land, dict(first_extra=hdr,
+                                                                    body=[para([(KO * 6, 0)])] * 24)])
+    # A page border drawn around the body or the paper, objects wrapped square and above and below it,
+    # one object set from the paper reaching into the border's margin.
+    for where in ("CONTENT", "PAPER"):
+        c[f"mix3_page_border_{where.lower()}_wrap"] = dict(
+            pp=[{}], images=img, fills=[dict(line="SOLID", width="0.4 mm", color="#1F4E79")],
+            lead_sub=[('<hp:pageBorderFill type="BOTH" borderFillIDRef="1" textBorder="PAPER"',
+                       f'<hp:pageBorderFill type="BOTH" borderFillIDRef="3" textBorder="{where}"')],
+            body=text[:3] + [para([picture(12000, 9000, inline=False), (KO * 3, 0)])] + text[3:8] + [
+                para([picture(16000, 6000, inline=False, wrap="TOP_AND_BOTTOM", horz_offset=10000), (KO, 0)]),
+                para([text_box(10000, 8000, [para([("종이 기준 상자", 0)])], rel=("PAPER", "PAPER"),
+                               vert_offset=40000, horz_offset=46000), (KO * 2, 0)])] + text[8:36])
+    # Objects set down from the page in two and three columns, square and above and below, in the
+    # first column, the last, and across the gap.
+    for cname, subc in (("c2", cols(2)), ("c3line", cols(3, True))):
+        body = text[:3] + [
+            para([picture(10000, 8000, inline=False, rel=("PAGE", "PAGE"), vert_offset=20000, horz_offset=2000),
+                  (KO * 2, 0)]),
+            para([text_box(12000, 6000, [para([("쪽 기준 위아래", 0)])], wrap="TOP_AND_BOTTOM", rel=("PAGE", "PAGE"),
+                           vert_offset=45000, horz_offset=15000), (KO, 0)])] + text[3:10] + [
+            para([picture(9000, 7000, inline=False, rel=("PAGE", "PAGE"), align=("BOTTOM", "RIGHT")), (KO, 0)]),
+            para([picture(7000, 6000, inline=False, wrap="TOP_AND_BOTTOM", rel=("PAGE", "COLUMN"),
+                          vert_offset=60000), (KO * 2, 0)])] + text[10:40] + text[:10]
+        c[f"mix3_{cname}_page_offset_objects"] = dict(pp=[{}], images=img, lead_sub=subc, body=body)
+    # Master pages under the body: one for every page with a line of text, a square picture and a
+    # box set from the paper, one for even pages over it; the body wraps a picture of its own beside a
+    # page border.
+    master = [para([("바탕쪽 글 " + KO[:20], 0)]),
+               para([picture(10000, 8000, inline=False, wrap="BEHIND_TEXT", rel=("PAPER", "PAPER"),
+                             vert_offset=60000, horz_offset=40000)]),
+               para([text_box(12000, 3000, [para([("바탕쪽 상자", 0)])], wrap="IN_FRONT_OF_TEXT",
+                              rel=("PAPER", "PAPER"), vert_offset=78000, horz_offset=8504)])]
+    c["mix3_master_pages_border_wrap"] = dict(
+        pp=[{}], images=img, fills=[dict(line="SOLID", width="0.4 mm", color="#1F4E79")],
+        master_pages=[("BOTH", master), ("EVEN", [para([("짝수 바탕쪽", 1)])])],
+        lead_sub=[('<hp:pageBorderFill type="BOTH" borderFillIDRef="1" textBorder="PAPER"',
+                   '<hp:pageBorderFill type="BOTH" borderFillIDRef="3" textBorder="CONTENT"')],
+        body=text[:4] + [para([picture(12000, 9000, inline=False), (KO * 3, 0)])] + text[4:30])
+    # A long table with a repeated header row of two lines and a caption above, then one below, cut
+    # over pages.
+    for kind, inline, side in (("top", False, "TOP"), ("bottom", False, "BOTTOM")):
+        hrow = [cell(0, k, [para([(t, 1)]), para([("(단위)", 0)])], 10500, 3000, header=True, bf=3)
+                for k, t in enumerate(("번호", "항목", "금액", "비고"))]
+        lrows = [hrow] + [[cell(r, k, [para([(f"{r}", 0)] if k == 0 else [(KO[:4 + (r * k) % 17], 0)])], 10500, 1800)
+                           for k in range(4)] for r in range(1, 70)]
+        cap = caption(side, [caption_para("표", "TABLE", 1)], last=42000)
+        c[f"mix3_long_table_header_caption_{kind}"] = dict(
+            pp=[{}], fills=[dict(line="SOLID", face="#D9E1F2")], body=text[:4] + [
+                table_para(table(lrows, 4, 42000, 3000 + 69 * 1800, inline=inline, caption=cap)),
+                para([(KO * 2, 0)])] + text[4:10])
+    return c
+
 def section_xml(sec_open, lead, sec):
     """One section: the template's section properties with this case's page and columns, then the body."""
     l = lead
@@ -1697,6 +1911,23 @@ def build(template, out_dir, installed_faces=False, complex_layouts=True):
         hpf = hpf.replace("</opf:manifest>", items + "</opf:manifest>")
         hpf = hpf.replace("</opf:spine>", "".join(f'<opf:itemref idref="section{k}" linear="yes"/>'
                                                   for k in range(1, len(secs))) + "</opf:spine>")
+        # Master pages of the first section, each a part of its own that the
+        # section names.
+        masters = {}
+        for k, (kind, paras) in enumerate(case.get("master_pages", [])):
+            root_ns = " ".join(re.findall(r'xmlns:\w+="[^"]*"', sec_open))
+            masters[f"Contents/masterpage{k}.xml"] = (
+                f'<?xml version="1.0" encoding="UTF-8" standalone="yes" ?><masterPage {root_ns} '
+                f'id="masterpage{k}" type="{kind}" pageNumber="0" pageDuplicate="0" pageFront="0">'
+                '<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+                'linkListNextIDRef="0" textWidth="42520" textHeight="65764" hasTextRef="0" hasNumRef="0">'
+                + "".join(paras) + '</hp:subList></masterPage>')
+            hpf = hpf.replace("</opf:manifest>", f'<opf:item id="masterpage{k}" href="Contents/masterpage{k}.xml" '
+                              'media-type="application/xml"/></opf:manifest>')
+        if masters:
+            refs = "".join(f'<hp:masterPage idRef="masterpage{k}"/>' for k in range(len(masters)))
+            secs[0] = secs[0].replace('masterPageCnt="0"', f'masterPageCnt="{len(masters)}"', 1).replace(
+                "</hp:secPr>", refs + "</hp:secPr>", 1)
         if installed_faces:
             for face, family in INSTALLED_FACES.items():
                 h = h.replace(f'face="{face}"', f'face="{family}"')
@@ -1710,6 +1941,8 @@ def build(template, out_dir, installed_faces=False, complex_layouts=True):
                 out[f"Contents/section{k}.xml"] = sec.encode()
             for n, data in images.items():
                 out[f"BinData/{n}.png"] = data
+            for n, data in masters.items():
+                out[n] = data.encode()
             for n, data in out.items():
                 z.writestr(n, data, zipfile.ZIP_STORED if n == "mimetype" else zipfile.ZIP_DEFLATED)
         print(path)
