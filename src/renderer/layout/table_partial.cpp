@@ -642,6 +642,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         double block_content = content_pos;  // where the next block table starts in the content
         const size_t lines_from = cell_node.children.size();
         bool last_line_here = false;  // the paragraph's last line is drawn on this piece
+        // Where the paragraph's top stands on this piece: above the first
+        // line it draws by the lines before it that earlier pieces drew.
+        double origin = para_top;
         if (!block_table) {
             size_t from = st, to = en;
             double lines_y = running;
@@ -686,6 +689,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             }
             if (from < to) {
                 CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
+                if (from > 0) {
+                    origin = lines_y - (ps ? ps->spacing_before : 0.0);
+                    for (size_t k = 0; k < from; ++k) {
+                        const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                        origin -= room.height + room.spacing;
+                    }
+                }
                 running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, lines_y, from, to, call);
                 if (runs_have_visible_text(cp)) placed = true;
                 last_line_here = to == cp.lines.size();
@@ -701,6 +711,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             text_w = draw_block_table_text(engine, tree, cell_node, cp, styles, path, text_x, table_y, a.section_index);
             if (text_w > 0) placed = true;
         }
+        // Objects standing below the paragraph's lines count with its last
+        // line in a cut cell's windows: they are drawn with the piece that
+        // shows that line, below it; any other object set from the
+        // paragraph with the piece the paragraph begins on.
+        const bool with_last_line = text::objects_go_with_last_line(p, cp.lines.size(), i + 1 < n, styles, engine.dpi);
+        const bool objects_here = with_last_line ? last_line_here : begins_here;
+        const double objects_top = with_last_line ? origin : para_top;
         if (!a.header_copy) {
             double inline_w = 0.0;
             for (const auto& c : p.controls) {
@@ -801,15 +818,16 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                                            bin_data, kAlignLeft, std::nullopt, std::nullopt);
                         inline_x += w;
                     } else {
-                        // It stands down from its paragraph's top: drawn with
-                        // the piece the paragraph begins on, once.
-                        if (!begins_here) continue;
+                        // It stands down from its paragraph's top: drawn
+                        // once, with the piece named above.
+                        if (!objects_here) continue;
                         layout_picture(engine, tree, cell_node, *pic,
-                                       BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)},
+                                       BoundingBox{text_x, objects_top, lines_w,
+                                                   std::max(text_top + inner_h - objects_top, 0.0)},
                                        bin_data, align, std::nullopt, std::nullopt);
                         if (pic->common.text_wrap != TextWrap::BehindText &&
                             pic->common.text_wrap != TextWrap::InFrontOfText)
-                            running = std::max(running, para_top + cell_flow_picture_reach(engine, ctrl, *pic, styles));
+                            running = std::max(running, objects_top + cell_flow_object_reach(engine, ctrl, pic->common, styles));
                     }
                     placed = true;
                 } else if (const auto* sh = ctrl.shape()) {
@@ -823,14 +841,17 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     } else {
                         // Set from its paragraph, it stands down from where
                         // the paragraph starts, as a picture does, and is
-                        // drawn with the piece the paragraph begins on.
-                        if (!begins_here) continue;
+                        // drawn with the same piece.
+                        if (!objects_here) continue;
                         const BoundingBox from =
                             scm.vert_rel_to == model::VertRelTo::Para
-                                ? BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)}
+                                ? BoundingBox{text_x, objects_top, lines_w,
+                                              std::max(text_top + inner_h - objects_top, 0.0)}
                                 : inner;
                         layout_cell_shape(engine, tree, cell_node, *sh, from, running, align, styles, bin_data,
                                           a.section_index, a.para_index, c, path);
+                        if (!over_text(scm))
+                            running = std::max(running, objects_top + cell_flow_object_reach(engine, ctrl, scm, styles));
                     }
                     placed = true;
                 } else if (const auto* eq = ctrl.equation()) {

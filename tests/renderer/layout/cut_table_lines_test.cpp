@@ -1553,5 +1553,136 @@ TEST(CutTableLines, AnObjectSetFromAParagraphCutOverPiecesIsDrawnOnce) {
             EXPECT_EQ(objects, 1u) << name;
         }
 }
+
+// A cell paragraph of `lines` stored lines 1600 apart, tagged `prefix` and
+// the line's number into `tags`, holding a picture (or a rectangle) `height`
+// tall set top and bottom from the paragraph's top right below its lines.
+model::HwpParagraph lines_over_object(std::vector<std::string>& tags, const std::string& prefix, int lines,
+                                      int32_t vpos, uint32_t height, bool picture) {
+    model::HwpParagraph p;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    for (int l = 0; l < lines; ++l) {
+        const std::string tag = prefix + std::to_string(l);
+        tags.push_back(tag);
+        model::LineSeg seg = line(vpos + l * 1600, uint32_t(8 + p.text.size()));
+        seg.segment_width = 18000;
+        p.line_segs.push_back(seg);
+        for (size_t i = 0; i < tag.size(); ++i) p.char_offsets.push_back(uint32_t(8 + p.text.size() + i));
+        p.text += tag;
+    }
+    p.char_count = uint32_t(8 + p.text.size() + 1);
+    model::CommonObjAttr cm;
+    cm.text_wrap = model::TextWrap::TopAndBottom;
+    cm.vert_rel_to = model::VertRelTo::Para;
+    cm.vert_align = model::VertAlign::Top;
+    cm.horz_rel_to = model::HorzRelTo::Para;
+    cm.vertical_offset = uint32_t(lines * 1600);
+    cm.width = 8000;
+    cm.height = height;
+    if (picture) {
+        model::Picture pic;
+        pic.common = cm;
+        p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    } else {
+        model::RectangleShape rect;
+        rect.common = cm;
+        p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rect)}));
+    }
+    return p;
+}
+
+// A table of one-column rows whose middle cell holds lines, a paragraph of
+// several lines with a picture or a rectangle set top and bottom right
+// below them, and more lines, cut over pages wherever the lines before the
+// table move the cuts. The object counts with the paragraph's last line: a
+// cut that leaves no room for it below that line moves the line on with it,
+// and the lines after the paragraph stand below the object's foot, as
+// pagination counted them. The object is drawn once, below the paragraph's
+// last line on that line's page, inside the body; every line is drawn once
+// inside the body, no cell runs below the foot, and the paragraph after the
+// table follows its last piece.
+TEST(CutTableLines, AnObjectBelowAParagraphsLinesGoesWithItsLastLine) {
+    struct Case {
+        int before, lines, after;
+        uint32_t height;  // of the object
+    };
+    const double foot = 30000 * kPx;
+    for (const bool picture : {true, false})
+        for (const Case c : {Case{0, 2, 3, 12000}, Case{3, 3, 4, 19126}, Case{5, 5, 2, 8000}, Case{1, 6, 8, 20000},
+                             Case{8, 2, 6, 15000}, Case{12, 4, 3, 5000}})
+            for (const int filler : {0, 3, 7, 11, 15}) {
+                const std::string name = std::string(picture ? "a picture " : "a rectangle ") +
+                                         std::to_string(c.height) + " tall below " + std::to_string(c.lines) +
+                                         " lines, " + std::to_string(c.before) + " lines before, " +
+                                         std::to_string(c.after) + " after, " + std::to_string(filler) +
+                                         " lines before the table";
+                std::vector<std::string> tags;
+                model::HwpTable t = cut_table_frame();
+                t.rows = 3;
+                t.cols = 1;
+                std::vector<std::string> last_line;
+                for (uint16_t r = 0; r < 3; ++r) {
+                    model::HwpCell cell = tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == 1 ? 0 : 2);
+                    cell.width = 40000;
+                    if (r == 1) {
+                        int32_t v = 0;
+                        for (int l = 0; l < c.before; ++l, v += 1600)
+                            cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+                        cell.paragraphs.push_back(lines_over_object(tags, "m", c.lines, v, c.height, picture));
+                        v += c.lines * 1600 + int32_t(c.height);
+                        for (int l = 0; l < c.after; ++l, v += 1600)
+                            cell.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+                        cell.height = uint32_t(v - 600 + 282);
+                    }
+                    t.cells.push_back(std::move(cell));
+                }
+                uint32_t height = 0;
+                for (const auto& cell : t.cells) height += cell.height;
+                t.common.height = height;
+                std::vector<model::HwpParagraph> paras;
+                int32_t y = 0;
+                for (int l = 0; l < filler; ++l, y += 1600) {
+                    paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+                    paras.back().line_segs_reflowed = true;
+                }
+                model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+                model::LineSeg seg = line(y, 0);
+                seg.segment_width = 0;
+                host.line_segs = {seg};
+                host.line_segs_reflowed = true;
+                paras.push_back(std::move(host));
+                paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+                const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+                expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+                const std::string last = "m" + std::to_string(c.lines - 1);
+                size_t objects = 0;
+                for (size_t page = 0; page < laid.pages.size(); ++page) {
+                    const std::string at = name + ", page " + std::to_string(page);
+                    std::optional<Box> object, last_box, after_box;
+                    for (const RenderNodeKind kind :
+                         {RenderNodeKind::Image, RenderNodeKind::Placeholder, RenderNodeKind::Rectangle})
+                        for (const auto* n : find_render_nodes(laid.pages[page].root, kind))
+                            if (kind != RenderNodeKind::Rectangle || n->bbox.width < 200.0) {
+                                ++objects;
+                                object = Box{n->bbox.y, n->bbox.y + n->bbox.height};
+                            }
+                    for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                        std::string text = n->as<TextRunNode>()->text;
+                        while (!text.empty() && text.back() == ' ') text.pop_back();
+                        const Box b{n->bbox.y, n->bbox.y + n->bbox.height};
+                        if (text == last) last_box = b;
+                        if (text == (c.after > 0 ? "a0" : "c2.0")) after_box = b;
+                    }
+                    EXPECT_EQ(object.has_value(), last_box.has_value()) << at;
+                    if (!object || !last_box) continue;
+                    EXPECT_GE(object->top, last_box->bottom - 0.5) << at;
+                    EXPECT_LE(object->bottom, foot + 0.5) << at;
+                    if (after_box) EXPECT_GE(after_box->top, object->bottom - 0.5) << at;
+                }
+                EXPECT_EQ(objects, 1u) << name;
+                expect_after_last_piece(laid, paras.size() - 1, name);
+            }
+}
 }  // namespace
 }  // namespace drel::layout
