@@ -856,8 +856,10 @@ double resume_cell_offset(const MeasuredCell& c, double shown) {
 double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     if (!(shown > 0.0)) return 0.0;
     double best = INFINITY;
+    // A cell merged down into the row from above goes on where its own
+    // content was left, not from the row's cut.
     for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
-        if (c.row <= row && row < c.row + c.row_span) best = std::min(best, resume_cell_offset(c, shown));
+        if (c.row == row) best = std::min(best, resume_cell_offset(c, shown));
     });
     return std::isfinite(best) ? best : shown;
 }

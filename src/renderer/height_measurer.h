@@ -160,9 +160,10 @@ struct CellResume {
 CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
 
 // Where the content shown by a piece of a cut row begins when the piece goes
-// on from `shown`: the highest top of a line still to show among the row's
-// cells (each cell shows its lines from its own first line not yet shown, so
-// the piece's cut is measured from there).
+// on from `shown`: the highest top of a line still to show among the cells
+// starting in the row (each cell shows its lines from its own first line not
+// yet shown, so the piece's cut is measured from there; a cell merged down
+// from above goes on from where its own content was left).
 double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 
 // Where one cell of such a row goes on: the top of its first line not yet

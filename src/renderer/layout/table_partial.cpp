@@ -439,8 +439,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         sa.cut_top = top_offset;
         sa.cut_bottom = bottom_limit;
         sa.header_copy = header_copy;
-        sa.takes_taller_first_line = limit > 0 && cut_row == a.start_row && cell.row == a.start_row &&
-                                     cell.row_span == 1 && !header_copy &&
+        const bool cut_first_row = limit > 0 && cut_row == a.start_row && cell.row == a.start_row && cell.row_span == 1;
+        const bool merged_going_on = cell.row_span > 1 && cut_bottom;
+        sa.takes_taller_first_line = (cut_first_row || merged_going_on) && !header_copy &&
                                      std::find(a.clipped_line_cols.begin(), a.clipped_line_cols.end(),
                                                size_t(cell.col)) != a.clipped_line_cols.end();
         sa.cell_index = ci;

@@ -3303,15 +3303,30 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         return found;
     };
     // Smallest height of the first line not yet shown after `shown` px (the
-    // line without its line spacing and its paragraph's spacing after).
-    auto first_unshown_line = [&](size_t r, double shown) {
+    // line without its line spacing and its paragraph's spacing after). A
+    // cell of lines merged down into the row from an earlier piece, going on
+    // where `merged` says, counts its first line not yet shown from there;
+    // one taller than any piece shows clipped at the piece's top, whatever
+    // room is left (0).
+    auto first_unshown_line = [&](size_t r, double shown, std::span<const MergedCellResume> merged = {}) {
         double best = INFINITY;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row != r || c.row_span != 1) return;
-            const size_t j = text::resume_cell_lines(c, shown).line;
+            double from = shown;
+            if (c.row < r && r < c.row + c.row_span && !c.has_nested_table) {
+                const auto resume = std::find_if(merged.begin(), merged.end(), [&](const MergedCellResume& m) {
+                    return m.row == c.row && m.col == c.col;
+                });
+                if (resume == merged.end()) return;
+                from = resume->from;
+            } else if (c.row != r || c.row_span != 1) {
+                return;
+            }
+            const size_t j = text::resume_cell_lines(c, from).line;
             if (j >= c.line_heights.size()) return;
             const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
-            best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
+            const double h = c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]);
+            const double fresh = body_height() - c.padding_top - c.padding_bottom - margin_top - margin_bottom;
+            best = std::min(best, c.row < r && h > fresh ? 0.0 : h);
         });
         return best;
     };
@@ -3500,11 +3515,14 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     // shows (0 for none), and the columns of their cells: only where no
     // other cell of the row would leave out a line by going on there, from
     // `next` on (infinite: when it has nothing left at all).
+    // A cell merged down into the row from above goes on where its own
+    // content was left (advance_merged), not from the row's cut.
     auto past_tall_lines = [&](size_t r, double shown, double next, std::vector<size_t>* cols) {
         double past = 0.0;
         bool lines_only = true;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row != r || c.row_span != 1) return !(lines_only = false);
+            if (c.row < r) return false;
+            if (c.row != r || (c.row_span != 1 && c.has_nested_table)) return !(lines_only = false);
             const double end = tall_line_end(c, r, shown);
             if (end > 0.0 && cols) cols->push_back(c.col);
             past = std::max(past, end);
@@ -3516,6 +3534,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         }
         bool leaves_out = false;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            if (c.row < r) return false;
             // A cell showing such a line goes on from its end.
             const double own = tall_line_end(c, r, shown);
             if (own > 0.0) return leaves_out = leaves_out_between(c, own, past);
@@ -3678,8 +3697,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // but moves on whole, unless it starts the piece: set whole there
             // it would run past the column's end.
             const bool starts_piece = f == a && need > s;
-            const bool cut_lines = !rows_whole && multi_line(f) && (need - s >= 10.0 || starts_piece) && s >= 10.0 &&
-                                   first_unshown_line(f, shown_before) <= s;
+            const bool cut_lines =
+                !rows_whole && multi_line(f) && (need - s >= 10.0 || starts_piece) && s >= 10.0 &&
+                first_unshown_line(f, shown_before, f == a ? std::span<const MergedCellResume>(merged)
+                                                           : std::span<const MergedCellResume>{}) <= s;
             // Below other rows, a row too tall for any column is cut only
             // where the piece shows some of it: one that shows nothing of
             // its cells moves on whole, and the next piece cuts it.
@@ -3708,8 +3729,17 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         std::erase_if(piece_grows, [&](const auto& g) { return g.first >= whole_end; });
         for (MergedCellResume& r : merged)
             if (r.row + r.row_span > whole_end) r.grow = 0.0;
+        // A piece standing at the top of its column: the cells starting in
+        // its first row start at its top.
+        const bool at_column_top = cont || (a == 0 && o == 0.0 && !column_has_items());
+        // The columns of the cells merged over rows that show a line taller
+        // than any piece clipped (see advance_merged).
+        std::vector<size_t> merged_clipped_cols;
         // Where each merged cell the piece does not end goes on: below the
         // first line this piece shows of it, as far as its rows here hold.
+        // One whose first line not yet shown is taller than any piece, and
+        // whose box starts at the piece's top, shows that line clipped, and
+        // goes on past it.
         auto advance_merged = [&] {
             auto piece_row = [&](size_t r) {
                 double h = split_end > 0.0 && r + 1 == end ? split_end + row_padding(r) : r == a ? first_h : rh[r];
@@ -3731,7 +3761,22 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 double box = 0.0;
                 for (size_t r = top_row; r < bottom_row; ++r) box += piece_row(r) + (r + 1 < bottom_row ? sp : 0.0);
                 const double at = text::resume_cell_top(c, from);
-                next.emplace_back(q, at + std::max(box - c.padding_top - c.padding_bottom, 0.0));
+                double to = at + std::max(box - c.padding_top - c.padding_bottom, 0.0);
+                if (!c.has_nested_table && (c.row < a || at_column_top)) {
+                    const double fresh = body_height() - c.padding_top - c.padding_bottom - margin_top -
+                                         margin_bottom - (c.row > 0 ? hd : 0.0);
+                    const text::CellResume line = text::resume_cell_lines(c, from);
+                    if (line.line < c.line_heights.size()) {
+                        const double h = c.line_heights[line.line];
+                        const double below =
+                            line.line < c.line_trailing.size() ? std::clamp(c.line_trailing[line.line], 0.0, h) : 0.0;
+                        if (h - below > fresh && line.top + h > to) {
+                            to = line.top + h;
+                            merged_clipped_cols.push_back(c.col);
+                        }
+                    }
+                }
+                next.emplace_back(q, to);
             }
             merged_from = std::move(next);
         };
@@ -3767,13 +3812,14 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         // that row's cells a first line not yet shown that is taller than any
         // piece, clipped, as it is drawn; the next piece goes on past it.
         double past_tall = 0.0;
-        const bool at_column_top = cont || (a == 0 && o == 0.0 && !column_has_items());
         if (at_column_top && split_end > 0.0 && end - 1 == a) {
             const double from = o > 0.0 ? text::resume_row_offset(mt, a, o) : 0.0;
             past_tall = past_tall_lines(a, o, from + split_end, &piece.clipped_line_cols);
         }
-        items_.push_back(std::move(piece));
         advance_merged();
+        piece.clipped_line_cols.insert(piece.clipped_line_cols.end(), merged_clipped_cols.begin(),
+                                       merged_clipped_cols.end());
+        items_.push_back(std::move(piece));
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
         place_row_notes(end - 1, split_end > 0.0 ? split_end + prev_o : INFINITY);

@@ -1684,5 +1684,126 @@ TEST(CutTableLines, AnObjectBelowAParagraphsLinesGoesWithItsLastLine) {
                 expect_after_last_piece(laid, paras.size() - 1, name);
             }
 }
+
+// Two-column tables cut over pages where a picture set in a line, taller
+// than the page's body, stands in a cell merged over rows (going on from an
+// earlier piece, or starting at a piece's top), or in a cell beside one
+// merged over rows from the same row: the piece on which the merged cell
+// reaches the picture's line from its top draws it, clipped, and the cell
+// goes on below it on the next piece; beside a cell merged from the same
+// row, the row's cut goes on past it as well. The picture and every line
+// are drawn once, no page is left empty, every line but the picture's
+// stands inside the body, no cell runs below the foot, and the paragraph
+// after the table follows its last piece.
+TEST(CutTableLines, ALineTallerThanAnyPieceInOrBesideACellMergedOverRowsIsDrawnOnceClipped) {
+    struct Case {
+        int before, after;  // lines around the picture
+        uint32_t height;    // of the picture
+        uint16_t span;      // rows the merged cell spans
+        int beside;         // lines of each cell of the other column
+        bool in_merged;     // the picture stands in the merged cell (else in the first cell beside it)
+        int filler = 0;
+    };
+    std::vector<Case> cases;
+    for (const int filler : {0, 7, 13})
+        for (const Case c : {Case{2, 1, 38246, 3, 4, true}, Case{0, 2, 40000, 2, 10, true},
+                             Case{5, 4, 45000, 3, 2, true}, Case{1, 3, 52000, 4, 6, true},
+                             Case{10, 5, 36000, 2, 1, true}, Case{13, 3, 33500, 3, 3, false},
+                             Case{4, 6, 41000, 2, 2, false}, Case{0, 8, 39000, 3, 1, false}}) {
+            Case k = c;
+            k.filler = filler;
+            cases.push_back(k);
+        }
+    const double foot = 30000 * kPx;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
+                                 " tall, " + std::to_string(c.after) + " lines " +
+                                 (c.in_merged ? "in a cell merged over " : "beside a cell merged over ") +
+                                 std::to_string(c.span) + " rows, " + std::to_string(c.beside) +
+                                 " lines in the other cells, " + std::to_string(c.filler) + " lines before the table";
+        std::vector<std::string> tags;
+        model::HwpTable t = cut_table_frame(1500);
+        t.rows = c.span;
+        t.cols = 2;
+        auto picture_cell = [&](uint16_t row, uint16_t col, uint16_t span) {
+            model::HwpCell cell;
+            cell.row = row;
+            cell.col = col;
+            cell.row_span = span;
+            cell.col_span = 1;
+            cell.width = 20000;
+            int32_t v = 0;
+            for (int l = 0; l < c.before; ++l, v += 1600)
+                cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+            cell.paragraphs.push_back(tagged_picture_line("P", v, c.height));
+            v += int32_t(c.height) + 600;
+            for (int l = 0; l < c.after; ++l, v += 1600)
+                cell.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+            cell.height = uint32_t(v - 600 + 3000);
+            return cell;
+        };
+        if (c.in_merged) {
+            t.cells.push_back(picture_cell(0, 0, c.span));
+        } else {
+            model::HwpCell merged = tagged_lines_cell(tags, 0, 0, c.span, "m.", 2);
+            merged.height += 3000 - 282;
+            t.cells.push_back(std::move(merged));
+        }
+        for (uint16_t r = 0; r < c.span; ++r) {
+            if (!c.in_merged && r == 0) {
+                t.cells.push_back(picture_cell(0, 1, 1));
+                continue;
+            }
+            model::HwpCell cell = tagged_lines_cell(tags, r, 1, 1, "s" + std::to_string(r) + ".", c.beside);
+            cell.height += 3000 - 282;
+            t.cells.push_back(std::move(cell));
+        }
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) height += cell.height;
+        t.common.height = height;
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (int l = 0; l < c.filler; ++l, y += 1600) {
+            paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(y, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        std::map<std::string, int> shown;
+        size_t pictures = 0;
+        for (size_t page = 0; page < laid.pages.size(); ++page) {
+            const std::string at = name + ", page " + std::to_string(page);
+            const size_t images = find_render_nodes(laid.pages[page].root, RenderNodeKind::Image).size() +
+                                  find_render_nodes(laid.pages[page].root, RenderNodeKind::Placeholder).size();
+            pictures += images;
+            int lines = 0;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] == ' ') continue;
+                ++shown[text];
+                ++lines;
+                if (text == "P") continue;
+                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": " << text;
+            }
+            EXPECT_GT(lines + images, 0u) << at;
+            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": a cell";
+        }
+        EXPECT_EQ(pictures, 1u) << name;
+        EXPECT_EQ(shown["P"], 1) << name;
+        for (const std::string& tag : tags) EXPECT_EQ(shown[tag], 1) << name << ": " << tag;
+        expect_after_last_piece(laid, paras.size() - 1, name);
+    }
+}
 }  // namespace
 }  // namespace drel::layout
