@@ -800,6 +800,12 @@ std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double to
     return {0.0, 0.0};
 }
 
+double first_unshown_line_end(const MeasuredCell& c, double shown) {
+    if (c.has_nested_table) return nested_own_line_at(c, resume_nested_offset(c, shown)).second;
+    const CellResume at = resume_cell_lines(c, shown);
+    return at.line < c.line_heights.size() ? at.top + c.line_heights[at.line] : 0.0;
+}
+
 std::vector<size_t> cells_by_last_row(const HwpTable& t) {
     std::vector<size_t> order(t.cells.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

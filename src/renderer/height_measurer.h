@@ -177,6 +177,11 @@ double resume_cell_offset(const MeasuredCell& cell, double shown);
 // where no such line stands there).
 std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double top);
 
+// Where the first line a cell has not shown after `shown` px of its content
+// ends in that content: its first line not yet shown, or for a cell holding
+// tables its own line standing where it goes on (0 for none).
+double first_unshown_line_end(const MeasuredCell& cell, double shown);
+
 // Where a cell holding tables goes on after `shown` px of its content were
 // placed: the top of the highest line (its own, or a line or row start of
 // those tables) that the cut at `shown` left out, the next line's top when

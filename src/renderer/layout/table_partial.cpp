@@ -351,6 +351,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         laid_out.resize(table.cells.size());
         for (uint32_t ci = 0; ci < laid_out.size(); ++ci) laid_out[ci] = ci;
     }
+    // Where the cut first row's content ends on the piece (see below).
+    std::optional<double> row_window_end;
+    bool clipped_checked = false;
     for (const uint32_t ci : laid_out) {
         const model::HwpCell& cell = table.cells[ci];
         if (cell.row >= R || cell.col >= C) continue;
@@ -419,16 +422,30 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
         // A row cut above and below the piece ends, for all the cells
         // starting in it, as far below the highest place one of them goes on
-        // from as the piece shows: the next piece goes on from there. A cell
-        // going on lower shows that much less, so none shows what the next
-        // piece shows again.
+        // from as the piece shows, or where the lines taller than any piece
+        // that it shows clipped end, when lower: the next piece goes on from
+        // there. A cell going on lower shows that much less, so none shows
+        // what the next piece shows again.
         if (o > 0 && limit > 0 && cut_row == a.start_row && cell.row == a.start_row && !header_copy && bottom_limit &&
             a.measured)
             if (const text::MeasuredCell* mc = measured_cell(a.measured, cell)) {
                 const double own = text::resume_cell_offset(*mc, o);
-                const double from = text::resume_row_offset(*a.measured, a.start_row, o);
+                if (!row_window_end)
+                    row_window_end = text::resume_row_offset(*a.measured, a.start_row, o) + limit;
+                if (!clipped_checked) {
+                    clipped_checked = true;
+                    for (const uint32_t cj : cells_starting_in(a.start_row, a.start_row + 1)) {
+                        const model::HwpCell& other = table.cells[cj];
+                        if (other.row != a.start_row ||
+                            std::find(a.clipped_line_cols.begin(), a.clipped_line_cols.end(), size_t(other.col)) ==
+                                a.clipped_line_cols.end())
+                            continue;
+                        if (const text::MeasuredCell* om = measured_cell(a.measured, other))
+                            row_window_end = std::max(*row_window_end, text::first_unshown_line_end(*om, o));
+                    }
+                }
                 // Kept above 0, which would leave the window open below.
-                if (std::isfinite(own) && own > from) bottom_limit = std::max(*bottom_limit - (own - from), 0.01);
+                if (std::isfinite(own)) bottom_limit = std::max(std::min(*row_window_end - own, *bottom_limit), 0.01);
             }
 
         RenderNode cell_node = tree.make_node(layout::table_cell_payload(cell, ci, cut_top || cut_bottom), box);

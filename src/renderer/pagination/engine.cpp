@@ -3510,41 +3510,43 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (c.has_nested_table) return text::resume_nested_offset(c, shown) + 0.5 < c.content_height;
         return text::resume_cell_lines(c, shown).line < c.line_heights.size();
     };
-    // Where a later piece cutting row `r` of cells of lines only, going on
-    // from `shown`, goes on past the lines taller than any piece that it
-    // shows (0 for none), and the columns of their cells: only where no
-    // other cell of the row would leave out a line by going on there, from
-    // `next` on (infinite: when it has nothing left at all).
-    // A cell merged down into the row from above goes on where its own
-    // content was left (advance_merged), not from the row's cut.
+    // Where a later piece cutting row `r`, going on from `shown`, goes on
+    // past the lines taller than any piece that it shows (0 for none), and
+    // the columns of their cells. Of the cells starting in the row that go
+    // on at such a line, those whose line ends first show it; the others
+    // wait for a later piece. It goes on past them only where no other cell
+    // of the row would leave out a line by going on there rather than from
+    // `next` (infinite: when it has nothing left at all): a cell whose
+    // content from where it goes on down to there fits the piece's room
+    // (`next` less where the piece's content begins) shows it all. A cell
+    // merged down into the row from above goes on where its own content was
+    // left (advance_merged).
     auto past_tall_lines = [&](size_t r, double shown, double next, std::vector<size_t>* cols) {
-        double past = 0.0;
-        bool lines_only = true;
+        if (cols) cols->clear();
+        double past = INFINITY;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row < r) return false;
-            if (c.row != r || (c.row_span != 1 && c.has_nested_table)) return !(lines_only = false);
-            const double end = tall_line_end(c, r, shown);
-            if (end > 0.0 && cols) cols->push_back(c.col);
-            past = std::max(past, end);
-            return false;
+            if (c.row != r) return;
+            if (const double end = tall_line_end(c, r, shown); end > 0.0) past = std::min(past, end);
         });
-        if (!lines_only || past <= 0.0) {
-            if (cols) cols->clear();
-            return 0.0;
-        }
+        if (!std::isfinite(past)) return 0.0;
+        const double room = std::isfinite(next) ? next - text::resume_row_offset(mt, r, shown) : 0.0;
         bool leaves_out = false;
+        std::vector<size_t> shown_cols;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row < r) return false;
+            if (c.row != r) return false;
             // A cell showing such a line goes on from its end.
             const double own = tall_line_end(c, r, shown);
-            if (own > 0.0) return leaves_out = leaves_out_between(c, own, past);
+            if (own > 0.0 && own <= past + 0.5) {
+                shown_cols.push_back(c.col);
+                return leaves_out = leaves_out_between(c, own, past);
+            }
             if (!std::isfinite(next)) return leaves_out = has_left(c, shown);
+            const double from = text::resume_cell_offset(c, shown);
+            if (own <= 0.0 && (!std::isfinite(from) || past - from <= room + 0.5)) return false;
             return leaves_out = leaves_out_between(c, next, past);
         });
-        if (leaves_out) {
-            if (cols) cols->clear();
-            return 0.0;
-        }
+        if (leaves_out) return 0.0;
+        if (cols) *cols = std::move(shown_cols);
         return past;
     };
 
@@ -3583,7 +3585,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // A later piece cutting the row through such a line shows it and
             // goes on past it (below), where the row's other cells have
             // nothing left.
-            const bool goes_past = cont && past_tall_lines(a, o, INFINITY, nullptr) > 0.0;
+            // It is measured for the room such a piece has at the top of a
+            // fresh column.
+            const double fresh_room = body_height() - hd - margin_top - margin_bottom - row_padding(a);
+            const bool goes_past =
+                cont && past_tall_lines(a, o, text::resume_row_offset(mt, a, o) + fresh_room, nullptr) > 0.0;
             // Only a row cut twice over without showing more stalls: on the
             // piece after its first cut, the cell that showed nothing of it
             // (its first line not fitting there) shows its lines.
@@ -3851,8 +3857,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             text::for_each_cell_of_row(mt, a, [&](const MeasuredCell& c) {
                 return nested = c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
             });
+            // It never goes back above where this piece went on from: a
+            // line left waiting far above (taller than any piece, beside
+            // one shown past) would have it show again what it showed.
+            const double went_on_from = last_went_on_inside ? o : 0.0;
             o = nested && prev_o > 0.0 && next <= o ? o + split_end : next;
-            o = std::max(o, past_tall);
+            o = std::max({o, past_tall, went_on_from});
         } else {
             a = end;
             o = 0.0;

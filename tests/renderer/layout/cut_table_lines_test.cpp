@@ -1685,6 +1685,40 @@ TEST(CutTableLines, AnObjectBelowAParagraphsLinesGoesWithItsLastLine) {
             }
 }
 
+// Pages 30000 units tall holding pictures set in lines ("P", "Q"), taller
+// than the body, and tagged lines: `pictures` pictures and each picture's
+// line drawn once, every other line once inside the body, no page left
+// empty and no cell running below the foot.
+void expect_clipped_pictures_drawn_once(const Laid& laid, const std::vector<std::string>& tags, size_t pictures,
+                                        const std::string& name) {
+    const double foot = 30000 * kPx;
+    std::map<std::string, int> shown;
+    size_t drawn = 0;
+    for (size_t page = 0; page < laid.pages.size(); ++page) {
+        const std::string at = name + ", page " + std::to_string(page);
+        const size_t images = find_render_nodes(laid.pages[page].root, RenderNodeKind::Image).size() +
+                              find_render_nodes(laid.pages[page].root, RenderNodeKind::Placeholder).size();
+        drawn += images;
+        int lines = 0;
+        for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+            const std::string& text = n->as<TextRunNode>()->text;
+            if (text.empty() || text[0] == ' ') continue;
+            ++shown[text];
+            ++lines;
+            if (text == "P" || text == "Q") continue;
+            EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+            EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": " << text;
+        }
+        EXPECT_GT(lines + images, 0u) << at;
+        for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+            EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": a cell";
+    }
+    EXPECT_EQ(drawn, pictures) << name;
+    EXPECT_EQ(shown["P"], 1) << name;
+    if (pictures > 1) EXPECT_EQ(shown["Q"], 1) << name;
+    for (const std::string& tag : tags) EXPECT_EQ(shown[tag], 1) << name << ": " << tag;
+}
+
 // Two-column tables cut over pages where a picture set in a line, taller
 // than the page's body, stands in a cell merged over rows (going on from an
 // earlier piece, or starting at a piece's top), or in a cell beside one
@@ -1702,6 +1736,7 @@ TEST(CutTableLines, ALineTallerThanAnyPieceInOrBesideACellMergedOverRowsIsDrawnO
         uint16_t span;      // rows the merged cell spans
         int beside;         // lines of each cell of the other column
         bool in_merged;     // the picture stands in the merged cell (else in the first cell beside it)
+        int nested = 0;     // rows of a table the merged cell holds first, beside the picture
         int filler = 0;
     };
     std::vector<Case> cases;
@@ -1709,17 +1744,18 @@ TEST(CutTableLines, ALineTallerThanAnyPieceInOrBesideACellMergedOverRowsIsDrawnO
         for (const Case c : {Case{2, 1, 38246, 3, 4, true}, Case{0, 2, 40000, 2, 10, true},
                              Case{5, 4, 45000, 3, 2, true}, Case{1, 3, 52000, 4, 6, true},
                              Case{10, 5, 36000, 2, 1, true}, Case{13, 3, 33500, 3, 3, false},
-                             Case{4, 6, 41000, 2, 2, false}, Case{0, 8, 39000, 3, 1, false}}) {
+                             Case{4, 6, 41000, 2, 2, false}, Case{0, 8, 39000, 3, 1, false},
+                             Case{20, 8, 32000, 2, 3, false, 14}, Case{2, 3, 43000, 3, 2, false, 20}}) {
             Case k = c;
             k.filler = filler;
             cases.push_back(k);
         }
-    const double foot = 30000 * kPx;
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
                                  " tall, " + std::to_string(c.after) + " lines " +
                                  (c.in_merged ? "in a cell merged over " : "beside a cell merged over ") +
-                                 std::to_string(c.span) + " rows, " + std::to_string(c.beside) +
+                                 std::to_string(c.span) + " rows (" + std::to_string(c.nested) + " nested rows), " +
+                                 std::to_string(c.beside) +
                                  " lines in the other cells, " + std::to_string(c.filler) + " lines before the table";
         std::vector<std::string> tags;
         model::HwpTable t = cut_table_frame(1500);
@@ -1746,6 +1782,13 @@ TEST(CutTableLines, ALineTallerThanAnyPieceInOrBesideACellMergedOverRowsIsDrawnO
             t.cells.push_back(picture_cell(0, 0, c.span));
         } else {
             model::HwpCell merged = tagged_lines_cell(tags, 0, 0, c.span, "m.", 2);
+            if (c.nested > 0) {
+                model::HwpParagraph nested = nested_rows("n", c.nested, tags);
+                const int32_t h = int32_t(nested.line_segs[0].line_height) + 600;
+                for (auto& p : merged.paragraphs) p.line_segs[0].vertical_pos += h;
+                merged.paragraphs.insert(merged.paragraphs.begin(), std::move(nested));
+                merged.height += uint32_t(h);
+            }
             merged.height += 3000 - 282;
             t.cells.push_back(std::move(merged));
         }
@@ -1778,32 +1821,75 @@ TEST(CutTableLines, ALineTallerThanAnyPieceInOrBesideACellMergedOverRowsIsDrawnO
         paras.back().line_segs_reflowed = true;
         const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
         ASSERT_GE(laid.pages.size(), 2u) << name;
-        std::map<std::string, int> shown;
-        size_t pictures = 0;
-        for (size_t page = 0; page < laid.pages.size(); ++page) {
-            const std::string at = name + ", page " + std::to_string(page);
-            const size_t images = find_render_nodes(laid.pages[page].root, RenderNodeKind::Image).size() +
-                                  find_render_nodes(laid.pages[page].root, RenderNodeKind::Placeholder).size();
-            pictures += images;
-            int lines = 0;
-            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
-                const std::string& text = n->as<TextRunNode>()->text;
-                if (text.empty() || text[0] == ' ') continue;
-                ++shown[text];
-                ++lines;
-                if (text == "P") continue;
-                EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
-                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": " << text;
-            }
-            EXPECT_GT(lines + images, 0u) << at;
-            for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
-                EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": a cell";
-        }
-        EXPECT_EQ(pictures, 1u) << name;
-        EXPECT_EQ(shown["P"], 1) << name;
-        for (const std::string& tag : tags) EXPECT_EQ(shown[tag], 1) << name << ": " << tag;
+        expect_clipped_pictures_drawn_once(laid, tags, 1, name);
         expect_after_last_piece(laid, paras.size() - 1, name);
     }
+}
+
+// A row of two cells, each holding lines around a picture set in a line
+// taller than the page's body, cut over pages: where both cells go on at
+// such a line, the one ending first is drawn clipped on a piece of its own
+// (the other cell showing there what it holds down to that line's end) and
+// the other on a later piece, each cell going on below its picture. Both
+// pictures and every line are drawn once, no page is left empty, every
+// line but the pictures' stands inside the body, no cell runs below the
+// foot, and the paragraph after the table follows its last piece.
+TEST(CutTableLines, LinesTallerThanAnyPieceInTwoCellsOfARowAreDrawnInTurn) {
+    struct Case {
+        int before_p, after_p;
+        uint32_t p;
+        int before_q, after_q;
+        uint32_t q;
+    };
+    for (const int filler : {0, 7, 13})
+        for (const Case c : {Case{1, 2, 39972, 3, 14, 34662}, Case{4, 3, 36000, 0, 6, 45000},
+                             Case{10, 1, 33000, 2, 2, 41000}, Case{2, 9, 47000, 6, 3, 32000}}) {
+            const std::string name = std::to_string(c.before_p) + "/" + std::to_string(c.p) + "/" +
+                                     std::to_string(c.after_p) + " beside " + std::to_string(c.before_q) + "/" +
+                                     std::to_string(c.q) + "/" + std::to_string(c.after_q) + ", " +
+                                     std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            model::HwpTable t = cut_table_frame();
+            t.rows = 1;
+            t.cols = 2;
+            auto picture_cell = [&](uint16_t col, const std::string& tag, int before, uint32_t h, int after) {
+                model::HwpCell cell;
+                cell.col = col;
+                cell.row_span = cell.col_span = 1;
+                cell.width = 20000;
+                int32_t v = 0;
+                const std::string prefix = tag == "P" ? "p" : "q";
+                for (int l = 0; l < before; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back(prefix + "b" + std::to_string(l)), v, 1000, 600));
+                cell.paragraphs.push_back(tagged_picture_line(tag, v, h));
+                v += int32_t(h) + 600;
+                for (int l = 0; l < after; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back(prefix + "a" + std::to_string(l)), v, 1000, 600));
+                cell.height = uint32_t(v - 600 + 282);
+                return cell;
+            };
+            t.cells.push_back(picture_cell(0, "P", c.before_p, c.p, c.after_p));
+            t.cells.push_back(picture_cell(1, "Q", c.before_q, c.q, c.after_q));
+            t.common.height = std::max(t.cells[0].height, t.cells[1].height);
+            std::vector<model::HwpParagraph> paras;
+            int32_t y = 0;
+            for (int l = 0; l < filler; ++l, y += 1600) {
+                paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+            model::LineSeg seg = line(y, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 3u) << name;
+            expect_clipped_pictures_drawn_once(laid, tags, 2, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
 }
 }  // namespace
 }  // namespace drel::layout
