@@ -189,6 +189,7 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
             const ComposedParagraph cp = compose_paragraph(p);
             if (!cp.lines.empty()) {
                 const size_t m = cp.lines.size();
+                double above = 0.0;  // the paragraph's lines before this one
                 for (size_t j = 0; j < m; ++j) {
                     const ComposedLine& line = cp.lines[j];
                     double font = 0.0;
@@ -200,11 +201,10 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                         ls = p.line_segs.empty() ? unstored_spacing_for(rule, font)
                                                  : spacing_for(rule.kind, rule.value, font);
                     }
-                    if (m == 1) {
-                        const OwnLineRoom own = own_line_object_room(p, !last_para, lh, ls, styles_, dpi_);
-                        lh = own.height;
-                        ls = own.spacing;
-                    }
+                    const OwnLineRoom own = paragraph_line_object_room(p, j, m, above, !last_para, lh, ls, styles_, dpi_);
+                    above += lh + ls;
+                    lh = own.height;
+                    ls = own.spacing;
                     const bool spaced = !(last_para && j + 1 == m);
                     double h = spaced ? lh + ls : lh;
                     if (j == 0) h += before;
@@ -215,14 +215,14 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                        std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                    [](const model::LineSeg& s) { return s.line_height > 0 || s.line_spacing > 0; })) {
                 const size_t m = p.line_segs.size();
+                double above = 0.0;
                 for (size_t j = 0; j < m; ++j) {
                     double lh = px(p.line_segs[j].line_height, dpi_);
                     double ls = px(p.line_segs[j].line_spacing, dpi_);
-                    if (m == 1) {
-                        const OwnLineRoom own = own_line_object_room(p, !last_para, lh, ls, styles_, dpi_);
-                        lh = own.height;
-                        ls = own.spacing;
-                    }
+                    const OwnLineRoom own = paragraph_line_object_room(p, j, m, above, !last_para, lh, ls, styles_, dpi_);
+                    above += lh + ls;
+                    lh = own.height;
+                    ls = own.spacing;
                     const bool spaced = !(last_para && j + 1 == m);
                     double h = spaced ? lh + ls : lh;
                     if (j == 0) h += before;
@@ -800,6 +800,12 @@ std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double to
     return {0.0, 0.0};
 }
 
+double first_unshown_line_end(const MeasuredCell& c, double shown) {
+    if (c.has_nested_table) return nested_own_line_at(c, resume_nested_offset(c, shown)).second;
+    const CellResume at = resume_cell_lines(c, shown);
+    return at.line < c.line_heights.size() ? at.top + c.line_heights[at.line] : 0.0;
+}
+
 std::vector<size_t> cells_by_last_row(const HwpTable& t) {
     std::vector<size_t> order(t.cells.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -856,8 +862,10 @@ double resume_cell_offset(const MeasuredCell& c, double shown) {
 double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
     if (!(shown > 0.0)) return 0.0;
     double best = INFINITY;
+    // A cell merged down into the row from above goes on where its own
+    // content was left, not from the row's cut.
     for_each_cell_of_row(t, row, [&](const MeasuredCell& c) {
-        if (c.row <= row && row < c.row + c.row_span) best = std::min(best, resume_cell_offset(c, shown));
+        if (c.row == row) best = std::min(best, resume_cell_offset(c, shown));
     });
     return std::isfinite(best) ? best : shown;
 }
@@ -1146,8 +1154,14 @@ int64_t objects_over_line_foot(const HwpParagraph& p, const ResolvedStyleSet& st
 }
 
 int64_t objects_below_line_foot(const HwpParagraph& p, const ResolvedStyleSet& styles, double dpi) {
-    if (p.line_segs.size() != 1 || line_is_block_objects(p) || !has_visible_text(p.text)) return 0;
-    const int64_t line = std::max<int64_t>(p.line_segs.front().line_height, 0);
+    if (p.line_segs.empty() || line_is_block_objects(p) || !has_visible_text(p.text)) return 0;
+    const model::LineSeg& first = p.line_segs.front();
+    const model::LineSeg& last = p.line_segs.back();
+    // Lines stored going on elsewhere (their positions start over) are not
+    // one run of lines the objects could stand below.
+    if (last.vertical_pos < first.vertical_pos) return 0;
+    const int64_t line =
+        int64_t(last.vertical_pos) - first.vertical_pos + std::max<int64_t>(last.line_height, 0);
     int64_t foot = 0;
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* cm = own_line_object(c);
@@ -1173,6 +1187,21 @@ OwnLineRoom own_line_object_room(const HwpParagraph& p, bool followed, double he
     return {f, std::max(height + spacing - f, 0.0)};
 }
 
+OwnLineRoom paragraph_line_object_room(const HwpParagraph& p, size_t k, size_t count, double above, bool followed,
+                                       double height, double spacing, const ResolvedStyleSet& styles, double dpi) {
+    if (count == 1) return own_line_object_room(p, followed, height, spacing, styles, dpi);
+    if (!followed || k + 1 != count || p.controls.empty()) return {height, spacing};
+    const int64_t foot = objects_below_line_foot(p, styles, dpi);
+    const double f = px(double(foot), dpi) - above;
+    if (foot <= 0 || !(f > height)) return {height, spacing};
+    return {f, std::max(height + spacing - f, 0.0)};
+}
+
+bool objects_go_with_last_line(const HwpParagraph& p, size_t count, bool followed, const ResolvedStyleSet& styles,
+                               double dpi) {
+    return count > 1 && followed && !p.controls.empty() && objects_below_line_foot(p, styles, dpi) > 0;
+}
+
 double block_object_room(const HwpParagraph& p, const model::Control& c, const model::CommonObjAttr& cm,
                          const ResolvedStyleSet& styles, double dpi, bool followed) {
     const double h = px(cm.height, dpi);
@@ -1181,16 +1210,20 @@ double block_object_room(const HwpParagraph& p, const model::Control& c, const m
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
         (!line_is_block_objects(p) && objects_below_line_foot(p, styles, dpi) <= 0))
         return h;
-    const model::LineSeg& seg = p.line_segs.front();
-    const double line = px(double(seg.line_height) + seg.line_spacing, dpi);
+    // The paragraph's lines, the last one `above` below the first.
+    const model::LineSeg& seg = p.line_segs.back();
+    const double above = px(double(seg.vertical_pos) - p.line_segs.front().vertical_pos, dpi);
+    const double line = above + px(double(seg.line_height) + seg.line_spacing, dpi);
     const double reach = std::max(h, px(double(drawing_object_foot(c, cm, styles, dpi)), dpi) - line);
-    // The line counts the band down to the paragraph's foot already; the
-    // first of the objects takes that from what it adds.
+    // The last line counts the band down to the paragraph's foot already;
+    // the first of the objects takes that from what it adds.
     const auto first = std::find_if(p.controls.begin(), p.controls.end(),
                                     [](const model::Control& o) { return own_line_object(o) != nullptr; });
     if (!followed || first == p.controls.end() || &*first != &c) return reach;
-    const OwnLineRoom own = own_line_object_room(p, true, px(seg.line_height, dpi), px(seg.line_spacing, dpi), styles, dpi);
-    return std::max(line + reach - (own.height + own.spacing), 0.0);
+    const size_t count = p.line_segs.size();
+    const OwnLineRoom own = paragraph_line_object_room(p, count - 1, count, above, true, px(seg.line_height, dpi),
+                                                       px(seg.line_spacing, dpi), styles, dpi);
+    return std::max(line + reach - (above + own.height + own.spacing), 0.0);
 }
 
 bool is_table_below_text(const HwpTable& t, const HwpParagraph& p) {

@@ -160,9 +160,10 @@ struct CellResume {
 CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
 
 // Where the content shown by a piece of a cut row begins when the piece goes
-// on from `shown`: the highest top of a line still to show among the row's
-// cells (each cell shows its lines from its own first line not yet shown, so
-// the piece's cut is measured from there).
+// on from `shown`: the highest top of a line still to show among the cells
+// starting in the row (each cell shows its lines from its own first line not
+// yet shown, so the piece's cut is measured from there; a cell merged down
+// from above goes on from where its own content was left).
 double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 
 // Where one cell of such a row goes on: the top of its first line not yet
@@ -175,6 +176,11 @@ double resume_cell_offset(const MeasuredCell& cell, double shown);
 // its height without the spacing below it and where its room ends (both 0
 // where no such line stands there).
 std::pair<double, double> nested_own_line_at(const MeasuredCell& cell, double top);
+
+// Where the first line a cell has not shown after `shown` px of its content
+// ends in that content: its first line not yet shown, or for a cell holding
+// tables its own line standing where it goes on (0 for none).
+double first_unshown_line_end(const MeasuredCell& cell, double shown);
 
 // Where a cell holding tables goes on after `shown` px of its content were
 // placed: the top of the highest line (its own, or a line or row start of
@@ -303,9 +309,9 @@ double stored_table_paragraph_room(std::span<const model::HwpParagraph> paragrap
 // has a width of its own and the next paragraph follows that line. 0 for
 // any other paragraph (one object has the line as its own, see above).
 int64_t objects_over_line_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
-// How far below its top a paragraph of one line of text reaches whose
-// pictures or drawing objects set top and bottom from its top all stand
-// below that line (HWPUNIT): the lowest foot of their bands, the next
+// How far below its top a paragraph of text reaches whose pictures or
+// drawing objects set top and bottom from its top all stand below its
+// stored lines (HWPUNIT): the lowest foot of their bands, the next
 // paragraph following there; 0 for any other paragraph.
 int64_t objects_below_line_foot(const model::HwpParagraph& paragraph, const ResolvedStyleSet& styles, double dpi);
 // The one line of a paragraph that is its object's own, as a cell's
@@ -323,11 +329,28 @@ struct OwnLineRoom {
 };
 OwnLineRoom own_line_object_room(const model::HwpParagraph& paragraph, bool followed, double height, double spacing,
                                  const ResolvedStyleSet& styles, double dpi);
+// Line `k` of the `count` lines of a paragraph as a cell's content counts
+// it, `above` px below the paragraph's first line (the lines before it with
+// their spacing): the one line as own_line_object_room counts it; the last
+// of several, where another paragraph follows, down to the foot of the band
+// of the objects standing below the paragraph's lines (objects_below_line_foot),
+// so that what follows the paragraph is cut where it stands; any other
+// line as it is.
+OwnLineRoom paragraph_line_object_room(const model::HwpParagraph& paragraph, size_t k, size_t count, double above,
+                                       bool followed, double height, double spacing, const ResolvedStyleSet& styles,
+                                       double dpi);
+// Whether the pictures and drawing objects of the paragraph set top and
+// bottom from its top stand below its lines, counted with its last line
+// (paragraph_line_object_room) where another paragraph follows: a cut cell
+// draws them with the piece that shows that line.
+bool objects_go_with_last_line(const model::HwpParagraph& paragraph, size_t count, bool followed,
+                               const ResolvedStyleSet& styles, double dpi);
 // The room a picture or drawing object `object` of paragraph `paragraph`
 // set in the flow of a cell takes besides the paragraph's lines (px): its
-// height; one that is the paragraph's one line stands over that line and
-// reaches down to the foot of its band, less what that line counts of it
-// (own_line_object_room) where another paragraph follows (`followed`);
+// height; one that is the paragraph's one line, or stands below its lines,
+// reaches down to the foot of its band, less what the paragraph's last line
+// counts of it (paragraph_line_object_room) where another paragraph follows
+// (`followed`);
 // none for objects standing over their paragraph's line, which counts them.
 double block_object_room(const model::HwpParagraph& paragraph, const model::Control& object,
                          const model::CommonObjAttr& common, const ResolvedStyleSet& styles, double dpi,

@@ -606,7 +606,7 @@ struct CellContent {
                     const BoundingBox at = place(BoundingBox{content.x, start_y, inner_w, remaining}, align);
                     if (pic->common.text_wrap != TextWrap::BehindText && pic->common.text_wrap != TextWrap::InFrontOfText)
                         bottom = std::max({bottom, caption ? at.y + at.height : start_y + h,
-                                           start_y + cell_flow_picture_reach(engine, ctrl, *pic, styles)});
+                                           start_y + cell_flow_object_reach(engine, ctrl, pic->common, styles)});
                 }
             } else if (const auto* s = ctrl.shape()) {
                 const auto& cm = s->common();
@@ -630,6 +630,8 @@ struct CellContent {
                                                  : content;
                     layout_cell_shape(engine, tree, cell_node, *s, from, start_y, align, styles, bin_data,
                                       section_index, i, c, path);
+                    // It keeps what follows below it, as a picture does.
+                    if (!over_text(cm)) bottom = std::max(bottom, start_y + cell_flow_object_reach(engine, ctrl, cm, styles));
                 }
             } else if (const auto* eq = ctrl.equation()) {
                 const EquationSize size = equation_size(engine, *eq);

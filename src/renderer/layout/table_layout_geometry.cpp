@@ -59,9 +59,18 @@ CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyl
                             const text::ResolvedParaStyle* style, const model::HwpParagraph& paragraph,
                             const text::ComposedParagraph& composed, size_t k, bool followed) {
     const CellLineRoom room = cell_line_room(engine, styles, style, composed.lines[k]);
-    if (composed.lines.size() != 1) return room;
-    const text::OwnLineRoom own =
-        text::own_line_object_room(paragraph, followed, room.height, room.spacing, styles, engine.dpi);
+    const size_t m = composed.lines.size();
+    if (k + 1 != m || paragraph.controls.empty()) return room;
+    // The last of several lines stands below the ones before it: what the
+    // objects below them reach past its top counts with it.
+    double above = 0.0;
+    if (m > 1 && followed)
+        for (size_t j = 0; j < k; ++j) {
+            const CellLineRoom r = cell_line_room(engine, styles, style, composed.lines[j]);
+            above += r.height + r.spacing;
+        }
+    const text::OwnLineRoom own = text::paragraph_line_object_room(paragraph, k, m, above, followed, room.height,
+                                                                   room.spacing, styles, engine.dpi);
     return CellLineRoom{own.height, own.spacing};
 }
 
@@ -291,9 +300,8 @@ double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable&
     return std::max(engine.px(double(int32_t(cm.vertical_offset))), 0.0);
 }
 
-double cell_flow_picture_reach(const LayoutEngine& engine, const model::Control& control, const model::Picture& picture,
-                               const text::ResolvedStyleSet& styles) {
-    const auto& cm = picture.common;
+double cell_flow_object_reach(const LayoutEngine& engine, const model::Control& control,
+                              const model::CommonObjAttr& cm, const text::ResolvedStyleSet& styles) {
     const double h = engine.px(double(cm.height));
     if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
         cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)

@@ -65,12 +65,12 @@ const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, 
 // 0 for any other table.
 double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable& table);
 
-// How far below its paragraph's top a picture set in a cell's flow keeps
-// what follows (px): one set top and bottom from the top of its paragraph
-// down to the foot of its band (its offset, outer margin below and caption
-// counted), any other its height.
-double cell_flow_picture_reach(const LayoutEngine& engine, const model::Control& control, const model::Picture& picture,
-                               const text::ResolvedStyleSet& styles);
+// How far below its paragraph's top a picture or drawing object set in a
+// cell's flow keeps what follows (px): one set top and bottom from the top
+// of its paragraph down to the foot of its band (its offset, outer margin
+// below and caption counted), any other its height.
+double cell_flow_object_reach(const LayoutEngine& engine, const model::Control& control,
+                              const model::CommonObjAttr& common, const text::ResolvedStyleSet& styles);
 
 // Where a caption above or below a table of width `width` standing at `x`
 // runs (x, width in px): under the table, or, when the caption takes in the

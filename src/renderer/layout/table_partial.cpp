@@ -351,6 +351,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         laid_out.resize(table.cells.size());
         for (uint32_t ci = 0; ci < laid_out.size(); ++ci) laid_out[ci] = ci;
     }
+    // Where the cut first row's content ends on the piece (see below).
+    std::optional<double> row_window_end;
+    bool clipped_checked = false;
     for (const uint32_t ci : laid_out) {
         const model::HwpCell& cell = table.cells[ci];
         if (cell.row >= R || cell.col >= C) continue;
@@ -419,16 +422,30 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
         // A row cut above and below the piece ends, for all the cells
         // starting in it, as far below the highest place one of them goes on
-        // from as the piece shows: the next piece goes on from there. A cell
-        // going on lower shows that much less, so none shows what the next
-        // piece shows again.
+        // from as the piece shows, or where the lines taller than any piece
+        // that it shows clipped end, when lower: the next piece goes on from
+        // there. A cell going on lower shows that much less, so none shows
+        // what the next piece shows again.
         if (o > 0 && limit > 0 && cut_row == a.start_row && cell.row == a.start_row && !header_copy && bottom_limit &&
             a.measured)
             if (const text::MeasuredCell* mc = measured_cell(a.measured, cell)) {
                 const double own = text::resume_cell_offset(*mc, o);
-                const double from = text::resume_row_offset(*a.measured, a.start_row, o);
+                if (!row_window_end)
+                    row_window_end = text::resume_row_offset(*a.measured, a.start_row, o) + limit;
+                if (!clipped_checked) {
+                    clipped_checked = true;
+                    for (const uint32_t cj : cells_starting_in(a.start_row, a.start_row + 1)) {
+                        const model::HwpCell& other = table.cells[cj];
+                        if (other.row != a.start_row ||
+                            std::find(a.clipped_line_cols.begin(), a.clipped_line_cols.end(), size_t(other.col)) ==
+                                a.clipped_line_cols.end())
+                            continue;
+                        if (const text::MeasuredCell* om = measured_cell(a.measured, other))
+                            row_window_end = std::max(*row_window_end, text::first_unshown_line_end(*om, o));
+                    }
+                }
                 // Kept above 0, which would leave the window open below.
-                if (std::isfinite(own) && own > from) bottom_limit = std::max(*bottom_limit - (own - from), 0.01);
+                if (std::isfinite(own)) bottom_limit = std::max(std::min(*row_window_end - own, *bottom_limit), 0.01);
             }
 
         RenderNode cell_node = tree.make_node(layout::table_cell_payload(cell, ci, cut_top || cut_bottom), box);
@@ -439,8 +456,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         sa.cut_top = top_offset;
         sa.cut_bottom = bottom_limit;
         sa.header_copy = header_copy;
-        sa.takes_taller_first_line = limit > 0 && cut_row == a.start_row && cell.row == a.start_row &&
-                                     cell.row_span == 1 && !header_copy &&
+        const bool cut_first_row = limit > 0 && cut_row == a.start_row && cell.row == a.start_row && cell.row_span == 1;
+        const bool merged_going_on = cell.row_span > 1 && cut_bottom;
+        sa.takes_taller_first_line = (cut_first_row || merged_going_on) && !header_copy &&
                                      std::find(a.clipped_line_cols.begin(), a.clipped_line_cols.end(),
                                                size_t(cell.col)) != a.clipped_line_cols.end();
         sa.cell_index = ci;
@@ -642,6 +660,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         double block_content = content_pos;  // where the next block table starts in the content
         const size_t lines_from = cell_node.children.size();
         bool last_line_here = false;  // the paragraph's last line is drawn on this piece
+        // Where the paragraph's top stands on this piece: above the first
+        // line it draws by the lines before it that earlier pieces drew.
+        double origin = para_top;
         if (!block_table) {
             size_t from = st, to = en;
             double lines_y = running;
@@ -686,6 +707,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             }
             if (from < to) {
                 CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
+                if (from > 0) {
+                    origin = lines_y - (ps ? ps->spacing_before : 0.0);
+                    for (size_t k = 0; k < from; ++k) {
+                        const CellLineRoom room = cell_line_room(engine, styles, ps, cp.lines[k]);
+                        origin -= room.height + room.spacing;
+                    }
+                }
                 running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, lines_y, from, to, call);
                 if (runs_have_visible_text(cp)) placed = true;
                 last_line_here = to == cp.lines.size();
@@ -701,6 +729,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             text_w = draw_block_table_text(engine, tree, cell_node, cp, styles, path, text_x, table_y, a.section_index);
             if (text_w > 0) placed = true;
         }
+        // Objects standing below the paragraph's lines count with its last
+        // line in a cut cell's windows: they are drawn with the piece that
+        // shows that line, below it; any other object set from the
+        // paragraph with the piece the paragraph begins on.
+        const bool with_last_line = text::objects_go_with_last_line(p, cp.lines.size(), i + 1 < n, styles, engine.dpi);
+        const bool objects_here = with_last_line ? last_line_here : begins_here;
+        const double objects_top = with_last_line ? origin : para_top;
         if (!a.header_copy) {
             double inline_w = 0.0;
             for (const auto& c : p.controls) {
@@ -801,15 +836,16 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                                            bin_data, kAlignLeft, std::nullopt, std::nullopt);
                         inline_x += w;
                     } else {
-                        // It stands down from its paragraph's top: drawn with
-                        // the piece the paragraph begins on, once.
-                        if (!begins_here) continue;
+                        // It stands down from its paragraph's top: drawn
+                        // once, with the piece named above.
+                        if (!objects_here) continue;
                         layout_picture(engine, tree, cell_node, *pic,
-                                       BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)},
+                                       BoundingBox{text_x, objects_top, lines_w,
+                                                   std::max(text_top + inner_h - objects_top, 0.0)},
                                        bin_data, align, std::nullopt, std::nullopt);
                         if (pic->common.text_wrap != TextWrap::BehindText &&
                             pic->common.text_wrap != TextWrap::InFrontOfText)
-                            running = std::max(running, para_top + cell_flow_picture_reach(engine, ctrl, *pic, styles));
+                            running = std::max(running, objects_top + cell_flow_object_reach(engine, ctrl, pic->common, styles));
                     }
                     placed = true;
                 } else if (const auto* sh = ctrl.shape()) {
@@ -823,14 +859,17 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     } else {
                         // Set from its paragraph, it stands down from where
                         // the paragraph starts, as a picture does, and is
-                        // drawn with the piece the paragraph begins on.
-                        if (!begins_here) continue;
+                        // drawn with the same piece.
+                        if (!objects_here) continue;
                         const BoundingBox from =
                             scm.vert_rel_to == model::VertRelTo::Para
-                                ? BoundingBox{text_x, para_top, lines_w, std::max(text_top + inner_h - para_top, 0.0)}
+                                ? BoundingBox{text_x, objects_top, lines_w,
+                                              std::max(text_top + inner_h - objects_top, 0.0)}
                                 : inner;
                         layout_cell_shape(engine, tree, cell_node, *sh, from, running, align, styles, bin_data,
                                           a.section_index, a.para_index, c, path);
+                        if (!over_text(scm))
+                            running = std::max(running, objects_top + cell_flow_object_reach(engine, ctrl, scm, styles));
                     }
                     placed = true;
                 } else if (const auto* eq = ctrl.equation()) {

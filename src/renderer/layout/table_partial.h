@@ -33,8 +33,9 @@ struct PartialTableArgs {
     // Cells merged down into the piece from rows of earlier pieces, as
     // pagination went on with them.
     std::span<const text::MergedCellResume> merged;
-    // The columns of the cut first row's cells that show their first line
-    // not yet shown clipped, as pagination found it taller than any piece.
+    // The columns of the cut first row's cells, and of the cells merged over
+    // rows going on past the piece, that show their first line not yet shown
+    // clipped, as pagination found it taller than any piece.
     std::span<const size_t> clipped_line_cols;
 };
 

@@ -3341,15 +3341,30 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         return found;
     };
     // Smallest height of the first line not yet shown after `shown` px (the
-    // line without its line spacing and its paragraph's spacing after).
-    auto first_unshown_line = [&](size_t r, double shown) {
+    // line without its line spacing and its paragraph's spacing after). A
+    // cell of lines merged down into the row from an earlier piece, going on
+    // where `merged` says, counts its first line not yet shown from there;
+    // one taller than any piece shows clipped at the piece's top, whatever
+    // room is left (0).
+    auto first_unshown_line = [&](size_t r, double shown, std::span<const MergedCellResume> merged = {}) {
         double best = INFINITY;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row != r || c.row_span != 1) return;
-            const size_t j = text::resume_cell_lines(c, shown).line;
+            double from = shown;
+            if (c.row < r && r < c.row + c.row_span && !c.has_nested_table) {
+                const auto resume = std::find_if(merged.begin(), merged.end(), [&](const MergedCellResume& m) {
+                    return m.row == c.row && m.col == c.col;
+                });
+                if (resume == merged.end()) return;
+                from = resume->from;
+            } else if (c.row != r || c.row_span != 1) {
+                return;
+            }
+            const size_t j = text::resume_cell_lines(c, from).line;
             if (j >= c.line_heights.size()) return;
             const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
-            best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
+            const double h = c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]);
+            const double fresh = body_height() - c.padding_top - c.padding_bottom - margin_top - margin_bottom;
+            best = std::min(best, c.row < r && h > fresh ? 0.0 : h);
         });
         return best;
     };
@@ -3533,37 +3548,43 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (c.has_nested_table) return text::resume_nested_offset(c, shown) + 0.5 < c.content_height;
         return text::resume_cell_lines(c, shown).line < c.line_heights.size();
     };
-    // Where a later piece cutting row `r` of cells of lines only, going on
-    // from `shown`, goes on past the lines taller than any piece that it
-    // shows (0 for none), and the columns of their cells: only where no
-    // other cell of the row would leave out a line by going on there, from
-    // `next` on (infinite: when it has nothing left at all).
+    // Where a later piece cutting row `r`, going on from `shown`, goes on
+    // past the lines taller than any piece that it shows (0 for none), and
+    // the columns of their cells. Of the cells starting in the row that go
+    // on at such a line, those whose line ends first show it; the others
+    // wait for a later piece. It goes on past them only where no other cell
+    // of the row would leave out a line by going on there rather than from
+    // `next` (infinite: when it has nothing left at all): a cell whose
+    // content from where it goes on down to there fits the piece's room
+    // (`next` less where the piece's content begins) shows it all. A cell
+    // merged down into the row from above goes on where its own content was
+    // left (advance_merged).
     auto past_tall_lines = [&](size_t r, double shown, double next, std::vector<size_t>* cols) {
-        double past = 0.0;
-        bool lines_only = true;
+        if (cols) cols->clear();
+        double past = INFINITY;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
-            if (c.row != r || c.row_span != 1) return !(lines_only = false);
-            const double end = tall_line_end(c, r, shown);
-            if (end > 0.0 && cols) cols->push_back(c.col);
-            past = std::max(past, end);
-            return false;
+            if (c.row != r) return;
+            if (const double end = tall_line_end(c, r, shown); end > 0.0) past = std::min(past, end);
         });
-        if (!lines_only || past <= 0.0) {
-            if (cols) cols->clear();
-            return 0.0;
-        }
+        if (!std::isfinite(past)) return 0.0;
+        const double room = std::isfinite(next) ? next - text::resume_row_offset(mt, r, shown) : 0.0;
         bool leaves_out = false;
+        std::vector<size_t> shown_cols;
         text::for_each_cell_of_row(mt, r, [&](const MeasuredCell& c) {
+            if (c.row != r) return false;
             // A cell showing such a line goes on from its end.
             const double own = tall_line_end(c, r, shown);
-            if (own > 0.0) return leaves_out = leaves_out_between(c, own, past);
+            if (own > 0.0 && own <= past + 0.5) {
+                shown_cols.push_back(c.col);
+                return leaves_out = leaves_out_between(c, own, past);
+            }
             if (!std::isfinite(next)) return leaves_out = has_left(c, shown);
+            const double from = text::resume_cell_offset(c, shown);
+            if (own <= 0.0 && (!std::isfinite(from) || past - from <= room + 0.5)) return false;
             return leaves_out = leaves_out_between(c, next, past);
         });
-        if (leaves_out) {
-            if (cols) cols->clear();
-            return 0.0;
-        }
+        if (leaves_out) return 0.0;
+        if (cols) *cols = std::move(shown_cols);
         return past;
     };
 
@@ -3602,7 +3623,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // A later piece cutting the row through such a line shows it and
             // goes on past it (below), where the row's other cells have
             // nothing left.
-            const bool goes_past = cont && past_tall_lines(a, o, INFINITY, nullptr) > 0.0;
+            // It is measured for the room such a piece has at the top of a
+            // fresh column.
+            const double fresh_room = body_height() - hd - margin_top - margin_bottom - row_padding(a);
+            const bool goes_past =
+                cont && past_tall_lines(a, o, text::resume_row_offset(mt, a, o) + fresh_room, nullptr) > 0.0;
             // Only a row cut twice over without showing more stalls: on the
             // piece after its first cut, the cell that showed nothing of it
             // (its first line not fitting there) shows its lines.
@@ -3716,8 +3741,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             // but moves on whole, unless it starts the piece: set whole there
             // it would run past the column's end.
             const bool starts_piece = f == a && need > s;
-            const bool cut_lines = !rows_whole && multi_line(f) && (need - s >= 10.0 || starts_piece) && s >= 10.0 &&
-                                   first_unshown_line(f, shown_before) <= s;
+            const bool cut_lines =
+                !rows_whole && multi_line(f) && (need - s >= 10.0 || starts_piece) && s >= 10.0 &&
+                first_unshown_line(f, shown_before, f == a ? std::span<const MergedCellResume>(merged)
+                                                           : std::span<const MergedCellResume>{}) <= s;
             // Below other rows, a row too tall for any column is cut only
             // where the piece shows some of it: one that shows nothing of
             // its cells moves on whole, and the next piece cuts it.
@@ -3746,8 +3773,17 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         std::erase_if(piece_grows, [&](const auto& g) { return g.first >= whole_end; });
         for (MergedCellResume& r : merged)
             if (r.row + r.row_span > whole_end) r.grow = 0.0;
+        // A piece standing at the top of its column: the cells starting in
+        // its first row start at its top.
+        const bool at_column_top = cont || (a == 0 && o == 0.0 && !column_has_items());
+        // The columns of the cells merged over rows that show a line taller
+        // than any piece clipped (see advance_merged).
+        std::vector<size_t> merged_clipped_cols;
         // Where each merged cell the piece does not end goes on: below the
         // first line this piece shows of it, as far as its rows here hold.
+        // One whose first line not yet shown is taller than any piece, and
+        // whose box starts at the piece's top, shows that line clipped, and
+        // goes on past it.
         auto advance_merged = [&] {
             auto piece_row = [&](size_t r) {
                 double h = split_end > 0.0 && r + 1 == end ? split_end + row_padding(r) : r == a ? first_h : rh[r];
@@ -3769,7 +3805,22 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 double box = 0.0;
                 for (size_t r = top_row; r < bottom_row; ++r) box += piece_row(r) + (r + 1 < bottom_row ? sp : 0.0);
                 const double at = text::resume_cell_top(c, from);
-                next.emplace_back(q, at + std::max(box - c.padding_top - c.padding_bottom, 0.0));
+                double to = at + std::max(box - c.padding_top - c.padding_bottom, 0.0);
+                if (!c.has_nested_table && (c.row < a || at_column_top)) {
+                    const double fresh = body_height() - c.padding_top - c.padding_bottom - margin_top -
+                                         margin_bottom - (c.row > 0 ? hd : 0.0);
+                    const text::CellResume line = text::resume_cell_lines(c, from);
+                    if (line.line < c.line_heights.size()) {
+                        const double h = c.line_heights[line.line];
+                        const double below =
+                            line.line < c.line_trailing.size() ? std::clamp(c.line_trailing[line.line], 0.0, h) : 0.0;
+                        if (h - below > fresh && line.top + h > to) {
+                            to = line.top + h;
+                            merged_clipped_cols.push_back(c.col);
+                        }
+                    }
+                }
+                next.emplace_back(q, to);
             }
             merged_from = std::move(next);
         };
@@ -3805,13 +3856,14 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         // that row's cells a first line not yet shown that is taller than any
         // piece, clipped, as it is drawn; the next piece goes on past it.
         double past_tall = 0.0;
-        const bool at_column_top = cont || (a == 0 && o == 0.0 && !column_has_items());
         if (at_column_top && split_end > 0.0 && end - 1 == a) {
             const double from = o > 0.0 ? text::resume_row_offset(mt, a, o) : 0.0;
             past_tall = past_tall_lines(a, o, from + split_end, &piece.clipped_line_cols);
         }
-        items_.push_back(std::move(piece));
         advance_merged();
+        piece.clipped_line_cols.insert(piece.clipped_line_cols.end(), merged_clipped_cols.begin(),
+                                       merged_clipped_cols.end());
+        items_.push_back(std::move(piece));
         // Where the piece's content ends in its last row when it cuts it.
         const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
         place_row_notes(end - 1, split_end > 0.0 ? split_end + prev_o : INFINITY);
@@ -3843,8 +3895,12 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             text::for_each_cell_of_row(mt, a, [&](const MeasuredCell& c) {
                 return nested = c.row <= a && a < c.row + c.row_span && !c.nested_cuts.empty();
             });
+            // It never goes back above where this piece went on from: a
+            // line left waiting far above (taller than any piece, beside
+            // one shown past) would have it show again what it showed.
+            const double went_on_from = last_went_on_inside ? o : 0.0;
             o = nested && prev_o > 0.0 && next <= o ? o + split_end : next;
-            o = std::max(o, past_tall);
+            o = std::max({o, past_tall, went_on_from});
         } else {
             a = end;
             o = 0.0;

@@ -62,9 +62,10 @@ struct PageItem {
         bool header_left_out = false;
         // The cells merged down into the piece from rows of earlier pieces.
         std::vector<MergedCellResume> merged;
-        // The columns of the cells of the cut first row of a later piece that
-        // show their first line not yet shown, taller than any piece, clipped
-        // to the piece: the next piece goes on past it.
+        // The columns of the cells of the cut first row of a later piece, and
+        // of the cells merged over rows going on past the piece from its top,
+        // that show their first line not yet shown, taller than any piece,
+        // clipped to the piece: the next piece goes on past it.
         std::vector<size_t> clipped_line_cols;
         bool operator==(const PartialTable&) const = default;
     };

@@ -1553,5 +1553,343 @@ TEST(CutTableLines, AnObjectSetFromAParagraphCutOverPiecesIsDrawnOnce) {
             EXPECT_EQ(objects, 1u) << name;
         }
 }
+
+// A cell paragraph of `lines` stored lines 1600 apart, tagged `prefix` and
+// the line's number into `tags`, holding a picture (or a rectangle) `height`
+// tall set top and bottom from the paragraph's top right below its lines.
+model::HwpParagraph lines_over_object(std::vector<std::string>& tags, const std::string& prefix, int lines,
+                                      int32_t vpos, uint32_t height, bool picture) {
+    model::HwpParagraph p;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    for (int l = 0; l < lines; ++l) {
+        const std::string tag = prefix + std::to_string(l);
+        tags.push_back(tag);
+        model::LineSeg seg = line(vpos + l * 1600, uint32_t(8 + p.text.size()));
+        seg.segment_width = 18000;
+        p.line_segs.push_back(seg);
+        for (size_t i = 0; i < tag.size(); ++i) p.char_offsets.push_back(uint32_t(8 + p.text.size() + i));
+        p.text += tag;
+    }
+    p.char_count = uint32_t(8 + p.text.size() + 1);
+    model::CommonObjAttr cm;
+    cm.text_wrap = model::TextWrap::TopAndBottom;
+    cm.vert_rel_to = model::VertRelTo::Para;
+    cm.vert_align = model::VertAlign::Top;
+    cm.horz_rel_to = model::HorzRelTo::Para;
+    cm.vertical_offset = uint32_t(lines * 1600);
+    cm.width = 8000;
+    cm.height = height;
+    if (picture) {
+        model::Picture pic;
+        pic.common = cm;
+        p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    } else {
+        model::RectangleShape rect;
+        rect.common = cm;
+        p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rect)}));
+    }
+    return p;
+}
+
+// A table of one-column rows whose middle cell holds lines, a paragraph of
+// several lines with a picture or a rectangle set top and bottom right
+// below them, and more lines, cut over pages wherever the lines before the
+// table move the cuts. The object counts with the paragraph's last line: a
+// cut that leaves no room for it below that line moves the line on with it,
+// and the lines after the paragraph stand below the object's foot, as
+// pagination counted them. The object is drawn once, below the paragraph's
+// last line on that line's page, inside the body; every line is drawn once
+// inside the body, no cell runs below the foot, and the paragraph after the
+// table follows its last piece.
+TEST(CutTableLines, AnObjectBelowAParagraphsLinesGoesWithItsLastLine) {
+    struct Case {
+        int before, lines, after;
+        uint32_t height;  // of the object
+    };
+    const double foot = 30000 * kPx;
+    for (const bool picture : {true, false})
+        for (const Case c : {Case{0, 2, 3, 12000}, Case{3, 3, 4, 19126}, Case{5, 5, 2, 8000}, Case{1, 6, 8, 20000},
+                             Case{8, 2, 6, 15000}, Case{12, 4, 3, 5000}})
+            for (const int filler : {0, 3, 7, 11, 15}) {
+                const std::string name = std::string(picture ? "a picture " : "a rectangle ") +
+                                         std::to_string(c.height) + " tall below " + std::to_string(c.lines) +
+                                         " lines, " + std::to_string(c.before) + " lines before, " +
+                                         std::to_string(c.after) + " after, " + std::to_string(filler) +
+                                         " lines before the table";
+                std::vector<std::string> tags;
+                model::HwpTable t = cut_table_frame();
+                t.rows = 3;
+                t.cols = 1;
+                std::vector<std::string> last_line;
+                for (uint16_t r = 0; r < 3; ++r) {
+                    model::HwpCell cell = tagged_lines_cell(tags, r, 0, 1, "c" + std::to_string(r) + ".", r == 1 ? 0 : 2);
+                    cell.width = 40000;
+                    if (r == 1) {
+                        int32_t v = 0;
+                        for (int l = 0; l < c.before; ++l, v += 1600)
+                            cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+                        cell.paragraphs.push_back(lines_over_object(tags, "m", c.lines, v, c.height, picture));
+                        v += c.lines * 1600 + int32_t(c.height);
+                        for (int l = 0; l < c.after; ++l, v += 1600)
+                            cell.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+                        cell.height = uint32_t(v - 600 + 282);
+                    }
+                    t.cells.push_back(std::move(cell));
+                }
+                uint32_t height = 0;
+                for (const auto& cell : t.cells) height += cell.height;
+                t.common.height = height;
+                std::vector<model::HwpParagraph> paras;
+                int32_t y = 0;
+                for (int l = 0; l < filler; ++l, y += 1600) {
+                    paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+                    paras.back().line_segs_reflowed = true;
+                }
+                model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+                model::LineSeg seg = line(y, 0);
+                seg.segment_width = 0;
+                host.line_segs = {seg};
+                host.line_segs_reflowed = true;
+                paras.push_back(std::move(host));
+                paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+                const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+                expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+                const std::string last = "m" + std::to_string(c.lines - 1);
+                size_t objects = 0;
+                for (size_t page = 0; page < laid.pages.size(); ++page) {
+                    const std::string at = name + ", page " + std::to_string(page);
+                    std::optional<Box> object, last_box, after_box;
+                    for (const RenderNodeKind kind :
+                         {RenderNodeKind::Image, RenderNodeKind::Placeholder, RenderNodeKind::Rectangle})
+                        for (const auto* n : find_render_nodes(laid.pages[page].root, kind))
+                            if (kind != RenderNodeKind::Rectangle || n->bbox.width < 200.0) {
+                                ++objects;
+                                object = Box{n->bbox.y, n->bbox.y + n->bbox.height};
+                            }
+                    for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+                        std::string text = n->as<TextRunNode>()->text;
+                        while (!text.empty() && text.back() == ' ') text.pop_back();
+                        const Box b{n->bbox.y, n->bbox.y + n->bbox.height};
+                        if (text == last) last_box = b;
+                        if (text == (c.after > 0 ? "a0" : "c2.0")) after_box = b;
+                    }
+                    EXPECT_EQ(object.has_value(), last_box.has_value()) << at;
+                    if (!object || !last_box) continue;
+                    EXPECT_GE(object->top, last_box->bottom - 0.5) << at;
+                    EXPECT_LE(object->bottom, foot + 0.5) << at;
+                    if (after_box) EXPECT_GE(after_box->top, object->bottom - 0.5) << at;
+                }
+                EXPECT_EQ(objects, 1u) << name;
+                expect_after_last_piece(laid, paras.size() - 1, name);
+            }
+}
+
+// Pages 30000 units tall holding pictures set in lines ("P", "Q"), taller
+// than the body, and tagged lines: `pictures` pictures and each picture's
+// line drawn once, every other line once inside the body, no page left
+// empty and no cell running below the foot.
+void expect_clipped_pictures_drawn_once(const Laid& laid, const std::vector<std::string>& tags, size_t pictures,
+                                        const std::string& name) {
+    const double foot = 30000 * kPx;
+    std::map<std::string, int> shown;
+    size_t drawn = 0;
+    for (size_t page = 0; page < laid.pages.size(); ++page) {
+        const std::string at = name + ", page " + std::to_string(page);
+        const size_t images = find_render_nodes(laid.pages[page].root, RenderNodeKind::Image).size() +
+                              find_render_nodes(laid.pages[page].root, RenderNodeKind::Placeholder).size();
+        drawn += images;
+        int lines = 0;
+        for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TextRun)) {
+            const std::string& text = n->as<TextRunNode>()->text;
+            if (text.empty() || text[0] == ' ') continue;
+            ++shown[text];
+            ++lines;
+            if (text == "P" || text == "Q") continue;
+            EXPECT_GE(n->bbox.y, -0.5) << at << ": " << text;
+            EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": " << text;
+        }
+        EXPECT_GT(lines + images, 0u) << at;
+        for (const auto* n : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+            EXPECT_LE(n->bbox.y + n->bbox.height, foot + 0.5) << at << ": a cell";
+    }
+    EXPECT_EQ(drawn, pictures) << name;
+    EXPECT_EQ(shown["P"], 1) << name;
+    if (pictures > 1) EXPECT_EQ(shown["Q"], 1) << name;
+    for (const std::string& tag : tags) EXPECT_EQ(shown[tag], 1) << name << ": " << tag;
+}
+
+// Two-column tables cut over pages where a picture set in a line, taller
+// than the page's body, stands in a cell merged over rows (going on from an
+// earlier piece, or starting at a piece's top), or in a cell beside one
+// merged over rows from the same row: the piece on which the merged cell
+// reaches the picture's line from its top draws it, clipped, and the cell
+// goes on below it on the next piece; beside a cell merged from the same
+// row, the row's cut goes on past it as well. The picture and every line
+// are drawn once, no page is left empty, every line but the picture's
+// stands inside the body, no cell runs below the foot, and the paragraph
+// after the table follows its last piece.
+TEST(CutTableLines, ALineTallerThanAnyPieceInOrBesideACellMergedOverRowsIsDrawnOnceClipped) {
+    struct Case {
+        int before, after;  // lines around the picture
+        uint32_t height;    // of the picture
+        uint16_t span;      // rows the merged cell spans
+        int beside;         // lines of each cell of the other column
+        bool in_merged;     // the picture stands in the merged cell (else in the first cell beside it)
+        int nested = 0;     // rows of a table the merged cell holds first, beside the picture
+        int filler = 0;
+    };
+    std::vector<Case> cases;
+    for (const int filler : {0, 7, 13})
+        for (const Case c : {Case{2, 1, 38246, 3, 4, true}, Case{0, 2, 40000, 2, 10, true},
+                             Case{5, 4, 45000, 3, 2, true}, Case{1, 3, 52000, 4, 6, true},
+                             Case{10, 5, 36000, 2, 1, true}, Case{13, 3, 33500, 3, 3, false},
+                             Case{4, 6, 41000, 2, 2, false}, Case{0, 8, 39000, 3, 1, false},
+                             Case{20, 8, 32000, 2, 3, false, 14}, Case{2, 3, 43000, 3, 2, false, 20}}) {
+            Case k = c;
+            k.filler = filler;
+            cases.push_back(k);
+        }
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.before) + " lines, a picture " + std::to_string(c.height) +
+                                 " tall, " + std::to_string(c.after) + " lines " +
+                                 (c.in_merged ? "in a cell merged over " : "beside a cell merged over ") +
+                                 std::to_string(c.span) + " rows (" + std::to_string(c.nested) + " nested rows), " +
+                                 std::to_string(c.beside) +
+                                 " lines in the other cells, " + std::to_string(c.filler) + " lines before the table";
+        std::vector<std::string> tags;
+        model::HwpTable t = cut_table_frame(1500);
+        t.rows = c.span;
+        t.cols = 2;
+        auto picture_cell = [&](uint16_t row, uint16_t col, uint16_t span) {
+            model::HwpCell cell;
+            cell.row = row;
+            cell.col = col;
+            cell.row_span = span;
+            cell.col_span = 1;
+            cell.width = 20000;
+            int32_t v = 0;
+            for (int l = 0; l < c.before; ++l, v += 1600)
+                cell.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+            cell.paragraphs.push_back(tagged_picture_line("P", v, c.height));
+            v += int32_t(c.height) + 600;
+            for (int l = 0; l < c.after; ++l, v += 1600)
+                cell.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+            cell.height = uint32_t(v - 600 + 3000);
+            return cell;
+        };
+        if (c.in_merged) {
+            t.cells.push_back(picture_cell(0, 0, c.span));
+        } else {
+            model::HwpCell merged = tagged_lines_cell(tags, 0, 0, c.span, "m.", 2);
+            if (c.nested > 0) {
+                model::HwpParagraph nested = nested_rows("n", c.nested, tags);
+                const int32_t h = int32_t(nested.line_segs[0].line_height) + 600;
+                for (auto& p : merged.paragraphs) p.line_segs[0].vertical_pos += h;
+                merged.paragraphs.insert(merged.paragraphs.begin(), std::move(nested));
+                merged.height += uint32_t(h);
+            }
+            merged.height += 3000 - 282;
+            t.cells.push_back(std::move(merged));
+        }
+        for (uint16_t r = 0; r < c.span; ++r) {
+            if (!c.in_merged && r == 0) {
+                t.cells.push_back(picture_cell(0, 1, 1));
+                continue;
+            }
+            model::HwpCell cell = tagged_lines_cell(tags, r, 1, 1, "s" + std::to_string(r) + ".", c.beside);
+            cell.height += 3000 - 282;
+            t.cells.push_back(std::move(cell));
+        }
+        uint32_t height = 0;
+        for (const auto& cell : t.cells)
+            if (cell.col == 1) height += cell.height;
+        t.common.height = height;
+        std::vector<model::HwpParagraph> paras;
+        int32_t y = 0;
+        for (int l = 0; l < c.filler; ++l, y += 1600) {
+            paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        model::LineSeg seg = line(y, 0);
+        seg.segment_width = 0;
+        host.line_segs = {seg};
+        host.line_segs_reflowed = true;
+        paras.push_back(std::move(host));
+        paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+        paras.back().line_segs_reflowed = true;
+        const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+        ASSERT_GE(laid.pages.size(), 2u) << name;
+        expect_clipped_pictures_drawn_once(laid, tags, 1, name);
+        expect_after_last_piece(laid, paras.size() - 1, name);
+    }
+}
+
+// A row of two cells, each holding lines around a picture set in a line
+// taller than the page's body, cut over pages: where both cells go on at
+// such a line, the one ending first is drawn clipped on a piece of its own
+// (the other cell showing there what it holds down to that line's end) and
+// the other on a later piece, each cell going on below its picture. Both
+// pictures and every line are drawn once, no page is left empty, every
+// line but the pictures' stands inside the body, no cell runs below the
+// foot, and the paragraph after the table follows its last piece.
+TEST(CutTableLines, LinesTallerThanAnyPieceInTwoCellsOfARowAreDrawnInTurn) {
+    struct Case {
+        int before_p, after_p;
+        uint32_t p;
+        int before_q, after_q;
+        uint32_t q;
+    };
+    for (const int filler : {0, 7, 13})
+        for (const Case c : {Case{1, 2, 39972, 3, 14, 34662}, Case{4, 3, 36000, 0, 6, 45000},
+                             Case{10, 1, 33000, 2, 2, 41000}, Case{2, 9, 47000, 6, 3, 32000}}) {
+            const std::string name = std::to_string(c.before_p) + "/" + std::to_string(c.p) + "/" +
+                                     std::to_string(c.after_p) + " beside " + std::to_string(c.before_q) + "/" +
+                                     std::to_string(c.q) + "/" + std::to_string(c.after_q) + ", " +
+                                     std::to_string(filler) + " lines before the table";
+            std::vector<std::string> tags;
+            model::HwpTable t = cut_table_frame();
+            t.rows = 1;
+            t.cols = 2;
+            auto picture_cell = [&](uint16_t col, const std::string& tag, int before, uint32_t h, int after) {
+                model::HwpCell cell;
+                cell.col = col;
+                cell.row_span = cell.col_span = 1;
+                cell.width = 20000;
+                int32_t v = 0;
+                const std::string prefix = tag == "P" ? "p" : "q";
+                for (int l = 0; l < before; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back(prefix + "b" + std::to_string(l)), v, 1000, 600));
+                cell.paragraphs.push_back(tagged_picture_line(tag, v, h));
+                v += int32_t(h) + 600;
+                for (int l = 0; l < after; ++l, v += 1600)
+                    cell.paragraphs.push_back(tagged_line(tags.emplace_back(prefix + "a" + std::to_string(l)), v, 1000, 600));
+                cell.height = uint32_t(v - 600 + 282);
+                return cell;
+            };
+            t.cells.push_back(picture_cell(0, "P", c.before_p, c.p, c.after_p));
+            t.cells.push_back(picture_cell(1, "Q", c.before_q, c.q, c.after_q));
+            t.common.height = std::max(t.cells[0].height, t.cells[1].height);
+            std::vector<model::HwpParagraph> paras;
+            int32_t y = 0;
+            for (int l = 0; l < filler; ++l, y += 1600) {
+                paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+                paras.back().line_segs_reflowed = true;
+            }
+            model::HwpParagraph host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+            model::LineSeg seg = line(y, 0);
+            seg.segment_width = 0;
+            host.line_segs = {seg};
+            host.line_segs_reflowed = true;
+            paras.push_back(std::move(host));
+            paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+            paras.back().line_segs_reflowed = true;
+            const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+            ASSERT_GE(laid.pages.size(), 3u) << name;
+            expect_clipped_pictures_drawn_once(laid, tags, 2, name);
+            expect_after_last_piece(laid, paras.size() - 1, name);
+        }
+}
 }  // namespace
 }  // namespace drel::layout
