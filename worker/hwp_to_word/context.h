@@ -522,6 +522,9 @@ std::optional<int64_t> text_above_table(const model::HwpTable& table, const mode
 // Where a paragraph's first line starts (points from its column's or cell
 // text's start edge): its left indent, and a first line set in further.
 float first_line_start(const model::ParaShape& shape);
+// Where line `line` of a paragraph starts: the first as above, the lines
+// after it at its left indent, further in by an indent that hangs.
+float line_start(const model::ParaShape& shape, size_t line);
 // A word table's left cell margin (points, none when it sets none): a word
 // processor places a floating table set from the left by where its cells'
 // text begins, that far in from the table's edge.

@@ -595,18 +595,20 @@ std::optional<float> text_advance(const doc::Paragraph& p) {
 }
 
 // The start (points from the column's or cell text's start edge) of a
-// table set in the line of a paragraph with a left or right indent, or kept
-// within outer margins `room`: the paragraph's lines start after its left
-// indent (a first line set in further counts), a centred or right-aligned
-// line shares out the room its indents and the table with its margins leave,
-// and the table stands after its left margin. None without indents or
-// margins, or where the width the paragraph is set in is unknown.
+// table set in line `line` of a paragraph with a left or right indent, or
+// kept within outer margins `room`: the paragraph's lines start after its
+// left indent (a first line set in further counts, the lines after a first
+// line that hangs are set in by it), a centred or right-aligned line shares
+// out the room its indents and the table with its margins leave, and the
+// table stands after its left margin. None without indents or margins, or
+// where the width the paragraph is set in is unknown.
 std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model::HwpParagraph& host,
-                                       doc::Justification align, float width, const LineTableRoom& margins = {}) {
+                                       doc::Justification align, float width, const LineTableRoom& margins = {},
+                                       size_t line = 0) {
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     if (host.para_shape_id >= shapes.size()) return std::nullopt;
     const model::ParaShape& ps = shapes[host.para_shape_id];
-    const float left = first_line_start(ps);
+    const float left = line_start(ps, line);
     const float right = static_cast<float>(ps.margin_right) / 200.0f;
     if (left <= 0.0f && right <= 0.0f && margins.left <= 0.0f && margins.right <= 0.0f) return std::nullopt;
     if (ctx.current_note) return std::nullopt;
@@ -664,15 +666,21 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     auto table = convert_table_to_word(ctx, source);
     if (!table) return std::unexpected(std::move(table.error()));
     if (!flow) keep_in_line_row_heights(ctx, *table, source, host);
-    // A table set in the line of a paragraph that holds nothing else stands
-    // where the paragraph's alignment puts that line: within the
-    // paragraph's indents, which a word table does not take from the
-    // paragraph around it (it centres or aligns in the whole column), so a
-    // table of an indented paragraph gets the indent where it starts. It
-    // also stands within its outer margins, as drel sets it in the body's
-    // text and in a cell's alike: its left margin moves it in.
-    if (source.common.treat_as_char && host.text.empty()) {
-        const doc::Justification align = current.props.align.value_or(doc::Justification::Left);
+    // A table set in the line of a paragraph that holds nothing else, or on
+    // a line of its own among the paragraph's text, stands where the
+    // paragraph's alignment puts that line: within the paragraph's indents,
+    // which a word table does not take from the paragraph around it (it
+    // centres or aligns in the whole column), so a table of an indented
+    // paragraph gets the indent where its line starts. It also stands within
+    // its outer margins, as drel sets it in the body's text and in a cell's
+    // alike: its left margin moves it in. A table sharing a line with text
+    // becomes a block of its own all the same, which starts where that line
+    // starts, after the table's left margin.
+    if (source.common.treat_as_char) {
+        const std::optional<size_t> own = host.text.empty() ? std::optional<size_t>{0} : table_own_line(host, source);
+        const size_t line = own ? *own : line_of_control(host, source);
+        const doc::Justification align =
+            own ? current.props.align.value_or(doc::Justification::Left) : doc::Justification::Left;
         const bool aligned = align == doc::Justification::Center || align == doc::Justification::Right;
         LineTableRoom margins = line_table_room(source);
         // In the body's text, margins that leave the table where the word
@@ -682,7 +690,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
                                   : align == doc::Justification::Right ? margins.right > 0.0f
                                                                        : margins.left > 0.0f;
         if (!in_cell_text(ctx) && !margins_move) margins = LineTableRoom{};
-        if (const auto indent = line_table_indent(ctx, host, align, table_width(*table), margins)) {
+        if (const auto indent = line_table_indent(ctx, host, align, table_width(*table), margins, line)) {
             table->props.indent = *indent;
         } else if (aligned) {
             table->props.align = align;

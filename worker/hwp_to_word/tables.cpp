@@ -483,6 +483,11 @@ float first_line_start(const model::ParaShape& shape) {
     return static_cast<float>(int64_t{shape.margin_left} + std::max<int32_t>(shape.indent, 0)) / 200.0f;
 }
 
+float line_start(const model::ParaShape& shape, size_t line) {
+    if (line == 0) return first_line_start(shape);
+    return static_cast<float>(int64_t{shape.margin_left} + std::max<int64_t>(-int64_t{shape.indent}, 0)) / 200.0f;
+}
+
 float column_width(const doc::SectionProps& s) {
     const float text = s.page_w - s.margin_left - s.margin_right - s.gutter;
     if (s.columns.count <= 1) return text;

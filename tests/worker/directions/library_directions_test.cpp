@@ -609,15 +609,24 @@ TEST(LibraryDirections, SpacingBeforeACellsFirstParagraphComesBack) {
 TEST(LibraryDirections, AnInLineTableOfTheBodyKeepsItsPlaceAcross) {
     namespace model = drel::model;
     using namespace hwp_to_word::testing;
+    // The table alone in its paragraph, or on a line of its own after the
+    // paragraph's first line of text.
+    for (const bool text : {false, true})
     for (const int16_t lead : {int16_t{0}, int16_t{283}, int16_t{850}}) {
-        SCOPED_TRACE(lead);
+        SCOPED_TRACE(::testing::Message() << lead << (text ? " after text" : " alone"));
         model::HwpTable t = grid_table(1, 1);
         t.cells[0].width = 20000;
         t.common.width = 20000;
         t.common.height = 2000;
         t.outer_margin = {lead, 283, 283, 283};
-        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build();
+        ParaBuilder built;
+        if (text) built.text("before");
+        model::HwpParagraph host = built.control(make_control<model::ControlKind::Table>(std::move(t))).build();
         host.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 2566, .text_height = 2566}};
+        if (text)
+            host.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000, .text_height = 1000},
+                              model::LineSeg{.text_start = 6, .vertical_pos = 1600, .line_height = 2566,
+                                             .text_height = 2566}};
         const auto converted = through_docx({std::move(host), text_paragraph("after")});
         ASSERT_TRUE(converted) << converted.error();
         const model::HwpDocument& d = held_document(**converted);

@@ -2411,6 +2411,79 @@ TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
     }
 }
 
+// A table set in the line of a paragraph that holds text as well becomes a
+// block of its own; it starts where its line starts, after its left outer
+// margin: on a line of its own where the paragraph's alignment puts that
+// line (a line after a hanging first line set in by the hang), beside text
+// at the start of the line it shares.
+TEST(Tables, TablesSetInALineOfAParagraphWithTextStandAfterTheirLeftMargin) {
+    struct Case {
+        const char* name;
+        model::Alignment align;
+        int32_t left, indent;  // the paragraph's left and first-line indents, stored doubled
+        bool own_line;  // laid out on a line of its own, the second of the paragraph
+        std::optional<float> table_indent;  // from the column's start (points)
+        std::optional<doc::Justification> jc;
+        int16_t margin_left = 283, margin_right = 283;  // the table's outer margins (HWPUNIT)
+    };
+    Fixture probe;
+    const float column = column_width(probe.ctx.section_props);
+    const Case cases[] = {
+        {"own line, after its left margin", model::Alignment::Justify, 0, 0, true, 2.83f, std::nullopt},
+        {"own line, indented", model::Alignment::Left, 2000, 0, true, 10.0f + 2.83f, std::nullopt},
+        {"own line, after a hanging first line", model::Alignment::Left, 2000, -1000, true, 10.0f + 5.0f + 2.83f,
+         std::nullopt},
+        {"own line, not after a first line set in", model::Alignment::Left, 0, 1000, true, 2.83f, std::nullopt},
+        {"own line, centred within its margins", model::Alignment::Center, 0, 0, true,
+         2.83f + (column - 2.83f - 200.0f - 8.5f) / 2.0f, std::nullopt, 283, 850},
+        {"own line, centred between equal margins", model::Alignment::Center, 0, 0, true, std::nullopt,
+         doc::Justification::Center},
+        {"own line, no margins", model::Alignment::Left, 0, 0, true, std::nullopt, std::nullopt, 0, 0},
+        {"beside text, after its left margin", model::Alignment::Justify, 0, 0, false, 2.83f, std::nullopt},
+        {"beside text in a centred line, from the line's start", model::Alignment::Center, 0, 0, false, 2.83f,
+         std::nullopt},
+        {"beside text, after a first line set in", model::Alignment::Left, 2000, 1000, false, 10.0f + 5.0f + 2.83f,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::ParaShape shape;
+        shape.alignment = c.align;
+        shape.margin_left = c.left;
+        shape.indent = c.indent;
+        hwp.doc_info.para_shapes = {shape};
+        model::HwpTable t = grid_table(1, 1);
+        t.common.width = 20000;
+        t.common.height = 2000;
+        t.outer_margin = {c.margin_left, c.margin_right, 0, 0};
+        model::HwpParagraph host =
+            ParaBuilder().para_shape(0).text("abcd").control(make_control<model::ControlKind::Table>(t)).text("ef").build();
+        if (c.own_line)
+            host.line_segs = {model::LineSeg{.text_start = 0, .vertical_pos = 0, .line_height = 1000},
+                              model::LineSeg{.text_start = 4, .vertical_pos = 1600, .line_height = 2000},
+                              model::LineSeg{.text_start = 12, .vertical_pos = 4200, .line_height = 1000}};
+        else
+            host.line_segs = {model::LineSeg{.text_start = 0, .vertical_pos = 0, .line_height = 2000}};
+        std::vector<model::HwpParagraph> list{std::move(host)};
+        Fixture fx(std::move(hwp));
+        fx.ctx.paragraph_lists = 0;
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << blocks.error();
+        const doc::Table* table = nullptr;
+        size_t paragraphs = 0;
+        for (const auto& b : *blocks) {
+            if (const auto* found = std::get_if<doc::Table>(&b->v)) table = found;
+            paragraphs += std::holds_alternative<doc::Paragraph>(b->v);
+        }
+        ASSERT_TRUE(table);
+        EXPECT_EQ(paragraphs, 2u);  // the text before and after the table
+        ASSERT_EQ(table->props.indent.has_value(), c.table_indent.has_value());
+        if (c.table_indent) EXPECT_NEAR(*table->props.indent, *c.table_indent, 1e-3f);
+        EXPECT_EQ(table->props.align, c.jc);
+    }
+}
+
 TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {
     // A paragraph holding only a centred table set in the line, laid out
     // with the table's outer margins and 6 pt of line spacing below.
