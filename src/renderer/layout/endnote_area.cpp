@@ -82,16 +82,24 @@ RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::P
         opt.para_index = endnote_para_index(piece.para_index);
         opt.source = &p;
         opt.bin_data = ctx.bin_data;
+        double number_width = 0.0;
         if (opens_note) {
             // The number stands where the note's own auto-number control
             // stands; a note without one gets it set before its text.
             std::string number = text::note_number_text(ref.number, section.section_def.endnote_shape);
             if (!text::fill_note_number_placeholder(cp.lines, p, model::NumberType::Endnote, number)) {
+                number_width = added_note_number_width(p, number, ctx.styles, kAddedNumberScale);
                 opt.note_number = std::move(number);
                 opt.note_number_scale = kAddedNumberScale;
             }
         }
+        const size_t from = node.children.size();
         y = layout_paragraph(engine, tree, node, cp, ctx.styles, body, y, piece.start_line, piece.end_line, opt);
+        const std::vector<NoteLineBox> lines = note_line_boxes(node.children, from);
+        const size_t end_line = std::min(piece.end_line, cp.lines.size());
+        if (piece.start_line < end_line && lines.size() == end_line - piece.start_line)
+            layout_note_line_tables(engine, tree, node, p, cp, ctx, body, piece.start_line, lines, ref.section_index,
+                                    opt.para_index, number_width);
     }
     return node;
 }

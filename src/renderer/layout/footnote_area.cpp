@@ -5,9 +5,13 @@
 
 #include "base/utf.h"
 #include "renderer/composer.h"
+#include "renderer/layout/object_hooks.h"
 #include "renderer/layout/page_parts.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/control_position.h"
 #include "renderer/pagination/note_height.h"
 
 namespace drel::layout {
@@ -16,7 +20,88 @@ namespace {
 
 uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
+// A note whose text holds no number of its own shows it a little smaller.
+constexpr double kAddedNumberScale = 0.9;
+
+// Whether a paragraph's lines hold objects: pictures, equations, tables or
+// form objects set as characters.
+bool holds_line_objects(const model::HwpParagraph& p, const text::ComposedParagraph& cp) {
+    if (!cp.inline_controls.empty()) return true;
+    return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+        const auto* t = c.table();
+        return t && t->common.treat_as_char;
+    });
+}
+
 }  // namespace
+
+double added_note_number_width(const model::HwpParagraph& first, const std::string& number,
+                               const text::ResolvedStyleSet& styles, double scale) {
+    text::TextStyle st =
+        text::resolve_text_style(styles, first.char_shapes.empty() ? 0 : first.char_shapes.front().char_shape_id, 0);
+    if (scale != 1.0) st.font_size = std::max(scale * st.font_size, 8.0);
+    return text::measure_text_width(number, st);
+}
+
+std::vector<NoteLineBox> note_line_boxes(const std::vector<RenderNode>& nodes, size_t from) {
+    std::vector<NoteLineBox> out;
+    for (size_t i = from; i < nodes.size(); ++i)
+        if (const auto* tl = nodes[i].as<TextLineNode>()) out.push_back(NoteLineBox{nodes[i].bbox.y, tl->baseline});
+    return out;
+}
+
+void layout_note_line_tables(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                             const text::ComposedParagraph& cp, const SectionContext& ctx, const BoundingBox& area,
+                             size_t first_line, std::span<const NoteLineBox> lines, uint64_t section_index,
+                             uint64_t para_index, double number_width) {
+    // The tables the lines hold as characters were placed with them.
+    std::vector<size_t> tables;
+    for (size_t c = 0; c < p.controls.size(); ++c) {
+        const auto* t = p.controls[c].table();
+        if (!t || !t->common.treat_as_char) continue;
+        const bool in_line = std::any_of(cp.inline_controls.begin(), cp.inline_controls.end(),
+                                         [&](const text::InlineControl& ic) { return ic.control_index == c; });
+        if (!in_line) tables.push_back(c);
+    }
+    if (tables.empty()) return;
+    const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
+    const double left = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
+    const double right = ps ? ps->margin_right : 0.0;
+    // Lines holding more than one of them set them side by side from the
+    // paragraph's left margin; one alone stands where the alignment puts it.
+    std::vector<size_t> line_of(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) line_of[i] = text::control_segment_index(p, tables[i]);
+    std::vector<double> next_x(lines.size(), area.x + left);
+    if (first_line == 0 && !next_x.empty()) next_x[0] += number_width;
+    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, static_cast<size_t>(section_index), 0, {}};
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const size_t li = line_of[i];
+        if (li < first_line || li - first_line >= lines.size()) continue;
+        const NoteLineBox& line = lines[li - first_line];
+        const model::HwpTable& t = *p.controls[tables[i]].table();
+        const double h = engine.px(static_cast<double>(t.common.height));
+        const double room_top = shape::in_line_table_room_top(engine, t, h, line.top, line.top + line.baseline);
+        const bool shared = std::count(line_of.begin(), line_of.end(), li) > 1 || (li == 0 && number_width > 0);
+        TableRequest req;
+        req.para_index = static_cast<size_t>(para_index);
+        req.control_index = tables[i];
+        req.area = area;
+        req.alignment = ps ? ps->alignment : 1;
+        req.left_indent = left;
+        req.right_margin = right;
+        req.inline_table = true;
+        req.para_start_y = line.top;
+        const shape::InLineTableRoom room = shape::in_line_table_room(engine, t);
+        if (shared) {
+            req.explicit_x = next_x[li - first_line];
+            req.y = room_top;
+            next_x[li - first_line] += room.left + inline_table_width_px(engine, t) + room.right;
+        } else {
+            req.y = room_top + room.top;
+        }
+        layout_table(engine, tree, parent, t, own, req);
+    }
+}
 
 RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width) {
     const double s = text::note_separator_thickness(shape);
@@ -93,12 +178,45 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
             const model::HwpParagraph& p = paras[k];
             text::ComposedParagraph cp = text::compose_paragraph(p);
             const bool last_para = (k + 1 == paras.size());
+            if (k == 0 && holds_line_objects(p, cp)) {
+                // A first paragraph with objects in its lines is set as the
+                // later ones are, the number before its text, in the room its
+                // lines were counted with (no spacing above or below it).
+                ParagraphLayoutOptions opt;
+                opt.section_index = first_note + i;
+                opt.para_index = note_para_index(k);
+                opt.bin_data = ctx.bin_data;
+                opt.source = &p;
+                double number_width = 0.0;
+                if (!text::fill_note_number_placeholder(cp.lines, p, model::NumberType::Footnote, number)) {
+                    number_width = added_note_number_width(p, number, ctx.styles, kAddedNumberScale);
+                    opt.note_number = number;
+                    opt.note_number_scale = kAddedNumberScale;
+                }
+                const double top = y;
+                const BoundingBox from_top{area.x, top, area.width, std::max(area.y + area.height - top, 0.0)};
+                const size_t from = node.children.size();
+                layout_paragraph(engine, tree, node, cp, ctx.styles, from_top, top, 0, cp.lines.size(), opt);
+                const std::vector<NoteLineBox> lines = note_line_boxes(node.children, from);
+                if (lines.size() == cp.lines.size())
+                    layout_note_line_tables(engine, tree, node, p, cp, ctx, from_top, 0, lines, *opt.section_index,
+                                            opt.para_index, number_width);
+                y = top + text::note_paragraphs_height(std::span(&p, 1), ctx.styles, engine.dpi);
+                if (!last_para && !p.line_segs.empty()) y += engine.px(p.line_segs.back().line_spacing);
+                continue;
+            }
             if (k >= 1) {
                 ParagraphLayoutOptions opt;
                 opt.section_index = first_note + i;
                 opt.para_index = note_para_index(k);
                 opt.bin_data = ctx.bin_data;
+                opt.source = &p;
+                const size_t from = node.children.size();
                 y = layout_paragraph(engine, tree, node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
+                const std::vector<NoteLineBox> lines = note_line_boxes(node.children, from);
+                if (lines.size() == cp.lines.size())
+                    layout_note_line_tables(engine, tree, node, p, cp, ctx, area, 0, lines, *opt.section_index,
+                                            opt.para_index);
                 if (last_para && !cp.lines.empty()) y -= engine.px(cp.lines.back().line_spacing);
                 continue;
             }
