@@ -170,6 +170,7 @@ struct Found {
     double foot = 0.0;           // the body's foot
     double body_text_bottom = 0.0;  // the lowest body line (footnotes)
     std::vector<BoundingBox> note_lines;  // the note's lines, in order
+    std::vector<BoundingBox> text_lines;  // those showing some text
     const RenderNode* object = nullptr;  // while the page's tree lives
     std::optional<BoundingBox> box;       // the object's
     std::vector<std::string> cell_texts;
@@ -201,10 +202,13 @@ void find_in(const RenderNode& n, RenderNodeKind kind, uint64_t para, Found& f) 
     for (const RenderNode& c : n.children) find_in(c, kind, para, f);
 }
 
-void note_lines_in(const RenderNode& n, bool endnote, std::vector<BoundingBox>& out) {
-    if (n.is(RenderNodeKind::TextLine) && is_note_para(n, endnote)) out.push_back(n.bbox);
+void note_lines_in(const RenderNode& n, bool endnote, Found& f) {
+    if (n.is(RenderNodeKind::TextLine) && is_note_para(n, endnote)) {
+        f.note_lines.push_back(n.bbox);
+        if (!text_of(n).empty()) f.text_lines.push_back(n.bbox);
+    }
     if (n.is(RenderNodeKind::Table)) return;
-    for (const RenderNode& c : n.children) note_lines_in(c, endnote, out);
+    for (const RenderNode& c : n.children) note_lines_in(c, endnote, f);
 }
 
 void body_lines_in(const RenderNode& n, double& bottom) {
@@ -227,7 +231,7 @@ Found find_note_object(core::DocumentCore& core, bool endnote, RenderNodeKind ki
         for (const RenderNode& c : tree->root.children) {
             if (endnote || c.is(RenderNodeKind::FootnoteArea)) {
                 find_in(c, kind, para, f);
-                note_lines_in(c, endnote, f.note_lines);
+                note_lines_in(c, endnote, f);
                 if (!endnote && f.object) f.area = c.bbox;
             } else if (c.is(RenderNodeKind::Body)) {
                 body_lines_in(c, f.body_text_bottom);
@@ -281,13 +285,62 @@ TEST(NoteObjects, ObjectsOfNoteParagraphsAreDrawnInTheNotesRoom) {
             EXPECT_GE(o.y, f.note_lines[1].y - 0.5);
             EXPECT_LE(o.y + o.height, f.note_lines[1].y + f.note_lines[1].height + 0.5);
             EXPECT_LE(f.note_lines[2].y + f.note_lines[2].height, f.foot + 0.5);
-            // The body's text ends above the note area.
-            if (!c.endnote) EXPECT_LE(f.body_text_bottom, f.area.y + 0.5);
+            // The body's text ends above the note area, which the note fills
+            // down to the foot as pagination counted it.
+            if (!c.endnote) {
+                EXPECT_LE(f.body_text_bottom, f.area.y + 0.5);
+                EXPECT_NEAR(f.note_lines[2].y + f.note_lines[2].height, f.foot, 0.5);
+            }
             if (c.kind == RenderNodeKind::Table) {
                 std::vector<std::string> cells = f.cell_texts;
                 std::sort(cells.begin(), cells.end());
                 EXPECT_EQ(cells, (std::vector<std::string>{"cell 00", "cell 01", "cell 10", "cell 11"}));
                 // Three rules across and three down.
+                EXPECT_GE(f.border_lines, 6u);
+            }
+        }
+    }
+}
+
+// Tables and pictures set between the lines of a footnote's paragraph take
+// their room in the note: the note area grows by it, they are drawn in it,
+// the paragraph's text below them, the note's lines around them.
+TEST(NoteObjects, ObjectsSetBetweenLinesOfAFootnoteTakeTheirRoom) {
+    struct Case {
+        Held held;
+        RenderNodeKind kind;
+        bool in_first;
+    };
+    for (const Case c : {Case{Held::BlockTable, RenderNodeKind::Table, false},
+                         Case{Held::BlockTableInText, RenderNodeKind::Table, false},
+                         Case{Held::BlockPicture, RenderNodeKind::Image, false},
+                         Case{Held::BlockTable, RenderNodeKind::Table, true},
+                         Case{Held::BlockTableInText, RenderNodeKind::Table, true}}) {
+        for (const int filler : {0, 12}) {
+            SCOPED_TRACE(fmt::format("held {}, {} filler paragraphs, in the {} paragraph", int(c.held), filler,
+                                     c.in_first ? "first" : "second"));
+            auto core = core::load_document(package(section(c.held, false, filler, c.in_first)));
+            ASSERT_TRUE(core);
+            const Found f = find_note_object(*core, false, c.kind, c.in_first ? 0 : 1);
+            EXPECT_TRUE(f.box);
+            if (!f.box) continue;
+            const BoundingBox& o = *f.box;
+            ASSERT_GE(f.text_lines.size(), 2u);
+            const BoundingBox& first = f.text_lines.front();
+            const BoundingBox& last = f.text_lines.back();
+            if (!c.in_first) EXPECT_GE(o.y, first.y + first.height - 0.5);
+            EXPECT_GE(o.y, f.area.y - 0.5);
+            EXPECT_LE(o.y + o.height, last.y + 0.5);
+            // The note fills the room pagination counted for it, down to the foot.
+            EXPECT_NEAR(last.y + last.height, f.foot, 0.5);
+            EXPECT_GE(o.x, f.area.x - 0.5);
+            EXPECT_LE(o.x + o.width, f.area.x + f.area.width + 0.5);
+            // No line of text runs over it.
+            for (const BoundingBox& l : f.text_lines)
+                EXPECT_TRUE(l.y + l.height <= o.y + 0.5 || l.y >= o.y + o.height - 0.5) << l.y << " vs " << o.y;
+            EXPECT_LE(f.body_text_bottom, f.area.y + 0.5);
+            if (c.kind == RenderNodeKind::Table) {
+                EXPECT_EQ(f.cell_texts.size(), 4u);
                 EXPECT_GE(f.border_lines, 6u);
             }
         }
