@@ -144,11 +144,6 @@ FootnoteNumberRun footnote_number_run(const model::HwpParagraph& p, std::string 
     return out;
 }
 
-namespace {
-
-// The tables and pictures a note paragraph sets between lines (those
-// text::note_block_objects_height counts), one below the other from y, each
-// in the room counted for it.
 void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
                                const SectionContext& ctx, const BoundingBox& area, double y, size_t note,
                                uint64_t para_index) {
@@ -179,6 +174,8 @@ void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNod
         y += room;
     }
 }
+
+namespace {
 
 // The lines of a note's first paragraph, set across the area from y (moved
 // below them), the note's number before the first.

@@ -55,6 +55,13 @@ void layout_note_line_tables(LayoutEngine& engine, RenderTree& tree, RenderNode&
                              size_t first_line, std::span<const NoteLineBox> lines, uint64_t section_index,
                              uint64_t para_index, double number_width = 0.0);
 
+// The tables and pictures a note paragraph sets between lines (those
+// text::note_block_objects_height counts), one below the other from y, each
+// in the room counted for it, under `parent`.
+void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                               const SectionContext& ctx, const BoundingBox& area, double y, size_t note,
+                               uint64_t para_index);
+
 // The width of a number paragraph layout sets before a note's first line
 // (ParagraphLayoutOptions::note_number at `scale`).
 double added_note_number_width(const model::HwpParagraph& first, const std::string& number,

@@ -302,49 +302,57 @@ TEST(NoteObjects, ObjectsOfNoteParagraphsAreDrawnInTheNotesRoom) {
     }
 }
 
-// Tables and pictures set between the lines of a footnote's paragraph take
-// their room in the note: the note area grows by it, they are drawn in it,
-// the paragraph's text below them, the note's lines around them.
-TEST(NoteObjects, ObjectsSetBetweenLinesOfAFootnoteTakeTheirRoom) {
+// Tables and pictures set between the lines of a note's paragraph take
+// their room in the note: they are drawn in it, the paragraph's text below
+// them, the note's lines around them; a footnote area grows by it, endnote
+// lines after it move on by it (to the next page where it is full).
+TEST(NoteObjects, ObjectsSetBetweenLinesOfANoteTakeTheirRoom) {
     struct Case {
         Held held;
         RenderNodeKind kind;
         bool in_first;
     };
-    for (const Case c : {Case{Held::BlockTable, RenderNodeKind::Table, false},
-                         Case{Held::BlockTableInText, RenderNodeKind::Table, false},
-                         Case{Held::BlockPicture, RenderNodeKind::Image, false},
-                         Case{Held::BlockTable, RenderNodeKind::Table, true},
-                         Case{Held::BlockTableInText, RenderNodeKind::Table, true}}) {
-        for (const int filler : {0, 12}) {
-            SCOPED_TRACE(fmt::format("held {}, {} filler paragraphs, in the {} paragraph", int(c.held), filler,
-                                     c.in_first ? "first" : "second"));
-            auto core = core::load_document(package(section(c.held, false, filler, c.in_first)));
-            ASSERT_TRUE(core);
-            const Found f = find_note_object(*core, false, c.kind, c.in_first ? 0 : 1);
-            EXPECT_TRUE(f.box);
-            if (!f.box) continue;
-            const BoundingBox& o = *f.box;
-            ASSERT_GE(f.text_lines.size(), 2u);
-            const BoundingBox& first = f.text_lines.front();
-            const BoundingBox& last = f.text_lines.back();
-            if (!c.in_first) EXPECT_GE(o.y, first.y + first.height - 0.5);
-            EXPECT_GE(o.y, f.area.y - 0.5);
-            EXPECT_LE(o.y + o.height, last.y + 0.5);
-            // The note fills the room pagination counted for it, down to the foot.
-            EXPECT_NEAR(last.y + last.height, f.foot, 0.5);
-            EXPECT_GE(o.x, f.area.x - 0.5);
-            EXPECT_LE(o.x + o.width, f.area.x + f.area.width + 0.5);
-            // No line of text runs over it.
-            for (const BoundingBox& l : f.text_lines)
-                EXPECT_TRUE(l.y + l.height <= o.y + 0.5 || l.y >= o.y + o.height - 0.5) << l.y << " vs " << o.y;
-            EXPECT_LE(f.body_text_bottom, f.area.y + 0.5);
-            if (c.kind == RenderNodeKind::Table) {
-                EXPECT_EQ(f.cell_texts.size(), 4u);
-                EXPECT_GE(f.border_lines, 6u);
+    for (const bool endnote : {false, true})
+        for (const Case c : {Case{Held::BlockTable, RenderNodeKind::Table, false},
+                             Case{Held::BlockTableInText, RenderNodeKind::Table, false},
+                             Case{Held::BlockPicture, RenderNodeKind::Image, false},
+                             Case{Held::BlockTable, RenderNodeKind::Table, true},
+                             Case{Held::BlockTableInText, RenderNodeKind::Table, true}}) {
+            for (const int filler : {0, 12, 17, 18}) {
+                SCOPED_TRACE(fmt::format("held {}, {}, {} filler paragraphs, in the {} paragraph", int(c.held),
+                                         endnote ? "endnote" : "footnote", filler, c.in_first ? "first" : "second"));
+                auto core = core::load_document(package(section(c.held, endnote, filler, c.in_first)));
+                ASSERT_TRUE(core);
+                const Found f = find_note_object(*core, endnote, c.kind, c.in_first ? 0 : 1);
+                EXPECT_TRUE(f.box);
+                if (!f.box) continue;
+                const BoundingBox& o = *f.box;
+                EXPECT_GE(o.y, f.area.y - 0.5);
+                EXPECT_LE(o.y + o.height, f.foot + 0.5);
+                EXPECT_GE(o.x, f.area.x - 0.5);
+                EXPECT_LE(o.x + o.width, f.area.x + f.area.width + 0.5);
+                // No line of text runs over it, and every one ends above the foot.
+                size_t after = 0;
+                for (const BoundingBox& l : f.text_lines) {
+                    EXPECT_TRUE(l.y + l.height <= o.y + 0.5 || l.y >= o.y + o.height - 0.5) << l.y << " vs " << o.y;
+                    EXPECT_LE(l.y + l.height, f.foot + 0.5);
+                    after += l.y >= o.y;
+                }
+                if (!endnote) {
+                    // All of the note on its page, below the body's text, down
+                    // to the foot as pagination counted it.
+                    ASSERT_GE(f.text_lines.size(), 2u);
+                    if (!c.in_first) EXPECT_GE(o.y, f.text_lines.front().y + f.text_lines.front().height - 0.5);
+                    EXPECT_GE(after, 1u);
+                    EXPECT_NEAR(f.text_lines.back().y + f.text_lines.back().height, f.foot, 0.5);
+                    EXPECT_LE(f.body_text_bottom, f.area.y + 0.5);
+                }
+                if (c.kind == RenderNodeKind::Table) {
+                    EXPECT_EQ(f.cell_texts.size(), 4u);
+                    EXPECT_GE(f.border_lines, 6u);
+                }
             }
         }
-    }
 }
 
 TEST(NoteObjects, ObjectsOfANotesFirstParagraphStandAfterItsNumber) {
