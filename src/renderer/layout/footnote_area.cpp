@@ -8,8 +8,8 @@
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
-#include "renderer/layout/table_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pagination/control_position.h"
 #include "renderer/pagination/note_height.h"
@@ -23,8 +23,8 @@ uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 // A note whose text holds no number of its own shows it a little smaller.
 constexpr double kAddedNumberScale = 0.9;
 
-// Whether a paragraph's lines hold objects: pictures, equations, tables or
-// form objects set as characters.
+// Whether a paragraph's lines hold objects: those the composer sets in them,
+// or tables set as characters.
 bool holds_line_objects(const model::HwpParagraph& p, const text::ComposedParagraph& cp) {
     if (!cp.inline_controls.empty()) return true;
     return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
