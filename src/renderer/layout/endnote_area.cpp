@@ -1,6 +1,7 @@
 #include "renderer/layout/endnote_area.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "renderer/composer.h"
 #include "renderer/layout/footnote_area.h"
@@ -82,16 +83,40 @@ RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::P
         opt.para_index = endnote_para_index(piece.para_index);
         opt.source = &p;
         opt.bin_data = ctx.bin_data;
+        double number_width = 0.0;
         if (opens_note) {
             // The number stands where the note's own auto-number control
             // stands; a note without one gets it set before its text.
             std::string number = text::note_number_text(ref.number, section.section_def.endnote_shape);
             if (!text::fill_note_number_placeholder(cp.lines, p, model::NumberType::Endnote, number)) {
+                number_width = added_note_number_width(p, number, ctx.styles, kAddedNumberScale);
                 opt.note_number = std::move(number);
                 opt.note_number_scale = kAddedNumberScale;
             }
         }
+        // Objects set between lines stand at the paragraph's top (below its
+        // spacing above, which the body's top takes), its text (the note's
+        // number in its first paragraph) below them.
+        const double top = y;
+        const double objects = piece.start_line == 0 ? text::note_block_objects_height(p, engine.dpi) : 0.0;
+        const bool text_below = objects > 0 && (piece.para_index == 0 || text::note_paragraph_has_text(p));
+        const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
+        const double above = ps && ps->spacing_before > 0 && std::abs(top - body.y) >= 1.0 ? ps->spacing_before : 0.0;
+        if (objects > 0) {
+            layout_note_block_objects(engine, tree, node, p, ctx, body, top + above, ref.section_index, opt.para_index);
+            if (text_below) y += objects;
+        }
+        const size_t from = node.children.size();
         y = layout_paragraph(engine, tree, node, cp, ctx.styles, body, y, piece.start_line, piece.end_line, opt);
+        if (objects > 0 && !text_below) {
+            const bool ends = piece.end_line >= cp.lines.size();
+            y = std::max(y, top + above + objects + (ends && ps ? std::max(ps->spacing_after, 0.0) : 0.0));
+        }
+        const std::vector<NoteLineBox> lines = note_line_boxes(node.children, from);
+        const size_t end_line = std::min(piece.end_line, cp.lines.size());
+        if (piece.start_line < end_line && lines.size() == end_line - piece.start_line)
+            layout_note_line_tables(engine, tree, node, p, cp, ctx, body, piece.start_line, lines, ref.section_index,
+                                    opt.para_index, number_width);
     }
     return node;
 }

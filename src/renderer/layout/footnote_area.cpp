@@ -5,9 +5,13 @@
 
 #include "base/utf.h"
 #include "renderer/composer.h"
+#include "renderer/layout/object_hooks.h"
 #include "renderer/layout/page_parts.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/control_position.h"
 #include "renderer/pagination/note_height.h"
 
 namespace drel::layout {
@@ -16,7 +20,88 @@ namespace {
 
 uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
+// A note whose text holds no number of its own shows it a little smaller.
+constexpr double kAddedNumberScale = 0.9;
+
+// Whether a paragraph's lines hold objects: those the composer sets in them,
+// or tables set as characters.
+bool holds_line_objects(const model::HwpParagraph& p, const text::ComposedParagraph& cp) {
+    if (!cp.inline_controls.empty()) return true;
+    return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+        const auto* t = c.table();
+        return t && t->common.treat_as_char;
+    });
+}
+
 }  // namespace
+
+double added_note_number_width(const model::HwpParagraph& first, const std::string& number,
+                               const text::ResolvedStyleSet& styles, double scale) {
+    text::TextStyle st =
+        text::resolve_text_style(styles, first.char_shapes.empty() ? 0 : first.char_shapes.front().char_shape_id, 0);
+    if (scale != 1.0) st.font_size = std::max(scale * st.font_size, 8.0);
+    return text::measure_text_width(number, st);
+}
+
+std::vector<NoteLineBox> note_line_boxes(const std::vector<RenderNode>& nodes, size_t from) {
+    std::vector<NoteLineBox> out;
+    for (size_t i = from; i < nodes.size(); ++i)
+        if (const auto* tl = nodes[i].as<TextLineNode>()) out.push_back(NoteLineBox{nodes[i].bbox.y, tl->baseline});
+    return out;
+}
+
+void layout_note_line_tables(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                             const text::ComposedParagraph& cp, const SectionContext& ctx, const BoundingBox& area,
+                             size_t first_line, std::span<const NoteLineBox> lines, uint64_t section_index,
+                             uint64_t para_index, double number_width) {
+    // The tables the lines hold as characters were placed with them.
+    std::vector<size_t> tables;
+    for (size_t c = 0; c < p.controls.size(); ++c) {
+        const auto* t = p.controls[c].table();
+        if (!t || !t->common.treat_as_char) continue;
+        const bool in_line = std::any_of(cp.inline_controls.begin(), cp.inline_controls.end(),
+                                         [&](const text::InlineControl& ic) { return ic.control_index == c; });
+        if (!in_line) tables.push_back(c);
+    }
+    if (tables.empty()) return;
+    const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
+    const double left = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
+    const double right = ps ? ps->margin_right : 0.0;
+    // Lines holding more than one of them set them side by side from the
+    // paragraph's left margin; one alone stands where the alignment puts it.
+    std::vector<size_t> line_of(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) line_of[i] = text::control_segment_index(p, tables[i]);
+    std::vector<double> next_x(lines.size(), area.x + left);
+    if (first_line == 0 && !next_x.empty()) next_x[0] += number_width;
+    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, static_cast<size_t>(section_index), 0, {}};
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const size_t li = line_of[i];
+        if (li < first_line || li - first_line >= lines.size()) continue;
+        const NoteLineBox& line = lines[li - first_line];
+        const model::HwpTable& t = *p.controls[tables[i]].table();
+        const double h = engine.px(static_cast<double>(t.common.height));
+        const double room_top = shape::in_line_table_room_top(engine, t, h, line.top, line.top + line.baseline);
+        const bool shared = std::count(line_of.begin(), line_of.end(), li) > 1 || (li == 0 && number_width > 0);
+        TableRequest req;
+        req.para_index = static_cast<size_t>(para_index);
+        req.control_index = tables[i];
+        req.area = area;
+        req.alignment = ps ? ps->alignment : 1;
+        req.left_indent = left;
+        req.right_margin = right;
+        req.inline_table = true;
+        req.para_start_y = line.top;
+        const shape::InLineTableRoom room = shape::in_line_table_room(engine, t);
+        if (shared) {
+            req.explicit_x = next_x[li - first_line];
+            req.y = room_top;
+            next_x[li - first_line] += room.left + inline_table_width_px(engine, t) + room.right;
+        } else {
+            req.y = room_top + room.top;
+        }
+        layout_table(engine, tree, parent, t, own, req);
+    }
+}
 
 RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width) {
     const double s = text::note_separator_thickness(shape);
@@ -59,6 +144,100 @@ FootnoteNumberRun footnote_number_run(const model::HwpParagraph& p, std::string 
     return out;
 }
 
+void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                               const SectionContext& ctx, const BoundingBox& area, double y, size_t note,
+                               uint64_t para_index) {
+    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, note, 0, {}};
+    const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
+    const uint8_t alignment = ps ? ps->alignment : 1;
+    for (size_t c = 0; c < p.controls.size(); ++c) {
+        const double room = text::note_block_object_height(p.controls[c], engine.dpi);
+        if (room <= 0) continue;
+        if (const auto* t = p.controls[c].table()) {
+            TableRequest req;
+            req.para_index = static_cast<size_t>(para_index);
+            req.control_index = c;
+            req.area = area;
+            req.y = y;
+            req.alignment = alignment;
+            if (ps) {
+                req.left_indent = ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left;
+                req.right_margin = ps->margin_right;
+            }
+            req.para_start_y = y;
+            layout_table(engine, tree, parent, *t, own, req);
+        } else if (const auto* pic = p.controls[c].picture()) {
+            const BoundingBox para_box{area.x, y, area.width, std::max(area.y + area.height - y, 0.0)};
+            layout_floating_picture(engine, tree, parent, *pic, para_box, area, area, area, own, alignment, y,
+                                    static_cast<size_t>(para_index), c);
+        }
+        y += room;
+    }
+}
+
+namespace {
+
+// The lines of a note's first paragraph, set across the area from y (moved
+// below them), the note's number before the first.
+void lay_first_paragraph_lines(RenderTree& tree, RenderNode& node, LayoutEngine& engine, const model::HwpParagraph& p,
+                               const text::ComposedParagraph& cp, const std::string& number, const SectionContext& ctx,
+                               const BoundingBox& area, double& y, size_t note, bool last_para) {
+    const size_t k = 0;
+    const FootnoteNumberRun head = footnote_number_run(p, number, ctx.styles);
+    const bool own_number = head.own_number;
+    for (size_t li = 0; li < cp.lines.size(); ++li) {
+        const auto& cl = cp.lines[li];
+        const double lh = engine.px(cl.line_height);
+        const double bl = engine.px(cl.baseline_distance);
+        // The paragraph's line li, set across the whole area.
+        RenderNode line = tree.make_node(
+            TextLineNode{std::nullopt, std::nullopt, lh, bl, TextLineSegment{uint32_t(li), 0.0, area.width}},
+            BoundingBox{area.x, y, area.width, lh});
+        double x = area.x;
+        if (li == 0) {
+            const double w = head.width;
+            TextRunNode run;
+            run.style = head.style;
+            run.section_index = note;
+            run.para_index = note_para_index(k);
+            run.text = head.text;
+            // A note's own number stands in the place its number
+            // control holds at the text's start; an added one has none.
+            if (own_number) run.char_offset = 0;
+            run.baseline = bl;
+            line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
+            x += w;
+        }
+        uint64_t c = cl.char_start;
+        for (const auto& r : cl.runs) {
+            std::string t = r.display_text ? *r.display_text : r.text;
+            uint64_t offset = c;
+            if (own_number && c == 0 && !t.empty() && t[0] == ' ') {
+                t.erase(0, 1);
+                offset = 1;
+            }
+            text::TextStyle st = text::resolve_text_style(ctx.styles, r.char_shape_id, r.lang_slot);
+            const double w = text::measure_text_width(t, st);
+            TextRunNode run;
+            run.style = st;
+            run.section_index = note;
+            run.para_index = note_para_index(k);
+            run.text = std::move(t);
+            run.char_offset = offset;
+            run.char_shape_id = r.char_shape_id;
+            run.baseline = bl;
+            line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
+            x += w;
+            c += base::char_count(r.text);
+        }
+        node.children.push_back(std::move(line));
+        y += lh;
+        if (!(last_para && li + 1 == cp.lines.size())) y += engine.px(cl.line_spacing);
+    }
+}
+
+}  // namespace
+
 RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
                                 const SectionContext& ctx, const BoundingBox& body,
                                 const BoundingBox& footnote_area, const model::NoteShape& shape, size_t first_note) {
@@ -93,73 +272,67 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
             const model::HwpParagraph& p = paras[k];
             text::ComposedParagraph cp = text::compose_paragraph(p);
             const bool last_para = (k + 1 == paras.size());
-            if (k >= 1) {
+            // Objects set between lines stand at the paragraph's top (below
+            // the spacing above a later one), its text below them.
+            const double top = y;
+            const double objects = text::note_block_objects_height(p, engine.dpi);
+            const bool text_below = objects > 0 && (k == 0 || text::note_paragraph_has_text(p));
+            const text::ResolvedParaStyle* ps = para_style_of(ctx.styles, p.para_shape_id);
+            const double above = k >= 1 && ps ? std::max(ps->spacing_before, 0.0) : 0.0;
+            const double below = k >= 1 && ps ? std::max(ps->spacing_after, 0.0) : 0.0;
+            if (objects > 0) {
+                layout_note_block_objects(engine, tree, node, p, ctx, area, top + above, first_note + i,
+                                          note_para_index(k));
+                if (text_below) y += objects;
+            }
+            if (k == 0 && holds_line_objects(p, cp)) {
+                // A first paragraph with objects in its lines is set as the
+                // later ones are, the number before its text, in the room its
+                // lines were counted with (no spacing above or below it).
                 ParagraphLayoutOptions opt;
                 opt.section_index = first_note + i;
                 opt.para_index = note_para_index(k);
                 opt.bin_data = ctx.bin_data;
+                opt.source = &p;
+                double number_width = 0.0;
+                if (!text::fill_note_number_placeholder(cp.lines, p, model::NumberType::Footnote, number)) {
+                    number_width = added_note_number_width(p, number, ctx.styles, kAddedNumberScale);
+                    opt.note_number = number;
+                    opt.note_number_scale = kAddedNumberScale;
+                }
+                const BoundingBox from_top{area.x, y, area.width, std::max(area.y + area.height - y, 0.0)};
+                const size_t from = node.children.size();
+                layout_paragraph(engine, tree, node, cp, ctx.styles, from_top, y, 0, cp.lines.size(), opt);
+                const std::vector<NoteLineBox> lines = note_line_boxes(node.children, from);
+                if (lines.size() == cp.lines.size())
+                    layout_note_line_tables(engine, tree, node, p, cp, ctx, from_top, 0, lines, *opt.section_index,
+                                            opt.para_index, number_width);
+                y = top + text::note_paragraphs_height(std::span(&p, 1), ctx.styles, engine.dpi);
+                if (!last_para && !p.line_segs.empty()) y += engine.px(p.line_segs.back().line_spacing);
+            } else if (k >= 1) {
+                ParagraphLayoutOptions opt;
+                opt.section_index = first_note + i;
+                opt.para_index = note_para_index(k);
+                opt.bin_data = ctx.bin_data;
+                opt.source = &p;
+                const size_t from = node.children.size();
                 y = layout_paragraph(engine, tree, node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
+                const std::vector<NoteLineBox> lines = note_line_boxes(node.children, from);
+                if (lines.size() == cp.lines.size())
+                    layout_note_line_tables(engine, tree, node, p, cp, ctx, area, 0, lines, *opt.section_index,
+                                            opt.para_index);
                 if (last_para && !cp.lines.empty()) y -= engine.px(cp.lines.back().line_spacing);
-                continue;
-            }
-            const FootnoteNumberRun head = footnote_number_run(p, number, ctx.styles);
-            const bool own_number = head.own_number;
-            if (cp.lines.empty()) {
+            } else if (cp.lines.empty()) {
                 const double e = engine.px(400);
                 node.children.push_back(tree.make_node(TextLineNode{std::nullopt, std::nullopt, e, 0.8 * e, std::nullopt},
                                                        BoundingBox{area.x, y, area.width, e}));
                 y += e;
-                continue;
+            } else {
+                lay_first_paragraph_lines(tree, node, engine, p, cp, number, ctx, area, y, first_note + i, last_para);
             }
-            for (size_t li = 0; li < cp.lines.size(); ++li) {
-                const auto& cl = cp.lines[li];
-                const double lh = engine.px(cl.line_height);
-                const double bl = engine.px(cl.baseline_distance);
-                // The paragraph's line li, set across the whole area.
-                RenderNode line = tree.make_node(
-                    TextLineNode{std::nullopt, std::nullopt, lh, bl, TextLineSegment{uint32_t(li), 0.0, area.width}},
-                    BoundingBox{area.x, y, area.width, lh});
-                double x = area.x;
-                if (li == 0) {
-                    const double w = head.width;
-                    TextRunNode run;
-                    run.style = head.style;
-                    run.section_index = first_note + i;
-                    run.para_index = note_para_index(k);
-                    run.text = head.text;
-                    // A note's own number stands in the place its number
-                    // control holds at the text's start; an added one has none.
-                    if (own_number) run.char_offset = 0;
-                    run.baseline = bl;
-                    line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
-                    x += w;
-                }
-                uint64_t c = cl.char_start;
-                for (const auto& r : cl.runs) {
-                    std::string t = r.display_text ? *r.display_text : r.text;
-                    uint64_t offset = c;
-                    if (own_number && c == 0 && !t.empty() && t[0] == ' ') {
-                        t.erase(0, 1);
-                        offset = 1;
-                    }
-                    text::TextStyle st = text::resolve_text_style(ctx.styles, r.char_shape_id, r.lang_slot);
-                    const double w = text::measure_text_width(t, st);
-                    TextRunNode run;
-                    run.style = st;
-                    run.section_index = first_note + i;
-                    run.para_index = note_para_index(k);
-                    run.text = std::move(t);
-                    run.char_offset = offset;
-                    run.char_shape_id = r.char_shape_id;
-                    run.baseline = bl;
-                    line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
-                    x += w;
-                    c += base::char_count(r.text);
-                }
-                node.children.push_back(std::move(line));
-                y += lh;
-                if (!(last_para && li + 1 == cp.lines.size())) y += engine.px(cl.line_spacing);
-            }
+            // A paragraph of nothing but such objects is as tall as they are
+            // where its lines are shorter.
+            if (objects > 0 && !text_below) y += std::max(objects - (y - top - above - below), 0.0);
         }
         if (i + 1 < refs.size()) y += between;
     }

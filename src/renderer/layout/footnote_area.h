@@ -38,6 +38,38 @@ struct FootnoteNumberRun {
 FootnoteNumberRun footnote_number_run(const model::HwpParagraph& first, std::string number,
                                       const text::ResolvedStyleSet& styles);
 
+// The tables set as characters that a note paragraph's lines do not hold
+// as characters (one alone in its line, or several too wide to share it):
+// each stands in the line that holds it, on that line's baseline, as a body
+// line sets one; the line keeps its height. `lines` are the boxes of the
+// lines laid out for the paragraph from `first_line` on; the tables go under
+// `parent`, named by `section_index` and `para_index` as the lines' runs are.
+struct NoteLineBox {
+    double top = 0.0;
+    double baseline = 0.0;  // from the top
+};
+// A number set before the paragraph's first line (`number_width` px) comes
+// before the tables there.
+void layout_note_line_tables(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                             const text::ComposedParagraph& cp, const SectionContext& ctx, const BoundingBox& area,
+                             size_t first_line, std::span<const NoteLineBox> lines, uint64_t section_index,
+                             uint64_t para_index, double number_width = 0.0);
+
+// The tables and pictures a note paragraph sets between lines (those
+// text::note_block_objects_height counts), one below the other from y, each
+// in the room counted for it, under `parent`.
+void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                               const SectionContext& ctx, const BoundingBox& area, double y, size_t note,
+                               uint64_t para_index);
+
+// The width of a number paragraph layout sets before a note's first line
+// (ParagraphLayoutOptions::note_number at `scale`).
+double added_note_number_width(const model::HwpParagraph& first, const std::string& number,
+                               const text::ResolvedStyleSet& styles, double scale);
+
+// The boxes of the TextLine nodes among `nodes` from index `from` on.
+std::vector<NoteLineBox> note_line_boxes(const std::vector<RenderNode>& nodes, size_t from);
+
 // `first_note` is the page's index of the first of `refs` (the notes of one
 // column are drawn apart from those of the others).
 RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,

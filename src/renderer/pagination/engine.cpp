@@ -1262,6 +1262,12 @@ void Paginator::flow_endnotes() {
                                : std::max(m.total_height - m.spacing_before - m.spacing_after, 0.0);
                 if (j == 0) h += m.spacing_before;
                 if (j + 1 == lines) h += m.spacing_after;
+                // Objects set between lines stand at the paragraph's top: its
+                // text (the note's number in its first paragraph) goes below them.
+                if (const double objects = j == 0 ? note_block_objects_height(p, dpi_) : 0.0; objects > 0.0)
+                    h = k == 0 || note_paragraph_has_text(p)
+                            ? h + objects
+                            : std::max(h, m.spacing_before + objects + (j + 1 == lines ? m.spacing_after : 0.0));
                 double lead = !block_open ? separator : (k == 0 && j == 0 && page_has_lines) ? between : 0.0;
                 if (y + lead + h > room() + 0.5 && (y > 0.0 || page_has_lines)) {
                     new_page();
