@@ -329,7 +329,7 @@ bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int
 }
 
 bool runs_beside_square_object(const model::HwpParagraph& q) {
-    return q.break_type == 0 && std::none_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
+    return q.break_type <= 1 && std::none_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
                return o.table() || o.shape() || o.picture();
            });
 }

@@ -118,7 +118,9 @@ bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int
                          std::pair<size_t, size_t>* beside_lines = nullptr);
 
 // Whether a paragraph after a square object's own may run beside it: one
-// that starts no new page or column and holds no object of its own.
+// that starts no new page or column and holds no object of its own. The
+// section's first paragraph, marked as starting the section (as files
+// read back mark it), starts nothing on the page its section begins on.
 bool runs_beside_square_object(const model::HwpParagraph& q);
 
 // Whether drel composed the lines of the section's paragraphs (none of them
