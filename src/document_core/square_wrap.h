@@ -232,12 +232,14 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paragra
                                        const text::ResolvedStyleSet& styles, double dpi,
                                        uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                        const std::vector<DrawnColumns>& pages, BandsSetBeside* set_before = nullptr);
-// On the pages such an object stands on, the lines of the file the pages
-// put elsewhere than the file has them (the lines before them having moved)
-// stand where the pages put them: their places follow, the lines stay as
-// laid out (those of the paragraphs before `before`); a paragraph whose own
-// object leaves its lines no room keeps its place above the object they are
-// drawn below. True when any moved.
+// On the pages such an object stands on, and the page before each (an edit
+// may have moved the object on from there, away from the lines of the file
+// set for it), the lines of the file the pages put elsewhere than the file
+// has them (the lines before them having moved) stand where the pages put
+// them: their places follow, the lines stay as laid out (those of the
+// paragraphs before `before`); a paragraph whose own object leaves its lines
+// no room keeps its place above the object they are drawn below. True when
+// any moved.
 bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paragraphs, const text::PageAreas& areas,
                                 const text::ResolvedStyleSet& styles, double dpi,
                                 const std::vector<DrawnColumns>& pages, size_t before = SIZE_MAX);

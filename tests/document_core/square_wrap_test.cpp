@@ -3789,3 +3789,46 @@ TEST(SquareWrap, TheSectionsFirstParagraphInAColumnAnObjectReachesBackOverKeepsC
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two columns, a tall object set top and bottom from the
+// page over both from a paragraph low in the second column, reaching back
+// over the first, whose lines jump over its band: text typed or a
+// paragraph split in either column pushes the object's paragraph on to the
+// next page, the object with it. The lines of the file left on the first
+// page stand where the pages now put them, no longer set for a band that is
+// not there: every line is drawn once, none over the object, each in its
+// column and the body, and saved as HWPX or HWP 5 and read back, the lines
+// stand as drawn.
+TEST(SquareWrap, EditsPushingAnObjectReachingBackOnToTheNextPageRestackTheFilesLinesLeftBehind) {
+    struct PushCase {
+        int fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const PushCase& c : {PushCase{36, EditOp::Type, 5}, PushCase{36, EditOp::Split, 35},
+                                  PushCase{40, EditOp::Type, 39}, PushCase{44, EditOp::Split, 43}}) {
+            const std::string name = fmt::format("{} fillers, {} at {}, {}", c.fillers, testing::edit_op_name(c.op),
+                                                 c.at, testing::reread_name(how));
+            auto composed = load_model(
+                columns_variant_document(2, {}, 0, 1, 80, model::TextWrap::TopAndBottom, c.fillers),
+                SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_EQ(drawn_objects(*core, 0).size(), 1u) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            EXPECT_TRUE(drawn_objects(*core, 0).empty()) << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
