@@ -38,17 +38,21 @@ bool starts_page_set_object(const std::vector<model::HwpParagraph>& paras, const
 // The body lines of section s's pages as drawn, by page and by column of
 // the section's first columns (`areas`); a page holding lines in other
 // columns than those is left empty, and so is one on which no paragraph
-// holding an object set from the page or the paper starts (nothing of it
-// is set beside such an object).
+// holding an object set from the page or the paper starts, nor on the
+// page after it (nothing of it is set beside such an object).
 std::vector<DrawnColumns> drawn_columns(DocumentCore& core, size_t s, const text::PageAreas& areas) {
     std::vector<DrawnColumns> out;
     uint32_t global = 0;
     for (size_t k = 0; k < s && k < core.pagination.size(); ++k) global += uint32_t(core.pagination[k].pages.size());
     layout::LayoutEngine engine = layout::create_layout_engine(core.dpi);
     const std::vector<model::HwpParagraph>& paras = core.document.sections[s].paragraphs;
-    for (size_t k = 0; k < core.pagination[s].pages.size(); ++k) {
+    const auto& pages = core.pagination[s].pages;
+    for (size_t k = 0; k < pages.size(); ++k) {
         DrawnColumns& page = out.emplace_back(areas.columns.size());
-        if (!starts_page_set_object(paras, core.pagination[s].pages[k])) {
+        // The page before one too: it may hold lines an edit moved the
+        // object away from.
+        if (!starts_page_set_object(paras, pages[k]) &&
+            !(k + 1 < pages.size() && starts_page_set_object(paras, pages[k + 1]))) {
             page.clear();
             continue;
         }

@@ -329,7 +329,7 @@ bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int
 }
 
 bool runs_beside_square_object(const model::HwpParagraph& q) {
-    return q.break_type == 0 && std::none_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
+    return q.break_type <= 1 && std::none_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
                return o.table() || o.shape() || o.picture();
            });
 }
@@ -1098,15 +1098,20 @@ bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paras, const t
     bool any = false;
     // Where the paragraphs that move started and ended before.
     std::map<size_t, std::pair<int64_t, int64_t>> was;
-    for (const DrawnColumns& cols : pages) {
-        // Only the pages an object set from the page or the paper stands on.
-        const bool objects = std::ranges::any_of(cols, [&](const std::vector<DrawnBodyLine>& col) {
+    // The pages an object set from the page or the paper stands on, and the
+    // page before each: an edit may have moved such an object on to the next
+    // page, away from lines of the file set for it.
+    const auto holds_object = [&](const DrawnColumns& cols) {
+        return std::ranges::any_of(cols, [&](const std::vector<DrawnBodyLine>& col) {
             return std::ranges::any_of(col, [&](const DrawnBodyLine& l) {
                 return l.line == 0 && std::ranges::any_of(paras[l.para].controls,
                                                           [](const model::Control& c) { return page_set_object(c); });
             });
         });
-        if (!objects) continue;
+    };
+    for (size_t pg = 0; pg < pages.size(); ++pg) {
+        const DrawnColumns& cols = pages[pg];
+        if (!holds_object(cols) && !(pg + 1 < pages.size() && holds_object(pages[pg + 1]))) continue;
         for (size_t m = 0; m < cols.size(); ++m)
             for (const DrawnBodyLine& l : cols[m]) {
                 model::HwpParagraph& q = paras[l.para];

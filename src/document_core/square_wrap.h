@@ -118,7 +118,9 @@ bool set_lines_in_pieces(model::HwpParagraph& q, const std::vector<std::pair<int
                          std::pair<size_t, size_t>* beside_lines = nullptr);
 
 // Whether a paragraph after a square object's own may run beside it: one
-// that starts no new page or column and holds no object of its own.
+// that starts no new page or column and holds no object of its own. The
+// section's first paragraph, marked as starting the section (as files
+// read back mark it), starts nothing on the page its section begins on.
 bool runs_beside_square_object(const model::HwpParagraph& q);
 
 // Whether drel composed the lines of the section's paragraphs (none of them
@@ -230,12 +232,14 @@ bool set_stored_lines_moved_into_bands(std::vector<model::HwpParagraph>& paragra
                                        const text::ResolvedStyleSet& styles, double dpi,
                                        uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                        const std::vector<DrawnColumns>& pages, BandsSetBeside* set_before = nullptr);
-// On the pages such an object stands on, the lines of the file the pages
-// put elsewhere than the file has them (the lines before them having moved)
-// stand where the pages put them: their places follow, the lines stay as
-// laid out (those of the paragraphs before `before`); a paragraph whose own
-// object leaves its lines no room keeps its place above the object they are
-// drawn below. True when any moved.
+// On the pages such an object stands on, and the page before each (an edit
+// may have moved the object on from there, away from the lines of the file
+// set for it), the lines of the file the pages put elsewhere than the file
+// has them (the lines before them having moved) stand where the pages put
+// them: their places follow, the lines stay as laid out (those of the
+// paragraphs before `before`); a paragraph whose own object leaves its lines
+// no room keeps its place above the object they are drawn below. True when
+// any moved.
 bool restack_moved_stored_lines(std::vector<model::HwpParagraph>& paragraphs, const text::PageAreas& areas,
                                 const text::ResolvedStyleSet& styles, double dpi,
                                 const std::vector<DrawnColumns>& pages, size_t before = SIZE_MAX);

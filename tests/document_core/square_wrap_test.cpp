@@ -3742,3 +3742,93 @@ TEST(SquareWrap, EditsMovingLinesBeforeTheBandOfAnObjectReachingBackKeepTheFirst
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A tall object set top and bottom from the top of a paragraph that starts
+// a later column, across the page back over the top of the first column,
+// which holds the section's first paragraph (marked, as files mark it, as
+// starting the section): read from a file that stores no lines, HWPX or
+// HWP 5, that paragraph is no different from the others of its column,
+// whose lines below the first go below the object and push the object's
+// paragraph on. Every line is drawn once, inside the body, none over the
+// object, each in its column.
+TEST(SquareWrap, TheSectionsFirstParagraphInAColumnAnObjectReachesBackOverKeepsClearOfItReadBack) {
+    struct FirstCase {
+        uint16_t columns;
+        size_t last;
+        int fillers, words;
+        size_t longer;  // runs of words the third paragraph holds
+    };
+    for (const FirstCase& c : {FirstCase{2, 1, 20, 80, 4}, FirstCase{2, 1, 25, 40, 3}, FirstCase{2, 1, 30, 120, 1},
+                               FirstCase{3, 1, 20, 80, 2}, FirstCase{3, 2, 16, 120, 3}, FirstCase{4, 3, 20, 40, 2}}) {
+        model::HwpDocument doc =
+            columns_variant_document(c.columns, {}, 0, c.last, c.words, model::TextWrap::TopAndBottom, c.fillers);
+        auto& paras = doc.sections[0].paragraphs;
+        paras[0].break_type = 1;
+        paras[2].insert_text_at_char(0, testing::words(c.longer));
+        auto built = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(built);
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            const std::string name =
+                fmt::format("{} columns, over 1-{}, {} fillers, {} words, {} runs longer, {}", c.columns, c.last + 1,
+                            c.fillers, c.words, c.longer, testing::reread_name(how));
+            auto back = testing::reread(*built, how);
+            ASSERT_TRUE(back) << name << ": " << back.error();
+            model::HwpDocument read = back->document;
+            EXPECT_EQ(read.sections[0].paragraphs[0].break_type, 1) << name;
+            for (model::HwpParagraph& p : read.sections[0].paragraphs) p.line_segs.clear();
+            auto core = load_model(std::move(read), how == testing::Reread::Hwpx ? SourceFormat::Hwpx
+                                                                                : SourceFormat::Hwp5);
+            ASSERT_TRUE(core) << name;
+            ASSERT_EQ(drawn_objects(*core, 0).size(), 1u) << name;
+            expect_sound_lines_in_columns(*core, name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A file's lines in two columns, a tall object set top and bottom from the
+// page over both from a paragraph low in the second column, reaching back
+// over the first, whose lines jump over its band: text typed or a
+// paragraph split in either column pushes the object's paragraph on to the
+// next page, the object with it. The lines of the file left on the first
+// page stand where the pages now put them, no longer set for a band that is
+// not there: every line is drawn once, none over the object, each in its
+// column and the body, and saved as HWPX or HWP 5 and read back, the lines
+// stand as drawn.
+TEST(SquareWrap, EditsPushingAnObjectReachingBackOnToTheNextPageRestackTheFilesLinesLeftBehind) {
+    struct PushCase {
+        int fillers;
+        testing::EditOp op;
+        size_t at;
+    };
+    using testing::EditOp;
+    for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5})
+        for (const PushCase& c : {PushCase{36, EditOp::Type, 5}, PushCase{36, EditOp::Split, 35},
+                                  PushCase{40, EditOp::Type, 39}, PushCase{44, EditOp::Split, 43}}) {
+            const std::string name = fmt::format("{} fillers, {} at {}, {}", c.fillers, testing::edit_op_name(c.op),
+                                                 c.at, testing::reread_name(how));
+            auto composed = load_model(
+                columns_variant_document(2, {}, 0, 1, 80, model::TextWrap::TopAndBottom, c.fillers),
+                SourceFormat::Hwpx);
+            ASSERT_TRUE(composed) << name;
+            auto core = testing::reread(*composed, how);
+            ASSERT_TRUE(core) << name << ": " << core.error();
+            ASSERT_EQ(drawn_objects(*core, 0).size(), 1u) << name;
+            const testing::EditSite site{testing::EditPlace::Body, {0, c.at, 0, 0, 0}, {}};
+            ASSERT_TRUE(testing::edit_applies(*core, site, c.op)) << name;
+            ASSERT_FALSE(testing::apply_edit_op(*core, site, c.op, testing::words(c.op == EditOp::Type ? 4 : 30)))
+                << name;
+            EXPECT_TRUE(drawn_objects(*core, 0).empty()) << name;
+            const std::vector<DrawnLine> drawn = expect_sound_lines_in_columns(*core, name);
+            expect_saves_keep_lines(*core, line_places(drawn), name);
+        }
+}
+
+}  // namespace
+}  // namespace drel::core
