@@ -1906,7 +1906,7 @@ def complex4_cases():
     c["mix4_lists_in_cells_and_boxes"] = dict(pp=lpp, numberings=lists, bullets=["●", "-"], body=[
         para([(KO * 2, 0)]), para([text_box(20000, 14000, [para([(f"상자 목록 {j} " + KO[:8], 0)], 1 + j % 3)
                                                            for j in range(6)]), (KO * 4, 0)])] + text[:6] + [
-        table_para(table(rows, 2, 42000, 72000)), para([("목록 이어서", 0)], 1)] + text[6:10])
+        table_para(table(rows, 2, 42000, 72000, inline=False)), para([("목록 이어서", 0)], 1)] + text[6:10])
     # Outline headings in two sections: the count goes on into the second.
     hpp = [{}, dict(heading=("OUTLINE", 0, 0), keep_next=1, prev=600), dict(heading=("OUTLINE", 0, 1), left=1000),
            dict(heading=("OUTLINE", 0, 2), left=2000)]
@@ -1932,7 +1932,7 @@ def complex4_cases():
     # Hidden comments beside the text in two columns and in cells.
     hidden = lambda t: ('<hp:run charPrIDRef="0"><hp:ctrl><hp:hiddenComment>' + sub.replace(
         'textWidth="42520"', 'textWidth="0"') + para([(t, 0)]) + '</hp:subList></hp:hiddenComment></hp:ctrl><hp:t/></hp:run>')
-    hrows = [[cell(r, k, [para([(KO[:12], 0), hidden(f"칸 설명 {r}{k}"), (KO[:8], 0)])], 21000, 2000)
+    hrows = [[cell(r, k, [para([(KO[:12], 0), hidden(f"칸 설명 {r}{k}"), (KO[:8], 0)])], 10000, 2000)
               for k in range(2)] for r in range(4)]
     c["mix4_c2_hidden_comments_cells"] = dict(pp=[{}], lead_sub=cols(2), body=[
         para([(KO * 2, 0), hidden(f"숨은 설명 {k} " + KO[:10]), (KO, 0), (EN, 0)]) for k in range(16)]
