@@ -6,9 +6,10 @@
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
 header's char, para, tab and border-fill lists and its section body replaced;
 a case may add bullets, PNG images under BinData/ and further sections.
-The complex layouts (mix_*, mix2_*, mix3_*: several columns with objects
-set from paragraph, column, page and paper, captions on every side, forms
-and reports and the like) are written too unless --no-complex is given.
+The complex layouts (mix_*, mix2_*, mix3_*, mix4_*: several columns with
+objects set from paragraph, column, page and paper, captions on every side,
+forms and reports, text boxes of mixed content, lists over columns, cells and
+boxes, fields and the like) are written too unless --no-complex is given.
 
 With --installed-faces the cases name installed families (NanumGothic,
 NanumMyeongjo) for the template's faces and break Hangul only between
