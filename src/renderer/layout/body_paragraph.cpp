@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/text_measurement.h"
@@ -73,6 +74,23 @@ bool composed_beside_page_object(const LayoutEngine& engine, const SectionContex
     return false;
 }
 
+const text::ComposedParagraph& composed_for_page(const LayoutEngine& engine, const model::HwpParagraph* p,
+                                                 const text::ComposedParagraph& composed,
+                                                 std::optional<text::ComposedParagraph>& own) {
+    if (!p || engine.current_page_number == 0) return composed;
+    const bool shows_page = std::ranges::any_of(p->controls, [](const model::Control& c) {
+        const model::AutoNumber* n = c.auto_number();
+        return n && (n->number_type == model::NumberType::Page || n->number_type == model::NumberType::TotalPage);
+    });
+    if (!shows_page) return composed;
+    own = composed;
+    if (!text::fill_page_number_placeholders(own->lines, *p, engine.current_page_number, engine.total_page_count)) {
+        own.reset();
+        return composed;
+    }
+    return *own;
+}
+
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                              const BodyParagraphRequest& r) {
     if (r.composed) {
@@ -89,8 +107,9 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.keep_spacing_at_top = true;
         opt.keep_clear = r.keep_clear;
         opt.bin_data = ctx.bin_data;
-        return layout_paragraph(engine, tree, parent, *r.composed, ctx.styles, r.column, r.y, r.start_line,
-                                r.end_line, opt);
+        std::optional<text::ComposedParagraph> own;
+        return layout_paragraph(engine, tree, parent, composed_for_page(engine, r.paragraph, *r.composed, own),
+                                ctx.styles, r.column, r.y, r.start_line, r.end_line, opt);
     }
     if (!r.paragraph) return r.y;
     const model::HwpParagraph& p = *r.paragraph;

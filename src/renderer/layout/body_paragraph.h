@@ -47,4 +47,13 @@ bool composed_beside_page_object(const LayoutEngine& engine, const SectionContex
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                              const BodyParagraphRequest& request);
 
+// The composed lines of body paragraph `p` as the page being laid out shows
+// them: when p holds a page-number or page-count auto number, a copy kept in
+// `own` with the page's numbers in the places the numbers left in its text;
+// otherwise `composed` itself. The composed form is shared by every page the
+// paragraph lies on, so the numbers go in a copy.
+const text::ComposedParagraph& composed_for_page(const LayoutEngine& engine, const model::HwpParagraph* p,
+                                                 const text::ComposedParagraph& composed,
+                                                 std::optional<text::ComposedParagraph>& own);
+
 }  // namespace drel::layout

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -734,7 +735,9 @@ private:
         opt.keep_spacing_at_top = true;
         opt.composed_beside_earlier_object =
             composed_beside_earlier_object(ctx_, p) || composed_beside_page_object(engine_, ctx_, p, st.box);
-        return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
+        std::optional<text::ComposedParagraph> own;
+        return layout_paragraph(engine_, tree_, column, composed_for_page(engine_, opt.source, cp, own), ctx_.styles,
+                                st.box, y, start, end, opt);
     }
 
     // After paragraph layout drew a paragraph's last line: a negative spacing

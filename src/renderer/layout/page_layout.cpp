@@ -192,7 +192,9 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
         layout_master_page(engine, tree, in.master_page, geo.paper_width, geo.paper_height, geo.body, in.ctx,
                            page.section_index, page.page_num);
 
-    // Body with its columns and separators.
+    // Body with its columns and separators. The page numbers the body shows
+    // (in its paragraphs, cells and text boxes) are this page's.
+    engine.current_page_number = page.page_num;
     RenderNode body = tree.make_node(BodyNode{engine.clip_body ? std::optional<BoundingBox>(geo.body) : std::nullopt}, geo.body);
     std::vector<PageLevelObject> objects;
     const double body_bottom = layout_column_items(engine, tree, body, objects, page, in.ctx, geo);

@@ -635,6 +635,53 @@ TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTh
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
 }
 
+// A page-number or page-count field in a body paragraph shows the number of
+// the page being built and the document's page count, whatever page was
+// built before it and whether or not the page has a header, a footer or a
+// master page.
+TEST(PageLayout, BodyTextShowsThePageNumberAndCountOfItsOwnPage) {
+    for (const bool furniture : {false, true}) {
+        SCOPED_TRACE(furniture ? "with header and footer" : "body only");
+        Doc d = paged_doc(2, 1);
+        d.pagination[0].pages[0].page_num = 7;
+        d.pagination[0].pages[1].page_num = 12;
+        for (auto& p : d.sections[0].paragraphs) {
+            // "P", the page number (one character for the 8-unit control),
+            // "/", the page count, "E".
+            p.text = "P / E";
+            p.char_offsets = {0, 1, 9, 10, 18};
+            p.char_count = 20;
+            for (const auto type : {model::NumberType::Page, model::NumberType::TotalPage}) {
+                model::AutoNumber n;
+                n.number_type = type;
+                p.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(n));
+            }
+        }
+        if (furniture) {
+            auto& paras = d.sections[0].paragraphs;
+            for (const auto kind : {model::ControlKind::Header, model::ControlKind::Footer}) {
+                model::HeaderFooter hf;
+                hf.paragraphs.push_back(text_paragraph("머리", 0));
+                paras[0].controls.push_back(kind == model::ControlKind::Header
+                                                ? model::Control::make<model::ControlKind::Header>(std::move(hf))
+                                                : model::Control::make<model::ControlKind::Footer>(std::move(hf)));
+            }
+            for (auto& page : d.pagination[0].pages) {
+                page.header = text::HeaderFooterRef{{}, 0, 2, 0};
+                page.footer = text::HeaderFooterRef{{}, 0, 3, 0};
+            }
+        }
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        for (const size_t index : {size_t{1}, size_t{0}, size_t{1}}) {
+            auto tree = build_page_tree(engine, in, index, false);
+            ASSERT_TRUE(tree);
+            EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Body), index == 0 ? "P7/2E" : "P12/2E")
+                << "page " << index << "\n" << dump_render_tree(*tree);
+        }
+    }
+}
+
 // Header and footer text shorter than its area stands where the list aligns
 // it: at the area's top, in its middle or at its foot, the last line's
 // spacing below it left out (an empty last line counts). An object placed

@@ -6,9 +6,10 @@
 Each case is written as OUTDIR/<case>.hwpx: the template package with its
 header's char, para, tab and border-fill lists and its section body replaced;
 a case may add bullets, PNG images under BinData/ and further sections.
-The complex layouts (mix_*, mix2_*, mix3_*: several columns with objects
-set from paragraph, column, page and paper, captions on every side, forms
-and reports and the like) are written too unless --no-complex is given.
+The complex layouts (mix_*, mix2_*, mix3_*, mix4_*: several columns with
+objects set from paragraph, column, page and paper, captions on every side,
+forms and reports, text boxes of mixed content, lists over columns, cells and
+boxes, fields and the like) are written too unless --no-complex is given.
 
 With --installed-faces the cases name installed families (NanumGothic,
 NanumMyeongjo) for the template's faces and break Hangul only between
@@ -179,7 +180,7 @@ def picture(w, h, inline=True, wrap="SQUARE", vert_offset=0, horz_offset=0, item
 
 
 def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offset=0, valign="TOP",
-             rel=("PARA", "COLUMN"), align=("TOP", "LEFT")):
+             rel=("PARA", "COLUMN"), align=("TOP", "LEFT"), margin=(283, 283, 283, 283)):
     PID[0] += 1
     return (f'<hp:run charPrIDRef="0"><hp:rect id="{PID[0] + 6000}" zOrder="{PID[0]}" numberingType="PICTURE" '
             f'textWrap="{wrap}" textFlow="BOTH_SIDES" lock="0" dropcapstyle="None" href="" groupLevel="0" '
@@ -192,7 +193,8 @@ def text_box(w, h, paras, inline=False, wrap="SQUARE", vert_offset=0, horz_offse
             f'<hp:drawText lastWidth="{w}" name="" editable="0"><hp:subList id="" textDirection="HORIZONTAL" '
             f'lineWrap="BREAK" vertAlign="{valign}" linkListIDRef="0" linkListNextIDRef="0" textWidth="0" '
             'textHeight="0" hasTextRef="0" hasNumRef="0">' + "".join(paras) +
-            '</hp:subList><hp:textMargin left="283" right="283" top="283" bottom="283"/></hp:drawText>'
+            f'</hp:subList><hp:textMargin left="{margin[0]}" right="{margin[1]}" top="{margin[2]}" '
+            f'bottom="{margin[3]}"/></hp:drawText>'
             f'<hc:pt0 x="0" y="0"/><hc:pt1 x="{w}" y="0"/><hc:pt2 x="{w}" y="{h}"/><hc:pt3 x="0" y="{h}"/>'
             f'<hp:sz width="{w}" widthRelTo="ABSOLUTE" height="{h}" heightRelTo="ABSOLUTE" protect="0"/>'
             + obj_pos(inline, wrap, vert_offset, horz_offset, rel, align) + '</hp:rect><hp:t/></hp:run>')
@@ -330,6 +332,7 @@ def cases(complex_layouts=True):
         c.update(complex_cases())
         c.update(complex2_cases())
         c.update(complex3_cases())
+        c.update(complex4_cases())
     return c
 
 
@@ -1825,6 +1828,162 @@ def complex3_cases():
                 table_para(table(lrows, 4, 42000, 3000 + 69 * 1800, inline=inline, caption=cap)),
                 para([(KO * 2, 0)])] + text[4:10])
     return c
+
+
+def complex4_cases():
+    """Text boxes holding several paragraphs, a table and a picture, in columns and near the page foot,
+    aligned down their height with wide inner margins; numbered and bulleted lists of several levels,
+    restarted and continued over columns and pages and inside cells and text boxes; outline headings in
+    two sections; fields in headers, footers and the body; hidden comments; odd and even headers with page
+    numbers set at several places; tab stops with leaders in cells; bordered and shaded characters of
+    mixed scripts over line breaks; long words and addresses without spaces in narrow cells; soft line
+    breaks and page breaks inside lists."""
+    c = {}
+    img = {"image1": png(4, 4), "image2": png(6, 3, (30, 90, 200))}
+    sub = ('<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" '
+           'linkListNextIDRef="0" textWidth="42520" textHeight="4252" hasTextRef="0" hasNumRef="0">')
+    one_col = '<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" sameGap="0"/>'
+
+    def cols(n):
+        return [(one_col, f'<hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="{n}" sameSz="1" sameGap="1134"/>')]
+
+    def head(kind, paras, pages="BOTH", ident=1):
+        return (f'<hp:ctrl><hp:{kind} id="{ident}" applyPageType="{pages}">{sub}' + "".join(paras)
+                + f'</hp:subList></hp:{kind}></hp:ctrl>')
+
+    def auto(kind, fmt="DIGIT"):
+        return (f'<hp:ctrl><hp:autoNum num="1" numType="{kind}"><hp:autoNumFormat type="{fmt}" userChar="" '
+                'prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl>')
+
+    def para_head(level, fmt, text, start=1):
+        return (f'<hh:paraHead start="{start}" level="{level}" align="LEFT" useInstWidth="1" autoIndent="1" '
+                f'widthAdjust="0" textOffsetType="PERCENT" textOffset="50" numFormat="{fmt}" '
+                f'charPrIDRef="4294967295" checkable="0">{text}</hh:paraHead>')
+
+    def numbering(i, heads, start=0):
+        return f'<hh:numbering id="{i}" start="{start}">' + "".join(heads) + '</hh:numbering>'
+    outline = numbering(1, [para_head(1, "DIGIT", "^1."), para_head(2, "DIGIT", "^1.^2."),
+                            para_head(3, "HANGUL_SYLLABLE", "^3)")])
+    plain = [para_head(1, "DIGIT", "^1."), para_head(2, "LATIN_SMALL", "^2)"), para_head(3, "CIRCLED_DIGIT", "^3")]
+    lists = [outline, numbering(2, plain), numbering(3, plain)]
+    text = [para([(f"{k}. " + KO * 2, 0), (EN, 1 if k % 4 == 3 else 0)]) for k in range(40)]
+    small = [[cell(r, k, [para([(f"{r}행{k}열", 0)])], 5000, 1600) for k in range(2)] for r in range(3)]
+    box_body = lambda: [para([("상자 첫 문단 " + KO[:24], 0)]), para([(EN[:30], 0)]),
+                        table_para(table(small, 2, 10000, 4800)), para([picture(6000, 4000)]),
+                        para([("상자 끝 문단 " + KO[:12], 0)])]
+    # Text boxes of several paragraphs, a table and a picture, top, centre and bottom aligned, with wide
+    # inner margins, beside the text, above and below it, one near the page foot, in one column and two.
+    for cname, subc, w in (("page", [], 16000), ("c2", cols(2), 12000)):
+        body = text[:2]
+        for k, va in enumerate(("TOP", "CENTER", "BOTTOM")):
+            body += [para([text_box(w, 26000, box_body(), valign=va, margin=(1134, 850, 1417, 567),
+                                    wrap="SQUARE" if k != 1 else "TOP_AND_BOTTOM"), (KO * 3, 0)])] + text[2 + 4 * k:6 + 4 * k]
+        body += text[14:24] + [para([text_box(w, 20000, box_body(), valign="BOTTOM"), (KO * 2, 0)])] + text[24:34]
+        c[f"mix4_{cname}_text_boxes_content_valign"] = dict(pp=[{}], images=img, lead_sub=subc, body=body)
+    # Lists of three levels over columns and pages: one numbering, a second of the same look restarting the
+    # count, the first continuing after plain paragraphs, bullets between them; soft line breaks in items.
+    lpp = [{}, dict(heading=("NUMBER", 2, 0)), dict(heading=("NUMBER", 2, 1), left=1500),
+           dict(heading=("NUMBER", 2, 2), left=3000), dict(heading=("NUMBER", 3, 0)),
+           dict(heading=("BULLET", 1, 0), left=1000), dict(heading=("BULLET", 2, 0), left=2500)]
+    soft = '<hp:run charPrIDRef="0"><hp:t>줄 안에서<hp:lineBreak/>바꾼 줄 ' + KO[:20] + '</hp:t></hp:run>'
+    for cname, subc in (("page", []), ("c2", cols(2))):
+        body = [para([(KO * 2, 0)])]
+        for k in range(18):
+            body += [para([(f"첫 항목 {k} " + KO[:16 + k % 3 * 10], 0)], 1),
+                     para([(f"둘째 수준 {k} " + KO[:18], 0)], 2)]
+            if k % 3 == 0:
+                body += [para([soft], 3), para([("글머리 " + KO[:20], 0)], 5), para([("작은 글머리 " + KO[:10], 0)], 6)]
+            if k == 6:
+                body += [para([("새로 세는 목록 " + KO[:10], 0)], 4) for _ in range(3)] + [para([(KO * 2, 0)])]
+            if k == 11:
+                body += [para([("쪽 나눔 뒤 항목 " + KO[:10], 0)], 1, page_break=True)]
+        c[f"mix4_{cname}_lists_restart_continue"] = dict(pp=lpp, numberings=lists, bullets=["●", "-"],
+                                                         lead_sub=subc, body=body)
+    # Lists inside cells and text boxes, the table cut over a page.
+    lcell = lambda r: [para([(f"칸 목록 {r}.{j} " + KO[:10], 0)], 1 + j % 2) for j in range(3)] + [
+        para([("글머리 칸 " + KO[:6], 0)], 5)]
+    rows = [[cell(r, 0, lcell(r), 21000, 6000), cell(r, 1, [para([(KO[:30], 0)]), para([soft], 2)], 21000, 6000)]
+            for r in range(12)]
+    c["mix4_lists_in_cells_and_boxes"] = dict(pp=lpp, numberings=lists, bullets=["●", "-"], body=[
+        para([(KO * 2, 0)]), para([text_box(20000, 14000, [para([(f"상자 목록 {j} " + KO[:8], 0)], 1 + j % 3)
+                                                           for j in range(6)]), (KO * 4, 0)])] + text[:6] + [
+        table_para(table(rows, 2, 42000, 72000, inline=False)), para([("목록 이어서", 0)], 1)] + text[6:10])
+    # Outline headings in two sections: the count goes on into the second.
+    hpp = [{}, dict(heading=("OUTLINE", 0, 0), keep_next=1, prev=600), dict(heading=("OUTLINE", 0, 1), left=1000),
+           dict(heading=("OUTLINE", 0, 2), left=2000)]
+    sec_body = lambda n: [para([(KO * 2, 0)])] + [x for k in range(n) for x in (
+        para([(f"장 {k} " + KO[:10], 1)], 1), para([(f"절 {k} " + KO[:10], 0)], 2), para([(f"항 {k}", 0)], 3),
+        para([(KO * 5, 0)]), para([(f"절 {k}-2 " + KO[:8], 0)], 2), para([(KO * 4, 0)]))]
+    c["mix4_outline_two_sections"] = dict(pp=hpp, numberings=[outline], body=sec_body(5),
+                                          sections=[dict(body=sec_body(4))])
+    # Fields in the header, the footer and the body: page number, total pages, date, file name, click-here.
+    fdate = field_run(501, "DATE", ":1년 2월 3일", "2024년 3월 5일",
+                      params=[("DateNation", "KOR"), ("DateFormat", "YYYY년 M월 D일")], prop=8)
+    fname = field_run(502, "PATH", "$F", "보고서.hwpx")
+    click = lambda n, g: field_run(n, "CLICK_HERE", f"Clickhere:set:{30 + len(g)}:Direction:wstring:{len(g)}:{g} "
+                                   "HelpState:wstring:0:  ", g, params=[("Direction", g)], editable=1, prop=9)
+    hdr = head("header", [para([fname, ("  ", 0), fdate], 1)])
+    ftr = head("footer", [para(['<hp:run charPrIDRef="0"><hp:t>- </hp:t>' + auto("PAGE") + '<hp:t> / </hp:t>'
+                                + auto("TOTAL_PAGE") + '<hp:t> -</hp:t></hp:run>'], 2)], ident=2)
+    c["mix4_fields_heads_body"] = dict(pp=[{}, dict(align="RIGHT"), dict(align="CENTER")], first_extra=hdr + ftr,
+                                       body=[para([(f"{k}. " + KO[:20], 0), click(510 + k, f"{k}번 이곳에 적으십시오"),
+                                                   (" 쪽 ", 0), '<hp:run charPrIDRef="0">' + auto("PAGE") + '</hp:run>',
+                                                   (" 파일 ", 0), field_run(530 + k, "PATH", "$F", "보고서.hwpx"),
+                                                   (" " + KO, 0)]) for k in range(24)])
+    # Hidden comments beside the text in two columns and in cells.
+    hidden = lambda t: ('<hp:run charPrIDRef="0"><hp:ctrl><hp:hiddenComment>' + sub.replace(
+        'textWidth="42520"', 'textWidth="0"') + para([(t, 0)]) + '</hp:subList></hp:hiddenComment></hp:ctrl><hp:t/></hp:run>')
+    hrows = [[cell(r, k, [para([(KO[:12], 0), hidden(f"칸 설명 {r}{k}"), (KO[:8], 0)])], 10000, 2000)
+              for k in range(2)] for r in range(4)]
+    c["mix4_c2_hidden_comments_cells"] = dict(pp=[{}], lead_sub=cols(2), body=[
+        para([(KO * 2, 0), hidden(f"숨은 설명 {k} " + KO[:10]), (KO, 0), (EN, 0)]) for k in range(16)]
+        + [table_para(table(hrows, 2, 20000, 8000))] + text[:8])
+    # Odd and even headers and footers, page numbers at several places in three sections.
+    oe = (head("header", [para([("홀수 쪽 머리말 " + KO[:10], 0)], 1)], "ODD", 1)
+          + head("header", [para([("짝수 쪽 머리말 " + KO[:10], 0)])], "EVEN", 2)
+          + head("footer", [para([("홀수 꼬리말 ", 0), '<hp:run charPrIDRef="0">' + auto("PAGE") + '</hp:run>'], 1)],
+                 "ODD", 3)
+          + head("footer", [para(['<hp:run charPrIDRef="0">' + auto("PAGE") + '</hp:run>', (" 짝수 꼬리말", 0)])],
+                 "EVEN", 4))
+    pn = lambda pos: f'<hp:ctrl><hp:pageNum pos="{pos}" formatType="DIGIT" sideChar="-"/></hp:ctrl>'
+    c["mix4_odd_even_heads_page_num_pos"] = dict(
+        pp=[{}, dict(align="RIGHT")], first_extra=oe, body=[para([(KO * 6, 0)])] * 30,
+        sections=[dict(first_extra=pn("TOP_RIGHT"), body=[para([(KO * 6, 0)])] * 30),
+                  dict(first_extra=pn("OUTSIDE_BOTTOM"), body=[para([(KO * 6, 0)])] * 30)])
+    # Right, centre and decimal tab stops with leaders in cells.
+    trows = [[cell(r, 0, [para([(f"항목 {r}\t{r * 12}.5\t끝{r}", 0)], 1), para([(f"가운데\t{r}\t{r * 3}쪽", 0)], 1)],
+                   26000, 3000),
+              cell(r, 1, [para([(f"\t{r * 1234}.75", 0)], 2)], 16000, 3000)] for r in range(6)]
+    c["mix4_cell_tab_leaders"] = dict(
+        pp=[{}, dict(tab=2), dict(tab=1)], tabs=[(8000, "CENTER", "DASH"), (16000, "DECIMAL", "DOT"),
+                                                 (24900, "RIGHT", "DOT")],
+        tabs1=[(14000, "DECIMAL", "SOLID")], body=[para([(KO, 0)]), table_para(table(trows, 2, 42000, 18000))]
+        + text[:4])
+    # Bordered and shaded characters of Hangul, Latin, figures and Hanja over line breaks.
+    cs = [dict(height=1000), dict(height=1000, bf=3), dict(height=1000, shade="#FFFF00"),
+          dict(height=1200, bf=3, shade="#D9E1F2"), dict(height=900, bf=4, shade="#E2EFDA")]
+    c["mix4_char_border_shade_breaks"] = dict(
+        pp=[{}, dict(align="LEFT")], cs=cs, fills=[dict(line="SOLID"), dict(line="DASH", width="0.25 mm")],
+        body=[para([(KO[:20], 0), (KO[:30] + " ABC 123 漢字 " + EN, 1 + k % 4), (KO, 0),
+                    ("테두리 " + EN[:20] + " 大韓民國 " + KO[:40], 1 + (k + 1) % 4), (EN, 0)], k % 2)
+              for k in range(10)])
+    # Long words and addresses without spaces in narrow cells.
+    url = "https://www.example.co.kr/board/view.do?id=20240305&category=notice&page=12"
+    word = "가나다라마바사아자차카타파하" * 3
+    nrows = [[cell(r, k, [para([((url, word, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")[k] + (" 끝" if r else ""), 0)])],
+                   (5000, 6000, 4000)[k], 1500) for k in range(3)] + [cell(r, 3, [para([(KO[:40], 0)])], 27000, 1500)]
+             for r in range(3)]
+    c["mix4_long_words_narrow_cells"] = dict(pp=[{}], body=[para([(KO, 0)]), table_para(table(nrows, 4, 42000, 4500)),
+                                                            para([(url * 2, 0)]), para([(word * 3, 0)])] + text[:3])
+    # Page breaks and soft breaks in a numbered list in two columns, with a box holding a list at the foot.
+    body = [para([(KO, 0)])]
+    for k in range(14):
+        body += [para([soft, (KO[:10], 0)], 1, page_break=(k in (4, 9))), para([(KO * 2, 0)], 2)]
+    body += text[:14] + [para([text_box(18000, 9000, [para([(f"끝 상자 {j}", 0)], 1) for j in range(4)],
+                                        valign="CENTER", margin=(850, 850, 850, 850)), (KO * 2, 0)])] + text[14:20]
+    c["mix4_c2_list_page_soft_breaks"] = dict(pp=lpp, numberings=lists, bullets=["●", "-"], lead_sub=cols(2), body=body)
+    return c
+
 
 def section_xml(sec_open, lead, sec):
     """One section: the template's section properties with this case's page and columns, then the body."""
