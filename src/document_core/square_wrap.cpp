@@ -1997,13 +1997,22 @@ int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, 
     return int64_t(std::llround(text::ir::place_in_span(0.0, double(hwp(extent, dpi)), double(h), off, align) - off));
 }
 
-// The lines of the page host paragraph i stands on keep clear of its
-// objects set down from the page or the paper: in every column of its zone
-// the object crosses, the lines in its band run beside it (square, where a
-// piece of the column is left) or go below it.
-void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
-                                         const text::ResolvedStyleSet& styles, double dpi,
-                                         uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
+// The band an object set down from the page or the paper keeps clear in a
+// column of its page on the stack, [top, bottom), with the column's first
+// paragraph and where it starts; `piece` and `pieces` the room beside the
+// object there (free_piece_in, free_pieces_in), none where the lines go
+// below it.
+struct DownSetBand {
+    size_t host = 0, para = 0;
+    int64_t top = 0, bottom = 0, start = 0, width = 0;
+    std::optional<std::pair<int64_t, int64_t>> piece;
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+};
+
+// The bands host paragraph i's objects set down from the page or the paper
+// keep clear in the columns of its zone on its page that they cross.
+void add_down_set_bands(std::vector<DownSetBand>& bands, const std::vector<model::HwpParagraph>& paras, size_t i,
+                        const HostColumn& host, const text::ResolvedStyleSet& styles, double dpi) {
     if (!host.first) return;
     const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
     if (!own) return;
@@ -2016,9 +2025,6 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
     if (const auto tops = zone_tops(paras, host, styles, dpi))
         for (size_t m = 0; m < host.others.size(); ++m)
             cols.push_back({host.others[m].column, host.others[m].para, tops->others[m]});
-    // Column by column down the stack. What a column gains goes on into the
-    // next one, which still starts where the first column's foot falls on
-    // the stack.
     std::ranges::sort(cols, [](const Col& a, const Col& b) { return a.start < b.start; });
     for (const model::Control& c : paras[i].controls) {
         const model::CommonObjAttr* cm = down_set_object(c);
@@ -2040,14 +2046,66 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
             const int64_t dy = col.start + hwp(ref - col.rect.y, dpi);
             const int64_t t = std::max(top0 + dy, col.start), b = std::min(bottom0 + dy, end);
             if (!(b > t)) continue;
-            if (!piece || cm->text_wrap != model::TextWrap::Square)
-                set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
-            else
-                set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
-                                        dpi, outline_numbering_id, notes, i, nullptr,
-                                        free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi));
+            DownSetBand band{i, col.para, t, b, col.start, hwp(col.rect.width, dpi), {}, {}};
+            if (piece && cm->text_wrap == model::TextWrap::Square) {
+                band.piece = piece;
+                band.pieces = free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi);
+            }
+            bands.push_back(std::move(band));
         }
     }
+}
+
+// The lines of the page the host paragraphs `hosts` stand on keep clear of
+// their objects set down from the page or the paper: in every column of its
+// zone an object crosses, the lines in its band run beside it (square, where
+// a piece of the column is left) or go below it. The bands are taken down
+// the stack, whichever paragraph holds their object: the lines a band sets
+// again move those after it, so a band higher on the stack (in an earlier
+// column) is set first, and the lines a lower one meets are those that
+// stand there once the columns before it keep clear of theirs.
+void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras,
+                                         const std::vector<std::pair<size_t, const HostColumn*>>& hosts,
+                                         const text::ResolvedStyleSet& styles, double dpi,
+                                         uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
+    std::vector<DownSetBand> bands;
+    for (const auto& [i, host] : hosts) add_down_set_bands(bands, paras, i, *host, styles, dpi);
+    if (hosts.size() > 1)
+        std::ranges::stable_sort(bands, [](const DownSetBand& a, const DownSetBand& b) { return a.top < b.top; });
+    for (const DownSetBand& band : bands) {
+        if (!band.piece)
+            set_column_lines_below(paras, band.para, paras.size(), band.top, band.bottom, band.start, band.host);
+        else
+            set_column_lines_beside(paras, band.para, paras.size(), *band.piece, band.width, band.top, band.bottom,
+                                    styles, dpi, outline_numbering_id, notes, band.host, nullptr, band.pieces);
+    }
+}
+
+// The first line of the page a host's zone stands on: the first that any of
+// its columns holds.
+std::optional<std::pair<size_t, size_t>> zone_first_line(const HostColumn& host) {
+    std::optional<std::pair<size_t, size_t>> first = host.first;
+    for (const NeighbourColumn& n : host.others)
+        if (!first || std::pair{n.para, n.line} < *first) first = std::pair{n.para, n.line};
+    return first;
+}
+
+// The composed hosts of objects set down from the page or the paper in
+// `columns`, grouped by the page they stand on, in order.
+std::vector<std::vector<size_t>> down_set_hosts_by_page(const std::vector<model::HwpParagraph>& paras,
+                                                        const std::map<size_t, HostColumn>& columns) {
+    std::vector<std::vector<size_t>> groups;
+    std::optional<std::pair<size_t, size_t>> last;
+    for (const auto& [i, host] : columns) {
+        if (i >= paras.size() || !paras[i].line_segs_reflowed || paras[i].line_segs.empty() ||
+            !std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
+            continue;
+        const auto page = zone_first_line(host);
+        if (groups.empty() || !page || page != last) groups.emplace_back();
+        groups.back().push_back(i);
+        last = page;
+    }
+    return groups;
 }
 
 }  // namespace
@@ -2157,11 +2215,14 @@ void follow_below_covering_object(std::vector<model::HwpParagraph>& paras, size_
 // The lines of composed body paragraph i set beside the objects it holds
 // and the ones after it beside them, as set_section_lines_beside_square_objects
 // sets them. With `again`, the paragraph's own lines already stand beside
-// its square object (an edit after the load set them).
+// its square object (an edit after the load set them). The lines then keep
+// clear of the objects set down from the page or the paper that the
+// paragraphs `down_set` hold (this one's, or those of its page up to it).
 void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline, const text::NoteMarkShapes& notes, bool composed,
                                   const std::map<size_t, int64_t>& page_ends,
-                                  const std::map<size_t, HostColumn>& columns, bool again) {
+                                  const std::map<size_t, HostColumn>& columns, bool again,
+                                  std::span<const size_t> down_set) {
     // The column the paragraph starts in.
     const auto host = columns.find(i);
     // An object set from the page reaching into the other columns of the
@@ -2194,9 +2255,12 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     if (composed) set_following_below_top_bottom_drawings(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
     if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, &rooms);
-    if (composed && host != columns.end() &&
-        std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
-        set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline, notes);
+    if (composed) {
+        std::vector<std::pair<size_t, const HostColumn*>> down;
+        for (const size_t h : down_set)
+            if (const auto at = columns.find(h); at != columns.end()) down.emplace_back(h, &at->second);
+        if (!down.empty()) set_lines_clear_of_down_set_objects(paras, down, styles, dpi, outline, notes);
+    }
     if (!set || composed) return;
     const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
     if (delta == 0) return;
@@ -2236,9 +2300,20 @@ void set_list_lines_beside_objects(std::vector<model::HwpParagraph>& paras, cons
                                    const std::map<size_t, HostColumn>& columns) {
     if (areas.columns.empty()) return;
     const bool composed = lines_composed_here(paras);
+    // The objects set down from the page or the paper of one page keep the
+    // lines clear at the turn of the last paragraph on the page holding one,
+    // all together.
+    std::map<size_t, std::vector<size_t>> down_set_at;
+    for (std::vector<size_t>& group : down_set_hosts_by_page(paras, columns)) {
+        const size_t last = group.back();
+        down_set_at.emplace(last, std::move(group));
+    }
     for (size_t i = 0; i < paras.size(); ++i) {
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
-        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false);
+        const auto down = down_set_at.find(i);
+        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false,
+                                     down != down_set_at.end() ? std::span<const size_t>(down->second)
+                                                               : std::span<const size_t>());
     }
     if (!composed) set_composed_followers_beside(paras, areas, styles, dpi, outline, notes);
 }
@@ -2307,7 +2382,9 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size
                                    const std::map<size_t, int64_t>& page_ends,
                                    const std::map<size_t, HostColumn>& columns) {
     if (i >= paras.size() || paras[i].line_segs.empty() || areas.columns.empty()) return;
-    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true);
+    const size_t own[] = {i};
+    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true,
+                                 own);
 }
 
 namespace {
@@ -2431,9 +2508,11 @@ void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>&
                                                const text::ResolvedStyleSet& styles, double dpi,
                                                uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                                const std::map<size_t, HostColumn>& columns) {
-    for (const size_t i : down_set_hosts(paras))
-        if (const auto host = columns.find(i); host != columns.end())
-            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline_numbering_id, notes);
+    for (const std::vector<size_t>& group : down_set_hosts_by_page(paras, columns)) {
+        std::vector<std::pair<size_t, const HostColumn*>> hosts;
+        for (const size_t i : group) hosts.emplace_back(i, &columns.at(i));
+        set_lines_clear_of_down_set_objects(paras, hosts, styles, dpi, outline_numbering_id, notes);
+    }
 }
 
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,
