@@ -3742,3 +3742,63 @@ TEST(SquareWrap, EditsMovingLinesBeforeTheBandOfAnObjectReachingBackKeepTheFirst
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Two paragraphs at the top of the first column each hold an object set down
+// from the page: a square one in the second column near its foot, and one
+// set top and bottom from the first column further down, whose band sends
+// the first column's lines on into the second. Whichever paragraph comes
+// first, the lines of the second column that stand beside the square object
+// once the first column's lines went below the other are the ones set
+// beside it: no line is drawn over either object, and saved as HWPX or
+// HWP 5 and read back, the lines stand where they were drawn.
+TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeveralParagraphs) {
+    struct DownCase {
+        const char* name;
+        bool square_first;  // the square object's paragraph comes first
+        model::VertRelTo from;
+        model::VertAlign align;
+        int32_t down;  // the square object's offset down from the page or the paper
+    };
+    using enum model::VertRelTo;
+    constexpr int32_t kBodyHeight = 84188 - 2 * 5668;
+    for (const DownCase& c : {DownCase{"square one set at the foot, first", true, Page, model::VertAlign::Bottom, 0},
+                              DownCase{"square one near the foot, first", true, Page, model::VertAlign::Top,
+                                       kBodyHeight - kObjectHeight - 3000},
+                              DownCase{"square one from the paper, first", true, Paper, model::VertAlign::Top,
+                                       5668 + kBodyHeight - kObjectHeight - 3000},
+                              DownCase{"square one set at the foot, second", false, Page, model::VertAlign::Bottom,
+                                       0}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, 2, model::HorzRelTo::Page,
+                                                     kColumn - kColumn / 4, kColumn / 4);
+        auto& paras = doc.sections[0].paragraphs;
+        model::HwpParagraph other = paras[2];
+        paras.insert(paras.begin() + (c.square_first ? 3 : 2), other);
+        const size_t square = c.square_first ? 2 : 3, below = c.square_first ? 3 : 2;
+        model::CommonObjAttr& cm = object_common(doc, square);
+        cm.vert_rel_to = c.from;
+        cm.vert_align = c.align;
+        cm.vertical_offset = uint32_t(c.down);
+        model::CommonObjAttr& tb = object_common(doc, below);
+        tb.text_wrap = model::TextWrap::TopAndBottom;
+        tb.horz_rel_to = model::HorzRelTo::Column;
+        tb.horizontal_offset = 0;
+        tb.vert_rel_to = Page;
+        tb.vert_align = model::VertAlign::Top;
+        tb.vertical_offset = uint32_t(kBodyHeight / 2);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        ASSERT_EQ(drawn_objects(*core, 0).size(), 2u) << c.name;
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << c.name << ", " << testing::reread_name(how) << ": " << back.error();
+            EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back)))
+                << c.name << ", " << testing::reread_name(how);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
