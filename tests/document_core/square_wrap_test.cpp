@@ -3747,12 +3747,14 @@ namespace {
 
 // Two paragraphs at the top of the first column each hold an object set down
 // from the page: a square one in the second column near its foot, and one
-// set top and bottom from the first column further down, whose band sends
-// the first column's lines on into the second. Whichever paragraph comes
-// first, the lines of the second column that stand beside the square object
-// once the first column's lines went below the other are the ones set
-// beside it: no line is drawn over either object, and saved as HWPX or
-// HWP 5 and read back, the lines stand where they were drawn.
+// set top and bottom from the first column further down (or hanging past
+// its foot), whose band sends the first column's lines on into the second.
+// Whichever paragraph comes first, the lines of the second column that
+// stand beside the square object once the first column's lines went below
+// the other are the ones set beside it: no line is drawn over either
+// object, and saved as HWPX or HWP 5 and read back, the lines stand where
+// they were drawn (the stored lines take no room in the flow for the object
+// hanging past the foot either).
 TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeveralParagraphs) {
     struct DownCase {
         const char* name;
@@ -3760,6 +3762,7 @@ TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeve
         model::VertRelTo from;
         model::VertAlign align;
         int32_t down;  // the square object's offset down from the page or the paper
+        int32_t below_down = (84188 - 2 * 5668) / 2;  // the top-and-bottom one's, from the page
     };
     using enum model::VertRelTo;
     constexpr int32_t kBodyHeight = 84188 - 2 * 5668;
@@ -3769,7 +3772,9 @@ TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeve
                               DownCase{"square one from the paper, first", true, Paper, model::VertAlign::Top,
                                        5668 + kBodyHeight - kObjectHeight - 3000},
                               DownCase{"square one set at the foot, second", false, Page, model::VertAlign::Bottom,
-                                       0}}) {
+                                       0},
+                              DownCase{"the other hanging past the first column's foot", true, Page,
+                                       model::VertAlign::Bottom, 0, kBodyHeight - kObjectHeight + 60}}) {
         model::HwpDocument doc = two_column_document(Object::Picture, 2, model::HorzRelTo::Page,
                                                      kColumn - kColumn / 4, kColumn / 4);
         auto& paras = doc.sections[0].paragraphs;
@@ -3786,7 +3791,7 @@ TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeve
         tb.horizontal_offset = 0;
         tb.vert_rel_to = Page;
         tb.vert_align = model::VertAlign::Top;
-        tb.vertical_offset = uint32_t(kBodyHeight / 2);
+        tb.vertical_offset = uint32_t(c.below_down);
         auto core = load_model(std::move(doc), SourceFormat::Hwpx);
         ASSERT_TRUE(core) << c.name;
         expect_sound_pages(*core, c.name);
