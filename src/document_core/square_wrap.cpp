@@ -767,11 +767,20 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
         size_t k = i + 1;
         while (k < paras.size() && paras[k].line_segs.empty()) ++k;
         if (k == paras.size() || !paras[k].line_segs_reflowed) return;
-        // Up from below the object to right after paragraph i.
-        move_lines_after(paras, i, lines_end(host) - paras[k].line_segs.front().vertical_pos, true);
+        // Each of them stands below the one before it, past that one's
+        // spacing after and its own spacing before, as the lines of a
+        // paragraph after another are stored: the first up from below the
+        // object to right after paragraph i.
+        const auto below_prev = [&](size_t prev, const model::HwpParagraph& q) {
+            return lines_end(paras[prev]) + paragraph_spacing(paras[prev], styles, dpi, true) +
+                   paragraph_spacing(q, styles, dpi, false);
+        };
+        move_lines_after(paras, i, below_prev(i, paras[k]) - paras[k].line_segs.front().vertical_pos, true);
         for (size_t prev = i; k < paras.size(); ++k) {
             model::HwpParagraph& q = paras[k];
             if (q.line_segs.empty()) continue;
+            if (prev != i && q.line_segs_reflowed && q.line_segs.front().vertical_pos >= lines_end(paras[prev]))
+                move_lines_after(paras, prev, below_prev(prev, q) - q.line_segs.front().vertical_pos, true);
             const int64_t start = q.line_segs.front().vertical_pos;
             if (start >= bottom) return;
             const int64_t end = lines_end(q);

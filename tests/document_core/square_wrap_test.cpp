@@ -3807,3 +3807,75 @@ TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeve
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A short paragraph holding a square object, then paragraphs composed beside
+// it, all spaced before and after: the first of them stands below the
+// object's paragraph past that one's spacing after and its own spacing
+// before, as it does when the object is set over the text and takes no
+// room, and so do the ones after it beside the object. Saved as HWPX or
+// HWP 5 and read back, the lines stand where they were drawn.
+TEST(SquareWrap, ComposedParagraphsBesideASquareObjectKeepTheSpacingBetweenParagraphs) {
+    struct Spacing {
+        int32_t before, after;
+    };
+    for (const Spacing sp : {Spacing{0, 1600}, Spacing{800, 1600}, Spacing{1200, 0}}) {
+        SCOPED_TRACE(fmt::format("spacing before {}, after {}", sp.before, sp.after));
+        // The first line of each paragraph as drawn, with the object set
+        // square and set over the text.
+        std::map<model::TextWrap, std::vector<double>> firsts;
+        for (const model::TextWrap wrap : {model::TextWrap::Square, model::TextWrap::InFrontOfText}) {
+            model::HwpDocument doc = document_of(
+                Case{"", Object::Picture, model::HorzAlign::Left, 0, kObjectWidth, kColumn - kObjectWidth});
+            auto& shapes = doc.doc_info.para_shapes;
+            if (shapes.empty()) shapes.emplace_back();
+            model::ParaShape spaced = shapes[0];
+            spaced.spacing_before = sp.before;
+            spaced.spacing_after = sp.after;
+            shapes.push_back(spaced);
+            const auto spaced_id = static_cast<uint16_t>(shapes.size() - 1);
+            auto& paras = doc.sections[0].paragraphs;
+            paras[0].text = "word word word ";
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count = uint32_t(paras[0].text.size() + 9);
+            object_common(doc, 0).text_wrap = wrap;
+            paras.pop_back();
+            for (int n = 0; n < 3; ++n) {
+                model::HwpParagraph p = words_paragraph(6);
+                p.char_offsets = {};
+                for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+                p.char_count = uint32_t(p.text.size() + 1);
+                paras.push_back(std::move(p));
+            }
+            for (auto& p : paras) p.para_shape_id = spaced_id;
+            auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+            ASSERT_TRUE(core);
+            ASSERT_EQ(page_count(*core), 1u);
+            std::vector<double>& first = firsts[wrap];
+            for (const DrawnLine& d : drawn_lines(*core))
+                if (d.line == 0) {
+                    if (first.size() <= d.para) first.resize(d.para + 1, -1.0);
+                    first[d.para] = d.box.y;
+                }
+            if (wrap != model::TextWrap::Square) continue;
+            // The paragraphs after the object's own stand beside it.
+            EXPECT_GE(core->document.sections[0].paragraphs[1].line_segs.front().column_start, kObjectWidth);
+            for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+                auto back = testing::reread(*core, how);
+                ASSERT_TRUE(back) << testing::reread_name(how) << ": " << back.error();
+                EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << testing::reread_name(how);
+            }
+        }
+        const std::vector<double>& square = firsts[model::TextWrap::Square];
+        const std::vector<double>& over = firsts[model::TextWrap::InFrontOfText];
+        ASSERT_EQ(square.size(), 4u);
+        ASSERT_EQ(over.size(), 4u);
+        // Beside the object (96 px tall), the first two at least.
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(square[k], over[k], 0.5) << "paragraph " << k;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
