@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <span>
 
 #include "base/numeric.h"
@@ -2013,6 +2014,8 @@ int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, 
 // below it.
 struct DownSetBand {
     size_t host = 0, para = 0;
+    size_t control = 0;   // the object's control in the host
+    double column = 0.0;  // the left edge of the column it stands in (px)
     int64_t top = 0, bottom = 0, start = 0, width = 0;
     std::optional<std::pair<int64_t, int64_t>> piece;
     std::vector<std::pair<int64_t, int64_t>> pieces;
@@ -2035,7 +2038,8 @@ void add_down_set_bands(std::vector<DownSetBand>& bands, const std::vector<model
         for (size_t m = 0; m < host.others.size(); ++m)
             cols.push_back({host.others[m].column, host.others[m].para, tops->others[m]});
     std::ranges::sort(cols, [](const Col& a, const Col& b) { return a.start < b.start; });
-    for (const model::Control& c : paras[i].controls) {
+    for (size_t ci = 0; ci < paras[i].controls.size(); ++ci) {
+        const model::Control& c = paras[i].controls[ci];
         const model::CommonObjAttr* cm = down_set_object(c);
         if (!cm) continue;
         const bool paper = cm->vert_rel_to == model::VertRelTo::Paper;
@@ -2055,7 +2059,7 @@ void add_down_set_bands(std::vector<DownSetBand>& bands, const std::vector<model
             const int64_t dy = col.start + hwp(ref - col.rect.y, dpi);
             const int64_t t = std::max(top0 + dy, col.start), b = std::min(bottom0 + dy, end);
             if (!(b > t)) continue;
-            DownSetBand band{i, col.para, t, b, col.start, hwp(col.rect.width, dpi), {}, {}};
+            DownSetBand band{i, col.para, ci, col.rect.x, t, b, col.start, hwp(col.rect.width, dpi), {}, {}};
             if (piece && cm->text_wrap == model::TextWrap::Square) {
                 band.piece = piece;
                 band.pieces = free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi);
@@ -2072,16 +2076,24 @@ void add_down_set_bands(std::vector<DownSetBand>& bands, const std::vector<model
 // the stack, whichever paragraph holds their object: the lines a band sets
 // again move those after it, so a band higher on the stack (in an earlier
 // column) is set first, and the lines a lower one meets are those that
-// stand there once the columns before it keep clear of theirs.
+// stand there once the columns before it keep clear of theirs. Where the
+// columns start moves with the lines too: the bands left are measured again
+// after each.
 void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras,
                                          const std::vector<std::pair<size_t, const HostColumn*>>& hosts,
                                          const text::ResolvedStyleSet& styles, double dpi,
                                          uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
-    std::vector<DownSetBand> bands;
-    for (const auto& [i, host] : hosts) add_down_set_bands(bands, paras, i, *host, styles, dpi);
-    if (hosts.size() > 1)
-        std::ranges::stable_sort(bands, [](const DownSetBand& a, const DownSetBand& b) { return a.top < b.top; });
-    for (const DownSetBand& band : bands) {
+    std::set<std::tuple<size_t, size_t, double>> done;  // host, control, column
+    const auto key = [](const DownSetBand& b) { return std::tuple{b.host, b.control, b.column}; };
+    for (size_t round = 0; round < 64; ++round) {
+        std::vector<DownSetBand> bands;
+        for (const auto& [i, host] : hosts) add_down_set_bands(bands, paras, i, *host, styles, dpi);
+        const DownSetBand* next = nullptr;
+        for (const DownSetBand& b : bands)
+            if (!done.contains(key(b)) && (!next || b.top < next->top)) next = &b;
+        if (!next) return;
+        const DownSetBand band = *next;
+        done.insert(key(band));
         if (!band.piece)
             set_column_lines_below(paras, band.para, paras.size(), band.top, band.bottom, band.start, band.host);
         else
