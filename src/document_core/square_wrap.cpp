@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <span>
 
 #include "base/numeric.h"
@@ -767,11 +768,20 @@ void set_following_beside(std::vector<model::HwpParagraph>& paras, size_t i, con
         size_t k = i + 1;
         while (k < paras.size() && paras[k].line_segs.empty()) ++k;
         if (k == paras.size() || !paras[k].line_segs_reflowed) return;
-        // Up from below the object to right after paragraph i.
-        move_lines_after(paras, i, lines_end(host) - paras[k].line_segs.front().vertical_pos, true);
+        // Each of them stands below the one before it, past that one's
+        // spacing after and its own spacing before, as the lines of a
+        // paragraph after another are stored: the first up from below the
+        // object to right after paragraph i.
+        const auto below_prev = [&](size_t prev, const model::HwpParagraph& q) {
+            return lines_end(paras[prev]) + paragraph_spacing(paras[prev], styles, dpi, true) +
+                   paragraph_spacing(q, styles, dpi, false);
+        };
+        move_lines_after(paras, i, below_prev(i, paras[k]) - paras[k].line_segs.front().vertical_pos, true);
         for (size_t prev = i; k < paras.size(); ++k) {
             model::HwpParagraph& q = paras[k];
             if (q.line_segs.empty()) continue;
+            if (prev != i && q.line_segs_reflowed && q.line_segs.front().vertical_pos >= lines_end(paras[prev]))
+                move_lines_after(paras, prev, below_prev(prev, q) - q.line_segs.front().vertical_pos, true);
             const int64_t start = q.line_segs.front().vertical_pos;
             if (start >= bottom) return;
             const int64_t end = lines_end(q);
@@ -2002,13 +2012,24 @@ int64_t down_set_shift(const model::Control& c, const model::CommonObjAttr& cm, 
     return int64_t(std::llround(text::ir::place_in_span(0.0, double(hwp(extent, dpi)), double(h), off, align) - off));
 }
 
-// The lines of the page host paragraph i stands on keep clear of its
-// objects set down from the page or the paper: in every column of its zone
-// the object crosses, the lines in its band run beside it (square, where a
-// piece of the column is left) or go below it.
-void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras, size_t i, const HostColumn& host,
-                                         const text::ResolvedStyleSet& styles, double dpi,
-                                         uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
+// The band an object set down from the page or the paper keeps clear in a
+// column of its page on the stack, [top, bottom), with the column's first
+// paragraph and where it starts; `piece` and `pieces` the room beside the
+// object there (free_piece_in, free_pieces_in), none where the lines go
+// below it.
+struct DownSetBand {
+    size_t host = 0, para = 0;
+    size_t control = 0;   // the object's control in the host
+    double column = 0.0;  // the left edge of the column it stands in (px)
+    int64_t top = 0, bottom = 0, start = 0, width = 0;
+    std::optional<std::pair<int64_t, int64_t>> piece;
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+};
+
+// The bands host paragraph i's objects set down from the page or the paper
+// keep clear in the columns of its zone on its page that they cross.
+void add_down_set_bands(std::vector<DownSetBand>& bands, const std::vector<model::HwpParagraph>& paras, size_t i,
+                        const HostColumn& host, const text::ResolvedStyleSet& styles, double dpi) {
     if (!host.first) return;
     const auto own = column_top_on_stack(paras, *host.first, styles, dpi);
     if (!own) return;
@@ -2021,11 +2042,9 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
     if (const auto tops = zone_tops(paras, host, styles, dpi))
         for (size_t m = 0; m < host.others.size(); ++m)
             cols.push_back({host.others[m].column, host.others[m].para, tops->others[m]});
-    // Column by column down the stack. What a column gains goes on into the
-    // next one, which still starts where the first column's foot falls on
-    // the stack.
     std::ranges::sort(cols, [](const Col& a, const Col& b) { return a.start < b.start; });
-    for (const model::Control& c : paras[i].controls) {
+    for (size_t ci = 0; ci < paras[i].controls.size(); ++ci) {
+        const model::Control& c = paras[i].controls[ci];
         const model::CommonObjAttr* cm = down_set_object(c);
         if (!cm) continue;
         const bool paper = cm->vert_rel_to == model::VertRelTo::Paper;
@@ -2045,14 +2064,74 @@ void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras
             const int64_t dy = col.start + hwp(ref - col.rect.y, dpi);
             const int64_t t = std::max(top0 + dy, col.start), b = std::min(bottom0 + dy, end);
             if (!(b > t)) continue;
-            if (!piece || cm->text_wrap != model::TextWrap::Square)
-                set_column_lines_below(paras, col.para, paras.size(), t, b, col.start, i);
-            else
-                set_column_lines_beside(paras, col.para, paras.size(), *piece, hwp(col.rect.width, dpi), t, b, styles,
-                                        dpi, outline_numbering_id, notes, i, nullptr,
-                                        free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi));
+            DownSetBand band{i, col.para, ci, col.rect.x, t, b, col.start, hwp(col.rect.width, dpi), {}, {}};
+            if (piece && cm->text_wrap == model::TextWrap::Square) {
+                band.piece = piece;
+                band.pieces = free_pieces_in(c, *cm, host.areas, host.column, col.rect, dpi);
+            }
+            bands.push_back(std::move(band));
         }
     }
+}
+
+// The lines of the page the host paragraphs `hosts` stand on keep clear of
+// their objects set down from the page or the paper: in every column of its
+// zone an object crosses, the lines in its band run beside it (square, where
+// a piece of the column is left) or go below it. The bands are taken down
+// the stack, whichever paragraph holds their object: the lines a band sets
+// again move those after it, so a band higher on the stack (in an earlier
+// column) is set first, and the lines a lower one meets are those that
+// stand there once the columns before it keep clear of theirs. Where the
+// columns start moves with the lines too: the bands left are measured again
+// after each.
+void set_lines_clear_of_down_set_objects(std::vector<model::HwpParagraph>& paras,
+                                         const std::vector<std::pair<size_t, const HostColumn*>>& hosts,
+                                         const text::ResolvedStyleSet& styles, double dpi,
+                                         uint16_t outline_numbering_id, const text::NoteMarkShapes& notes) {
+    std::set<std::tuple<size_t, size_t, double>> done;  // host, control, column
+    const auto key = [](const DownSetBand& b) { return std::tuple{b.host, b.control, b.column}; };
+    for (size_t round = 0; round < 64; ++round) {
+        std::vector<DownSetBand> bands;
+        for (const auto& [i, host] : hosts) add_down_set_bands(bands, paras, i, *host, styles, dpi);
+        const DownSetBand* next = nullptr;
+        for (const DownSetBand& b : bands)
+            if (!done.contains(key(b)) && (!next || b.top < next->top)) next = &b;
+        if (!next) return;
+        const DownSetBand band = *next;
+        done.insert(key(band));
+        if (!band.piece)
+            set_column_lines_below(paras, band.para, paras.size(), band.top, band.bottom, band.start, band.host);
+        else
+            set_column_lines_beside(paras, band.para, paras.size(), *band.piece, band.width, band.top, band.bottom,
+                                    styles, dpi, outline_numbering_id, notes, band.host, nullptr, band.pieces);
+    }
+}
+
+// The first line of the page a host's zone stands on: the first that any of
+// its columns holds.
+std::optional<std::pair<size_t, size_t>> zone_first_line(const HostColumn& host) {
+    std::optional<std::pair<size_t, size_t>> first = host.first;
+    for (const NeighbourColumn& n : host.others)
+        if (!first || std::pair{n.para, n.line} < *first) first = std::pair{n.para, n.line};
+    return first;
+}
+
+// The composed hosts of objects set down from the page or the paper in
+// `columns`, grouped by the page they stand on, in order.
+std::vector<std::vector<size_t>> down_set_hosts_by_page(const std::vector<model::HwpParagraph>& paras,
+                                                        const std::map<size_t, HostColumn>& columns) {
+    std::vector<std::vector<size_t>> groups;
+    std::optional<std::pair<size_t, size_t>> last;
+    for (const auto& [i, host] : columns) {
+        if (i >= paras.size() || !paras[i].line_segs_reflowed || paras[i].line_segs.empty() ||
+            !std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
+            continue;
+        const auto page = zone_first_line(host);
+        if (groups.empty() || !page || page != last) groups.emplace_back();
+        groups.back().push_back(i);
+        last = page;
+    }
+    return groups;
 }
 
 }  // namespace
@@ -2162,11 +2241,14 @@ void follow_below_covering_object(std::vector<model::HwpParagraph>& paras, size_
 // The lines of composed body paragraph i set beside the objects it holds
 // and the ones after it beside them, as set_section_lines_beside_square_objects
 // sets them. With `again`, the paragraph's own lines already stand beside
-// its square object (an edit after the load set them).
+// its square object (an edit after the load set them). The lines then keep
+// clear of the objects set down from the page or the paper that the
+// paragraphs `down_set` hold (this one's, or those of its page up to it).
 void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_t i, const text::PageAreas& areas,
                                   const text::ResolvedStyleSet& styles, double dpi, uint16_t outline, const text::NoteMarkShapes& notes, bool composed,
                                   const std::map<size_t, int64_t>& page_ends,
-                                  const std::map<size_t, HostColumn>& columns, bool again) {
+                                  const std::map<size_t, HostColumn>& columns, bool again,
+                                  std::span<const size_t> down_set) {
     // The column the paragraph starts in.
     const auto host = columns.find(i);
     // An object set from the page reaching into the other columns of the
@@ -2199,9 +2281,12 @@ void set_paragraph_beside_objects(std::vector<model::HwpParagraph>& paras, size_
     if (composed) set_following_below_top_bottom_drawings(paras, i, in, col, styles, dpi);
     // Then the columns filled after it.
     if (tops) set_neighbour_columns_beside(paras, i, host->second, *tops, styles, dpi, outline, notes, false, 0, &rooms);
-    if (composed && host != columns.end() &&
-        std::ranges::any_of(paras[i].controls, [](const model::Control& c) { return down_set_object(c); }))
-        set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline, notes);
+    if (composed) {
+        std::vector<std::pair<size_t, const HostColumn*>> down;
+        for (const size_t h : down_set)
+            if (const auto at = columns.find(h); at != columns.end()) down.emplace_back(h, &at->second);
+        if (!down.empty()) set_lines_clear_of_down_set_objects(paras, down, styles, dpi, outline, notes);
+    }
     if (!set || composed) return;
     const int64_t delta = std::max(lines_end(p) - y0, extent) - before;
     if (delta == 0) return;
@@ -2241,9 +2326,20 @@ void set_list_lines_beside_objects(std::vector<model::HwpParagraph>& paras, cons
                                    const std::map<size_t, HostColumn>& columns) {
     if (areas.columns.empty()) return;
     const bool composed = lines_composed_here(paras);
+    // The objects set down from the page or the paper of one page keep the
+    // lines clear at the turn of the last paragraph on the page holding one,
+    // all together.
+    std::map<size_t, std::vector<size_t>> down_set_at;
+    for (std::vector<size_t>& group : down_set_hosts_by_page(paras, columns)) {
+        const size_t last = group.back();
+        down_set_at.emplace(last, std::move(group));
+    }
     for (size_t i = 0; i < paras.size(); ++i) {
         if (!paras[i].line_segs_reflowed || paras[i].line_segs.empty()) continue;
-        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false);
+        const auto down = down_set_at.find(i);
+        set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline, notes, composed, page_ends, columns, false,
+                                     down != down_set_at.end() ? std::span<const size_t>(down->second)
+                                                               : std::span<const size_t>());
     }
     if (!composed) set_composed_followers_beside(paras, areas, styles, dpi, outline, notes);
 }
@@ -2312,7 +2408,9 @@ void set_lines_after_square_object(std::vector<model::HwpParagraph>& paras, size
                                    const std::map<size_t, int64_t>& page_ends,
                                    const std::map<size_t, HostColumn>& columns) {
     if (i >= paras.size() || paras[i].line_segs.empty() || areas.columns.empty()) return;
-    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true);
+    const size_t own[] = {i};
+    set_paragraph_beside_objects(paras, i, areas, styles, dpi, outline_numbering_id, notes, true, page_ends, columns, true,
+                                 own);
 }
 
 namespace {
@@ -2436,9 +2534,11 @@ void set_lines_clear_of_down_set_objects_again(std::vector<model::HwpParagraph>&
                                                const text::ResolvedStyleSet& styles, double dpi,
                                                uint16_t outline_numbering_id, const text::NoteMarkShapes& notes,
                                                const std::map<size_t, HostColumn>& columns) {
-    for (const size_t i : down_set_hosts(paras))
-        if (const auto host = columns.find(i); host != columns.end())
-            set_lines_clear_of_down_set_objects(paras, i, host->second, styles, dpi, outline_numbering_id, notes);
+    for (const std::vector<size_t>& group : down_set_hosts_by_page(paras, columns)) {
+        std::vector<std::pair<size_t, const HostColumn*>> hosts;
+        for (const size_t i : group) hosts.emplace_back(i, &columns.at(i));
+        set_lines_clear_of_down_set_objects(paras, hosts, styles, dpi, outline_numbering_id, notes);
+    }
 }
 
 std::map<size_t, HostColumn> square_object_columns(const std::vector<model::HwpParagraph>& paras,

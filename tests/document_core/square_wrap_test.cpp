@@ -3832,3 +3832,140 @@ TEST(SquareWrap, EditsPushingAnObjectReachingBackOnToTheNextPageRestackTheFilesL
 
 }  // namespace
 }  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// Two paragraphs at the top of the first column each hold an object set down
+// from the page: a square one in the second column near its foot, and one
+// set top and bottom from the first column further down (or hanging past
+// its foot), whose band sends the first column's lines on into the second.
+// Whichever paragraph comes first, the lines of the second column that
+// stand beside the square object once the first column's lines went below
+// the other are the ones set beside it: no line is drawn over either
+// object, and saved as HWPX or HWP 5 and read back, the lines stand where
+// they were drawn (the stored lines take no room in the flow for the object
+// hanging past the foot either).
+TEST(SquareWrap, LinesOfEveryColumnKeepClearOfTheObjectsSetDownFromThePageOfSeveralParagraphs) {
+    struct DownCase {
+        const char* name;
+        bool square_first;  // the square object's paragraph comes first
+        model::VertRelTo from;
+        model::VertAlign align;
+        int32_t down;  // the square object's offset down from the page or the paper
+        int32_t below_down = (84188 - 2 * 5668) / 2;  // the top-and-bottom one's, from the page
+    };
+    using enum model::VertRelTo;
+    constexpr int32_t kBodyHeight = 84188 - 2 * 5668;
+    for (const DownCase& c : {DownCase{"square one set at the foot, first", true, Page, model::VertAlign::Bottom, 0},
+                              DownCase{"square one near the foot, first", true, Page, model::VertAlign::Top,
+                                       kBodyHeight - kObjectHeight - 3000},
+                              DownCase{"square one from the paper, first", true, Paper, model::VertAlign::Top,
+                                       5668 + kBodyHeight - kObjectHeight - 3000},
+                              DownCase{"square one set at the foot, second", false, Page, model::VertAlign::Bottom,
+                                       0},
+                              DownCase{"the other hanging past the first column's foot", true, Page,
+                                       model::VertAlign::Bottom, 0, kBodyHeight - kObjectHeight + 60}}) {
+        model::HwpDocument doc = two_column_document(Object::Picture, 2, model::HorzRelTo::Page,
+                                                     kColumn - kColumn / 4, kColumn / 4);
+        auto& paras = doc.sections[0].paragraphs;
+        model::HwpParagraph other = paras[2];
+        paras.insert(paras.begin() + (c.square_first ? 3 : 2), other);
+        const size_t square = c.square_first ? 2 : 3, below = c.square_first ? 3 : 2;
+        model::CommonObjAttr& cm = object_common(doc, square);
+        cm.vert_rel_to = c.from;
+        cm.vert_align = c.align;
+        cm.vertical_offset = uint32_t(c.down);
+        model::CommonObjAttr& tb = object_common(doc, below);
+        tb.text_wrap = model::TextWrap::TopAndBottom;
+        tb.horz_rel_to = model::HorzRelTo::Column;
+        tb.horizontal_offset = 0;
+        tb.vert_rel_to = Page;
+        tb.vert_align = model::VertAlign::Top;
+        tb.vertical_offset = uint32_t(c.below_down);
+        auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << c.name;
+        expect_sound_pages(*core, c.name);
+        ASSERT_EQ(drawn_objects(*core, 0).size(), 2u) << c.name;
+        for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+            auto back = testing::reread(*core, how);
+            ASSERT_TRUE(back) << c.name << ", " << testing::reread_name(how) << ": " << back.error();
+            EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back)))
+                << c.name << ", " << testing::reread_name(how);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drel::core
+namespace drel::core {
+namespace {
+
+// A short paragraph holding a square object, then paragraphs composed beside
+// it, all spaced before and after: the first of them stands below the
+// object's paragraph past that one's spacing after and its own spacing
+// before, as it does when the object is set over the text and takes no
+// room, and so do the ones after it beside the object. Saved as HWPX or
+// HWP 5 and read back, the lines stand where they were drawn.
+TEST(SquareWrap, ComposedParagraphsBesideASquareObjectKeepTheSpacingBetweenParagraphs) {
+    struct Spacing {
+        int32_t before, after;
+    };
+    for (const Spacing sp : {Spacing{0, 1600}, Spacing{800, 1600}, Spacing{1200, 0}}) {
+        SCOPED_TRACE(fmt::format("spacing before {}, after {}", sp.before, sp.after));
+        // The first line of each paragraph as drawn, with the object set
+        // square and set over the text.
+        std::map<model::TextWrap, std::vector<double>> firsts;
+        for (const model::TextWrap wrap : {model::TextWrap::Square, model::TextWrap::InFrontOfText}) {
+            model::HwpDocument doc = document_of(
+                Case{"", Object::Picture, model::HorzAlign::Left, 0, kObjectWidth, kColumn - kObjectWidth});
+            auto& shapes = doc.doc_info.para_shapes;
+            if (shapes.empty()) shapes.emplace_back();
+            model::ParaShape spaced = shapes[0];
+            spaced.spacing_before = sp.before;
+            spaced.spacing_after = sp.after;
+            shapes.push_back(spaced);
+            const auto spaced_id = static_cast<uint16_t>(shapes.size() - 1);
+            auto& paras = doc.sections[0].paragraphs;
+            paras[0].text = "word word word ";
+            paras[0].char_offsets = {};
+            for (uint32_t i = 0; i < paras[0].text.size(); ++i) paras[0].char_offsets.push_back(i + 8);
+            paras[0].char_count = uint32_t(paras[0].text.size() + 9);
+            object_common(doc, 0).text_wrap = wrap;
+            paras.pop_back();
+            for (int n = 0; n < 3; ++n) {
+                model::HwpParagraph p = words_paragraph(6);
+                p.char_offsets = {};
+                for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+                p.char_count = uint32_t(p.text.size() + 1);
+                paras.push_back(std::move(p));
+            }
+            for (auto& p : paras) p.para_shape_id = spaced_id;
+            auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+            ASSERT_TRUE(core);
+            ASSERT_EQ(page_count(*core), 1u);
+            std::vector<double>& first = firsts[wrap];
+            for (const DrawnLine& d : drawn_lines(*core))
+                if (d.line == 0) {
+                    if (first.size() <= d.para) first.resize(d.para + 1, -1.0);
+                    first[d.para] = d.box.y;
+                }
+            if (wrap != model::TextWrap::Square) continue;
+            // The paragraphs after the object's own stand beside it.
+            EXPECT_GE(core->document.sections[0].paragraphs[1].line_segs.front().column_start, kObjectWidth);
+            for (const testing::Reread how : {testing::Reread::Hwpx, testing::Reread::Hwp5}) {
+                auto back = testing::reread(*core, how);
+                ASSERT_TRUE(back) << testing::reread_name(how) << ": " << back.error();
+                EXPECT_EQ(line_places(drawn_lines(*core)), line_places(drawn_lines(*back))) << testing::reread_name(how);
+            }
+        }
+        const std::vector<double>& square = firsts[model::TextWrap::Square];
+        const std::vector<double>& over = firsts[model::TextWrap::InFrontOfText];
+        ASSERT_EQ(square.size(), 4u);
+        ASSERT_EQ(over.size(), 4u);
+        // Beside the object (96 px tall), the first two at least.
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(square[k], over[k], 0.5) << "paragraph " << k;
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -674,11 +674,14 @@ private:
     // The note room of each column of the current page, by column index.
     std::vector<NoteRoom> column_note_room_;
     // Whether an object set down from the page or the paper, `h` px tall as
-    // placed, stands wholly inside the body of the page.
+    // placed, stands inside the body of the page: wholly, or, no taller than
+    // the body, from a top inside it hanging past its foot (the lines of its
+    // band go on past the foot, not down the flow at its paragraph).
     bool stands_in_body(const model::CommonObjAttr& cm, double h) const {
         const text::Rect& body = page_areas_.body_area;
         const double top = down_set_top(cm, h);
-        return top >= body.y - 0.5 && top + h <= body.y + body.height + 0.5;
+        if (top < body.y - 0.5) return false;
+        return top + h <= body.y + body.height + 0.5 || (h <= body.height && top < body.y + body.height - 0.5);
     }
     // The top of an object `h` px tall set down from the page or the paper,
     // as layout places it (px on the page).
