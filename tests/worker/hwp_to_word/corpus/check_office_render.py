@@ -394,12 +394,10 @@ TEXT_EXCEPTIONS.update({
         "the left cell beside them (see table_split_repeat1), which pdftotext reads after them",
     "hwpx/split_text_after_last_part.hwpx":
         CUT_ROWS_TALLER + "Rows of three lines: 48.3 pt in LibreOffice, 44.8 in drel. With the cells' lines set "
-        "by hand at 14.95 pt the rows are as tall, and two causes are left: drel moves row 5 whole to page 2, as "
-        "a row is cut only where at least 10 px of its content are left for the next piece (cut after its "
-        "second line it would leave 1.7 pt), where LibreOffice cuts a row after any line that fits (no DOCX "
-        "setting asks for room left over); and the paragraph after the first table's last part, whose 12 pt "
-        "spacing before lies in the room the table took in HWP (drel sets its first line right below the "
-        "table's bottom margin), stands 12 pt lower in LibreOffice, which sets the spacing below the table",
+        "by hand at 14.95 pt the rows are as tall, and LibreOffice still cuts other rows: drel moves row 5 whole "
+        "to page 2, as a row is cut only where at least 10 px of its content are left for the next piece (cut "
+        "after its second line it would leave 1.7 pt), where LibreOffice cuts a row after any line that fits "
+        "(no DOCX setting asks for room left over)",
     "hwpx/columns2_split_two_ends_repeat0.hwpx": COLUMN_PAIRS,
     "hwpx/columns2_split_two_ends_repeat1.hwpx": COLUMN_PAIRS,
     "hwpx/columns2_table_split.hwpx": COLUMN_PAIRS,
