@@ -471,8 +471,12 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 // column, a cell's text) a table may be 1 % wider than its column. A table
 // placed across the page's body or the paper goes in the flow only with the
 // section's page given, on a page of one column.
+// `takes` is how far the table's room reaches below where the flow stood
+// without the table (its paragraph's own lines): HWP sets the next
+// paragraph's spacing before within that room, and shows only what of it
+// reaches further down.
 struct TableInFlow {
-    float before = 0, after = 0, indent = 0;
+    float before = 0, after = 0, indent = 0, takes = 0;
 };
 // Whether a control of a paragraph sets nothing where it stands (section
 // and column definitions, headers and footers, numbering settings,

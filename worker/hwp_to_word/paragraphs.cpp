@@ -191,6 +191,17 @@ public:
         if (room_below_ == room) room_below_ = nullptr;
     }
     const doc::Block* room_below() const { return room_below_; }
+    // A table in the flow ends the output so far (with the room below it),
+    // its room taking `takes` points of the next paragraph's spacing before.
+    void flowed_table_ends(float takes) {
+        flow_end_ = blocks_.empty() ? nullptr : blocks_.back().get();
+        flow_takes_ = takes;
+    }
+    // What the room of a table in the flow right before block i takes of
+    // that block's spacing before.
+    float taken_before(size_t i) const {
+        return i > 0 && i <= blocks_.size() && flow_end_ && blocks_[i - 1].get() == flow_end_ ? flow_takes_ : 0.0f;
+    }
     // `separator`: the empty paragraph to put between this and a table
     // that the output already ends with.
     void push_table(doc::Table t, const doc::Paragraph& separator) {
@@ -236,6 +247,8 @@ private:
     doc::BlockList blocks_;
     std::optional<doc::Paragraph> dropped_;
     const doc::Block* room_below_ = nullptr;  // the last room below a table
+    const doc::Block* flow_end_ = nullptr;    // the last block of the last table in the flow
+    float flow_takes_ = 0.0f;
 };
 
 // The rest of a paragraph after a table: its properties but no page break,
@@ -727,6 +740,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
         auto placed = push_captioned(ctx, source, std::move(*table), n, true, separator, out, std::move(above), &after);
         if (!placed) return placed;
         if (after > 0.0f) out.push_room_below(spacer(current, after));
+        if (ctx.paragraph_lists == 1 && !ctx.in_text_box) out.flowed_table_ends(flow->takes);
         return {};
     }
     if (const auto room = line_room_of(ctx, source, host)) {
@@ -1281,6 +1295,21 @@ bool placed_from_paragraph(const doc::InlineObject& object) {
         object.v);
 }
 
+// HWP sets the text below a table in the section's flow from the table's
+// foot, the paragraph's spacing before lying in the room the table took:
+// only what of it reaches below where the text stood without the table
+// shows. A word processor sets the whole spacing below the table, so the
+// paragraph keeps only that much of it.
+void give_up_spacing_to_table(doc::BlockRef& block, float taken) {
+    const auto* p = std::get_if<doc::Paragraph>(&block->v);
+    if (!(taken > 0.0f) || !p || p->props.page_break_before.value_or(false) || p->props.space_before_lines ||
+        p->props.space_before_auto.value_or(false))
+        return;
+    const float before = p->props.space_before.value_or(0.0f);
+    if (!(before > 0.0f)) return;
+    std::get<doc::Paragraph>(doc::make_unique_block(block).v).props.space_before = std::max(before - taken, 0.0f);
+}
+
 void add_up_spacing(doc::BlockRef& upper, doc::BlockRef& lower) {
     const auto* above = std::get_if<doc::Paragraph>(&upper->v);
     const auto* below = std::get_if<doc::Paragraph>(&lower->v);
@@ -1318,6 +1347,7 @@ Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::sp
             leave();
             return std::unexpected(std::move(r.error()));
         }
+        if (first < out.size()) give_up_spacing_to_table(out.at(first), out.taken_before(first));
         if (above && first > 0 && first < out.size() && same_column(*above, p)) add_up_spacing(out.at(first - 1), out.at(first));
         above = &p;
     }

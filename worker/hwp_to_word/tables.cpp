@@ -722,11 +722,23 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // as drel draws it: the room below the table takes that line too. A line
     // stored higher takes no room of its own, and none below a table drel
     // breaks over pages or columns, whose last part it does not follow.
+    // Where the flow stood without the table: below the paragraph's own
+    // lines, which stand beside the table or, the line set below it, after
+    // it in both.
+    int64_t lines = 0;
     if (!in_parts && line_below_table(t, host)) {
         const model::LineSeg& line = host.line_segs.front();
         after += int64_t{std::max<int32_t>(line.line_height, 0)} + std::max<int32_t>(line.line_spacing, 0);
+    } else {
+        for (size_t k = 0; k < host.line_segs.size(); ++k) {
+            const model::LineSeg& line = host.line_segs[k];
+            if (k > 0 && line.vertical_pos < host.line_segs[k - 1].vertical_pos) break;
+            lines += int64_t{std::max<int32_t>(line.line_height, 0)} + std::max<int32_t>(line.line_spacing, 0);
+        }
     }
-    return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(after) / 100.0f, indent};
+    const int64_t takes = std::max<int64_t>(top + rows_height(t) + margin(3) - lines, 0);
+    return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(after) / 100.0f, indent,
+                       static_cast<float>(takes) / 100.0f};
 }
 
 std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::HwpParagraph& host) {

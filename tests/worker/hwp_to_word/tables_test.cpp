@@ -2032,6 +2032,64 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
 }
 
+// HWP sets the paragraph after a table in the flow from the table's foot:
+// its spacing before lies in the room the table took, and only what of it
+// reaches below the foot of the table's own paragraph without the table
+// shows. The word paragraph keeps that much.
+TEST(Tables, TheTextBelowATableInTheFlowKeepsOnlyTheSpacingBeforeReachingPastIt) {
+    const auto host_of = [](const model::HwpTable& t) {
+        return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    };
+    model::HwpTable flowing = top_and_bottom();  // 5 pt offset, 2.83 pt margins, 88.98 pt high
+    flowing.cells[0].height = 8898;
+    struct Case {
+        const char* name;
+        int32_t before;                         // the next paragraph's spacing before, stored doubled
+        std::optional<int32_t> host_line_vpos;  // the table paragraph's own stored line (16 pt)
+        bool page_break;
+        bool as_character;
+        float kept;
+    };
+    const Case cases[] = {
+        {"taken whole", 2400, std::nullopt, false, false, 0.0f},
+        // 5 + 2.83 + 88.98 + 2.83 = 99.64 pt below the paragraph's top.
+        {"reaching past the table", 24000, std::nullopt, false, false, 20.36f},
+        // The paragraph's own line beside the table: the text stood 16 pt
+        // lower without it.
+        {"past the paragraph's own line", 24000, 0, false, false, 36.36f},
+        // Its line set below the table stands below it in both.
+        {"the paragraph's line below the table", 24000, 9464, false, false, 20.36f},
+        {"beginning a page", 2400, std::nullopt, true, false, 12.0f},
+        {"after a table set as a character", 2400, std::nullopt, false, true, 12.0f},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        fx.ctx.paragraph_lists = 0;
+        fx.ctx.section_props.page_w = 595.28f;
+        fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+        model::ParaShape spaced;
+        spaced.spacing_before = c.before;
+        fx.hwp.doc_info.para_shapes.push_back(spaced);
+        model::HwpTable t = flowing;
+        t.common.treat_as_char = c.as_character;
+        model::HwpParagraph host = host_of(t);
+        if (c.host_line_vpos)
+            host.line_segs = {model::LineSeg{.vertical_pos = *c.host_line_vpos, .line_height = 1000, .text_height = 1000,
+                                             .baseline_distance = 850, .line_spacing = 600, .segment_width = 42520}};
+        model::HwpParagraph after = text_paragraph("after");
+        after.para_shape_id = static_cast<uint16_t>(fx.hwp.doc_info.para_shapes.size() - 1);
+        if (c.page_break) after.break_type = 3;
+        std::vector<model::HwpParagraph> list{host, after};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name;
+        const doc::Paragraph* text = nullptr;
+        for (const doc::BlockRef& b : *blocks)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && shown(*p) == "after") text = p;
+        ASSERT_TRUE(text) << c.name;
+        EXPECT_NEAR(text->props.space_before.value_or(0.0f), c.kept, 1e-3f) << c.name;
+    }
+}
+
 // Placed across the body or the paper of a page of one column, or in an
 // indented paragraph, such a table goes in the flow too, at the indent from
 // the column's start where its reference, alignment and offset put it; on a

@@ -270,6 +270,20 @@ CELL_LAST_LINES = ("the table's rows hold cells of three lines of 10 pt text at 
                    "for it, and no other DOCX form sets a line's text higher in its exact pitch), so each row "
                    "stands 3.5 pt taller (about 48.3 pt) and the rows take a page more (see "
                    "hwplib__realworld-168034-19tables-1.6MB)")
+CUT_ROWS_TALLER = ("the same characters, but rows cut at other lines: the rows' cells of several lines at a 16 pt "
+                   "pitch stand taller in LibreOffice 7.4, as HWP leaves the spacing below a cell's last line out and "
+                   "a word row gives that line its whole exact pitch (see CELL_LAST_LINES), so the table reaches the "
+                   "page foot sooner and LibreOffice cuts it a line or a row higher on each page than drel, "
+                   "as HWP, does. ")
+COLUMN_PAIRS = (READING_ORDER + "each column holds the same rows of the table and the same text in both (read "
+                "column by column, each from the top down, the texts are equal), but pdftotext reads the two "
+                "columns line by line across the page, and the lines of one column stand at other heights beside "
+                "those of the other: the body's lines at an exact pitch of 16 pt stand 4.7 pt lower in LibreOffice "
+                "7.4 (a word processor sets an exact line's text at its foot, HWP at its top, see "
+                "hwpjs__basicsReport), and a piece of the table going on at a column's top 2.2 pt higher (drel, "
+                "as the stored layouts of cut tables show, keeps the table's 1 mm top outer margin above every "
+                "piece; a word table goes on right at the column's top, and no DOCX form sets room above a "
+                "table's later pieces), so pdftotext pairs other lines of the two columns")
 PAGE_CAUSES.update({
     "hwpx/endnotes.hwpx": "LibreOffice 7.4 sets endnotes on a page of their own after the text, whatever the DOCX "
                           "says (see hwplib__footnote-endnote)",
@@ -363,6 +377,31 @@ TEXT_EXCEPTIONS.update({
     "hwpx/split_after_page_top_heading.hwpx":
         "the table's header row, repeated on each page the table goes on to, once more on the page more "
         "LibreOffice 7.4 takes (6 characters, see the page cause), and the rows read in another order",
+    "hwpx/table_split_repeat1.hwpx":
+        CUT_ROWS_TALLER + "The rows of six lines stand 96.3 pt apart in LibreOffice and 92.8 in drel: drel shows "
+        "four lines of row 3 at the foot of page 1, LibreOffice three. With the cells' lines set by hand at "
+        "15.45 pt (rows as tall as drel's) LibreOffice cuts where drel does and reads 0.9299; the rest is the "
+        "reading order: the one-line paragraphs of the right cells (둘째 문단), set at their text's height, stand "
+        "where HWP sets them, and the first lines of the left cells, whose text an exact pitch sets at the line's "
+        "foot, 3.4 pt lower",
+    "hwpx/table_split_repeat0.hwpx":
+        CUT_ROWS_TALLER + "The same table as table_split_repeat1 without the header row repeated (with the lines "
+        "at 15.45 pt by hand, 0.9235)",
+    "hwpx/combo_header_footer_long_table.hwpx":
+        CUT_ROWS_TALLER + "Rows of three lines: 48.3 pt in LibreOffice, 44.8 in drel. With the cells' lines set "
+        "by hand at 14.95 pt, each of the six pages holds the same characters in both and the ratio is still "
+        "0.6265: the right cells' one-line paragraphs (가나다 The quick…) stand 2.6 pt above the first line of "
+        "the left cell beside them (see table_split_repeat1), which pdftotext reads after them",
+    "hwpx/split_text_after_last_part.hwpx":
+        CUT_ROWS_TALLER + "Rows of three lines: 48.3 pt in LibreOffice, 44.8 in drel. With the cells' lines set "
+        "by hand at 14.95 pt the rows are as tall, and LibreOffice still cuts other rows: drel moves row 5 whole "
+        "to page 2, as a row is cut only where at least 10 px of its content are left for the next piece (cut "
+        "after its second line it would leave 1.7 pt), where LibreOffice cuts a row after any line that fits "
+        "(no DOCX setting asks for room left over)",
+    "hwpx/columns2_split_two_ends_repeat0.hwpx": COLUMN_PAIRS,
+    "hwpx/columns2_split_two_ends_repeat1.hwpx": COLUMN_PAIRS,
+    "hwpx/columns2_table_split.hwpx": COLUMN_PAIRS,
+    "hwpx/combo_columns2_split_table_footnotes.hwpx": COLUMN_PAIRS,
 })
 
 # The exit status when nothing could be measured (ctest reports it as skipped).
