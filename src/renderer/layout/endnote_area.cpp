@@ -117,6 +117,9 @@ RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::P
         if (piece.start_line < end_line && lines.size() == end_line - piece.start_line)
             layout_note_line_tables(engine, tree, node, p, cp, ctx, body, piece.start_line, lines, ref.section_index,
                                     opt.para_index, number_width);
+        layout_note_shapes(engine, tree, node, p, ctx, body,
+                           piece.start_line == 0 ? std::optional<double>(top + above) : std::nullopt,
+                           ref.section_index, opt.para_index);
     }
     return node;
 }
