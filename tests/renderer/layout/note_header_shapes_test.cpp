@@ -232,6 +232,61 @@ TEST(NoteHeaderShapes, DrawingObjectsOfNoteParagraphsAreDrawnInTheNote) {
             }
 }
 
+// Endnotes whose second paragraphs end in a text box set as a character,
+// their lines cut over pages here and there: each box is drawn once, in a
+// line of its paragraph on the page that shows the line holding it.
+TEST(NoteHeaderShapes, AnEndnotesBoxSetAsACharacterIsDrawnOnceWithItsLine) {
+    const std::string holding = "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>" + kText + kText +
+                                "</hp:t>" + drawing("rect", 9000, 1800, Set::InLine) + "<hp:t> here.</hp:t></hp:run></hp:p>";
+    const std::string note = "<hp:ctrl><hp:endNote number=\"{}\" instId=\"{}\">" +
+                             sub_list(plain_para("First line of the note.") + holding + plain_para("Last.")) +
+                             "</hp:endNote></hp:ctrl>";
+    const uint64_t held_para = static_cast<uint64_t>(-4001) - 1;
+    for (int filler = 0; filler <= 40; filler += 2) {
+        SCOPED_TRACE(fmt::format("{} filler paragraphs", filler));
+        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\" "
+                        "xmlns:hc=\"urn:c\"><hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\">" +
+                        sec_pr() + "<hp:t>Start</hp:t></hp:run></hp:p>";
+        for (int i = 0; i < filler; ++i) s += plain_para(kText);
+        for (int n = 1; n <= 4; ++n)
+            s += "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>Noted</hp:t>" +
+                 fmt::format(fmt::runtime(note), n, 7000 + n) + "</hp:run></hp:p>";
+        auto core = core::load_document(package(s + "</hs:sec>"));
+        ASSERT_TRUE(core);
+        size_t drawn = 0;
+        const auto& pages = core->pagination.at(0).pages;
+        for (uint32_t page = 0; page < pages.size(); ++page) {
+            auto tree = core::build_page_tree(*core, page, false);
+            ASSERT_TRUE(tree);
+            std::vector<const RenderNode*> boxes, lines;
+            for (const RenderNode& c : tree->root.children) {
+                if (!c.is(RenderNodeKind::Body)) continue;
+                std::vector<const RenderNode*> all;
+                lines_in(c, all);
+                for (const RenderNode* l : all)
+                    if (line_para(*l) == held_para) lines.push_back(l);
+                std::vector<const RenderNode*> stack{&c};
+                while (!stack.empty()) {
+                    const RenderNode* n = stack.back();
+                    stack.pop_back();
+                    if (n->is(RenderNodeKind::Rectangle) && shape_para(*n) == held_para) boxes.push_back(n);
+                    for (const RenderNode& k : n->children) stack.push_back(&k);
+                }
+            }
+            for (const RenderNode* b : boxes) {
+                ++drawn;
+                // In a line of its paragraph, the one ending in " here.".
+                const bool in_line = std::any_of(lines.begin(), lines.end(), [&](const RenderNode* l) {
+                    return b->bbox.y >= l->bbox.y - 0.5 && b->bbox.y + b->bbox.height <= l->bbox.y + l->bbox.height + 0.5 &&
+                           text_of(*l).find("here.") != std::string::npos;
+                });
+                EXPECT_TRUE(in_line) << "page " << page << " box at " << b->bbox.y;
+            }
+        }
+        EXPECT_EQ(drawn, 4u);
+    }
+}
+
 // A section whose header holds a text box set as a character in its text
 // and, in a paragraph that also holds a picture, a rectangle in front of the
 // text; its footer an ellipse in front of the text; two pages of body.
