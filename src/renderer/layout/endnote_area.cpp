@@ -106,6 +106,11 @@ RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::P
             layout_note_block_objects(engine, tree, node, p, ctx, body, top + above, ref.section_index, opt.para_index);
             if (text_below) y += objects;
         }
+        // Paragraphs of two notes of a section share their names; what
+        // another note's paragraph recorded for its objects set as
+        // characters is no place for this one's.
+        for (size_t c = 0; c < p.controls.size(); ++c)
+            tree.inline_positions.erase(make_inline_position_key(ref.section_index, opt.para_index, c, CellPath{}));
         const size_t from = node.children.size();
         y = layout_paragraph(engine, tree, node, cp, ctx.styles, body, y, piece.start_line, piece.end_line, opt);
         if (objects > 0 && !text_below) {
@@ -117,6 +122,9 @@ RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::P
         if (piece.start_line < end_line && lines.size() == end_line - piece.start_line)
             layout_note_line_tables(engine, tree, node, p, cp, ctx, body, piece.start_line, lines, ref.section_index,
                                     opt.para_index, number_width);
+        layout_note_shapes(engine, tree, node, p, ctx, body,
+                           piece.start_line == 0 ? std::optional<double>(top + above) : std::nullopt,
+                           ref.section_index, opt.para_index);
     }
     return node;
 }

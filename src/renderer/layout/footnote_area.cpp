@@ -170,8 +170,32 @@ void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNod
             const BoundingBox para_box{area.x, y, area.width, std::max(area.y + area.height - y, 0.0)};
             layout_floating_picture(engine, tree, parent, *pic, para_box, area, area, area, own, alignment, y,
                                     static_cast<size_t>(para_index), c);
+        } else if (p.controls[c].shape()) {
+            layout_paragraph_shape(engine, tree, parent, p, static_cast<size_t>(para_index), c, own, area, area, area,
+                                   y, alignment);
         }
         y += room;
+    }
+}
+
+void layout_note_shapes(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                        const SectionContext& ctx, const BoundingBox& area, std::optional<double> top, size_t note,
+                        uint64_t para_index) {
+    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, note, 0, {}};
+    const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
+    const uint8_t alignment = ps ? ps->alignment : 1;
+    for (size_t c = 0; c < p.controls.size(); ++c) {
+        const model::Control& ctrl = p.controls[c];
+        const auto* s = ctrl.shape();
+        if (!s || text::note_block_object_height(ctrl, engine.dpi) > 0) continue;
+        // One set as a character stands where its line, drawn on this page,
+        // put it; the line drawn elsewhere draws it there.
+        if (s->common().treat_as_char
+                ? !find_inline_control_position(tree, note, static_cast<size_t>(para_index), c, CellPath{})
+                : !top)
+            continue;
+        layout_paragraph_shape(engine, tree, parent, p, static_cast<size_t>(para_index), c, own, area, area, area,
+                               top.value_or(area.y), alignment);
     }
 }
 
@@ -330,6 +354,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
             } else {
                 lay_first_paragraph_lines(tree, node, engine, p, cp, number, ctx, area, y, first_note + i, last_para);
             }
+            layout_note_shapes(engine, tree, node, p, ctx, area, top + above, first_note + i, note_para_index(k));
             // A paragraph of nothing but such objects is as tall as they are
             // where its lines are shorter.
             if (objects > 0 && !text_below) y += std::max(objects - (y - top - above - below), 0.0);

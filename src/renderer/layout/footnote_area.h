@@ -1,6 +1,7 @@
 #pragma once
 // The footnotes of a page at the bottom of its body, below a short separator.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,15 @@ void layout_note_line_tables(LayoutEngine& engine, RenderTree& tree, RenderNode&
 void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
                                const SectionContext& ctx, const BoundingBox& area, double y, size_t note,
                                uint64_t para_index);
+
+// The drawing objects of a note paragraph that take no room between its
+// lines, under `parent`: those set as characters where paragraph layout put
+// them in the lines drawn on this page, the others (in front of or behind
+// the text) placed from the paragraph's top `top` against the note's area,
+// where the paragraph's top is drawn here (`top` set).
+void layout_note_shapes(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
+                        const SectionContext& ctx, const BoundingBox& area, std::optional<double> top, size_t note,
+                        uint64_t para_index);
 
 // The width of a number paragraph layout sets before a note's first line
 // (ParagraphLayoutOptions::note_number at `scale`).

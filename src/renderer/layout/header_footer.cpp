@@ -98,13 +98,18 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
     // that look paragraphs up by index.
     const SectionContext own{paragraphs, composed, {}, {}, ctx.styles, ctx.bin_data, ctx.section_index,
                              ctx.outline_numbering_id, {}, {}};
+    // The drawing objects are named as the runs of their paragraph are, so
+    // that those set as characters are found where their line put them.
+    const SectionContext named{paragraphs, composed, {}, {}, ctx.styles, ctx.bin_data, 0, ctx.outline_numbering_id,
+                               {}, {}};
     for (size_t k = 0; k < paragraphs.size(); ++k) {
         const model::HwpParagraph& p = paragraphs[k];
         const text::ComposedParagraph& cp = composed[k];
-        bool has_table = false, has_shape = false, has_picture = false;
+        const double para_top = y;
+        size_t behind_at = target.children.size();
+        bool has_table = false, has_picture = false;
         for (const auto& c : p.controls) {
             has_table |= c.kind() == model::ControlKind::Table;
-            has_shape |= c.kind() == model::ControlKind::Shape;
             has_picture |= c.kind() == model::ControlKind::Picture;
         }
         auto lay_text = [&] {
@@ -174,15 +179,26 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
             } else {
                 y = below;
             }
-        } else if (has_shape) {
-            TextBoxContinuations none;
-            for (size_t c = 0; c < p.controls.size(); ++c)
-                if (p.controls[c].kind() == model::ControlKind::Shape)
-                    layout_shape_control(engine, tree, target, paragraphs, k, c, ctx, area, page_area, page_area, y,
-                                         1, none);
-            lay_text();
         } else {
             lay_text();
+        }
+        // Drawing objects after the text: one set as a character stands where
+        // its line put it, the others where their placement sets them from
+        // the paragraph's top; one behind the text goes below the paragraph's
+        // other nodes.
+        for (size_t c = 0; c < p.controls.size(); ++c) {
+            const auto* shape = p.controls[c].shape();
+            if (!shape) continue;
+            const bool behind = !shape->common().treat_as_char &&
+                                shape->common().text_wrap == model::TextWrap::BehindText;
+            RenderNode held = tree.make_node(ColumnNode{0}, area);
+            layout_paragraph_shape(engine, tree, held, p, furniture_options(k, p, ctx).para_index, c, named, area,
+                                   page_area, page_area, para_top, 1);
+            const size_t at = behind ? std::min(behind_at, target.children.size()) : target.children.size();
+            target.children.insert(target.children.begin() + static_cast<std::ptrdiff_t>(at),
+                                   std::make_move_iterator(held.children.begin()),
+                                   std::make_move_iterator(held.children.end()));
+            if (behind) behind_at = at + held.children.size();
         }
         if (y >= area.y + area.height) break;
     }

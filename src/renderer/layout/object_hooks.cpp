@@ -127,6 +127,15 @@ void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& pa
                                 para_y, alignment, continuations);
 }
 
+void layout_paragraph_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                            const model::HwpParagraph& paragraph, size_t para_index, size_t control_index,
+                            const SectionContext& ctx, const BoundingBox& column, const BoundingBox& page,
+                            const BoundingBox& paper, double para_y, uint8_t alignment) {
+    const TextBoxContinuations none;
+    shape::layout_paragraph_shape(engine, tree, parent, paragraph, para_index, control_index, ctx, column, page, paper,
+                                  para_y, alignment, none);
+}
+
 void add_note_markers(RenderTree& tree, std::vector<RenderNode>& nodes, const model::HwpParagraph& paragraph) {
     shape::add_note_reference_marks(tree, nodes, paragraph);
 }

@@ -122,6 +122,14 @@ void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& pa
                           const BoundingBox& paper, double para_y, uint8_t alignment,
                           const TextBoxContinuations& continuations);
 
+// The same for a paragraph kept outside the section's list (a note's, a
+// header's, a footer's), named `para_index` in the nodes and in the
+// positions paragraph layout recorded for it.
+void layout_paragraph_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                            const model::HwpParagraph& paragraph, size_t para_index, size_t control_index,
+                            const SectionContext& ctx, const BoundingBox& column, const BoundingBox& page,
+                            const BoundingBox& paper, double para_y, uint8_t alignment);
+
 // Raised note-number runs for the paragraph's note controls in the lines among
 // `nodes`, unless the paragraph layout already placed note marks there.
 void add_note_markers(RenderTree& tree, std::vector<RenderNode>& nodes, const model::HwpParagraph& paragraph);

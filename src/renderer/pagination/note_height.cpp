@@ -54,6 +54,8 @@ double note_block_object_height(const model::Control& c, double dpi) {
             std::max<int16_t>(t->outer_margin[3], 0);
     } else if (const auto* pic = c.picture(); pic && takes_room(pic->common)) {
         h = double(pic->common.height) + pic->common.margins[2] + pic->common.margins[3];
+    } else if (const auto* s = c.shape(); s && takes_room(s->common())) {
+        h = double(s->common().height) + s->common().margins[2] + s->common().margins[3];
     }
     return h * dpi / 7200.0;
 }

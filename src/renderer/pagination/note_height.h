@@ -21,7 +21,7 @@ struct ResolvedStyleSet;
 // objects.
 double note_paragraphs_height(std::span<const model::HwpParagraph> paras, const ResolvedStyleSet& styles, double dpi);
 
-// The tables and pictures a note paragraph sets between lines (not as
+// The tables, pictures and drawing objects a note paragraph sets between lines (not as
 // characters, not in front of or behind the text), one below the other from
 // the paragraph's top: their heights with their outer margins above and below.
 double note_block_objects_height(const model::HwpParagraph& p, double dpi);

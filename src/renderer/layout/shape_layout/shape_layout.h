@@ -83,6 +83,15 @@ void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& pa
                           const BoundingBox& paper, double para_y, uint8_t alignment,
                           const TextBoxContinuations& continuations);
 
+// The same for a paragraph kept outside the section's list (a note's, a
+// header's): `para_index` names it in the nodes and in the positions
+// paragraph layout recorded for its objects set as characters.
+void layout_paragraph_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                            const model::HwpParagraph& para, size_t para_index, size_t control_index,
+                            const layout::SectionContext& section, const BoundingBox& column, const BoundingBox& page,
+                            const BoundingBox& paper, double para_y, uint8_t alignment,
+                            const TextBoxContinuations& continuations);
+
 // Size of a drawing object in px from its common attributes (sizes relative
 // to the paper, page or column in hundredths of a percent).
 std::pair<double, double> shape_size_px(const LayoutEngine& engine, const model::CommonObjAttr& common,

@@ -84,7 +84,15 @@ void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& pa
                           const BoundingBox& paper, double para_y, uint8_t alignment,
                           const TextBoxContinuations& continuations) {
     if (para_index >= paragraphs.size()) return;
-    const model::HwpParagraph& para = paragraphs[para_index];
+    layout_paragraph_shape(engine, tree, parent, paragraphs[para_index], para_index, control_index, section, column,
+                           page, paper, para_y, alignment, continuations);
+}
+
+void layout_paragraph_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                            const model::HwpParagraph& para, size_t para_index, size_t control_index,
+                            const layout::SectionContext& section, const BoundingBox& column, const BoundingBox& page,
+                            const BoundingBox& paper, double para_y, uint8_t alignment,
+                            const TextBoxContinuations& continuations) {
     if (control_index >= para.controls.size()) return;
     if (const auto* eq = para.controls[control_index].get_if<model::ControlKind::Equation>()) {
         ShapeContext ctx = make_shape_context(engine, tree, section);
