@@ -217,10 +217,15 @@ Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const First
 // text stays with every page, and floating objects anchored to the page
 // stand where the master page puts them. Master pages of one page only
 // (the last page, a numbered page) and those of odd or even pages only are
-// left out. A first-page header gets them too unless its page hides them.
+// left out, and the report names them. A first-page header gets them too
+// unless its page hides them.
 Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& section, SectionRun& run,
                               const FirstPageHides& hides) {
     std::set<uint32_t> given;
+    const auto shows_something = [](const model::MasterPage& m) {
+        return std::ranges::any_of(m.paragraphs,
+                                   [](const model::HwpParagraph& p) { return !p.text.empty() || !p.controls.empty(); });
+    };
     // A master page's lines joining a story's follow its own.
     const auto join_heights = [&](uint32_t into, uint32_t master, bool empty) {
         auto& heights = ctx.furniture_heights;
@@ -229,7 +234,13 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
         heights[into] = own + added;
     };
     for (const model::MasterPage& m : section.section_def.master_pages) {
-        if (m.is_ext || m.apply != model::HeaderFooterApply::Both || m.paragraphs.empty()) continue;
+        if (m.paragraphs.empty()) continue;
+        if (m.is_ext || m.apply != model::HeaderFooterApply::Both) {
+            if (shows_something(m))
+                record_item(ctx.report, "section/", "masterPage", "excluded",
+                            m.is_ext ? "MASTER_PAGE_OF_ONE_PAGE" : "MASTER_PAGE_OF_ODD_OR_EVEN_PAGES");
+            continue;
+        }
         auto id = insert_word_story(ctx, doc::StoryKind::Header, m.paragraphs);
         if (!id) return std::unexpected(std::move(id.error()));
         doc::HeaderSet& set = ctx.section_props.headers;

@@ -394,7 +394,8 @@ TEST(ConversionDriver, EvenPageHeaders) {
 }
 
 // A section's master page for all pages joins its default header, after the
-// header's own text; one for a single page or for odd pages only is left out.
+// header's own text; one for a single page or for odd pages only is left out,
+// and the report names what was left out.
 TEST(ConversionDriver, MasterPagesJoinTheHeader) {
     using A = model::HeaderFooterApply;
     auto master = [](const char* text, A apply = A::Both, bool ext = false) {
@@ -414,6 +415,26 @@ TEST(ConversionDriver, MasterPagesJoinTheHeader) {
         const doc::WordDocument d = convert_ok(hwp, report);
         EXPECT_EQ(story_text(d, d.final_section.headers.default_), "on every page");
         EXPECT_EQ(d.parts.size(), 1u);
+        std::vector<std::string> left_out;
+        for (const worker::ReportItem& item : report.items)
+            if (item.kind == "masterPage") {
+                EXPECT_EQ(item.disposition, "excluded");
+                left_out.push_back(item.reasonCode);
+            }
+        EXPECT_EQ(left_out, (std::vector<std::string>{"MASTER_PAGE_OF_ONE_PAGE", "MASTER_PAGE_OF_ODD_OR_EVEN_PAGES"}));
+    }
+    {
+        // An even-page master page holding nothing shown loses nothing.
+        model::HwpDocument hwp = small_document();
+        model::Section s = section_of({text_paragraph("body")});
+        model::MasterPage empty;
+        empty.paragraphs.emplace_back();
+        empty.apply = A::Even;
+        s.section_def.master_pages = {master("on every page"), std::move(empty)};
+        hwp.sections.push_back(std::move(s));
+        worker::ExportReport report;
+        convert_ok(hwp, report);
+        EXPECT_TRUE(std::ranges::none_of(report.items, [](const worker::ReportItem& i) { return i.kind == "masterPage"; }));
     }
     {
         model::HwpDocument hwp = small_document();
