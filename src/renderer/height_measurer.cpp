@@ -1207,9 +1207,12 @@ double block_object_room(const HwpParagraph& p, const model::Control& c, const m
     const double h = px(cm.height, dpi);
     // Objects standing over the paragraph's line: the line counts their band.
     if (!cm.treat_as_char && objects_over_line_foot(p, styles, dpi) > 0) return 0.0;
-    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
+    // One set as a character is its line's; the line holds its caption.
+    if (cm.treat_as_char) return h;
+    // Any other takes its caption's part of its band with it, as it is drawn.
+    if (cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
         (!line_is_block_objects(p) && objects_below_line_foot(p, styles, dpi) <= 0))
-        return h;
+        return h + caption_band_extent(dpi, object_caption(c), h, styles);
     // The paragraph's lines, the last one `above` below the first.
     const model::LineSeg& seg = p.line_segs.back();
     const double above = px(double(seg.vertical_pos) - p.line_segs.front().vertical_pos, dpi);

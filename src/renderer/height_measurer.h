@@ -347,7 +347,8 @@ bool objects_go_with_last_line(const model::HwpParagraph& paragraph, size_t coun
                                const ResolvedStyleSet& styles, double dpi);
 // The room a picture or drawing object `object` of paragraph `paragraph`
 // set in the flow of a cell takes besides the paragraph's lines (px): its
-// height; one that is the paragraph's one line, or stands below its lines,
+// height, with what its caption takes above, below or past its foot (one set
+// as a character: its height alone, its line holding the caption); one that is the paragraph's one line, or stands below its lines,
 // reaches down to the foot of its band, less what the paragraph's last line
 // counts of it (paragraph_line_object_room) where another paragraph follows
 // (`followed`);

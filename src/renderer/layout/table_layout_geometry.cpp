@@ -303,9 +303,10 @@ double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable&
 double cell_flow_object_reach(const LayoutEngine& engine, const model::Control& control,
                               const model::CommonObjAttr& cm, const text::ResolvedStyleSet& styles) {
     const double h = engine.px(double(cm.height));
-    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
-        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
-        return h;
+    if (cm.treat_as_char) return h;
+    if (cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
+        cm.vert_align != model::VertAlign::Top)
+        return h + text::caption_band_extent(engine.dpi, text::object_caption(control), h, styles);
     return std::max(h, engine.px(double(text::drawing_object_foot(control, cm, styles, engine.dpi))));
 }
 
