@@ -1913,15 +1913,17 @@ void expect_runs_inside_their_cells(const Laid& laid, const std::string& name) {
 // line holding a picture set from it (not in the line) with a caption
 // above, below or beside it, and more lines; the cells are stored as tall
 // as their lines alone, so that the row must grow for the picture and its
-// caption. The table whole on its page: the caption is drawn once, every
-// line once inside the body and inside its cell (none cut off by the cell's
-// box), and the paragraph after the table follows it.
+// caption. Whole on its page or cut over pages (the lines below the picture
+// going on a piece of their own where the picture leaves no room for them):
+// the caption is drawn once, every line once inside the body and inside its
+// cell (none cut off by the cell's box), and the paragraph after the table
+// follows its last piece.
 TEST(CutTableLines, ACaptionOfAPictureSetFromACellParagraphGrowsItsRow) {
     const model::CaptionDirection sides[] = {model::CaptionDirection::Top, model::CaptionDirection::Bottom,
                                              model::CaptionDirection::Left, model::CaptionDirection::Right};
     for (const model::TextWrap wrap : {model::TextWrap::Square, model::TextWrap::TopAndBottom})
         for (const model::CaptionDirection side : sides)
-            for (const int filler : {0, 5, 8}) {
+            for (const int filler : {0, 5, 8, 11, 12, 14}) {
                 const std::string name = "wrap " + std::to_string(int(wrap)) + ", caption side " +
                                          std::to_string(int(side)) + ", " + std::to_string(filler) +
                                          " lines before the table";
