@@ -323,14 +323,18 @@ CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, si
                 const double h = px(cm.height, dpi_);
                 if (cm.treat_as_char)
                     r.inline_height = std::max(r.inline_height, h);
-                else if (!ir::over_text(cm))
+                else if (!ir::over_text(cm)) {
                     r.stacked_height += block_object_room(p, c, cm, styles_, dpi_, &p != &paras.back());
+                    r.first_lines += first_line_object_room(p, c, &p != &paras.back(), styles_, dpi_);
+                }
             } else if (const model::Picture* pic = ir::picture(c)) {
                 const double h = px(pic->common.height, dpi_);
                 if (pic->common.treat_as_char || (paras.size() == 1 && is_picture_only_cell(p, 1, *pic)))
                     r.inline_height = std::max(r.inline_height, h);
-                else if (!ir::over_text(pic->common))
+                else if (!ir::over_text(pic->common)) {
                     r.stacked_height += block_object_room(p, c, pic->common, styles_, dpi_, &p != &paras.back());
+                    r.first_lines += first_line_object_room(p, c, &p != &paras.back(), styles_, dpi_);
+                }
             } else if (const model::Equation* eq = ir::equation(c)) {
                 const double h = equation_height_px(*eq, dpi_);
                 if (eq->common.treat_as_char)
@@ -379,7 +383,10 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
         // composed, the lines put into it.
         content = columns_content_height(*flow, c.paragraphs, dpi_, &styles_);
     } else {
+        // The lines count the objects their paragraphs' first lines stand
+        // beside.
         for (double v : text_entries(c.paragraphs, nullptr)) content += v;
+        content -= controls(c.paragraphs, depth).first_lines;
     }
     const CellControlHeights ctl = controls(c.paragraphs, depth);
     content += ctl.stacked_height;
@@ -411,7 +418,7 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
     const CellControlHeights ctl = controls(c.paragraphs, depth);
     double sum = 0.0;
     for (double v : mc.line_heights) sum += v;
-    sum += ctl.stacked_height;
+    sum += ctl.stacked_height - ctl.first_lines;
     mc.content_height = std::isnan(sum) ? ctl.inline_height : std::max(ctl.inline_height, sum);
     const auto [top, bottom] = drawn_paddings(c, t, mc.content_height);
     mc.padding_top = top;
@@ -1187,14 +1194,43 @@ OwnLineRoom own_line_object_room(const HwpParagraph& p, bool followed, double he
     return {f, std::max(height + spacing - f, 0.0)};
 }
 
-OwnLineRoom paragraph_line_object_room(const HwpParagraph& p, size_t k, size_t count, double above, bool followed,
-                                       double height, double spacing, const ResolvedStyleSet& styles, double dpi) {
+namespace {
+
+// What a cell paragraph's last line counts of the objects standing below
+// its lines (or over its one line), as paragraph_line_object_room says.
+OwnLineRoom line_band_room(const HwpParagraph& p, size_t k, size_t count, double above, bool followed, double height,
+                           double spacing, const ResolvedStyleSet& styles, double dpi) {
     if (count == 1) return own_line_object_room(p, followed, height, spacing, styles, dpi);
     if (!followed || k + 1 != count || p.controls.empty()) return {height, spacing};
     const int64_t foot = objects_below_line_foot(p, styles, dpi);
     const double f = px(double(foot), dpi) - above;
     if (foot <= 0 || !(f > height)) return {height, spacing};
     return {f, std::max(height + spacing - f, 0.0)};
+}
+
+}  // namespace
+
+double first_line_object_room(const HwpParagraph& p, const model::Control& c, bool followed,
+                              const ResolvedStyleSet& styles, double dpi) {
+    if (ir::table(c) || c.equation()) return 0.0;
+    const model::CommonObjAttr* cm = ir::drawing_common(c);
+    if (!cm || cm->treat_as_char || ir::over_text(*cm)) return 0.0;
+    if (p.line_segs.empty() || lines_under_table(p)) return 0.0;
+    if (const model::Picture* pic = c.picture(); pic && !followed && is_picture_only_cell(p, 1, *pic)) return 0.0;
+    if (objects_over_line_foot(p, styles, dpi) > 0) return 0.0;
+    if (cm->text_wrap == model::TextWrap::TopAndBottom && cm->vert_rel_to == model::VertRelTo::Para &&
+        (line_is_block_objects(p) || objects_below_line_foot(p, styles, dpi) > 0))
+        return 0.0;
+    const double h = px(cm->height, dpi);
+    return h + caption_band_extent(dpi, object_caption(c), h, styles);
+}
+
+OwnLineRoom paragraph_line_object_room(const HwpParagraph& p, size_t k, size_t count, double above, bool followed,
+                                       double height, double spacing, const ResolvedStyleSet& styles, double dpi) {
+    OwnLineRoom room = line_band_room(p, k, count, above, followed, height, spacing, styles, dpi);
+    if (k == 0)
+        for (const model::Control& c : p.controls) room.height += first_line_object_room(p, c, followed, styles, dpi);
+    return room;
 }
 
 bool objects_go_with_last_line(const HwpParagraph& p, size_t count, bool followed, const ResolvedStyleSet& styles,
@@ -1207,9 +1243,12 @@ double block_object_room(const HwpParagraph& p, const model::Control& c, const m
     const double h = px(cm.height, dpi);
     // Objects standing over the paragraph's line: the line counts their band.
     if (!cm.treat_as_char && objects_over_line_foot(p, styles, dpi) > 0) return 0.0;
-    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
+    // One set as a character is its line's; the line holds its caption.
+    if (cm.treat_as_char) return h;
+    // Any other takes its caption's part of its band with it, as it is drawn.
+    if (cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
         (!line_is_block_objects(p) && objects_below_line_foot(p, styles, dpi) <= 0))
-        return h;
+        return h + caption_band_extent(dpi, object_caption(c), h, styles);
     // The paragraph's lines, the last one `above` below the first.
     const model::LineSeg& seg = p.line_segs.back();
     const double above = px(double(seg.vertical_pos) - p.line_segs.front().vertical_pos, dpi);
@@ -1221,8 +1260,8 @@ double block_object_room(const HwpParagraph& p, const model::Control& c, const m
                                     [](const model::Control& o) { return own_line_object(o) != nullptr; });
     if (!followed || first == p.controls.end() || &*first != &c) return reach;
     const size_t count = p.line_segs.size();
-    const OwnLineRoom own = paragraph_line_object_room(p, count - 1, count, above, true, px(seg.line_height, dpi),
-                                                       px(seg.line_spacing, dpi), styles, dpi);
+    const OwnLineRoom own = line_band_room(p, count - 1, count, above, true, px(seg.line_height, dpi),
+                                           px(seg.line_spacing, dpi), styles, dpi);
     return std::max(line + reach - (above + own.height + own.spacing), 0.0);
 }
 

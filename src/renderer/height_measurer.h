@@ -102,6 +102,7 @@ struct MeasuredTable {
 
 struct CellControlHeights {
     double stacked_height = 0.0;  // objects that take their own vertical room
+    double first_lines = 0.0;     // of those, what their paragraphs' first lines count (first_line_object_room)
     double inline_height = 0.0;   // the tallest object that sits in a line
     bool has_nested_table = false;
 };
@@ -335,7 +336,11 @@ OwnLineRoom own_line_object_room(const model::HwpParagraph& paragraph, bool foll
 // of several, where another paragraph follows, down to the foot of the band
 // of the objects standing below the paragraph's lines (objects_below_line_foot),
 // so that what follows the paragraph is cut where it stands; any other
-// line as it is.
+// line as it is. The first line besides counts the pictures and drawing
+// objects standing from the paragraph's top besides its lines (not set as
+// characters, nor over or under the text, nor in a band the lines count),
+// with their captions: what follows them in the cell is cut below them, and
+// they go with the piece the paragraph begins on, as they are drawn.
 OwnLineRoom paragraph_line_object_room(const model::HwpParagraph& paragraph, size_t k, size_t count, double above,
                                        bool followed, double height, double spacing, const ResolvedStyleSet& styles,
                                        double dpi);
@@ -345,10 +350,21 @@ OwnLineRoom paragraph_line_object_room(const model::HwpParagraph& paragraph, siz
 // draws them with the piece that shows that line.
 bool objects_go_with_last_line(const model::HwpParagraph& paragraph, size_t count, bool followed,
                                const ResolvedStyleSet& styles, double dpi);
+// The room of picture or drawing object `object` of cell paragraph
+// `paragraph` that stands from the paragraph's top besides its lines and
+// whose room the paragraph's first line counts (paragraph_line_object_room)
+// (px): its height and its caption's part of its band, as block_object_room
+// gives it. 0 for any other object: one set as a character, one in front of
+// the text or behind it, one whose band the lines count, the picture a cell
+// holding only it shows as its line, and any of a paragraph without stored
+// lines or whose lines lie under its table.
+double first_line_object_room(const model::HwpParagraph& paragraph, const model::Control& object, bool followed,
+                              const ResolvedStyleSet& styles, double dpi);
 // The room a picture or drawing object `object` of paragraph `paragraph`
 // set in the flow of a cell takes besides the paragraph's lines (px): its
-// height; one that is the paragraph's one line, or stands below its lines,
-// reaches down to the foot of its band, less what the paragraph's last line
+// height, with what its caption takes above, below or past its foot (one set
+// as a character: its height alone, its line holding the caption); one
+// that is the paragraph's one line, or stands below its lines, reaches down to the foot of its band, less what the paragraph's last line
 // counts of it (paragraph_line_object_room) where another paragraph follows
 // (`followed`);
 // none for objects standing over their paragraph's line, which counts them.

@@ -60,7 +60,7 @@ CellLineRoom cell_line_room(const LayoutEngine& engine, const text::ResolvedStyl
                             const text::ComposedParagraph& composed, size_t k, bool followed) {
     const CellLineRoom room = cell_line_room(engine, styles, style, composed.lines[k]);
     const size_t m = composed.lines.size();
-    if (k + 1 != m || paragraph.controls.empty()) return room;
+    if ((k != 0 && k + 1 != m) || paragraph.controls.empty()) return room;
     // The last of several lines stands below the ones before it: what the
     // objects below them reach past its top counts with it.
     double above = 0.0;
@@ -303,9 +303,10 @@ double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable&
 double cell_flow_object_reach(const LayoutEngine& engine, const model::Control& control,
                               const model::CommonObjAttr& cm, const text::ResolvedStyleSet& styles) {
     const double h = engine.px(double(cm.height));
-    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
-        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
-        return h;
+    if (cm.treat_as_char) return h;
+    if (cm.text_wrap != model::TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
+        cm.vert_align != model::VertAlign::Top)
+        return h + text::caption_band_extent(engine.dpi, text::object_caption(control), h, styles);
     return std::max(h, engine.px(double(text::drawing_object_foot(control, cm, styles, engine.dpi))));
 }
 
@@ -612,14 +613,16 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
                 if (over_text(sh->common())) continue;
-                h = text::block_object_room(p, c, sh->common(), styles, engine.dpi, &p != &paragraphs.back());
+                h = text::block_object_room(p, c, sh->common(), styles, engine.dpi, &p != &paragraphs.back()) -
+                    text::first_line_object_room(p, c, &p != &paragraphs.back(), styles, engine.dpi);
                 is_inline = sh->common().treat_as_char;
             } else if (const auto* pic = c.picture()) {
                 if (over_text(pic->common)) continue;
                 is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
                 h = is_inline ? engine.px(static_cast<double>(pic->common.height))
                               : text::block_object_room(p, c, pic->common, styles, engine.dpi,
-                                                         &p != &paragraphs.back());
+                                                         &p != &paragraphs.back()) -
+                                    text::first_line_object_room(p, c, &p != &paragraphs.back(), styles, engine.dpi);
             } else if (const auto* eq = c.equation()) {
                 h = text::equation_height_px(*eq, engine.dpi);
                 is_inline = eq->common.treat_as_char;

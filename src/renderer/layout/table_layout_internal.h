@@ -68,7 +68,8 @@ double cell_flow_table_offset(const LayoutEngine& engine, const model::HwpTable&
 // How far below its paragraph's top a picture or drawing object set in a
 // cell's flow keeps what follows (px): one set top and bottom from the top
 // of its paragraph down to the foot of its band (its offset, outer margin
-// below and caption counted), any other its height.
+// below and caption counted), any other its height and what its caption
+// takes above, below or past its foot.
 double cell_flow_object_reach(const LayoutEngine& engine, const model::Control& control,
                               const model::CommonObjAttr& common, const text::ResolvedStyleSet& styles);
 

@@ -839,10 +839,21 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         // It stands down from its paragraph's top: drawn
                         // once, with the piece named above.
                         if (!objects_here) continue;
-                        layout_picture(engine, tree, cell_node, *pic,
-                                       BoundingBox{text_x, objects_top, lines_w,
-                                                   std::max(text_top + inner_h - objects_top, 0.0)},
-                                       bin_data, align, std::nullopt, std::nullopt);
+                        const BoundingBox area{text_x, objects_top, lines_w,
+                                               std::max(text_top + inner_h - objects_top, 0.0)};
+                        if (pic->caption) {
+                            // Its caption goes with it, as in a whole cell.
+                            const BoundingBox at =
+                                layout_picture(engine, tree, cell_node, *pic,
+                                               area_beside_caption(engine, *pic->caption, area), bin_data, align,
+                                               std::nullopt, std::nullopt);
+                            layout_object_caption(engine, tree, cell_node, *pic->caption, at, styles,
+                                                  extend_path(path, layout::CellPathEntry{c, 0xFFFE, 0, 0}),
+                                                  a.section_index);
+                        } else {
+                            layout_picture(engine, tree, cell_node, *pic, area, bin_data, align, std::nullopt,
+                                           std::nullopt);
+                        }
                         if (pic->common.text_wrap != TextWrap::BehindText &&
                             pic->common.text_wrap != TextWrap::InFrontOfText)
                             running = std::max(running, objects_top + cell_flow_object_reach(engine, ctrl, pic->common, styles));

@@ -1893,3 +1893,95 @@ TEST(CutTableLines, LinesTallerThanAnyPieceInTwoCellsOfARowAreDrawnInTurn) {
 }
 }  // namespace
 }  // namespace drel::layout
+namespace drel::layout {
+namespace {
+
+// Every text run drawn in a table cell stands inside the cell's box.
+void expect_runs_inside_their_cells(const Laid& laid, const std::string& name) {
+    for (size_t page = 0; page < laid.pages.size(); ++page)
+        for (const auto* cell : find_render_nodes(laid.pages[page].root, RenderNodeKind::TableCell))
+            for (const auto* n : find_render_nodes(*cell, RenderNodeKind::TextRun)) {
+                const std::string& text = n->as<TextRunNode>()->text;
+                if (text.empty() || text[0] == ' ') continue;
+                EXPECT_GE(n->bbox.y, cell->bbox.y - 0.5) << name << ", page " << page << ": " << text;
+                EXPECT_LE(n->bbox.y + n->bbox.height, cell->bbox.y + cell->bbox.height + 0.5)
+                    << name << ", page " << page << ": " << text;
+            }
+}
+
+// A row of two cells, the first holding lines, a paragraph of one empty
+// line holding a picture set from it (not in the line) with a caption
+// above, below or beside it, and more lines; the cells are stored as tall
+// as their lines alone, so that the row must grow for the picture and its
+// caption. Whole on its page or cut over pages (the lines below the picture
+// going on a piece of their own where the picture leaves no room for them):
+// the caption is drawn once, every line once inside the body and inside its
+// cell (none cut off by the cell's box), and the paragraph after the table
+// follows its last piece.
+TEST(CutTableLines, ACaptionOfAPictureSetFromACellParagraphGrowsItsRow) {
+    const model::CaptionDirection sides[] = {model::CaptionDirection::Top, model::CaptionDirection::Bottom,
+                                             model::CaptionDirection::Left, model::CaptionDirection::Right};
+    for (const model::TextWrap wrap : {model::TextWrap::Square, model::TextWrap::TopAndBottom})
+        for (const model::CaptionDirection side : sides)
+            for (const int filler : {0, 5, 8, 11, 12, 14}) {
+                const std::string name = "wrap " + std::to_string(int(wrap)) + ", caption side " +
+                                         std::to_string(int(side)) + ", " + std::to_string(filler) +
+                                         " lines before the table";
+                std::vector<std::string> tags;
+                model::HwpTable t = cut_table_frame();
+                t.rows = 1;
+                t.cols = 2;
+                model::HwpCell first;
+                first.col = 0;
+                first.row_span = first.col_span = 1;
+                first.width = 20000;
+                int32_t v = 0;
+                for (int l = 0; l < 2; ++l, v += 1600)
+                    first.paragraphs.push_back(tagged_line(tags.emplace_back("b" + std::to_string(l)), v, 1000, 600));
+                model::HwpParagraph host = tagged_line("", v, 1000, 600);
+                host.char_offsets.clear();
+                host.char_count = 9;
+                model::Picture pic;
+                pic.common.treat_as_char = false;
+                pic.common.text_wrap = wrap;
+                pic.common.vert_rel_to = model::VertRelTo::Para;
+                pic.common.vert_align = model::VertAlign::Top;
+                pic.common.horz_rel_to = model::HorzRelTo::Column;
+                pic.common.width = 6000;
+                pic.common.height = 4500;
+                model::Caption caption;
+                caption.direction = side;
+                caption.gap = 850;
+                caption.width = 6000;
+                caption.paragraphs.push_back(tagged_line(tags.emplace_back("cap"), 0, 1000, 600));
+                pic.caption = std::move(caption);
+                host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+                first.paragraphs.push_back(std::move(host));
+                v += 1600;
+                for (int l = 0; l < 3; ++l, v += 1600)
+                    first.paragraphs.push_back(tagged_line(tags.emplace_back("a" + std::to_string(l)), v, 1000, 600));
+                first.height = uint32_t(v - 600 + 282);
+                t.cells.push_back(std::move(first));
+                t.cells.push_back(tagged_lines_cell(tags, 0, 1, 1, "s", 3));
+                t.common.height = t.cells[0].height;
+                std::vector<model::HwpParagraph> paras;
+                int32_t y = 0;
+                for (int l = 0; l < filler; ++l, y += 1600)
+                    paras.push_back(tagged_line(tags.emplace_back("f" + std::to_string(l)), y, 1000, 600));
+                model::HwpParagraph table_host = holding(model::Control::make<model::ControlKind::Table>(std::move(t)));
+                model::LineSeg seg = line(y, 0);
+                seg.segment_width = 0;
+                table_host.line_segs = {seg};
+                paras.push_back(std::move(table_host));
+                paras.push_back(tagged_line(tags.emplace_back("z"), y + 1600, 1000, 600));
+                for (auto& p : paras) p.line_segs_reflowed = true;
+                const Laid laid = paginate_and_lay(paras, one_column(), kWidth, 30000);
+                ASSERT_FALSE(laid.pages.empty()) << name;
+                expect_each_tag_drawn_once_in_the_body(laid, tags, name);
+                expect_runs_inside_their_cells(laid, name);
+                expect_after_last_piece(laid, paras.size() - 1, name);
+            }
+}
+
+}  // namespace
+}  // namespace drel::layout
