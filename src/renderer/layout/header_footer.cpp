@@ -56,6 +56,16 @@ bool is_inline_table_line(const model::HwpParagraph& p, const text::ComposedPara
     return any_table;
 }
 
+// Whether a paragraph's line draws the object itself, where it stands as a
+// character: tables, pictures and equations do; drawing objects are drawn
+// apart at the place the line gives them.
+bool drawn_in_line(const model::Control& c) {
+    if (const auto* t = c.table()) return t->common.treat_as_char;
+    if (const auto* pic = c.picture()) return pic->common.treat_as_char;
+    if (const auto* eq = c.equation()) return eq->common.treat_as_char;
+    return false;
+}
+
 }  // namespace
 
 void substitute_page_fields(const LayoutEngine& engine, std::vector<text::ComposedLine>& lines, uint32_t page_num) {
@@ -129,9 +139,18 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
             req.run_para_index = furniture_options(k, p, ctx).para_index;
             y = layout_inline_table_line(engine, tree, target, own, req);
         } else if (has_table) {
+            // A paragraph with text lays its lines too: a table set as a
+            // character stands in its line, the others as they would alone
+            // from the paragraph's top, the text below those it is set
+            // around; the paragraph ends below both.
+            const bool with_text = text_has_visible_non_space(p.text);
+            bool text_below = false;
             for (size_t c = 0; c < p.controls.size(); ++c) {
                 const auto* t = p.controls[c].table();
                 if (!t) continue;
+                if (with_text && t->common.treat_as_char) continue;
+                text_below |= t->common.text_wrap != model::TextWrap::InFrontOfText &&
+                              t->common.text_wrap != model::TextWrap::BehindText;
                 TableRequest req;
                 req.para_index = k;
                 req.control_index = c;
@@ -146,6 +165,12 @@ double layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, R
                 }
                 req.para_start_y = y;
                 y = layout_table(engine, tree, target, *t, ctx, req);
+            }
+            if (with_text) {
+                const double tables_end = y;
+                y = text_below ? tables_end : para_top;
+                lay_text();
+                y = std::max(y, tables_end);
             }
         } else if (has_picture) {
             // The pictures set apart from the text stand where their
@@ -254,23 +279,30 @@ void layout_master_page(LayoutEngine& engine, RenderTree& tree, const model::Mas
     RenderNode node = tree.make_node(MasterPageNode{}, paper);
     double y = 0.0;
     const auto& paras = master->paragraphs;
+    auto lay_master_text = [&](size_t k, const model::HwpParagraph& p) {
+        text::ComposedParagraph cp = text::compose_paragraph(p);
+        substitute_page_fields(engine, cp.lines, page_num);
+        if (!p.line_segs.empty()) y = std::max(y, engine.px(p.line_segs.front().vertical_pos));
+        y = layout_paragraph(engine, tree, node, cp, ctx.styles, paper, y, 0, cp.lines.size(),
+                             furniture_options(k, p, ctx));
+    };
     for (size_t k = 0; k < paras.size(); ++k) {
         const model::HwpParagraph& p = paras[k];
         if (p.controls.empty()) {
             if (!p.text.empty()) {
-                text::ComposedParagraph cp = text::compose_paragraph(p);
-                substitute_page_fields(engine, cp.lines, page_num);
-                if (!p.line_segs.empty()) y = std::max(y, engine.px(p.line_segs.front().vertical_pos));
-                y = layout_paragraph(engine, tree, node, cp, ctx.styles, paper, y, 0, cp.lines.size(),
-                                     furniture_options(k, p, ctx));
+                lay_master_text(k, p);
             } else if (!p.line_segs.empty()) {
                 const auto& s = p.line_segs.front();
                 y = std::max(y, engine.px(double(s.vertical_pos) + s.line_height + s.line_spacing));
             }
             continue;
         }
+        // Its text, if any, as a paragraph of text alone is laid; the
+        // objects set as characters that the line draws stand there.
+        const bool with_text = text_has_visible_non_space(p.text);
         for (size_t c = 0; c < p.controls.size(); ++c) {
             const auto& ctrl = p.controls[c];
+            if (with_text && drawn_in_line(ctrl)) continue;
             if (const auto* t = ctrl.table()) {
                 TableRequest req;
                 req.para_index = k;
@@ -315,6 +347,7 @@ void layout_master_page(LayoutEngine& engine, RenderTree& tree, const model::Mas
                 layout_picture(engine, tree, node, *pic, BoundingBox{x, py, w, h}, ctx, 1, section_index, c);
             }
         }
+        if (with_text) lay_master_text(k, p);
     }
     tree.root.children.push_back(std::move(node));
 }
