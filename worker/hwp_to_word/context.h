@@ -172,6 +172,13 @@ struct HwpToWordContext {
     std::optional<uint32_t> both_header;
     std::optional<uint32_t> both_footer;
     std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+    // The stories the last word section shows on odd and even pages
+    // ([0][*] headers, [1][*] footers; [*][0] odd, [*][1] even): a word
+    // section naming none of its own goes on with them.
+    std::optional<uint32_t> shown_stories[2][2];
+    // A story made to hold a page number for a slot that named none of its
+    // own, and the story it copies (none for an empty one).
+    std::map<uint32_t, std::optional<uint32_t>> numbered_copies;
     // Header and footer stories an earlier word section of the current HWP
     // section names: a later control does not take them out.
     std::set<uint32_t> kept_stories;

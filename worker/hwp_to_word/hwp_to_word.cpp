@@ -171,9 +171,40 @@ struct SectionRun {
     bool page_number_built = false;
 };
 
+// Whether a page number position stands at the page's head (top left,
+// centre and right, the outer and the inner top corner).
+bool page_number_at_head(uint32_t position) { return position <= 3 || position == 7 || position == 9; }
+
+// The alignment of the page number on odd or even pages: the outer corner
+// is the right one on odd pages and the left one on even pages, the inner
+// corner the other way round.
+std::optional<doc::Justification> page_number_align(uint32_t position, bool even) {
+    if (position == 7 || position == 8) return even ? doc::Justification::Left : doc::Justification::Right;
+    if (position == 9 || position == 10) return even ? doc::Justification::Right : doc::Justification::Left;
+    return std::nullopt;
+}
+
+// Remembers the stories a finished word section shows on odd and even
+// pages, for the word sections after it that name none of their own.
+void remember_shown_stories(HwpToWordContext& ctx, const doc::SectionProps& s) {
+    const std::optional<uint32_t> both[2] = {ctx.both_header, ctx.both_footer};
+    const doc::HeaderSet* sets[2] = {&s.headers, &s.footers};
+    for (int k = 0; k < 2; ++k) {
+        auto& shown = ctx.shown_stories[k];
+        if (sets[k]->default_) shown[0] = sets[k]->default_;
+        if (sets[k]->even) shown[1] = sets[k]->even;
+        else if (both[k]) shown[1] = both[k];
+    }
+}
+
 // The page number goes to the end of the section's default header
-// (positions 1 to 3) or footer (4 and above), a new story when there is
-// none, and to its first-page story unless the first page hides it.
+// (positions at the head) or footer (the others), and of its even-page one
+// when the document tells even pages apart, and to its first-page story
+// unless the first page hides it. A slot without a story of the section's
+// own gets a copy of the one the word section before shows there (without
+// the number an earlier section gave it), with the number at its end: a
+// word section naming a story for a slot no longer goes on with the one
+// before.
 Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const FirstPageHides& hides) {
     if (!ctx.pending_page_number) return {};
     const model::PageNumberPos pos = *ctx.pending_page_number;
@@ -184,30 +215,82 @@ Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const First
         run.page_number_built = true;
     }
     if (!run.page_number) return {};
-    const bool header = pos.position <= 3;
+    const bool header = page_number_at_head(pos.position);
     doc::HeaderSet& set = header ? ctx.section_props.headers : ctx.section_props.footers;
+    const auto& shown = ctx.shown_stories[header ? 0 : 1];
+    const auto number_for = [&](bool even) {
+        doc::Paragraph p = *run.page_number;
+        if (auto a = page_number_align(pos.position, even)) p.props.align = *a;
+        return p;
+    };
     // A first page that hides the number keeps an empty paragraph in its
     // place, so its body keeps the room of the other pages.
-    const auto append = [&](uint32_t id, bool blank = false) {
+    const auto append = [&](uint32_t id, const doc::Paragraph& number, bool blank = false) {
         if (!run.numbered.insert(id).second) return;
         doc::Paragraph empty = doc::new_paragraph();
-        empty.props = run.page_number->props;
+        empty.props = number.props;
         if (auto it = ctx.document.parts.find(id); it != ctx.document.parts.end()) {
             if (run.stand_ins.erase(id)) it->second.blocks.clear();
-            it->second.blocks.push_back(doc::make_block(blank ? std::move(empty) : *run.page_number));
+            it->second.blocks.push_back(doc::make_block(blank ? std::move(empty) : number));
         }
     };
-    if (set.first) append(*set.first, hides.page_number);
-    if (set.default_ && ctx.document.parts.contains(*set.default_)) {
-        append(*set.default_);
+    const auto own = [&](const std::optional<uint32_t>& id) { return id && ctx.document.parts.contains(*id); };
+    // A new story: the blocks of `from` (the story an earlier number was
+    // added to stands for the one it copies) and the number.
+    const auto copy_with_number = [&](std::optional<uint32_t> from,
+                                      const doc::Paragraph& number) -> std::optional<uint32_t> {
+        if (auto it = from ? ctx.numbered_copies.find(*from) : ctx.numbered_copies.end();
+            it != ctx.numbered_copies.end())
+            from = it->second;
+        doc::BlockList blocks;
+        if (from)
+            if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end()) blocks = it->second.blocks;
+        blocks.push_back(doc::make_block(number));
+        auto id = doc::add_part_with_free_id(ctx.document, header ? doc::StoryKind::Header : doc::StoryKind::Footer,
+                                             std::move(blocks));
+        if (!id) return std::nullopt;
+        ctx.numbered_copies[*id] = from;
+        if (from)
+            if (auto h = ctx.furniture_heights.find(*from); h != ctx.furniture_heights.end())
+                ctx.furniture_heights[*id] = h->second;
+        run.numbered.insert(*id);
+        return *id;
+    };
+    // The other kind of story does not go on with an earlier section's
+    // number: its slots show a copy of the story that number was added to
+    // (a story of its own, as a control of the section would give it).
+    doc::HeaderSet& other = header ? ctx.section_props.footers : ctx.section_props.headers;
+    for (int k = 0; k < 2; ++k) {
+        std::optional<uint32_t>& slot = k == 0 ? other.default_ : other.even;
+        const std::optional<uint32_t> before = ctx.shown_stories[header ? 1 : 0][k];
+        if (own(slot) || !before || !ctx.numbered_copies.contains(*before)) continue;
+        doc::BlockList blocks;
+        if (const std::optional<uint32_t> from = ctx.numbered_copies.at(*before); own(from))
+            blocks = ctx.document.parts.at(*from).blocks;
+        else
+            blocks.push_back(doc::make_block(doc::new_paragraph()));
+        if (auto id = doc::add_part_with_free_id(ctx.document, header ? doc::StoryKind::Footer : doc::StoryKind::Header,
+                                                 std::move(blocks)))
+            slot = *id;
+    }
+    if (set.first) append(*set.first, number_for(false), hides.page_number);
+    if (ctx.document.settings.even_and_odd_headers && !run.numbered.contains(set.even.value_or(0))) {
+        const doc::Paragraph even = number_for(true);
+        if (own(set.even) && set.even != set.default_) {
+            append(*set.even, even);
+        } else {
+            // The even slot shares the odd pages' story, or goes on with the
+            // word section before's.
+            const std::optional<uint32_t> from = own(set.even) ? set.even : shown[1];
+            if (auto id = copy_with_number(from, even)) set.even = *id;
+        }
+    }
+    if (own(set.default_)) {
+        append(*set.default_, number_for(false));
         return {};
     }
-    doc::BlockList blocks;
-    blocks.push_back(doc::make_block(*run.page_number));
-    auto id = doc::add_part_with_free_id(ctx.document, header ? doc::StoryKind::Header : doc::StoryKind::Footer,
-                                         std::move(blocks));
-    set.default_ = id ? *id : 0;
-    if (id) run.numbered.insert(*id);
+    if (auto id = copy_with_number(shown[0], number_for(false))) set.default_ = *id;
+    else set.default_ = 0;
     return {};
 }
 
@@ -952,6 +1035,7 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
             ctx.document.final_section = closing;
         }
         ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
+        remember_shown_stories(ctx, ctx.section_props);
         for (const doc::HeaderSet* set : {&ctx.section_props.headers, &ctx.section_props.footers})
             for (const auto& id : {set->default_, set->first, set->even})
                 if (id) ctx.kept_stories.insert(*id);
@@ -1196,6 +1280,7 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
             ctx.document.final_section = closing;
         }
         ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
+        remember_shown_stories(ctx, ctx.section_props);
         for (const doc::HeaderSet* set : {&s.headers, &s.footers})
             for (const auto& id : {set->default_, set->first, set->even})
                 if (id) named.insert(*id);

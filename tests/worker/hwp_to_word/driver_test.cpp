@@ -393,6 +393,56 @@ TEST(ConversionDriver, EvenPageHeaders) {
     }
 }
 
+// A later section's page number joins the odd and even stories the pages
+// there show, those of an earlier section too (a word section naming a
+// story no longer goes on with the one before), in the corner its page
+// takes; the stories of the other kind there show no earlier section's
+// number.
+TEST(ConversionDriver, PageNumbersOfLaterSectionsJoinTheStoriesTheyShow) {
+    using A = model::HeaderFooterApply;
+    using J = doc::Justification;
+    model::HwpDocument hwp = small_document();
+    hwp.sections.push_back(a4_section({header_paragraph(A::Odd, "odd"), header_paragraph(A::Even, "even"),
+                                       header_paragraph(A::Odd, "odd foot", true),
+                                       header_paragraph(A::Even, "even foot", true), text_paragraph("one")}));
+    hwp.sections.push_back(a4_section({page_number_paragraph(3, 0, 0)}));   // top right
+    hwp.sections.push_back(a4_section({page_number_paragraph(8, 0, 0)}));   // outer bottom corner
+    hwp.sections.push_back(a4_section({page_number_paragraph(9, 0, 0)}));   // inner top corner
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    ASSERT_TRUE(d.settings.even_and_odd_headers);
+    std::vector<const doc::SectionProps*> sections;
+    for (const doc::BlockRef& b : d.body)
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && p->section) sections.push_back(&*p->section);
+    sections.push_back(&d.final_section);
+    ASSERT_EQ(sections.size(), 4u);
+    // The paragraphs of a story, with the alignment of the last one.
+    const auto story = [&](std::optional<uint32_t> id) {
+        if (!id || !d.parts.contains(*id)) return std::string("-");
+        std::string out;
+        const doc::BlockList& blocks = d.parts.at(*id).blocks;
+        for (size_t k = 0; k < blocks.size(); ++k) out += (k ? "|" : "") + shown(para_at(blocks, k));
+        const J a = para_at(blocks, blocks.size() - 1).props.align.value_or(J::Justify);
+        return out + (a == J::Left ? " <" : a == J::Right ? " >" : "");
+    };
+    struct Case {
+        std::string header, even_header, footer, even_footer;
+    };
+    const Case cases[] = {
+        {"odd", "even", "odd foot", "even foot"},
+        {"odd|[field] >", "even|[field] >", "-", "-"},
+        {"odd", "even", "odd foot|[field] >", "even foot|[field] <"},
+        {"odd|[field] <", "even|[field] >", "odd foot", "even foot"},
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        const doc::SectionProps& s = *sections[k];
+        EXPECT_EQ(story(s.headers.default_), cases[k].header) << k;
+        EXPECT_EQ(story(s.headers.even), cases[k].even_header) << k;
+        EXPECT_EQ(story(s.footers.default_), cases[k].footer) << k;
+        EXPECT_EQ(story(s.footers.even), cases[k].even_footer) << k;
+    }
+}
+
 // A section's master page for all pages joins its default header, after the
 // header's own text; one for a single page or for odd pages only is left out,
 // and the report names what was left out.
