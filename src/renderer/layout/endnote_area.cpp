@@ -18,10 +18,6 @@ namespace {
 // (wrapped), k the paragraph's index in its note, with the note's section.
 uint64_t endnote_para_index(size_t k) { return static_cast<uint64_t>(-4001) - k; }
 
-// A note whose text holds no number of its own shows it a little smaller, as
-// the footnote area does.
-constexpr double kAddedNumberScale = 0.9;
-
 }  // namespace
 
 double endnote_number_room(const model::HwpParagraph& first, const std::string& number,
@@ -43,10 +39,7 @@ double endnote_number_room(const model::HwpParagraph& first, const std::string& 
             }
         return std::max(room, 0.0);
     }
-    const uint32_t cs = first.char_shapes.empty() ? 0 : first.char_shapes.front().char_shape_id;
-    text::TextStyle st = text::resolve_text_style(styles, cs, 0);
-    st.font_size = std::max(kAddedNumberScale * st.font_size, 8.0);
-    return text::measure_text_width(number, st);
+    return added_note_number_width(first, number, styles, kAddedNumberScale);
 }
 
 RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::PageEndnotes& endnotes,

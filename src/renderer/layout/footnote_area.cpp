@@ -20,8 +20,11 @@ namespace {
 
 uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
-// A note whose text holds no number of its own shows it a little smaller.
-constexpr double kAddedNumberScale = 0.9;
+// The context objects of a note's paragraph are laid out in: the note's
+// paragraphs are no section's own list, so the context holds none.
+SectionContext note_object_context(const SectionContext& ctx, size_t section_index) {
+    return SectionContext{{}, {}, {}, {}, ctx.styles, ctx.bin_data, section_index, 0, {}};
+}
 
 // Whether a paragraph's lines hold objects: those the composer sets in them,
 // or tables set as characters.
@@ -73,7 +76,7 @@ void layout_note_line_tables(LayoutEngine& engine, RenderTree& tree, RenderNode&
     for (size_t i = 0; i < tables.size(); ++i) line_of[i] = text::control_segment_index(p, tables[i]);
     std::vector<double> next_x(lines.size(), area.x + left);
     if (first_line == 0 && !next_x.empty()) next_x[0] += number_width;
-    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, static_cast<size_t>(section_index), 0, {}};
+    const SectionContext own = note_object_context(ctx, static_cast<size_t>(section_index));
     for (size_t i = 0; i < tables.size(); ++i) {
         const size_t li = line_of[i];
         if (li < first_line || li - first_line >= lines.size()) continue;
@@ -147,7 +150,7 @@ FootnoteNumberRun footnote_number_run(const model::HwpParagraph& p, std::string 
 void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
                                const SectionContext& ctx, const BoundingBox& area, double y, size_t note,
                                uint64_t para_index) {
-    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, note, 0, {}};
+    const SectionContext own = note_object_context(ctx, note);
     const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
     const uint8_t alignment = ps ? ps->alignment : 1;
     for (size_t c = 0; c < p.controls.size(); ++c) {
@@ -181,7 +184,7 @@ void layout_note_block_objects(LayoutEngine& engine, RenderTree& tree, RenderNod
 void layout_note_shapes(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpParagraph& p,
                         const SectionContext& ctx, const BoundingBox& area, std::optional<double> top, size_t note,
                         uint64_t para_index) {
-    const SectionContext own{{}, {}, {}, {}, ctx.styles, ctx.bin_data, note, 0, {}};
+    const SectionContext own = note_object_context(ctx, note);
     const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
     const uint8_t alignment = ps ? ps->alignment : 1;
     for (size_t c = 0; c < p.controls.size(); ++c) {

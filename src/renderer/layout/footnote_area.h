@@ -72,6 +72,10 @@ void layout_note_shapes(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
                         const SectionContext& ctx, const BoundingBox& area, std::optional<double> top, size_t note,
                         uint64_t para_index);
 
+// A note whose text holds no number of its own shows the number it is given
+// a little smaller.
+inline constexpr double kAddedNumberScale = 0.9;
+
 // The width of a number paragraph layout sets before a note's first line
 // (ParagraphLayoutOptions::note_number at `scale`).
 double added_note_number_width(const model::HwpParagraph& first, const std::string& number,
